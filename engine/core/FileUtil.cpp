@@ -1,0 +1,96 @@
+#include "engine/core/FileUtil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace vestrel {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool FileUtil::WriteAtomically(const fs::path& path, std::string_view data) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    fs::path temp = path;
+    temp += ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Could not write " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        savedErrno = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        Log::Error("Could not save " + path.string() + ": " + std::strerror(savedErrno));
+        return false;
+    }
+    SyncFolder(path.parent_path());
+    return true;
+}
+
+std::optional<std::string> FileUtil::ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::vector<std::uint8_t>> FileUtil::ReadBytes(const fs::path& path) {
+    auto text = ReadText(path);
+    if (!text) return std::nullopt;
+    return std::vector<std::uint8_t>(text->begin(), text->end());
+}
+
+std::optional<fs::path> FileUtil::MoveAside(const fs::path& path, std::string_view suffix) {
+    for (int i = 0; i < 1000; ++i) {
+        fs::path target = path;
+        target += std::string(suffix);
+        if (i > 0) target += "." + std::to_string(i);
+        std::error_code ec;
+        if (fs::exists(target, ec)) continue;
+        fs::rename(path, target, ec);
+        if (ec) return std::nullopt;
+        return target;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vestrel
