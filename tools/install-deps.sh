@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package listed in tools/packages.txt. Idempotent: quiet when all is there.
+# Installs every Debian package listed in tools/packages/*.txt (one per line, # comments). Idempotent: quiet when all is there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/packages.txt" | awk '{print $1}')
+mapfile -t wanted < <(cat "$here"/packages/*.txt | grep -v -E '^\s*(#|$)' | awk '{print $1}' | sort -u)
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
