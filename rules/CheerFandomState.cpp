@@ -5,6 +5,7 @@
 
 #include "rules/CappedCounter.h"
 #include "rules/RecordFields.h"
+#include "rules/RunnerCatalog.h"
 #include "rules/SavedRecord.h"
 
 namespace vestrel {
@@ -156,6 +157,12 @@ bool CheerFandomState::TryGetBiasStageColor(const std::vector<std::string>& rost
         }
     }
     return false;
+}
+
+bool CheerFandomState::TryGetBiasStageColor(const std::vector<Color>& runnerAccents, Color& color) const {
+    std::vector<std::string> ids;
+    for (const RunnerProfile& idol : RunnerCatalog::All()) ids.push_back(idol.Id());
+    return TryGetBiasStageColor(ids, runnerAccents, color);
 }
 
 int CheerFandomState::BestScore(const std::string& courseId) const {

@@ -60,6 +60,8 @@ public:
     // with no bias, or when the bias idol is no longer in the roster.
     bool TryGetBiasStageColor(const std::vector<std::string>& rosterIds, const std::vector<Color>& runnerAccents,
                               Color& color) const;
+    // The same over the roster of the runner catalogue.
+    bool TryGetBiasStageColor(const std::vector<Color>& runnerAccents, Color& color) const;
 
     int BestScore(const std::string& courseId) const;
     int BestGrade(const std::string& courseId) const;
