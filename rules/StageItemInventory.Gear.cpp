@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "rules/FundsAccount.h"
+#include "rules/RunnerCatalog.h"
+#include "rules/SquadLineup.h"
 #include "rules/StageItemInventory.h"
 
 namespace vestrel {
@@ -15,6 +17,7 @@ constexpr int Earrings = static_cast<int>(StageGearId::DiamondEarrings);
 constexpr int Ring = static_cast<int>(StageGearId::RoseRing);
 constexpr int Bracelet = static_cast<int>(StageGearId::CrystalBracelet);
 constexpr int Tiara = static_cast<int>(StageGearId::EncoreTiara);
+using G = StageGearId;
 
 // Stage grades as the stage score numbers them.
 constexpr int GradeA = 2;
@@ -72,6 +75,11 @@ std::string StageItemInventory::EquippedRunnerId(StageGearId id) {
     if (!IsGear(id)) return "";
     int g = static_cast<int>(id);
     return GearLevel(g) > 0 ? equippedRunners[g] : "";
+}
+
+int StageItemInventory::EquippedRunnerIndex(StageGearId id) {
+    std::string runner = EquippedRunnerId(id);
+    return runner.empty() ? -1 : RunnerCatalog::FindIndex(runner);
 }
 
 // ---- equipping
@@ -288,6 +296,37 @@ float StageItemInventory::EquippedGearLevelBonus(const std::string& runnerId) {
     for (int g = 0; g < GearCount; ++g)
         if (WornBy(g, runnerId)) levels += GearLevel(g);
     return 0.16f * levels;
+}
+
+// ---- stage effects of a lineup
+
+float StageItemInventory::StageGearResonanceFactor(StageGearId id, const SquadLineup* lineup) {
+    if (!lineup) return 0.0f;
+    int performer = EquippedRunnerIndex(id);
+    if (performer < 0) return 0.0f;
+    int slot = lineup->SlotOf(performer);
+    if (slot < 0) return 0.0f;
+    return slot == CentreSlot || lineup->Count() == 1 ? 1.6f : 0.7f;
+}
+
+float StageItemInventory::BeatScoreMultiplierFor(const SquadLineup* lineup) {
+    return 1.0f + StageGearResonanceFactor(G::DiamondEarrings, lineup) * GearBeatBonus(G::DiamondEarrings, LevelOf(G::DiamondEarrings));
+}
+
+float StageItemInventory::PerfectWindowBonusFor(const SquadLineup* lineup) {
+    return StageGearResonanceFactor(G::RoseRing, lineup) * GearPerfectWindowBonus(G::RoseRing, LevelOf(G::RoseRing));
+}
+
+int StageItemInventory::ChorusDropBonusFor(const SquadLineup* lineup) {
+    return RoundHalfEven(StageGearResonanceFactor(G::RoseRing, lineup) * GearChorusBonus(G::RoseRing, LevelOf(G::RoseRing)));
+}
+
+int StageItemInventory::ExtraCheerSticksFor(const SquadLineup* lineup) {
+    return RoundHalfEven(StageGearResonanceFactor(G::CrystalBracelet, lineup) * GearExtraSticks(G::CrystalBracelet, LevelOf(G::CrystalBracelet)));
+}
+
+float StageItemInventory::FundRewardMultiplierFor(const SquadLineup* lineup) {
+    return 1.0f + StageGearResonanceFactor(G::EncoreTiara, lineup) * GearRewardBonus(G::EncoreTiara, LevelOf(G::EncoreTiara));
 }
 
 // ---- display

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/PlayerPrefs.h"
+#include "rules/SquadLineup.h"
 #include "rules/StageItemInventory.h"
 #include "rules/test/FakeFunds.h"
 
@@ -249,4 +250,50 @@ TEST(StageItemGear, ActiveEffectsLineOfAnIdol) {
     EXPECT_EQ(items.IdolActiveEffectsLine("mina", -1, 3), "판정 +95ms · 코러스 +580 · 회복 +40% · 응원봉 +5");
     items.EquipToSlot(G::PearlNecklace, "harin", 0);
     EXPECT_EQ(items.IdolActiveEffectsLine("harin", 2, 2), "피해감소 +30%");
+}
+
+TEST(StageItemGear, StageEffectsFollowTheWearersPlaceInTheLineup) {
+    StageItemInventory items = Owning({0, 9, 9, 9, 9});
+    items.EquipToSlot(G::DiamondEarrings, "mina", 0);  // roster 0
+    SquadLineup solo = SquadLineup::Default(1);          // mina in the centre
+    SquadLineup trio;
+    trio.Assign(0, 0);
+    trio.Assign(1, 1);
+    trio.Assign(2, 2);
+    SquadLineup soloVanguard;
+    soloVanguard.Assign(0, 0);
+    SquadLineup withoutMina;
+    withoutMina.Assign(1, 1);
+
+    EXPECT_FLOAT_EQ(items.BeatScoreMultiplierFor(&solo), 1.4f);
+    EXPECT_FLOAT_EQ(items.BeatScoreMultiplierFor(&soloVanguard), 1.4f);
+    EXPECT_FLOAT_EQ(items.BeatScoreMultiplierFor(&trio), 1.175f);
+    EXPECT_FLOAT_EQ(items.BeatScoreMultiplierFor(&withoutMina), 1.0f);
+    EXPECT_FLOAT_EQ(items.BeatScoreMultiplierFor(nullptr), 1.0f);
+
+    // A level-9 bracelet on the centre idol.
+    items.EquipToSlot(G::CrystalBracelet, "harin", 1);  // roster 1, centre of the trio
+    EXPECT_EQ(items.ExtraCheerSticksFor(&trio), 8);
+    int hp, atk;
+    float def, heal;
+    items.GetEquippedCombatStats("harin", 1, hp, atk, def, heal);
+    EXPECT_NEAR(heal, 0.56f, 1e-6);
+
+    items.EquipToSlot(G::RoseRing, "cast-j", 0);  // roster 2, anchor of the trio
+    EXPECT_NEAR(items.PerfectWindowBonusFor(&trio), 0.7f * 0.095f, 1e-6);
+    EXPECT_EQ(items.ChorusDropBonusFor(&trio), 406);  // 0.7 x 580
+    EXPECT_FLOAT_EQ(items.FundRewardMultiplierFor(&trio), 1.0f);  // tiara not worn
+
+    // A wearer who is no longer in the roster adds nothing.
+    items.EquipToSlot(G::EncoreTiara, "gone-idol", 0);
+    EXPECT_EQ(items.EquippedRunnerIndex(G::EncoreTiara), -1);
+    EXPECT_EQ(items.StageGearResonanceFactor(G::EncoreTiara, &withoutMina), 0.0f);
+    items.EquipToSlot(G::EncoreTiara, "harin", 0);
+    EXPECT_FLOAT_EQ(items.FundRewardMultiplierFor(&trio), 1.0f + 1.6f * 0.48f);
+
+    // Jewels not owned give the neutral values.
+    StageItemInventory none = FreshItems();
+    EXPECT_FLOAT_EQ(none.BeatScoreMultiplierFor(&trio), 1.0f);
+    EXPECT_EQ(none.ChorusDropBonusFor(&trio), 0);
+    EXPECT_EQ(none.ExtraCheerSticksFor(&trio), 0);
 }
