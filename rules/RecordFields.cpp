@@ -1,63 +1,112 @@
 #include "rules/RecordFields.h"
 
-#include <climits>
 #include <cmath>
+#include <limits>
+
+#include "engine/core/PlayerPrefs.h"
+#include "rules/SavedRecord.h"
 
 namespace vestrel {
 
-int RecordFields::ToInt(const Json& value, int fallback) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            auto u = value.get<std::uint64_t>();
-            return u > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
+const Json* RecordFields::Field(const char* name) const {
+    auto it = record_.find(name);
+    if (it == record_.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+void RecordFields::Note(const char* name, const char* what) { problems_->push_back(where_ + name + " " + what); }
+
+std::int64_t RecordFields::Int64(const char* name, std::int64_t fallback) {
+    const Json* v = Field(name);
+    if (!v) return fallback;
+    if (v->is_number_unsigned()) {
+        if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            Note(name, "is out of range");
+            return fallback;
         }
-        auto v = value.get<std::int64_t>();
-        if (v > INT_MAX) return INT_MAX;
-        if (v < INT_MIN) return INT_MIN;
-        return static_cast<int>(v);
+        return static_cast<std::int64_t>(v->get<std::uint64_t>());
     }
-    if (value.is_number_float()) {
-        double d = value.get<double>();
-        if (!std::isfinite(d)) return fallback;
-        if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
-        if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
-        return static_cast<int>(d);
-    }
+    if (v->is_number_integer()) return v->get<std::int64_t>();
+    Note(name, "is not a whole number");
     return fallback;
 }
 
-int RecordFields::Int(const Json& record, const char* key, int fallback) {
-    auto it = record.find(key);
-    return it == record.end() ? fallback : ToInt(*it, fallback);
+int RecordFields::Int(const char* name, int fallback) {
+    const Json* v = Field(name);
+    if (!v) return fallback;
+    std::int64_t wide = Int64(name, fallback);
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max()) {
+        Note(name, "is out of range");
+        return fallback;
+    }
+    return static_cast<int>(wide);
 }
 
-float RecordFields::Float(const Json& record, const char* key, float fallback) {
-    auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return fallback;
-    return static_cast<float>(it->get<double>());
+double RecordFields::Double(const char* name, double fallback) {
+    const Json* v = Field(name);
+    if (!v) return fallback;
+    if (v->is_number()) {
+        double d = v->get<double>();
+        if (std::isfinite(d)) return d;
+    }
+    Note(name, "is not a number");
+    return fallback;
 }
 
-bool RecordFields::Bool(const Json& record, const char* key, bool fallback) {
-    auto it = record.find(key);
-    return it == record.end() || !it->is_boolean() ? fallback : it->get<bool>();
+std::string RecordFields::String(const char* name, const std::string& fallback) {
+    const Json* v = Field(name);
+    if (!v) return fallback;
+    if (v->is_string()) return v->get<std::string>();
+    Note(name, "is not a text");
+    return fallback;
 }
 
-std::optional<std::vector<int>> RecordFields::IntArray(const Json& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end() || !it->is_array()) return std::nullopt;
-    std::vector<int> values;
-    values.reserve(it->size());
-    for (const Json& entry : *it) values.push_back(ToInt(entry, 0));
-    return values;
+std::vector<RecordFields> RecordFields::Objects(const char* name) {
+    std::vector<RecordFields> out;
+    const Json* v = Field(name);
+    if (!v) return out;
+    if (!v->is_array()) {
+        Note(name, "is not a list");
+        return out;
+    }
+    std::string prefix = where_ + name + "[";
+    for (std::size_t i = 0; i < v->size(); ++i) {
+        const Json& element = (*v)[i];
+        if (element.is_object()) {
+            out.push_back(RecordFields(element, prefix + std::to_string(i) + "].", problems_));
+        } else {
+            Note(name, "holds an element that is not an object");
+        }
+    }
+    return out;
 }
 
-std::optional<std::vector<std::string>> RecordFields::StringArray(const Json& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end() || !it->is_array()) return std::nullopt;
-    std::vector<std::string> values;
-    values.reserve(it->size());
-    for (const Json& entry : *it) values.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
-    return values;
+std::vector<std::string> RecordFields::Strings(const char* name) {
+    std::vector<std::string> out;
+    const Json* v = Field(name);
+    if (!v) return out;
+    if (!v->is_array()) {
+        Note(name, "is not a list");
+        return out;
+    }
+    for (const Json& element : *v) {
+        if (element.is_string()) {
+            out.push_back(element.get<std::string>());
+        } else {
+            Note(name, "holds an element that is not a text");
+        }
+    }
+    return out;
+}
+
+void RecordFields::KeepOriginalIfUnusable(const std::string& key) const {
+    if (HasProblems()) SavedRecord::KeepUnreadable(key, PlayerPrefs::GetString(key), Problems());
+}
+
+std::string RecordFields::Problems() const {
+    std::string text;
+    for (const auto& p : *problems_) text += (text.empty() ? "" : "; ") + p;
+    return text;
 }
 
 }  // namespace vestrel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rules/FundsAccount.h"
+#include "rules/IdleEconomy.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadLineup.h"
 #include "rules/StageItemInventory.h"
@@ -18,11 +18,6 @@ constexpr int Ring = static_cast<int>(StageGearId::RoseRing);
 constexpr int Bracelet = static_cast<int>(StageGearId::CrystalBracelet);
 constexpr int Tiara = static_cast<int>(StageGearId::EncoreTiara);
 using G = StageGearId;
-
-// Stage grades as the stage score numbers them.
-constexpr int GradeA = 2;
-constexpr int GradeS = 3;
-constexpr int GradeSPlus = 4;
 
 constexpr int AnchorSlot = 2;
 constexpr int CentreSlot = 1;
@@ -166,17 +161,18 @@ void StageItemInventory::UnlockGear(StageGearId id, int& mask) {
     mask |= 1 << g;
 }
 
-int StageItemInventory::RecordStageClear(bool scoreCleared, int grade, bool isEncounter) {
+int StageItemInventory::RecordStageClear(const StageScoreResult& score, bool isEncounter) {
     EnsureArrays();
     totalStageClears = std::min(MaxStageClears, std::max(0, totalStageClears) + 1);
     int mask = 0;
     if (totalStageClears >= 1) UnlockGear(StageGearId::PearlNecklace, mask);
     if (totalStageClears >= 3) UnlockGear(StageGearId::RoseRing, mask);
     if (totalStageClears >= 5) UnlockGear(StageGearId::EncoreTiara, mask);
-    if (isEncounter && scoreCleared) {
-        if (grade >= GradeA) UnlockGear(StageGearId::DiamondEarrings, mask);
-        if (grade >= GradeS) UnlockGear(StageGearId::CrystalBracelet, mask);
-        if (grade >= GradeSPlus) UnlockGear(StageGearId::EncoreTiara, mask);
+    if (isEncounter && score.Cleared) {
+        int grade = static_cast<int>(score.Grade);
+        if (grade >= static_cast<int>(StageGrade::A)) UnlockGear(StageGearId::DiamondEarrings, mask);
+        if (grade >= static_cast<int>(StageGrade::S)) UnlockGear(StageGearId::CrystalBracelet, mask);
+        if (grade >= static_cast<int>(StageGrade::SPlus)) UnlockGear(StageGearId::EncoreTiara, mask);
     }
     Save();
     return mask;
@@ -189,13 +185,13 @@ std::int64_t StageItemInventory::GearUpgradeFundCost(StageGearId id, int current
     return (rank * 45 + 140) * (currentLevel + step);
 }
 
-bool StageItemInventory::CanAffordGearUpgrade(const FundsAccount* eco, StageGearId id) {
+bool StageItemInventory::CanAffordGearUpgrade(const IdleEconomy* eco, StageGearId id) {
     if (!eco || !IsGear(id)) return false;
     int level = LevelOf(id);
     return level < MaxGearLevel && eco->Funds() >= GearUpgradeFundCost(id, level);
 }
 
-bool StageItemInventory::TryCraftOrUpgradeGear(FundsAccount* eco, StageGearId id) {
+bool StageItemInventory::TryCraftOrUpgradeGear(IdleEconomy* eco, StageGearId id) {
     if (!eco || !IsGear(id)) return false;
     int level = LevelOf(id);
     if (level >= MaxGearLevel || !eco->TrySpendFunds(GearUpgradeFundCost(id, level))) return false;
@@ -204,7 +200,7 @@ bool StageItemInventory::TryCraftOrUpgradeGear(FundsAccount* eco, StageGearId id
     return true;
 }
 
-bool StageItemInventory::TryCraftAndEquipToSlot(FundsAccount* eco, StageGearId id, const std::string& runnerId,
+bool StageItemInventory::TryCraftAndEquipToSlot(IdleEconomy* eco, StageGearId id, const std::string& runnerId,
                                                 int slotIndex) {
     if (!eco || !IsGear(id)) return false;
     if (LevelOf(id) <= 0) {

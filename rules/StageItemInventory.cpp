@@ -1,9 +1,11 @@
 #include "rules/StageItemInventory.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
-#include "rules/FundsAccount.h"
+#include "engine/core/PlayerPrefs.h"
+#include "rules/IdleEconomy.h"
 #include "rules/RecordFields.h"
 #include "rules/SavedRecord.h"
 
@@ -17,6 +19,46 @@ int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 int BandOf(int lv) { return lv <= 3 ? 0 : (lv <= 6 ? 1 : 2); }
 
+// A list of whole numbers; entries of another kind read as 0.
+std::vector<int> IntList(const Json& record, const char* name, bool& damaged) {
+    std::vector<int> values;
+    auto it = record.find(name);
+    if (it == record.end() || it->is_null()) return values;
+    if (!it->is_array()) {
+        damaged = true;
+        return values;
+    }
+    for (const Json& entry : *it) {
+        bool whole = entry.is_number_integer() && entry.get<std::int64_t>() >= INT_MIN && entry.get<std::int64_t>() <= INT_MAX;
+        if (!whole) damaged = true;
+        values.push_back(whole ? static_cast<int>(entry.get<std::int64_t>()) : 0);
+    }
+    return values;
+}
+
+// A list of runner ids; null entries read as empty, as an older record wrote them.
+std::vector<std::string> IdList(const Json& record, const char* name, bool& damaged) {
+    std::vector<std::string> values;
+    auto it = record.find(name);
+    if (it == record.end() || it->is_null()) return values;
+    if (!it->is_array()) {
+        damaged = true;
+        return values;
+    }
+    for (const Json& entry : *it) {
+        if (!entry.is_string() && !entry.is_null()) damaged = true;
+        values.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
+    }
+    return values;
+}
+
+bool Flag(const Json& record, const char* name, bool& damaged) {
+    auto it = record.find(name);
+    if (it == record.end() || it->is_null()) return false;
+    if (!it->is_boolean()) damaged = true;
+    return it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace
 
 // ---- record
@@ -24,7 +66,9 @@ int BandOf(int lv) { return lv <= 3 ? 0 : (lv <= 6 ? 1 : 2); }
 StageItemInventory StageItemInventory::Load() {
     StageItemInventory items;
     if (auto record = SavedRecord::Load(PrefKey)) {
-        items = FromJson(*record);
+        bool damaged = false;
+        items = FromJson(*record, damaged);
+        if (damaged) SavedRecord::KeepUnreadable(PrefKey, PlayerPrefs::GetString(PrefKey), "fields of the wrong kind");
         items.EnsureArrays();
         items.MigrateLegacyIfNeeded();
         items.totalStageClears = std::max(0, items.totalStageClears);
@@ -37,18 +81,20 @@ StageItemInventory StageItemInventory::Load() {
     return items;
 }
 
-StageItemInventory StageItemInventory::FromJson(const Json& record) {
+StageItemInventory StageItemInventory::FromJson(const Json& record, bool& damaged) {
     StageItemInventory items;
-    items.gearLevels = RecordFields::IntArray(record, "gearLevels").value_or(std::vector<int>{});
-    items.equippedRunners = RecordFields::StringArray(record, "equippedRunners").value_or(std::vector<std::string>{});
-    items.equippedSlotIndex = RecordFields::IntArray(record, "equippedSlotIndex").value_or(std::vector<int>{});
-    items.bouquets = RecordFields::Int(record, "bouquets");
-    items.crowns = RecordFields::Int(record, "crowns");
-    items.migratedLegacyPillars = RecordFields::Bool(record, "migratedLegacyPillars");
-    items.stageLightingLevel = RecordFields::Int(record, "stageLightingLevel");
-    items.soundSystemLevel = RecordFields::Int(record, "soundSystemLevel");
-    items.stageEffectsLevel = RecordFields::Int(record, "stageEffectsLevel");
-    items.totalStageClears = RecordFields::Int(record, "totalStageClears");
+    RecordFields fields(record);
+    items.gearLevels = IntList(record, "gearLevels", damaged);
+    items.equippedRunners = IdList(record, "equippedRunners", damaged);
+    items.equippedSlotIndex = IntList(record, "equippedSlotIndex", damaged);
+    items.bouquets = fields.Int("bouquets", 0);
+    items.crowns = fields.Int("crowns", 0);
+    items.migratedLegacyPillars = Flag(record, "migratedLegacyPillars", damaged);
+    items.stageLightingLevel = fields.Int("stageLightingLevel", 0);
+    items.soundSystemLevel = fields.Int("soundSystemLevel", 0);
+    items.stageEffectsLevel = fields.Int("stageEffectsLevel", 0);
+    items.totalStageClears = fields.Int("totalStageClears", 0);
+    damaged = damaged || fields.HasProblems();
     return items;
 }
 
@@ -144,13 +190,13 @@ std::int64_t StageItemInventory::UpgradeCostFunds(StageProductionId id, int curr
     return (level + step) * unit;
 }
 
-bool StageItemInventory::CanAfford(const FundsAccount* eco, StageProductionId id) const {
+bool StageItemInventory::CanAfford(const IdleEconomy* eco, StageProductionId id) const {
     if (!eco || !IsPillar(id)) return false;
     int level = LevelOf(id);
     return level < MaxLevel && eco->Funds() >= UpgradeCostFunds(id, level);
 }
 
-bool StageItemInventory::TryUpgrade(FundsAccount* eco, StageProductionId id) {
+bool StageItemInventory::TryUpgrade(IdleEconomy* eco, StageProductionId id) {
     if (!eco || !IsPillar(id)) return false;
     int level = LevelOf(id);
     if (level >= MaxLevel || !eco->TrySpendFunds(UpgradeCostFunds(id, level))) return false;
@@ -159,7 +205,7 @@ bool StageItemInventory::TryUpgrade(FundsAccount* eco, StageProductionId id) {
     return true;
 }
 
-bool StageItemInventory::HasAnyAffordableUpgrade(const FundsAccount* eco) const {
+bool StageItemInventory::HasAnyAffordableUpgrade(const IdleEconomy* eco) const {
     for (int i = 0; i < PillarCount; ++i)
         if (CanAfford(eco, static_cast<StageProductionId>(i))) return true;
     return false;

@@ -5,10 +5,11 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Json.h"
+#include "rules/StageScoreResult.h"
 
 namespace vestrel {
 
-class FundsAccount;
+class IdleEconomy;
 class SquadLineup;
 
 enum class StageProductionId { StageLighting = 0, SoundSystem = 1, StageEffects = 2 };
@@ -49,7 +50,9 @@ public:
     void MigrateLegacyIfNeeded();
 
     OrderedJson ToJson() const;
-    static StageItemInventory FromJson(const Json& record);
+    // `damaged` is set when a field has the wrong type (it then reads as its
+    // default); older records with missing fields or short lists are not damaged.
+    static StageItemInventory FromJson(const Json& record, bool& damaged);
 
     int DrainLegacyGiftsToSticks();
 
@@ -64,9 +67,9 @@ public:
     void SetLevel(StageProductionId id, int lv);
 
     static std::int64_t UpgradeCostFunds(StageProductionId id, int currentLv);
-    bool CanAfford(const FundsAccount* eco, StageProductionId id) const;
-    bool TryUpgrade(FundsAccount* eco, StageProductionId id);
-    bool HasAnyAffordableUpgrade(const FundsAccount* eco) const;
+    bool CanAfford(const IdleEconomy* eco, StageProductionId id) const;
+    bool TryUpgrade(IdleEconomy* eco, StageProductionId id);
+    bool HasAnyAffordableUpgrade(const IdleEconomy* eco) const;
 
     float StageLightingScoreMultiplier() const;
     float IdleFanRateMultiplier() const;
@@ -105,15 +108,14 @@ public:
     void UnequipSlot(const std::string& runnerId, int slotIndex);
 
     // Counts a cleared run and unlocks jewels by clear count and, for a scored
-    // encounter stage, by grade. `grade` is the stage score's grade as its
-    // enumeration value (none 0, B 1, A 2, S 3, S+ 4); `scoreCleared` its
-    // cleared flag. Returns the bits (1 << id) of the jewels newly unlocked.
-    int RecordStageClear(bool scoreCleared, int grade, bool isEncounter);
+    // encounter stage, by grade. Returns the bits (1 << id) of the jewels newly
+    // unlocked.
+    int RecordStageClear(const StageScoreResult& score, bool isEncounter);
 
     static std::int64_t GearUpgradeFundCost(StageGearId id, int currentLevel);
-    bool CanAffordGearUpgrade(const FundsAccount* eco, StageGearId id);
-    bool TryCraftOrUpgradeGear(FundsAccount* eco, StageGearId id);
-    bool TryCraftAndEquipToSlot(FundsAccount* eco, StageGearId id, const std::string& runnerId, int slotIndex);
+    bool CanAffordGearUpgrade(const IdleEconomy* eco, StageGearId id);
+    bool TryCraftOrUpgradeGear(IdleEconomy* eco, StageGearId id);
+    bool TryCraftAndEquipToSlot(IdleEconomy* eco, StageGearId id, const std::string& runnerId, int slotIndex);
 
     static int GearBonusHp(StageGearId id, int level);
     static int GearBonusAtk(StageGearId id, int level);

@@ -3,16 +3,28 @@
 #include "engine/core/PlayerPrefs.h"
 #include "rules/SquadLineup.h"
 #include "rules/StageItemInventory.h"
-#include "rules/test/FakeFunds.h"
+#include "rules/IdleEconomy.h"
 
 using namespace vestrel;
 
 namespace {
 
+IdleEconomy Funded(std::int64_t funds) {
+    IdleEconomy eco;
+    eco.credits = funds;
+    return eco;
+}
+
 using G = StageGearId;
 
 const char* const Key = "vestrel.items.jewelry.v3";
-constexpr int GradeNone = 0, GradeB = 1, GradeA = 2, GradeS = 3, GradeSPlus = 4;
+
+StageScoreResult Score(bool cleared, StageGrade grade) {
+    StageScoreResult score;
+    score.Cleared = cleared;
+    score.Grade = grade;
+    return score;
+}
 
 StageItemInventory FreshItems() {
     PlayerPrefs::UseMemory();
@@ -35,19 +47,19 @@ std::pair<int, int> Slots(StageItemInventory& items, const std::string& runner) 
 
 TEST(StageItemGear, StageClearsUnlockByCountAndGrade) {
     StageItemInventory items = FreshItems();
-    EXPECT_EQ(items.RecordStageClear(true, GradeB, true), 1);  // necklace
-    EXPECT_EQ(items.RecordStageClear(true, GradeB, false), 0);
-    EXPECT_EQ(items.RecordStageClear(false, GradeSPlus, true), 4);  // ring by count; no grade without a clear
-    EXPECT_EQ(items.RecordStageClear(true, GradeA, false), 0);      // grades count on encounter stages only
-    EXPECT_EQ(items.RecordStageClear(true, GradeNone, true), 16);   // tiara by count
+    EXPECT_EQ(items.RecordStageClear(Score(true, StageGrade::B), true), 1);  // necklace
+    EXPECT_EQ(items.RecordStageClear(Score(true, StageGrade::B), false), 0);
+    EXPECT_EQ(items.RecordStageClear(Score(false, StageGrade::SPlus), true), 4);  // ring by count; no grade without a clear
+    EXPECT_EQ(items.RecordStageClear(Score(true, StageGrade::A), false), 0);      // grades count on encounter stages only
+    EXPECT_EQ(items.RecordStageClear(Score(true, StageGrade::None), true), 16);   // tiara by count
     EXPECT_EQ(items.TotalStageClears(), 5);
     EXPECT_EQ(StageItemInventory::Load().gearLevels, (std::vector<int>{1, 0, 1, 0, 1}));
 
     StageItemInventory first = FreshItems();
-    EXPECT_EQ(first.RecordStageClear(true, GradeSPlus, true), 27);
+    EXPECT_EQ(first.RecordStageClear(Score(true, StageGrade::SPlus), true), 27);
     StageItemInventory graded = FreshItems();
-    EXPECT_EQ(graded.RecordStageClear(true, GradeS, true), 1 | 2 | 8);
-    EXPECT_EQ(graded.RecordStageClear(true, GradeA, true), 0);  // owned jewels are left alone
+    EXPECT_EQ(graded.RecordStageClear(Score(true, StageGrade::S), true), 1 | 2 | 8);
+    EXPECT_EQ(graded.RecordStageClear(Score(true, StageGrade::A), true), 0);  // owned jewels are left alone
 }
 
 TEST(StageItemGear, CraftAndUpgradeCosts) {
@@ -60,7 +72,7 @@ TEST(StageItemGear, CraftAndUpgradeCosts) {
             EXPECT_EQ(StageItemInventory::GearUpgradeFundCost(static_cast<G>(g), lv), table[g][lv]) << g << " " << lv;
 
     StageItemInventory items = FreshItems();
-    FakeFunds funds(590);
+    IdleEconomy funds = Funded(590);
     EXPECT_TRUE(items.TryCraftOrUpgradeGear(&funds, G::DiamondEarrings));
     EXPECT_TRUE(items.TryCraftOrUpgradeGear(&funds, G::DiamondEarrings));
     EXPECT_EQ(funds.Funds(), 0);  // craft 360, first upgrade only 230
@@ -70,7 +82,7 @@ TEST(StageItemGear, CraftAndUpgradeCosts) {
     EXPECT_EQ(StageItemInventory::Load().gearLevels[1], 2);
 
     items.gearLevels[1] = 9;
-    FakeFunds rich(1000000);
+    IdleEconomy rich = Funded(1000000);
     EXPECT_FALSE(items.CanAffordGearUpgrade(&rich, G::DiamondEarrings));
     EXPECT_FALSE(items.TryCraftOrUpgradeGear(&rich, G::DiamondEarrings));
     EXPECT_FALSE(items.TryCraftOrUpgradeGear(&rich, static_cast<G>(5)));
@@ -81,13 +93,13 @@ TEST(StageItemGear, CraftAndUpgradeCosts) {
 
 TEST(StageItemGear, CraftAndEquipInOneStep) {
     StageItemInventory items = FreshItems();
-    FakeFunds funds(1000);
+    IdleEconomy funds = Funded(1000);
     EXPECT_TRUE(items.TryCraftAndEquipToSlot(&funds, G::PearlNecklace, "", 0));
     EXPECT_EQ(items.StoredGearCount(), 1);
     EXPECT_TRUE(items.TryCraftAndEquipToSlot(&funds, G::RoseRing, "harin", 1));
     EXPECT_EQ(funds.Funds(), 1000 - 180 - 540);
     EXPECT_EQ(Slots(items, "harin"), std::make_pair(-1, 2));
-    FakeFunds poor(100);
+    IdleEconomy poor = Funded(100);
     EXPECT_FALSE(items.TryCraftAndEquipToSlot(&poor, G::EncoreTiara, "harin", 0));
     EXPECT_EQ(Slots(items, "harin"), std::make_pair(-1, 2));
 }

@@ -5,11 +5,17 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/PlayerPrefs.h"
 #include "rules/StageItemInventory.h"
-#include "rules/test/FakeFunds.h"
+#include "rules/IdleEconomy.h"
 
 using namespace vestrel;
 
 namespace {
+
+IdleEconomy Funded(std::int64_t funds) {
+    IdleEconomy eco;
+    eco.credits = funds;
+    return eco;
+}
 
 const char* const Key = "vestrel.items.jewelry.v3";
 
@@ -50,6 +56,14 @@ TEST(StageItemInventory, UnreadableTextIsKeptAsideAndReplaced) {
     EXPECT_EQ(items.OwnedGearCount(), 0);
     EXPECT_EQ(PlayerPrefs::GetString(std::string(Key) + ".unreadable"), "{\"gearLevels\":[9,9");
     EXPECT_NE(PlayerPrefs::GetString(Key).find("\"migratedLegacyPillars\":true"), std::string::npos);
+
+    // Fields of the wrong kind read as defaults; the original text is kept too.
+    const char* damaged = "{\"gearLevels\":[1,\"x\",0,0,0],\"bouquets\":\"three\",\"migratedLegacyPillars\":true}";
+    PlayerPrefs::SetString(Key, damaged);
+    items = StageItemInventory::Load();
+    EXPECT_EQ(items.gearLevels, (std::vector<int>{1, 0, 0, 0, 0}));
+    EXPECT_EQ(items.bouquets, 0);
+    EXPECT_EQ(PlayerPrefs::GetString(std::string(Key) + ".unreadable"), damaged);
 }
 
 TEST(StageItemInventory, OlderRecordsMigrateOnce) {
@@ -173,7 +187,7 @@ TEST(StageItemInventory, TiersOfALevel) {
 TEST(StageItemInventory, UpgradesSpendFundsAndStopAtNine) {
     PlayerPrefs::UseMemory();
     StageItemInventory items = StageItemInventory::Load();
-    FakeFunds poor(239);
+    IdleEconomy poor = Funded(239);
     EXPECT_FALSE(items.CanAfford(&poor, P::StageLighting));
     EXPECT_TRUE(items.CanAfford(&poor, P::SoundSystem));
     EXPECT_TRUE(items.HasAnyAffordableUpgrade(&poor));
@@ -181,13 +195,13 @@ TEST(StageItemInventory, UpgradesSpendFundsAndStopAtNine) {
     EXPECT_EQ(poor.Funds(), 239);
 
     items.SetLevel(P::StageLighting, 8);
-    FakeFunds funds(3000);
+    IdleEconomy funds = Funded(3000);
     EXPECT_TRUE(items.TryUpgrade(&funds, P::StageLighting));
     EXPECT_EQ(funds.Funds(), 120);
     EXPECT_EQ(items.StageLightingLevel(), 9);
     EXPECT_EQ(StageItemInventory::Load().StageLightingLevel(), 9);  // saved
 
-    FakeFunds rich(100000);
+    IdleEconomy rich = Funded(100000);
     EXPECT_FALSE(items.CanAfford(&rich, P::StageLighting));
     EXPECT_FALSE(items.TryUpgrade(&rich, P::StageLighting));
     EXPECT_FALSE(items.TryUpgrade(&rich, static_cast<P>(3)));
@@ -207,7 +221,7 @@ TEST(StageItemInventory, ChangesReachTheFileAtOnce) {
     auto file = dir / "prefs.json";
     PlayerPrefs::OpenFile(file);
     StageItemInventory items = StageItemInventory::Load();
-    FakeFunds funds(1000);
+    IdleEconomy funds = Funded(1000);
     ASSERT_TRUE(items.TryUpgrade(&funds, P::SoundSystem));
     items.RecordStageClear();
     PrefsStore onDisk(file);
