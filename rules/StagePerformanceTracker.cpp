@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "rules/RunSession.h"
 #include "rules/SquadTacticsSummary.h"
 #include "rules/StageItemInventory.h"
 
@@ -17,6 +18,26 @@ int RoundEven(float value) {
 }
 
 float PositiveOr(float value, float fallback) { return value > 0 ? value : fallback; }
+
+StageGrade GradeFor(int total) {
+    if (total >= 9200) return StageGrade::SPlus;
+    if (total >= 8000) return StageGrade::S;
+    if (total >= 6500) return StageGrade::A;
+    return StageGrade::B;
+}
+
+StageScoreResult FixedCard(bool firstClear) {
+    StageScoreResult r;
+    r.BeatScore = 2400;
+    r.SurvivalScore = 3500;
+    r.ClimaxScore = 1600;
+    r.TotalScore = 7500;
+    r.Grade = StageGrade::A;
+    r.RewardMultiplier = 1;
+    r.EarnedSticks = firstClear ? 4 : 2;
+    r.Cleared = true;
+    return r;
+}
 }  // namespace
 
 void StagePerformanceTracker::Reset() {
@@ -77,6 +98,78 @@ void StagePerformanceTracker::Callout(const char* text, int points, Color color)
     LastCalloutColor = color;
     beatPoints = static_cast<int>(std::min<long long>(MaxBeatPoints, static_cast<long long>(beatPoints) + points));
     LastCalloutAt = Time::unscaledTime();
+}
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+StagePerformanceTracker::RunFacts StagePerformanceTracker::RunFacts::Of(const RunSession& run) {
+    RunFacts facts;
+    facts.count = run.Count();
+    facts.finishers = run.Finishers();
+    facts.encounter = run.Encounter();
+    facts.burstCount = run.BurstCount();
+    float health = 0;
+    int finished = 0;
+    for (const Runner& runner : run.Runners()) {
+        if (runner.State() != RunnerState::Finished) continue;
+        health += std::clamp(runner.HealthRatio(), 0.0f, 1.0f);
+        ++finished;
+    }
+    facts.meanFinishedHealth = finished > 0 ? health / static_cast<float>(finished) : 0.0f;
+    return facts;
+}
+
+StageScoreResult StagePerformanceTracker::FinalizeRun(const RunSession* run, CourseKind course, bool firstClear,
+                                                      bool alreadyHadS, StageItemInventory* items,
+                                                      const SquadLineup* lineup,
+                                                      const SquadTacticsSummary& tactics) const {
+    if (!run) return StageScoreResult{};
+    return FinalizeRun(RunFacts::Of(*run), course, firstClear, alreadyHadS, items, lineup, tactics);
+}
+
+StageScoreResult StagePerformanceTracker::FinalizeRun(const RunFacts& run, CourseKind course, bool firstClear,
+                                                      bool alreadyHadS, StageItemInventory* items,
+                                                      const SquadLineup* lineup,
+                                                      const SquadTacticsSummary& tactics) const {
+    if (run.finishers <= 0) return StageScoreResult{};
+    if (course != CourseKind::Stage || !run.encounter) return FixedCard(firstClear);
+
+    StageScoreResult r;
+    r.BeatScore = run.burstCount == 0 ? RoundEven(1400.0f * PositiveOr(tactics.CenterBeatMult, 1.0f)) : beatPoints;
+    r.BeatScore = std::clamp(r.BeatScore, 0, MaxBeatPoints);
+
+    const float finishedShare = static_cast<float>(run.finishers) / static_cast<float>(std::max(1, run.count));
+    const float survival = (finishedShare * 2000.0f + run.meanFinishedHealth * 1500.0f) *
+                           PositiveOr(tactics.SquadScoreMult, 1.0f) * PositiveOr(tactics.CenterLiveMult, 1.0f);
+    r.SurvivalScore = std::clamp(RoundEven(survival), 0, 3500);
+
+    float climax = fullBurstTriggers <= 0 ? 0.0f : (fullBurstTriggers == 1 ? 1400.0f : 1900.0f);
+    if (run.finishers >= run.count) climax += 600.0f;
+    r.ClimaxScore = std::clamp(RoundEven(climax * PositiveOr(tactics.CenterClimaxMult, 1.0f)), 0, 2500);
+
+    const float lighting = items ? items->StageLightingScoreMultiplier() : 1.0f;
+    const int sum = r.BeatScore + r.SurvivalScore + r.ClimaxScore;
+    r.TotalScore = std::clamp(RoundEven(lighting * static_cast<float>(sum)), 0, 10000);
+    r.Grade = GradeFor(r.TotalScore);
+
+    float reward = items ? items->FundRewardMultiplier() * items->FundRewardMultiplierFor(lineup) : 1.0f;
+    static const float GradeReward[] = {1.0f, 1.0f, 1.15f, 1.35f, 1.6f};
+    static const int GradeSticks[] = {0, 3, 5, 8, 12};
+    reward *= GradeReward[static_cast<int>(r.Grade)];
+    r.RewardMultiplier = PositiveOr(tactics.SquadRewardMult, 1.0f) * reward;
+
+    r.IsFirstSBonus = (r.Grade == StageGrade::S || r.Grade == StageGrade::SPlus) && !alreadyHadS;
+    int sticks = GradeSticks[static_cast<int>(r.Grade)];
+    if (items) sticks += items->ExtraCheerSticks() + items->ExtraCheerSticksFor(lineup);
+    sticks += tactics.CenterExtraSticks + (firstClear ? 4 : 0) + (r.IsFirstSBonus ? 5 : 0);
+    r.EarnedSticks = sticks;
+
+    r.PerfectBursts = perfectBursts;
+    r.ChorusDropHits = chorusDropHits;
+    r.Cleared = true;
+    return r;
 }
 
 }  // namespace vestrel

@@ -6,6 +6,7 @@
 
 namespace vestrel {
 
+class RunSession;
 class SquadLineup;
 class StageItemInventory;
 struct SquadTacticsSummary;
@@ -15,6 +16,20 @@ struct SquadTacticsSummary;
 class StagePerformanceTracker {
 public:
     static constexpr int MaxBeatPoints = 4000;
+
+    // Where the run was held: only an encounter run on a course other than the
+    // built-in scenic one is scored as a stage.
+    enum class CourseKind { None, Scenic, Stage };
+
+    // What the score reads of a finished run.
+    struct RunFacts {
+        int count = 0;
+        int finishers = 0;
+        float meanFinishedHealth = 0;  // over the Finished runners, each clamped to 0..1
+        bool encounter = false;
+        int burstCount = 0;
+        static RunFacts Of(const RunSession& run);
+    };
 
     int beatPoints = 0;
     int perfectBursts = 0;
@@ -31,6 +46,14 @@ public:
     // timing. items may be absent.
     void RecordBurst(float trackTime, float bpm, float chorusDropAt, bool fullBurst, bool manualInput,
                      StageItemInventory* items, const SquadLineup* lineup, const SquadTacticsSummary& tactics);
+
+    // The stage score of a completed run; the tracker is left as it is.
+    StageScoreResult FinalizeRun(const RunSession* run, CourseKind course, bool firstClear, bool alreadyHadS,
+                                 StageItemInventory* items, const SquadLineup* lineup,
+                                 const SquadTacticsSummary& tactics) const;
+    StageScoreResult FinalizeRun(const RunFacts& run, CourseKind course, bool firstClear, bool alreadyHadS,
+                                 StageItemInventory* items, const SquadLineup* lineup,
+                                 const SquadTacticsSummary& tactics) const;
 
 private:
     void Callout(const char* text, int points, Color color);

@@ -2,6 +2,7 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
+#include "rules/RunSession.h"
 #include "rules/SquadLineup.h"
 #include "rules/SquadTacticsSummary.h"
 #include "rules/StageItemInventory.h"
@@ -85,4 +86,140 @@ TEST(StagePerformanceTracker, StageItemsWidenTheWindowAndRaiseThePoints) {
     EXPECT_GT(m, 1.1f);
     tracker.RecordBurst(0.2f + 0.115f + window * 0.5f, 120, 60, false, true, &items, &lineup, tactics);
     EXPECT_EQ(tracker.perfectBursts, 2);
+}
+
+namespace {
+using Facts = StagePerformanceTracker::RunFacts;
+using Kind = StagePerformanceTracker::CourseKind;
+
+Facts Stage(int count, int finishers, float health, int bursts) {
+    Facts f;
+    f.count = count;
+    f.finishers = finishers;
+    f.meanFinishedHealth = health;
+    f.encounter = true;
+    f.burstCount = bursts;
+    return f;
+}
+}  // namespace
+
+TEST(StageScore, TotalsAndGradeThresholds) {
+    struct Case {
+        int beatPoints, fullBursts;
+        Facts run;
+        int beat, survival, climax, total;
+        StageGrade grade;
+    } cases[] = {
+        {3199, 2, Stage(3, 3, 1, 5), 3199, 3500, 2500, 9199, StageGrade::S},
+        {3200, 2, Stage(3, 3, 1, 5), 3200, 3500, 2500, 9200, StageGrade::SPlus},
+        {4000, 3, Stage(3, 3, 1, 9), 4000, 3500, 2500, 10000, StageGrade::SPlus},
+        {499, 2, Stage(3, 3, 1, 5), 499, 3500, 2500, 6499, StageGrade::B},
+        {500, 2, Stage(3, 3, 1, 5), 500, 3500, 2500, 6500, StageGrade::A},
+        {0, 0, Stage(2, 2, 0.5f, 0), 1400, 2750, 600, 4750, StageGrade::B},   // no burst at all
+        {900, 1, Stage(3, 1, 0.2f, 2), 900, 967, 1400, 3267, StageGrade::B},  // 666.7 + 300
+    };
+    for (const auto& c : cases) {
+        StagePerformanceTracker tracker;
+        tracker.beatPoints = c.beatPoints;
+        tracker.fullBurstTriggers = c.fullBursts;
+        StageScoreResult r = tracker.FinalizeRun(c.run, Kind::Stage, false, true, nullptr, nullptr, {});
+        EXPECT_EQ(r.BeatScore, c.beat) << c.total;
+        EXPECT_EQ(r.SurvivalScore, c.survival) << c.total;
+        EXPECT_EQ(r.ClimaxScore, c.climax) << c.total;
+        EXPECT_EQ(r.TotalScore, c.total);
+        EXPECT_EQ(r.Grade, c.grade) << c.total;
+        EXPECT_TRUE(r.Cleared);
+        EXPECT_FALSE(r.IsNewBestScore);
+    }
+}
+
+TEST(StageScore, CentreMultipliersRoundHalfToEven) {
+    StagePerformanceTracker tracker;
+    SquadTacticsSummary tactics;
+    tactics.CenterBeatMult = 1.25f;    // 1400 x 1.25 = 1750
+    tactics.SquadScoreMult = 0.5f;     // (2000 + 0.75 x 1500) x 0.5 = 1562.5
+    tactics.CenterClimaxMult = 1.25f;  // 600 x 1.25 = 750
+    tactics.SquadRewardMult = 1.1f;
+    tactics.CenterExtraSticks = 2;
+    StageScoreResult r = tracker.FinalizeRun(Stage(2, 2, 0.75f, 0), Kind::Stage, true, false, nullptr, nullptr,
+                                             tactics);
+    EXPECT_EQ(r.BeatScore, 1750);
+    EXPECT_EQ(r.SurvivalScore, 1562);
+    EXPECT_EQ(r.ClimaxScore, 750);
+    EXPECT_EQ(r.Grade, StageGrade::B);
+    EXPECT_FLOAT_EQ(r.RewardMultiplier, 1.1f);
+    EXPECT_EQ(r.EarnedSticks, 3 + 2 + 4);
+}
+
+TEST(StageScore, SticksRewardAndFirstSBonus) {
+    StagePerformanceTracker tracker;
+    tracker.beatPoints = 2000;
+    tracker.fullBurstTriggers = 2;
+    tracker.perfectBursts = 3;
+    tracker.chorusDropHits = 1;
+    const Facts run = Stage(3, 3, 1, 4);  // 2000 + 3500 + 2500 = 8000: S
+    StageScoreResult first = tracker.FinalizeRun(run, Kind::Stage, true, false, nullptr, nullptr, {});
+    EXPECT_EQ(first.Grade, StageGrade::S);
+    EXPECT_TRUE(first.IsFirstSBonus);
+    EXPECT_EQ(first.EarnedSticks, 8 + 4 + 5);
+    EXPECT_FLOAT_EQ(first.RewardMultiplier, 1.35f);
+    EXPECT_EQ(first.PerfectBursts, 3);
+    EXPECT_EQ(first.ChorusDropHits, 1);
+    StageScoreResult again = tracker.FinalizeRun(run, Kind::Stage, false, true, nullptr, nullptr, {});
+    EXPECT_FALSE(again.IsFirstSBonus);
+    EXPECT_EQ(again.EarnedSticks, 8);
+
+    PlayerPrefs::UseMemory();
+    StageItemInventory items = StageItemInventory::Load();
+    items.stageLightingLevel = 9;
+    items.stageEffectsLevel = 9;
+    items.soundSystemLevel = 9;
+    SquadLineup lineup = SquadLineup::Default(3);
+    StageScoreResult lit = tracker.FinalizeRun(run, Kind::Stage, false, true, &items, &lineup, {});
+    EXPECT_EQ(lit.TotalScore,
+              std::min(10000, static_cast<int>(std::nearbyint(items.StageLightingScoreMultiplier() * 8000.0f))));
+    EXPECT_EQ(lit.EarnedSticks, (lit.Grade == StageGrade::SPlus ? 12 : 8) + items.ExtraCheerSticks() +
+                                    items.ExtraCheerSticksFor(&lineup));
+}
+
+TEST(StageScore, FixedCardsAndEmptyRuns) {
+    StagePerformanceTracker tracker;
+    tracker.beatPoints = 4000;
+    Facts plain = Stage(2, 1, 1, 0);
+    plain.encounter = false;
+    for (auto [run, kind] : {std::pair{Stage(2, 1, 1, 3), Kind::Scenic}, std::pair{Stage(2, 1, 1, 3), Kind::None},
+                             std::pair{plain, Kind::Stage}}) {
+        StageScoreResult r = tracker.FinalizeRun(run, kind, true, false, nullptr, nullptr, {});
+        EXPECT_EQ(r.TotalScore, 7500);
+        EXPECT_EQ(r.BeatScore, 2400);
+        EXPECT_EQ(r.Grade, StageGrade::A);
+        EXPECT_EQ(r.EarnedSticks, 4);
+        EXPECT_TRUE(r.Cleared);
+    }
+    EXPECT_EQ(tracker.FinalizeRun(plain, Kind::Scenic, false, false, nullptr, nullptr, {}).EarnedSticks, 2);
+
+    StageScoreResult none = tracker.FinalizeRun(Stage(3, 0, 0, 2), Kind::Stage, true, false, nullptr, nullptr, {});
+    EXPECT_EQ(none.TotalScore, 0);
+    EXPECT_EQ(none.Grade, StageGrade::None);
+    EXPECT_FLOAT_EQ(none.RewardMultiplier, 1.0f);
+    EXPECT_FALSE(none.Cleared);
+    EXPECT_FALSE(tracker.FinalizeRun(static_cast<const RunSession*>(nullptr), Kind::Stage, true, false, nullptr,
+                                     nullptr, {}).Cleared);
+    EXPECT_EQ(StageScoreResult::GradeLabel(StageGrade::SPlus), "S+");
+    EXPECT_EQ(StageScoreResult::GradeLabel(static_cast<StageGrade>(8)), "-");
+}
+
+TEST(StageScore, ReadsAFinishedRunSession) {
+    RunSession run(2, CaptureScenario::ClearStreet);
+    for (int i = 0; i < 4000 && !run.Complete(); ++i) run.Advance(0.05);
+    ASSERT_TRUE(run.Complete());
+    Facts facts = Facts::Of(run);
+    EXPECT_EQ(facts.count, 2);
+    EXPECT_EQ(facts.finishers, run.Finishers());
+    EXPECT_FALSE(facts.encounter);
+    EXPECT_GE(facts.meanFinishedHealth, 0.0f);
+    EXPECT_LE(facts.meanFinishedHealth, 1.0f);
+    StagePerformanceTracker tracker;
+    StageScoreResult r = tracker.FinalizeRun(&run, Kind::Stage, false, false, nullptr, nullptr, {});
+    EXPECT_EQ(r.TotalScore, run.Finishers() > 0 ? 7500 : 0);
 }
