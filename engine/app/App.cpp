@@ -110,12 +110,20 @@ bool App::WriteScreenshot() {
 
 // The target frame rate holds in a window only; batch mode runs flat out. A
 // minimised window without a target still sleeps, as vsync no longer paces it.
+// Deadlines advance by whole frame times so oversleeping does not add up; a
+// frame that ran long starts the schedule afresh instead of racing to catch up.
 void App::WaitForFrameTime(double frameStart) {
     int fps = Application::targetFrameRate();
     if (fps <= 0 && window_->minimized()) fps = 30;
-    if (fps <= 0) return;
-    double wait = frameStart + 1.0 / fps - Clock::MonotonicSeconds();
-    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    if (fps <= 0) {
+        nextDeadline_ = 0;
+        return;
+    }
+    double period = 1.0 / fps;
+    nextDeadline_ = nextDeadline_ > 0 ? nextDeadline_ + period : frameStart + period;
+    double now = Clock::MonotonicSeconds();
+    if (nextDeadline_ < now - period) nextDeadline_ = now;
+    if (nextDeadline_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextDeadline_ - now));
 }
 
 }  // namespace vestrel

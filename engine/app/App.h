@@ -36,6 +36,7 @@ private:
     std::unique_ptr<Window> window_;
     Color clearColor_{0, 0, 0, 1};
     bool screenshotFailed_ = false;
+    double nextDeadline_ = 0;
 };
 
 }  // namespace vestrel

@@ -11,7 +11,9 @@
 #include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/FrameHooks.h"
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SystemInfo.h"
 
@@ -146,4 +148,79 @@ TEST_F(OffscreenWindow, WindowEventsReachBehavioursAndCloseEndsTheLoop) {
     EXPECT_EQ(tally.updates, 3);  // the close ends the loop before a fourth frame
     EXPECT_EQ(tally.focus, (std::vector<bool>{false, true}));
     EXPECT_EQ(tally.pause, (std::vector<bool>{true, false}));
+}
+
+TEST_F(OffscreenWindow, SdlInputReachesPollingAndTheGuiPass) {
+    App app;
+    std::string error;
+    CommandLine cl = Options(2);
+    cl.screenshot.clear();
+    ASSERT_TRUE(app.Start(cl, error)) << error;
+    struct Seen {
+        bool mouseDown = false, spaceDown = false;
+        Vector2 mouse;
+        std::vector<Touch> touches;
+        std::string text;
+        std::vector<Event> gui;
+    } seen;
+    struct Script : Behaviour {
+        explicit Script(Seen& s) : seen(s) {}
+        void Update() override {
+            if (++frame == 1) {
+                SDL_Event e{};
+                e.type = SDL_MOUSEBUTTONDOWN;
+                e.button.button = SDL_BUTTON_LEFT;
+                e.button.state = SDL_PRESSED;
+                e.button.clicks = 2;
+                e.button.x = 40;
+                e.button.y = 10;
+                SDL_PushEvent(&e);
+                e = {};
+                e.type = SDL_FINGERDOWN;
+                e.tfinger.fingerId = 7;
+                e.tfinger.x = 0.5f;
+                e.tfinger.y = 0.25f;
+                SDL_PushEvent(&e);
+                e = {};
+                e.type = SDL_KEYDOWN;
+                e.key.keysym.sym = SDLK_SPACE;
+                SDL_PushEvent(&e);
+                e = {};
+                e.type = SDL_TEXTINPUT;
+                SDL_strlcpy(e.text.text, "x", sizeof e.text.text);
+                SDL_PushEvent(&e);
+                return;
+            }
+            seen.mouseDown = Input::GetMouseButtonDown(0);
+            seen.spaceDown = Input::GetKeyDown(KeyCode::Space);
+            seen.mouse = Input::mousePosition();
+            for (int i = 0; i < Input::touchCount(); ++i) seen.touches.push_back(Input::GetTouch(i));
+            seen.text = Input::inputString();
+        }
+        void OnGUI() override {
+            EventType t = Event::current->type;
+            if (frame == 2 && t != EventType::Layout && t != EventType::Repaint) seen.gui.push_back(*Event::current);
+        }
+        Seen& seen;
+        int frame = 0;
+    };
+    GameObject::Create("script")->AddComponent<Script>(seen);
+    EXPECT_EQ(app.Run(), 0);
+
+    EXPECT_TRUE(seen.mouseDown);
+    EXPECT_TRUE(seen.spaceDown);
+    EXPECT_EQ(seen.text, "x");
+    EXPECT_EQ(seen.mouse, Vector2(40, 86));  // bottom-left origin on a 96-pixel-high screen
+    ASSERT_EQ(seen.touches.size(), 2u);      // the left button as touch 0, then the finger
+    EXPECT_EQ(seen.touches[0].fingerId, 0);
+    EXPECT_EQ(seen.touches[1].fingerId, 1);
+    EXPECT_EQ(seen.touches[1].position, Vector2(80, 72));
+    // The mouse press (the finger does not take the pointer while the button is down),
+    // the key, the typed character.
+    ASSERT_EQ(seen.gui.size(), 3u);
+    EXPECT_EQ(seen.gui[0].type, EventType::MouseDown);
+    EXPECT_EQ(seen.gui[0].mousePosition, Vector2(40, 10));
+    EXPECT_EQ(seen.gui[0].clickCount, 2);
+    EXPECT_EQ(seen.gui[1].keyCode, KeyCode::Space);
+    EXPECT_EQ(seen.gui[2].character, U'x');
 }
