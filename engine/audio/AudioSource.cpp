@@ -94,6 +94,7 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::Play() {
     if (Application::isBatchMode() || !clipRef) return;
+    AudioSystem::EnsureOpen();
     if (paused && MainPlaying()) {
         UnPause();
         return;
@@ -130,6 +131,7 @@ void AudioSource::UnPause() {
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> shotClip, float volumeScale) {
     if (Application::isBatchMode() || !shotClip) return;
+    AudioSystem::EnsureOpen();
     std::erase_if(oneShots, [](const OneShot& s) { return s.voice->Finished(); });
     if (int(oneShots.size()) >= MaxOneShots) oneShots.erase(oneShots.begin());
     float scale = Clamp(volumeScale, 0.0f, 1.0f, 0.0f);

@@ -103,6 +103,10 @@ void AudioSystem::InitializeSilent() {
     S().output = Output::Silent;
 }
 
+void AudioSystem::EnsureOpen() {
+    if (S().output == Output::Closed) Initialize();
+}
+
 void AudioSystem::Shutdown() {
     auto& s = S();
     for (AudioSource* source : s.sources) source->DetachFromDevice();

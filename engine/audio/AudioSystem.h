@@ -22,6 +22,8 @@ public:
     // A device that mixes only when asked (RenderLoopback): interleaved float stereo.
     static bool InitializeLoopback(int frequency = 48000);
     static void InitializeSilent();
+    // Opens the default device when nothing is open yet: the first sound needs no set-up call.
+    static void EnsureOpen();
     // Sources keep their clips and positions and carry on by the frame clock.
     static void Shutdown();
 
