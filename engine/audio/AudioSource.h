@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Component.h"
+
 namespace vestrel {
 
 class AudioClip;
@@ -10,16 +12,16 @@ class AudioVoice;
 
 // A 2D playback channel: one clip with volume, pitch, loop and a seekable
 // position, plus any number of one-shots mixed over it. Without a device it
-// keeps time by the frame clock; in batch mode nothing starts.
-class AudioSource {
+// keeps time by the frame clock; in batch mode nothing starts. Added to a scene
+// object (AddComponent<AudioSource>()) it lives and falls silent with it; it
+// also works on its own, outside any scene.
+class AudioSource : public Component {
 public:
     // One-shots beyond this many at once cut the oldest.
     static constexpr int MaxOneShots = 24;
 
     AudioSource();
-    ~AudioSource();
-    AudioSource(const AudioSource&) = delete;
-    AudioSource& operator=(const AudioSource&) = delete;
+    ~AudioSource() override;
 
     const std::shared_ptr<AudioClip>& clip() const { return clipRef; }
     // A new clip stops the current one and starts from its beginning.

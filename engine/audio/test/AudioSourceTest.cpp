@@ -110,6 +110,15 @@ TEST_F(AudioTest, SeekingLandsWhereAsked) {
         mix = Render(0.3);
         EXPECT_NEAR(mix.FirstSound(0.0), 0.1, 0.02) << path;
 
+        // Paused, the seek waits for the resume, which starts where it was put.
+        source.Pause();
+        source.SetTime(3.95f);
+        EXPECT_NEAR(source.time(), 3.95, 1e-3) << path;
+        Render(0.2);
+        source.UnPause();
+        mix = Render(0.3);
+        EXPECT_NEAR(mix.FirstSound(0.0), 0.05, 0.02) << path;
+
         // By samples, and out of range clamps into the clip.
         source.SetTimeSamples(44100);
         EXPECT_NEAR(double(source.timeSamples()), 44100, 900) << path;
@@ -257,4 +266,29 @@ TEST_F(AudioTest, ANewClipStopsTheOldOneAndStartsAtZero) {
     source.Play();
     EXPECT_FALSE(source.isPlaying());
     EXPECT_EQ(source.time(), 0.0f);
+}
+
+TEST_F(AudioTest, MoreSoundsThanTheDeviceMixesStaySilentButKeepTime) {
+    WriteWav("Audio/Tone", Synth::Tone(500, 3.0, 0.01, 44100, 1));
+    auto clip = AudioClip::Load("Audio/Tone");
+    std::vector<std::unique_ptr<AudioSource>> sources;
+    for (int i = 0; i < 300; ++i) {
+        sources.push_back(std::make_unique<AudioSource>());
+        sources.back()->SetClip(clip);
+        sources.back()->Play();
+    }
+    EXPECT_EQ(warnings.size(), 1u);
+    Time::BeginFrame(0.5);
+    Render(0.5);
+    for (const auto& source : sources) {
+        EXPECT_TRUE(source->isPlaying());
+        EXPECT_NEAR(source->time(), 0.5, 0.02);
+    }
+    // Voices freed by stopped sources serve new ones.
+    for (int i = 0; i < 100; ++i) sources[i]->Stop();
+    sources.push_back(std::make_unique<AudioSource>());
+    sources.back()->SetClip(clip);
+    sources.back()->Play();
+    Render(0.2);
+    EXPECT_NEAR(sources.back()->time(), 0.2, 0.02);
 }
