@@ -5,7 +5,11 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdlib>
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <dlfcn.h>
+#endif
 #include <unordered_set>
 
 #include "engine/audio/AudioClip.h"
@@ -35,6 +39,33 @@ State& S() {
     static State state;
     return state;
 }
+
+#if defined(__linux__) && !defined(__ANDROID__)
+// The ALSA library prints its own lines when a machine has no sound card; while
+// the device is probed they are muted, so a missing device stays one log line.
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsaProbe {
+public:
+    QuietAlsaProbe() {
+        lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (lib) setHandler = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"));
+        if (setHandler) setHandler(&SilentAlsaError);
+    }
+    ~QuietAlsaProbe() {
+        if (setHandler) setHandler(nullptr);
+        if (lib) dlclose(lib);
+    }
+
+private:
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* lib = nullptr;
+    SetHandler setHandler = nullptr;
+};
+#else
+struct QuietAlsaProbe {};
+#endif
 
 void Prepare() {
     // The library reports a missing device on its own too; our one line says it.
@@ -66,7 +97,11 @@ bool AudioSystem::Initialize(const std::string& deviceName) {
         S().output = Output::Silent;
         return false;
     }
-    ALCdevice* device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    ALCdevice* device = nullptr;
+    {
+        QuietAlsaProbe quiet;
+        device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
+    }
     if (!device || !CreateContext(device, nullptr)) {
         if (device) alcCloseDevice(device);
         Log::Warning("No audio device: the game runs silent");

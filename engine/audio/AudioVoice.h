@@ -15,9 +15,10 @@ class AudioDecoder;
 class AudioVoice {
 public:
     // Streamed clips are queued in buffers of this many frames; with the count
-    // below about a second is queued, which rides out a slow or skipped frame.
+    // below about 1.5 s (at 44.1 kHz) is queued, which rides out slow frames and
+    // short loading stalls without a gap.
     static constexpr int StreamBufferFrames = 8192;
-    static constexpr int StreamBufferCount = 6;
+    static constexpr int StreamBufferCount = 8;
 
     AudioVoice(std::shared_ptr<AudioClip> clip, bool loop, float pitch, float gain, bool held);
     ~AudioVoice();

@@ -1,26 +1,32 @@
 // Renders a short scene through the engine's audio into a WAV file, to listen
 // to the mix or measure it:  audiolisten ASSET_DIR OUT.wav
+// or plays it in real time on the default output device:  audiolisten ASSET_DIR --device
 // 0-3 s the streamed click track with a tone one-shot on every second beat;
 // 3-4 s the music paused; 6 s a seek to 20 s; 8-10 s the tone at pitch 2.
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Resources.h"
+#include "engine/core/Time.h"
 #include "tools/audiogen/WavWriter.h"
 
 using namespace vestrel;
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs("usage: audiolisten ASSET_DIR OUT.wav\n", stderr);
+        std::fputs("usage: audiolisten ASSET_DIR OUT.wav|--device\n", stderr);
         return 2;
     }
     Resources::SetRoots({argv[1]});
     constexpr int Rate = 48000, Fps = 60;
-    if (!AudioSystem::InitializeLoopback(Rate)) return 1;
+    bool device = std::string(argv[2]) == "--device";
+    if (device ? !AudioSystem::Initialize() : !AudioSystem::InitializeLoopback(Rate)) return 1;
     auto music = AudioClip::Load("Audio/Test/Click125Vorbis");
     auto tone = AudioClip::Load("Audio/Test/ToneA4");
     if (!music || !tone) return 1;
@@ -51,10 +57,16 @@ int main(int argc, char** argv) {
             effects.PlayOneShot(tone, 0.3f);
             ++nextShot;
         }
-        auto block = AudioSystem::RenderLoopback(Rate / Fps);
-        out.samples.insert(out.samples.end(), block.begin(), block.end());
+        if (device) {
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / Fps));
+            Time::BeginFrame(1.0 / Fps);
+        } else {
+            auto block = AudioSystem::RenderLoopback(Rate / Fps);
+            out.samples.insert(out.samples.end(), block.begin(), block.end());
+        }
         AudioSystem::Update();
     }
+    if (device) std::printf("music at %.3f s after 10 s of frames\n", musicSource.time());
     AudioSystem::Shutdown();
-    return WavWriter::Write(argv[2], out) ? 0 : 1;
+    return device || WavWriter::Write(argv[2], out) ? 0 : 1;
 }

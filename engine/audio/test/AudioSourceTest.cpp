@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioVoice.h"
 #include "engine/audio/test/AudioTestKit.h"
 
 using namespace vestrel;
@@ -237,8 +238,9 @@ TEST_F(AudioTest, StreamedMusicSurvivesAFrameLoopThatStalls) {
     // Three seconds with no update: the queue runs dry and the sound stops there.
     Mix stalled = Render(3.0, 1.0 / 60, false);
     double dry = stalled.LastSound();
-    EXPECT_GT(dry, 0.5);
-    EXPECT_LT(dry, 1.5);
+    double queued = double(AudioVoice::StreamBufferCount * AudioVoice::StreamBufferFrames) / 44100;
+    EXPECT_GT(dry, queued - double(AudioVoice::StreamBufferFrames) / 44100 - 0.02);
+    EXPECT_LT(dry, queued + 0.02);
     EXPECT_NEAR(source.time(), 1.0 + dry, 0.05);
     // The next update picks it up where it stopped.
     AudioSystem::Update();
