@@ -2,6 +2,8 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
@@ -36,9 +38,9 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::vector<st
     clip->frames = decoder->format().frames;
     clip->freq = decoder->format().frequency;
     clip->channelCount = decoder->format().channels;
+    clip->encoded = shared;
     if (double(clip->frames) / clip->freq > StreamAboveSeconds) {
         clip->type = LoadType::Streaming;
-        clip->encoded = std::move(shared);
         return clip;
     }
     clip->stereo.resize(std::size_t(clip->frames) * 2);
@@ -65,19 +67,31 @@ std::unique_ptr<AudioDecoder> AudioClip::OpenDecoder() const {
     return AudioDecoder::Open(encoded, error);
 }
 
+std::vector<std::int16_t> AudioClip::DecodeStereo() const {
+    if (!stereo.empty()) return stereo;
+    std::vector<std::int16_t> pcm(std::size_t(frames) * 2);
+    auto decoder = OpenDecoder();
+    std::int64_t got = decoder ? decoder->ReadStereo(pcm.data(), frames) : 0;
+    pcm.resize(std::size_t(std::max<std::int64_t>(got, 0)) * 2);
+    pcm.resize(std::size_t(frames) * 2);  // the length stays the one reported, silent if short
+    return pcm;
+}
+
 unsigned int AudioClip::DeviceBuffer() {
     if (type == LoadType::Streaming || !AudioSystem::HasContext()) return 0;
     if (buffer != 0) return buffer;
+    std::vector<std::int16_t> pcm = DecodeStereo();
     alGetError();
     ALuint id = 0;
     alGenBuffers(1, &id);
     if (alGetError() != AL_NO_ERROR) return 0;
-    alBufferData(id, AL_FORMAT_STEREO16, stereo.data(), ALsizei(stereo.size() * sizeof(std::int16_t)), freq);
+    alBufferData(id, AL_FORMAT_STEREO16, pcm.data(), ALsizei(pcm.size() * sizeof(std::int16_t)), freq);
     if (alGetError() != AL_NO_ERROR) {
         alDeleteBuffers(1, &id);
         return 0;
     }
     buffer = id;
+    stereo = {};
     AudioSystem::TrackClip(this);
     return buffer;
 }

@@ -42,9 +42,11 @@ public:
     // ask for it without knowing how the clip is held.
     bool LoadAudioData() { return true; }
 
-    // Engine side: interleaved 16-bit stereo of a decoded clip, a fresh decoder
-    // for a streamed one, and the clip's buffer on the open device (0 without one).
-    const std::vector<std::int16_t>& pcm() const { return stereo; }
+    // Engine side: the whole clip as interleaved 16-bit stereo, a fresh decoder
+    // over the encoded bytes, and the clip's buffer on the open device (0 without
+    // one). Once on the device the decoded copy is dropped; only the encoded
+    // bytes stay, to fill a device opened later.
+    std::vector<std::int16_t> DecodeStereo() const;
     std::unique_ptr<AudioDecoder> OpenDecoder() const;
     unsigned int DeviceBuffer();
     void ReleaseDeviceData();

@@ -81,9 +81,10 @@ TEST_F(AudioTest, EverySampleFormatOfWavDecodesToTheSameLevel) {
         EXPECT_EQ(clip->samples(), 400) << name;
         EXPECT_EQ(clip->channels(), c.channels) << name;
         // Frame 1 is +0.5 on every channel: both stereo outputs carry it.
-        EXPECT_NEAR(clip->pcm()[2] / 32768.0, 0.5, 0.01) << name;
-        EXPECT_NEAR(clip->pcm()[3] / 32768.0, 0.5, 0.01) << name;
-        EXPECT_NEAR(clip->pcm()[0] / 32768.0, -0.5, 0.01) << name;
+        auto pcm = clip->DecodeStereo();
+        EXPECT_NEAR(pcm[2] / 32768.0, 0.5, 0.01) << name;
+        EXPECT_NEAR(pcm[3] / 32768.0, 0.5, 0.01) << name;
+        EXPECT_NEAR(pcm[0] / 32768.0, -0.5, 0.01) << name;
     }
 }
 

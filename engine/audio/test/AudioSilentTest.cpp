@@ -88,3 +88,16 @@ TEST_F(AudioTest, BatchModeStartsNoPlayback) {
     EXPECT_FALSE(AudioSystem::Initialize());
     EXPECT_EQ(AudioSystem::output(), AudioSystem::Output::Silent);
 }
+
+TEST_F(AudioTest, ClipsPlayAgainOnADeviceOpenedLater) {
+    WriteOgg("Audio/Tone", Synth::Tone(1000, 1.0, 0.5, 44100, 1));
+    auto clip = AudioClip::Load("Audio/Tone");
+    for (int round = 0; round < 2; ++round) {
+        AudioSource source;
+        source.SetClip(clip);
+        source.Play();
+        EXPECT_NEAR(Render(0.3).Rms(0.05, 0.3), 0.5 * 0.70710678, 0.02) << round;
+        source.Stop();
+        ASSERT_TRUE(AudioSystem::InitializeLoopback(Rate));
+    }
+}
