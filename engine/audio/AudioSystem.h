@@ -11,6 +11,11 @@ class AudioSource;
 // benchmarks, rendering to a file) or none at all. Without a device every
 // source still keeps time by the frame clock, so music-timed game logic runs
 // the same in silence.
+//
+// In the application: Initialize once batch mode and the asset roots are set,
+// Update once per frame after the game's passes (the render hook does it on
+// every rendered frame; a loop that skips rendering should call it itself),
+// Shutdown before exit.
 class AudioSystem {
 public:
     enum class Output { Closed, Device, Loopback, Silent };

@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioVoice.h"
 #include "engine/audio/test/AudioTestKit.h"
+#include "engine/core/FrameHooks.h"
 
 using namespace vestrel;
 using namespace vestrel::audiotest;
@@ -242,8 +243,8 @@ TEST_F(AudioTest, StreamedMusicSurvivesAFrameLoopThatStalls) {
     EXPECT_GT(dry, queued - double(AudioVoice::StreamBufferFrames) / 44100 - 0.02);
     EXPECT_LT(dry, queued + 0.02);
     EXPECT_NEAR(source.time(), 1.0 + dry, 0.05);
-    // The next update picks it up where it stopped.
-    AudioSystem::Update();
+    // The next update (here the frame loop's hook) picks it up where it stopped.
+    FrameHooks::RunRender();
     Mix resumed = Render(1.0, 0.25);  // and it copes with slow frames
     EXPECT_GT(resumed.Rms(0.0, 1.0), 0.3);
     EXPECT_NEAR(source.time(), 2.0 + dry, 0.05);
