@@ -109,8 +109,8 @@ bool AudioSystem::Initialize(const std::string& deviceName) {
         return false;
     }
     S().output = Output::Device;
-    Log::Info(std::string("Audio: ") + alcGetString(device, ALC_ALL_DEVICES_SPECIFIER) + " at " +
-              std::to_string(S().frequency) + " Hz");
+    const ALCchar* name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    Log::Info(std::string("Audio: ") + (name ? name : "output device") + " at " + std::to_string(S().frequency) + " Hz");
     return true;
 }
 

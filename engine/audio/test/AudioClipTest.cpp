@@ -2,6 +2,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/test/AudioTestKit.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Random.h"
 
 using namespace vestrel;
 using namespace vestrel::audiotest;
@@ -129,4 +131,25 @@ TEST_F(AudioTest, AWavCutShortKeepsTheFramesItHas) {
     auto clip = AudioClip::Load("Audio/Cut");
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->samples(), 200);
+}
+
+TEST_F(AudioTest, DamagedVorbisDataNeverCrashesAndPlaysWhatDecodes) {
+    auto bytes = *OggVorbisWriter::Encode(Synth::Tone(440, 12.0, 0.5, 22050, 1));
+    Random random(7);
+    int played = 0;
+    for (int round = 0; round < 6; ++round) {
+        auto damaged = bytes;
+        // Damage past the headers: a run of bytes somewhere in the audio pages.
+        std::size_t at = 4000 + random.NextUInt() % (damaged.size() - 8000);
+        for (std::size_t i = at; i < at + 200 + round * 300; ++i) damaged[i] = std::uint8_t(random.NextUInt());
+        auto clip = AudioClip::FromBytes("Audio/Damaged", damaged);
+        if (!clip) continue;  // refused with a warning: also fine
+        ++played;
+        AudioSource source;
+        source.SetClip(clip);
+        source.Play();
+        Render(13.0, 0.1);
+        EXPECT_FALSE(source.isPlaying()) << round;
+    }
+    EXPECT_GT(played, 0);
 }
