@@ -35,9 +35,11 @@ struct State {
     bool voicesExhaustedLogged = false;
 };
 
+// Never destroyed: sources held in other statics may still let go of their
+// voices while the program exits.
 State& S() {
-    static State state;
-    return state;
+    static State* state = new State();
+    return *state;
 }
 
 #if defined(__linux__) && !defined(__ANDROID__)
