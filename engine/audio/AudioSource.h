@@ -11,7 +11,7 @@ class AudioClip;
 class AudioVoice;
 
 // A 2D playback channel: one clip with volume, pitch, loop and a seekable
-// position, plus any number of one-shots mixed over it. Without a device it
+// position, plus one-shots mixed over it. Without a device it
 // keeps time by the frame clock; in batch mode nothing starts. Added to a scene
 // object (AddComponent<AudioSource>()) it lives and falls silent with it; it
 // also works on its own, outside any scene.
@@ -24,7 +24,7 @@ public:
     ~AudioSource() override;
 
     const std::shared_ptr<AudioClip>& clip() const { return clipRef; }
-    // A new clip stops the current one and starts from its beginning.
+    // A new clip stops the current one; the next Play starts at its beginning.
     void SetClip(std::shared_ptr<AudioClip> clip);
 
     float volume() const { return vol; }
