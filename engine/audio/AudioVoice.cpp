@@ -274,7 +274,8 @@ std::int64_t AudioVoice::DevicePosition() const {
 
 double AudioVoice::ClockFrames() const {
     double f = clockFrame;
-    if (Running()) f += (Now() - clockStart) * clip->frequency() * pitch;
+    // A clock set back (a test resetting time) must not run the sound backwards.
+    if (Running()) f += std::max(0.0, Now() - clockStart) * clip->frequency() * pitch;
     return f;
 }
 
