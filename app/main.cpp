@@ -4,6 +4,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 
 using namespace vestrel;
@@ -24,5 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vestrel: %s\n", error.c_str());
         return 1;
     }
-    return app.Run();
+    AudioSystem::Initialize();
+    int code = app.Run();
+    AudioSystem::Shutdown();
+    return code;
 }

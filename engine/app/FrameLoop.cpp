@@ -1,6 +1,7 @@
 #include "engine/app/FrameLoop.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/FrameHooks.h"
 #include "engine/core/GuiPass.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
@@ -20,6 +21,7 @@ void FrameLoop::RunFrame(double unscaledSeconds, const std::function<void()>& re
     Scene::RunLateUpdate();
     GuiPass::Run();
     if (render) render();
+    FrameHooks::RunEndOfFrame();
     Scene::EndFrame();
 }
 

@@ -73,7 +73,7 @@ void Prepare() {
     // The library reports a missing device on its own too; our one line says it.
     setenv("ALSOFT_LOGLEVEL", "0", 0);
     AudioSystem::Shutdown();
-    if (S().hook == 0) S().hook = FrameHooks::AddRender([] { AudioSystem::Update(); });
+    if (S().hook == 0) S().hook = FrameHooks::AddEndOfFrame([] { AudioSystem::Update(); });
 }
 
 bool CreateContext(ALCdevice* device, const ALCint* attributes) {

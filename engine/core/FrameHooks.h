@@ -10,10 +10,14 @@ class FrameHooks {
 public:
     using Hook = std::function<void()>;
 
-    // Called once per frame after the GUI pass, in the order added.
+    // Called once per frame after the GUI pass, in the order added; skipped
+    // while nobody can see the window.
     static int AddRender(Hook hook);
+    // Called at the end of every frame, drawn or not (audio streaming).
+    static int AddEndOfFrame(Hook hook);
     static void Remove(int id);
     static void RunRender();
+    static void RunEndOfFrame();
 };
 
 }  // namespace vestrel

@@ -244,7 +244,7 @@ TEST_F(AudioTest, StreamedMusicSurvivesAFrameLoopThatStalls) {
     EXPECT_LT(dry, queued + 0.02);
     EXPECT_NEAR(source.time(), 1.0 + dry, 0.05);
     // The next update (here the frame loop's hook) picks it up where it stopped.
-    FrameHooks::RunRender();
+    FrameHooks::RunEndOfFrame();
     Mix resumed = Render(1.0, 0.25);  // and it copes with slow frames
     EXPECT_GT(resumed.Rms(0.0, 1.0), 0.3);
     EXPECT_NEAR(source.time(), 2.0 + dry, 0.05);
