@@ -124,6 +124,7 @@ struct CollisionWorld::Impl {
     // the winding (Bullet rebuilds it for a new scale); a mirroring scale
     // turns every triangle over, so its winding is reversed to keep fronts out.
     bool BuildMesh(Body& b, const CollisionShape& s) {
+        // No mesh is an empty collider, not a fault.
         if (!s.mesh || s.mesh->triangles.empty() || !Finite(s.scale)) return false;
         if (std::fabs(s.scale.x) < 1e-6f || std::fabs(s.scale.y) < 1e-6f || std::fabs(s.scale.z) < 1e-6f) return false;
         bool mirrored = Mirrors(s.scale);
@@ -132,6 +133,10 @@ struct CollisionWorld::Impl {
             return true;
         }
         const CollisionMesh& m = *s.mesh;
+        if (std::string problem = m.Problem(); !problem.empty()) {
+            Log::Warning("Mesh collider shape ignored: " + problem);
+            return false;
+        }
         b.mirroredTriangles.clear();
         if (mirrored) {
             b.mirroredTriangles = m.triangles;
@@ -185,9 +190,7 @@ struct CollisionWorld::Impl {
         if (wasInWorld) world.removeCollisionObject(&b.object);
         b.inWorld = false;
         if (s.kind == CollisionShape::Kind::Mesh) {
-            std::string problem = s.mesh ? s.mesh->Problem() : "no mesh";
-            b.shapeUsable = problem.empty() && BuildMesh(b, s);
-            if (!problem.empty()) Log::Warning("Mesh collider shape ignored: " + problem);
+            b.shapeUsable = BuildMesh(b, s);
         } else {
             b.shape = BuildPrimitive(s);
             b.meshArrays.reset();
@@ -227,72 +230,186 @@ namespace {
 
 using Impl = CollisionWorld::Impl;
 
+// Rays against boxes, spheres and capsules are solved exactly here: Bullet's
+// iterative convex solver drifts by millimetres over tens of metres and tilts
+// normals. A ray starting inside such a shape does not hit it.
+bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar& t, btVector3& n) {
+    btScalar tNear = -BT_LARGE_FLOAT, tFar = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < btScalar(1e-12)) {
+            if (std::fabs(o[i]) > h[i]) return false;
+            continue;
+        }
+        btScalar t1 = (-h[i] - o[i]) / d[i], t2 = (h[i] - o[i]) / d[i];
+        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > tNear) {
+            tNear = t1;
+            axis = i;
+        }
+        tFar = std::min(tFar, t2);
+        if (tNear > tFar) return false;
+    }
+    if (axis < 0 || tNear < 0) return false;
+    t = tNear;
+    n = btVector3(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    return true;
+}
+
+bool RaySphere(const btVector3& o, const btVector3& d, btScalar r, btScalar& t) {
+    btScalar b = o.dot(d), c = o.length2() - r * r;
+    if (c <= 0) return false;  // starts inside
+    btScalar disc = b * b - c;
+    if (b > 0 || disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return true;
+}
+
+bool RayCapsule(const btVector3& o, const btVector3& d, int up, btScalar half, btScalar r, btScalar& t) {
+    btVector3 axisPoint(0, 0, 0);
+    axisPoint[up] = std::clamp(o[up], -half, half);
+    if ((o - axisPoint).length2() <= r * r) return false;  // starts inside
+    bool found = false;
+    // The side: the ray's distance to the axis, ignoring the axial part.
+    btVector3 o2 = o, d2 = d;
+    o2[up] = 0;
+    d2[up] = 0;
+    btScalar a = d2.length2();
+    if (a > btScalar(1e-12)) {
+        btScalar b = o2.dot(d2), c = o2.length2() - r * r, disc = b * b - a * c;
+        if (disc >= 0) {
+            btScalar side = (-b - std::sqrt(disc)) / a;
+            btScalar along = o[up] + d[up] * side;
+            if (side >= 0 && along >= -half && along <= half) {
+                t = side;
+                found = true;
+            }
+        }
+    }
+    for (btScalar end : {-half, half}) {
+        btVector3 c(0, 0, 0);
+        c[up] = end;
+        btScalar cap;
+        if (RaySphere(o - c, d, r, cap) && (!found || cap < t)) {
+            t = cap;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// True when the shape is one of ours to solve; `hit` then says whether the
+// ray (unit `dir`, `length` long) meets it, at `t` with world normal `n`.
+bool SolvePrimitive(const btCollisionObject* object, const btVector3& from, const btVector3& dir, btScalar length,
+                    bool& hit, btScalar& t, btVector3& n) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btTransform& pose = object->getWorldTransform();
+    btVector3 o = pose.invXform(from), d = pose.getBasis().transpose() * dir;
+    btVector3 localNormal(0, 0, 0);
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE:
+            hit = RayBox(o, d, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, localNormal);
+            break;
+        case SPHERE_SHAPE_PROXYTYPE:
+            hit = RaySphere(o, d, static_cast<const btSphereShape*>(shape)->getRadius(), t);
+            if (hit) localNormal = o + d * t;
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+            int up = capsule->getUpAxis();
+            btScalar half = capsule->getHalfHeight();
+            hit = RayCapsule(o, d, up, half, capsule->getRadius(), t);
+            if (hit) {
+                btVector3 p = o + d * t, axisPoint(0, 0, 0);
+                axisPoint[up] = std::clamp(p[up], -half, half);
+                localNormal = p - axisPoint;
+            }
+            break;
+        }
+        default: return false;
+    }
+    hit = hit && t <= length;
+    if (hit) n = pose.getBasis() * localNormal.normalized();
+    return true;
+}
+
 struct RayFilter {
     const Impl* impl;
     const QueryFilter* filter;
-
-    bool Accepts(btBroadphaseProxy* proxy) const {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return impl->Accepts(object, *filter);
-    }
+    btVector3 from;
+    btVector3 dir;
+    float length;
 };
 
 unsigned RayFlags(bool hitBackfaces) {
-    // Bullet's default solver for convex shapes: its GJK one misses boxes with
-    // sharp edges (no margin).
-    unsigned flags = 0;
-    if (!hitBackfaces) flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
-    return flags;
+    return hitBackfaces ? 0u : static_cast<unsigned>(btTriangleRaycastCallback::kF_FilterBackfaces);
 }
 
-struct ClosestRay : btCollisionWorld::RayResultCallback {
+// Bullet asks needsCollision once per object the ray's broadphase walk meets.
+// Primitives are answered there (reported through addSingleResult, which is
+// why the callback is cast back to non-const) and declined for Bullet's own
+// narrow phase; meshes go on to Bullet's exact triangle test.
+struct RayCallback : btCollisionWorld::RayResultCallback {
     RayFilter rayFilter;
-    float length;
+
+    explicit RayCallback(RayFilter f) : rayFilter(f) { m_flags = RayFlags(f.filter->hitBackfaces); }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!rayFilter.impl->Accepts(object, *rayFilter.filter)) return false;
+        return !Solved(object);
+    }
+
+    bool Solved(const btCollisionObject* object) const {
+        bool hit = false;
+        btScalar t = 0;
+        btVector3 n;
+        if (!SolvePrimitive(object, rayFilter.from, rayFilter.dir, rayFilter.length, hit, t, n)) return false;
+        if (hit) {
+            btCollisionWorld::LocalRayResult result(object, nullptr, n, t / rayFilter.length);
+            const_cast<RayCallback*>(this)->addSingleResult(result, true);
+        }
+        return true;
+    }
+
+    WorldHit MakeHit(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) const {
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        WorldHit h;
+        h.normal = Unit(n);
+        h.distance = r.m_hitFraction * rayFilter.length;
+        h.body = Impl::IdOf(r.m_collisionObject);
+        return h;
+    }
+};
+
+struct ClosestRay : RayCallback {
     WorldHit hit;
 
-    ClosestRay(RayFilter f, float len) : rayFilter(f), length(len) { m_flags = RayFlags(f.filter->hitBackfaces); }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return rayFilter.Accepts(proxy); }
+    using RayCallback::RayCallback;
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hit.normal = Unit(n);
-        hit.distance = r.m_hitFraction * length;
-        hit.body = Impl::IdOf(r.m_collisionObject);
+        hit = MakeHit(r, normalInWorldSpace);
         return r.m_hitFraction;
     }
 };
 
-struct AllRays : btCollisionWorld::RayResultCallback {
-    RayFilter rayFilter;
-    float length;
+struct AllRays : RayCallback {
     std::vector<WorldHit>* hits;
 
-    AllRays(RayFilter f, float len, std::vector<WorldHit>* out) : rayFilter(f), length(len), hits(out) {
-        m_flags = RayFlags(f.filter->hitBackfaces);
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return rayFilter.Accepts(proxy); }
+    AllRays(RayFilter f, std::vector<WorldHit>* out) : RayCallback(f), hits(out) {}
 
     // A mesh reports every triangle it crosses; the body's nearest one stands for it.
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         m_collisionObject = r.m_collisionObject;
-        int id = Impl::IdOf(r.m_collisionObject);
-        float distance = r.m_hitFraction * length;
-        auto same = std::find_if(hits->begin(), hits->end(), [id](const WorldHit& h) { return h.body == id; });
-        if (same != hits->end() && same->distance <= distance) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        WorldHit h;
-        h.normal = Unit(n);
-        h.distance = distance;
-        h.body = id;
-        if (same != hits->end()) *same = h;
-        else hits->push_back(h);
+        WorldHit h = MakeHit(r, normalInWorldSpace);
+        auto same = std::find_if(hits->begin(), hits->end(), [&](const WorldHit& o) { return o.body == h.body; });
+        if (same == hits->end()) hits->push_back(h);
+        else if (h.distance < same->distance) *same = h;
         return m_closestHitFraction;
     }
 };
@@ -421,7 +538,7 @@ bool CollisionWorld::Raycast(const Ray& ray, float maxDistance, const QueryFilte
     if (!UsableRay(ray, maxDistance) || impl_->Empty()) return false;
     float length = impl_->RayLength(ray.origin, maxDistance, 0);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
-    ClosestRay callback({impl_.get(), &filter}, length);
+    ClosestRay callback({impl_.get(), &filter, from, ToBt(ray.direction), length});
     impl_->world.rayTest(from, to, callback);
     if (!callback.hasHit()) return false;
     hit = callback.hit;
@@ -435,7 +552,7 @@ void CollisionWorld::RaycastAll(const Ray& ray, float maxDistance, const QueryFi
     if (!UsableRay(ray, maxDistance) || impl_->Empty()) return;
     float length = impl_->RayLength(ray.origin, maxDistance, 0);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
-    AllRays callback({impl_.get(), &filter}, length, &hits);
+    AllRays callback({impl_.get(), &filter, from, ToBt(ray.direction), length}, &hits);
     impl_->world.rayTest(from, to, callback);
     for (WorldHit& h : hits) h.point = ray.GetPoint(h.distance);
     std::sort(hits.begin(), hits.end(), [](const WorldHit& a, const WorldHit& b) {
@@ -487,11 +604,13 @@ bool CollisionWorld::RaycastBody(int body, const Ray& ray, float maxDistance, bo
     float length = std::min(maxDistance, ReachWithin(lo, hi, ray.origin, 0));
     QueryFilter all;
     all.hitBackfaces = hitBackfaces;
-    ClosestRay callback({impl_.get(), &all}, length);
-    btTransform start(btQuaternion::getIdentity(), from);
-    btTransform end(btQuaternion::getIdentity(), ToBt(ray.GetPoint(length)));
-    btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(&b.object), b.object.getCollisionShape(),
-                                    b.object.getWorldTransform(), callback);
+    ClosestRay callback({impl_.get(), &all, from, ToBt(ray.direction), length});
+    if (!callback.Solved(&b.object)) {
+        btTransform start(btQuaternion::getIdentity(), from);
+        btTransform end(btQuaternion::getIdentity(), ToBt(ray.GetPoint(length)));
+        btCollisionWorld::rayTestSingle(start, end, const_cast<btCollisionObject*>(&b.object),
+                                        b.object.getCollisionShape(), b.object.getWorldTransform(), callback);
+    }
     if (!callback.hasHit()) return false;
     hit = callback.hit;
     hit.point = ray.GetPoint(hit.distance);

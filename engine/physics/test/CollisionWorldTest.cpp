@@ -77,8 +77,7 @@ TEST(CollisionWorldTest, RaysAndSphereCastsMeetEachShapeWhereItIs) {
             EXPECT_EQ(body, hit.body) << c.name;
             EXPECT_NEAR(c.rayDistance, hit.distance, 1e-3f) << c.name;
             ExpectNear(c.ray.GetPoint(c.rayDistance), hit.point, 1e-3f, c.name);
-            // Bullet's ray solver for round shapes tilts normals by a few thousandths.
-            ExpectNear(c.rayNormal, hit.normal, 5e-3f, c.name);
+            ExpectNear(c.rayNormal, hit.normal, 1e-3f, c.name);
             EXPECT_FALSE(world.Raycast(c.ray, c.rayDistance - 0.01f, QueryFilter{}, hit)) << c.name << " too short";
         }
         WorldHit cast;

@@ -1,0 +1,78 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+
+namespace vestrel {
+
+Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+
+Collider::Collider() { Physics::Register(this); }
+
+Collider::~Collider() { Physics::Unregister(this); }
+
+void Collider::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (body_ >= 0) Physics::World().SetEnabled(body_, enabled);
+}
+
+void Collider::SetIsTrigger(bool isTrigger) {
+    isTrigger_ = isTrigger;
+    if (body_ >= 0) Physics::World().SetTrigger(body_, isTrigger);
+}
+
+void Collider::ShapeChanged() { Physics::MarkDirty(this); }
+
+int Collider::QueryLayer() const {
+    const GameObject* go = gameObject();
+    if (!enabled_ || !go->activeInHierarchy() || go->IsDestroyPending()) return -1;
+    return go->layer();
+}
+
+void Collider::Rebuild(CollisionWorld& world) {
+    const Transform* t = transform();
+    syncedMatrix_ = t->localToWorldMatrix();
+    syncedScale_ = t->lossyScale();
+    CollisionShape shape = WorldShape(syncedScale_);
+    Vector3 centre = syncedMatrix_.MultiplyPoint3x4(LocalCenter());
+    if (body_ < 0) {
+        body_ = world.Add(shape, centre, t->rotation(), 0, isTrigger_, this);
+    } else {
+        world.SetShape(body_, shape);
+        world.SetPose(body_, centre, t->rotation());
+    }
+    world.SetEnabled(body_, enabled_);
+    dirty_ = false;
+}
+
+void Collider::SyncPose(CollisionWorld& world) {
+    const Transform* t = transform();
+    // Colliders of inactive objects stay in the broadphase (only the check at
+    // query time leaves them out), since nothing tells us when they come back.
+    const Matrix4x4& m = t->localToWorldMatrix();
+    if (m == syncedMatrix_) return;
+    syncedMatrix_ = m;
+    Vector3 scale = t->lossyScale();
+    if (!(scale == syncedScale_)) {
+        syncedScale_ = scale;
+        world.SetShape(body_, WorldShape(scale));
+    }
+    world.SetPose(body_, m.MultiplyPoint3x4(LocalCenter()), t->rotation());
+}
+
+bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+    if (!Live()) return false;
+    auto* self = const_cast<Collider*>(this);
+    Physics::Refresh(self);
+    WorldHit h;
+    if (!Physics::World().RaycastBody(body_, ray, maxDistance, Physics::queriesHitBackfaces(), h)) return false;
+    hit.point = h.point;
+    hit.normal = h.normal;
+    hit.distance = h.distance;
+    hit.collider = self;
+    return true;
+}
+
+}  // namespace vestrel
