@@ -6,8 +6,6 @@
 
 namespace vestrel {
 
-Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
-
 Collider::Collider() { Physics::Register(this); }
 
 Collider::~Collider() { Physics::Unregister(this); }

@@ -51,6 +51,9 @@ float ReachWithin(const btVector3& aabbMin, const btVector3& aabbMax, Vector3 or
     return reach + extra + 1.0f;
 }
 
+// Ray's fields are public, so a caller may have set a direction of any length.
+Ray Unit(const Ray& ray) { return Ray(ray.origin, ray.direction); }
+
 bool UsableRay(const Ray& ray, float maxDistance) {
     return Finite(ray.origin) && Finite(ray.direction) && ray.direction.sqrMagnitude() > 0.5f &&
            !std::isnan(maxDistance) && maxDistance > 0;
@@ -78,8 +81,14 @@ struct CollisionWorld::Impl {
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    // Nothing is simulated, so no one asks for overlapping pairs: a null pair
+    // cache and deferred pair finding keep Bullet from tracking them on every
+    // add and move.
+    btNullPairCache pairs;
+    btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+
+    Impl() { broadphase.m_deferedcollide = true; }
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<int> freeIds;
     // Reused by every sphere cast so the camera's per-frame query allocates nothing.
@@ -223,7 +232,7 @@ struct CollisionWorld::Impl {
         return std::min(maxDistance, ReachWithin(lo, hi, origin, extra));
     }
 
-    bool Empty() const { return world.getNumCollisionObjects() == 0; }
+    bool Ready() const { return world.getNumCollisionObjects() > 0; }
 };
 
 namespace {
@@ -470,7 +479,7 @@ bool UsableSphere(Vector3 centre, float radius) { return Finite(centre) && Finit
 void Overlapping(Impl& impl, Vector3 centre, float radius, const QueryFilter& filter,
                  std::vector<const btCollisionObject*>& found) {
     found.clear();
-    if (impl.Empty()) return;
+    if (!impl.Ready()) return;
     Probe probe(centre, radius);
     Touching callback(&impl, &filter, &found);
     impl.world.contactTest(&probe.object, callback);
@@ -534,8 +543,9 @@ const CollisionBodyOwner* CollisionWorld::OwnerOf(int body) const { return impl_
 
 int CollisionWorld::queryableCount() const { return impl_->world.getNumCollisionObjects(); }
 
-bool CollisionWorld::Raycast(const Ray& ray, float maxDistance, const QueryFilter& filter, WorldHit& hit) const {
-    if (!UsableRay(ray, maxDistance) || impl_->Empty()) return false;
+bool CollisionWorld::Raycast(const Ray& anyRay, float maxDistance, const QueryFilter& filter, WorldHit& hit) const {
+    const Ray ray = Unit(anyRay);
+    if (!UsableRay(ray, maxDistance) || !impl_->Ready()) return false;
     float length = impl_->RayLength(ray.origin, maxDistance, 0);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
     ClosestRay callback({impl_.get(), &filter, from, ToBt(ray.direction), length});
@@ -546,10 +556,11 @@ bool CollisionWorld::Raycast(const Ray& ray, float maxDistance, const QueryFilte
     return true;
 }
 
-void CollisionWorld::RaycastAll(const Ray& ray, float maxDistance, const QueryFilter& filter,
+void CollisionWorld::RaycastAll(const Ray& anyRay, float maxDistance, const QueryFilter& filter,
                                 std::vector<WorldHit>& hits) const {
+    const Ray ray = Unit(anyRay);
     hits.clear();
-    if (!UsableRay(ray, maxDistance) || impl_->Empty()) return;
+    if (!UsableRay(ray, maxDistance) || !impl_->Ready()) return;
     float length = impl_->RayLength(ray.origin, maxDistance, 0);
     btVector3 from = ToBt(ray.origin), to = ToBt(ray.GetPoint(length));
     AllRays callback({impl_.get(), &filter, from, ToBt(ray.direction), length}, &hits);
@@ -560,9 +571,10 @@ void CollisionWorld::RaycastAll(const Ray& ray, float maxDistance, const QueryFi
     });
 }
 
-bool CollisionWorld::SphereCast(const Ray& ray, float radius, float maxDistance, const QueryFilter& filter,
+bool CollisionWorld::SphereCast(const Ray& anyRay, float radius, float maxDistance, const QueryFilter& filter,
                                 WorldHit& hit) const {
-    if (!UsableRay(ray, maxDistance) || !UsableSphere(ray.origin, radius) || impl_->Empty()) return false;
+    const Ray ray = Unit(anyRay);
+    if (!UsableRay(ray, maxDistance) || !UsableSphere(ray.origin, radius) || !impl_->Ready()) return false;
     // Shapes the sphere already overlaps at the start are not in its way.
     Overlapping(*impl_, ray.origin, radius, filter, impl_->startOverlaps);
     float length = impl_->RayLength(ray.origin, maxDistance, radius);
@@ -594,8 +606,9 @@ bool CollisionWorld::CheckSphere(Vector3 centre, float radius, const QueryFilter
     return !impl_->startOverlaps.empty();
 }
 
-bool CollisionWorld::RaycastBody(int body, const Ray& ray, float maxDistance, bool hitBackfaces,
+bool CollisionWorld::RaycastBody(int body, const Ray& anyRay, float maxDistance, bool hitBackfaces,
                                  WorldHit& hit) const {
+    const Ray ray = Unit(anyRay);
     const Impl::Body& b = impl_->Get(body);
     if (!b.inWorld || !UsableRay(ray, maxDistance)) return false;
     btVector3 from = ToBt(ray.origin);

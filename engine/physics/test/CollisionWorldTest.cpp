@@ -278,6 +278,10 @@ TEST(CollisionWorldTest, UnusableInputHitsNothing) {
     EXPECT_FALSE(world.SphereCast(forward, -0.5f, Inf, QueryFilter{}, hit));
     EXPECT_FALSE(world.SphereCast(forward, nan, Inf, QueryFilter{}, hit));
     EXPECT_FALSE(world.CheckSphere({0, 0, 10}, 0, QueryFilter{}));
+    Ray longDirection;
+    longDirection.direction = {0, 0, 5};  // set by hand, not through the constructor
+    ASSERT_TRUE(world.Raycast(longDirection, Inf, QueryFilter{}, hit));
+    EXPECT_NEAR(9, hit.distance, 1e-3f);
 
     // Bodies with a shape or a pose that cannot be used stay out of every
     // query until they get a usable one.
