@@ -1,6 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 
@@ -35,12 +36,9 @@ void Collider::Rebuild(CollisionWorld& world) {
     syncedScale_ = t->lossyScale();
     CollisionShape shape = WorldShape(syncedScale_);
     Vector3 centre = syncedMatrix_.MultiplyPoint3x4(LocalCenter());
-    if (body_ < 0) {
-        body_ = world.Add(shape, centre, t->rotation(), 0, isTrigger_, this);
-    } else {
-        world.SetShape(body_, shape);
-        world.SetPose(body_, centre, t->rotation());
-    }
+    if (body_ < 0) body_ = world.Add(shape, centre, t->rotation(), 0, isTrigger_, this);
+    else world.SetShape(body_, shape);
+    Place(world, centre, t->rotation());
     world.SetEnabled(body_, enabled_);
     dirty_ = false;
 }
@@ -57,7 +55,15 @@ void Collider::SyncPose(CollisionWorld& world) {
         syncedScale_ = scale;
         world.SetShape(body_, WorldShape(scale));
     }
-    world.SetPose(body_, m.MultiplyPoint3x4(LocalCenter()), t->rotation());
+    Place(world, m.MultiplyPoint3x4(LocalCenter()), t->rotation());
+}
+
+void Collider::Place(CollisionWorld& world, Vector3 centre, Quaternion rotation) {
+    bool usable = world.SetPose(body_, centre, rotation);
+    // Once per spell: a broken transform would otherwise warn every frame.
+    if (!usable && !poseRefused_)
+        Log::Warning("collider of \"" + name() + "\" is out of every physics query: its transform is not a number");
+    poseRefused_ = !usable;
 }
 
 bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {

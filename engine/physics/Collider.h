@@ -42,12 +42,14 @@ private:
     bool Live() const { return QueryLayer() >= 0; }
     void Rebuild(CollisionWorld& world);
     void SyncPose(CollisionWorld& world);
+    void Place(CollisionWorld& world, Vector3 centre, Quaternion rotation);
 
     bool enabled_ = true;
     bool isTrigger_ = false;
     int body_ = -1;
     int registryIndex_ = -1;
     bool dirty_ = false;
+    bool poseRefused_ = false;
     Matrix4x4 syncedMatrix_;
     Vector3 syncedScale_;
 };

@@ -5,6 +5,9 @@
 namespace vestrel {
 
 std::string CollisionMesh::Problem() const {
+    // Bullet's compressed tree numbers triangles in 21 bits.
+    if (triangles.size() / 3 >= (1u << 21))
+        return std::to_string(triangles.size() / 3) + " triangles are more than one mesh collider takes";
     if (triangles.size() % 3 != 0)
         return "triangle index count " + std::to_string(triangles.size()) + " is not a multiple of 3";
     for (int index : triangles)

@@ -216,7 +216,7 @@ struct CollisionWorld::Impl {
         UpdateMembership(b);
     }
 
-    void ApplyPose(Body& b, Vector3 position, Quaternion rotation) {
+    bool ApplyPose(Body& b, Vector3 position, Quaternion rotation) {
         b.poseUsable = Finite(position) && Finite(rotation);
         if (b.poseUsable) {
             btQuaternion q = ToBt(rotation);
@@ -224,6 +224,7 @@ struct CollisionWorld::Impl {
             if (b.poseUsable) b.object.setWorldTransform(btTransform(q.normalized(), ToBt(position)));
         }
         UpdateMembership(b);
+        return b.poseUsable;
     }
 
     float RayLength(Vector3 origin, float maxDistance, float extra) const {
@@ -522,8 +523,8 @@ void CollisionWorld::Remove(int body) {
 
 void CollisionWorld::SetShape(int body, const CollisionShape& shape) { impl_->ApplyShape(impl_->Get(body), shape); }
 
-void CollisionWorld::SetPose(int body, Vector3 position, Quaternion rotation) {
-    impl_->ApplyPose(impl_->Get(body), position, rotation);
+bool CollisionWorld::SetPose(int body, Vector3 position, Quaternion rotation) {
+    return impl_->ApplyPose(impl_->Get(body), position, rotation);
 }
 
 void CollisionWorld::SetLayer(int body, int layer) {

@@ -60,7 +60,9 @@ public:
             bool isTrigger = false, const CollisionBodyOwner* owner = nullptr);
     void Remove(int body);
     void SetShape(int body, const CollisionShape& shape);
-    void SetPose(int body, Vector3 position, Quaternion rotation);
+    // False when the pose cannot be used (a value that is not a number, a
+    // zero rotation): the body is then out of every query until a usable one.
+    bool SetPose(int body, Vector3 position, Quaternion rotation);
     void SetLayer(int body, int layer);
     void SetTrigger(int body, bool isTrigger);
     void SetEnabled(int body, bool enabled);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -339,6 +342,22 @@ TEST_F(ColliderTest, BadSettingsAreRefusedAndTheGameGoesOn) {
     flat->AddComponent<BoxCollider>();
     ASSERT_TRUE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
     EXPECT_EQ(mesh, hit.collider);
+
+    // A transform gone bad takes its colliders out of the queries, with one
+    // warning each (the mesh and the capsule) however many frames it stays bad.
+    int warnings = 0;
+    int listener = Log::AddListener([&](LogLevel level, const std::string&) { warnings += level == LogLevel::Warning; });
+    go->transform()->SetPosition({std::numeric_limits<float>::quiet_NaN(), 0, 10});
+    NextFrame();
+    EXPECT_FALSE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
+    go->transform()->SetPosition({std::numeric_limits<float>::infinity(), 0, 10});
+    NextFrame();
+    EXPECT_FALSE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
+    Log::RemoveListener(listener);
+    EXPECT_EQ(2, warnings);
+    go->transform()->SetPosition({0, 0, 10});
+    NextFrame();
+    EXPECT_TRUE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
 }
 
 }  // namespace
