@@ -62,12 +62,14 @@ bool UsableRay(const Ray& ray, float maxDistance) {
 }  // namespace
 
 struct CollisionWorld::Impl {
+    // Declared so that each part goes before what it points into: the object
+    // first, then its shape, then the mesh arrays the shape reads.
     struct Body {
-        btCollisionObject object;
-        std::unique_ptr<btCollisionShape> shape;
-        std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
         std::shared_ptr<const CollisionMesh> mesh;
         std::vector<int> mirroredTriangles;  // the mesh's winding reversed, for mirroring scales
+        std::unique_ptr<btTriangleIndexVertexArray> meshArrays;
+        std::unique_ptr<btCollisionShape> shape;
+        btCollisionObject object;
         bool meshMirrored = false;
         CollisionShape::Kind kind = CollisionShape::Kind::Sphere;
         int layer = 0;
@@ -87,12 +89,12 @@ struct CollisionWorld::Impl {
     btNullPairCache pairs;
     btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-
-    Impl() { broadphase.m_deferedcollide = true; }
     std::vector<std::unique_ptr<Body>> bodies;
     std::vector<int> freeIds;
     // Reused by every sphere cast so the camera's per-frame query allocates nothing.
     mutable std::vector<const btCollisionObject*> startOverlaps;
+
+    Impl() { broadphase.m_deferedcollide = true; }
 
     ~Impl() {
         for (auto& b : bodies)

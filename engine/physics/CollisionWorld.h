@@ -44,8 +44,8 @@ protected:
 // sphere cast does not report a shape it starts inside (mesh triangles apart,
 // which are surfaces, not solids); mesh triangles are hit only from the front
 // unless the filter asks for back faces; a query with a zero direction, a
-// distance that is not positive or a value that is not a finite number hits
-// nothing. Body ids are small ints, reused after Remove.
+// distance or radius that is not positive or a value that is not a number
+// hits nothing. Body ids are small ints, reused after Remove.
 class CollisionWorld {
 public:
     CollisionWorld();

@@ -25,8 +25,8 @@ struct WorldHit;
 //
 // Hits come nearest first. Rays and sphere casts do not report colliders they
 // start inside; mesh colliders are hit by rays from the front only unless
-// queriesHitBackfaces is on. A query with a zero direction, a distance that is
-// not positive or a value that is not a number hits nothing.
+// queriesHitBackfaces is on. A query with a zero direction, a distance or
+// radius that is not positive or a value that is not a number hits nothing.
 class Physics {
 public:
     static constexpr int IgnoreRaycastLayer = 1 << 2;
