@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -343,19 +342,24 @@ TEST_F(ColliderTest, BadSettingsAreRefusedAndTheGameGoesOn) {
     ASSERT_TRUE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
     EXPECT_EQ(mesh, hit.collider);
 
-    // A transform gone bad takes its colliders out of the queries, with one
-    // warning each (the mesh and the capsule) however many frames it stays bad.
+    // A world pose that overflows (each local value is fine) takes the
+    // colliders out of the queries, with one warning each (the mesh and the
+    // capsule) however many frames it lasts.
+    GameObject* huge = GameObject::Create("huge");
+    huge->transform()->SetLocalScale({1e30f, 1e30f, 1e30f});
     int warnings = 0;
     int listener = Log::AddListener([&](LogLevel level, const std::string&) { warnings += level == LogLevel::Warning; });
-    go->transform()->SetPosition({std::numeric_limits<float>::quiet_NaN(), 0, 10});
+    go->transform()->SetParent(huge->transform(), false);
+    go->transform()->SetLocalPosition({0, 0, 1e10f});
     NextFrame();
     EXPECT_FALSE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
-    go->transform()->SetPosition({std::numeric_limits<float>::infinity(), 0, 10});
+    go->transform()->SetLocalPosition({0, 0, 2e10f});
     NextFrame();
     EXPECT_FALSE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
     Log::RemoveListener(listener);
     EXPECT_EQ(2, warnings);
-    go->transform()->SetPosition({0, 0, 10});
+    go->transform()->SetParent(nullptr, false);
+    go->transform()->SetLocalPosition({0, 0, 10});
     NextFrame();
     EXPECT_TRUE(Physics::Raycast(Vector3(0.5f, -0.5f, 0), Vector3::forward, hit));
 }
