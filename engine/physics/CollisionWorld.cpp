@@ -61,6 +61,20 @@ bool UsableRay(const Ray& ray, float maxDistance) {
 
 }  // namespace
 
+namespace {
+
+// Only overlap tests make contact manifolds, one pair at a time, so Bullet's
+// default pools (megabytes, sized for simulations) would sit unused; a pool
+// that runs out falls back to the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
+    return info;
+}
+
+}  // namespace
+
 struct CollisionWorld::Impl {
     // Declared so that each part goes before what it points into: the object
     // first, then its shape, then the mesh arrays the shape reads.
@@ -81,7 +95,7 @@ struct CollisionWorld::Impl {
         const CollisionBodyOwner* owner = nullptr;
     };
 
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{SmallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     // Nothing is simulated, so no one asks for overlapping pairs: a null pair
     // cache and deferred pair finding keep Bullet from tracking them on every
