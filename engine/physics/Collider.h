@@ -3,7 +3,7 @@
 #include "engine/core/Matrix4x4.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/CollisionWorld.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace vestrel {

@@ -5,7 +5,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/physics/CollisionShape.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 
 namespace vestrel {
 

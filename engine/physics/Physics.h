@@ -4,7 +4,7 @@
 
 #include "engine/core/Vector3.h"
 #include "engine/physics/QueryTriggerInteraction.h"
-#include "engine/physics/Ray.h"
+#include "engine/core/Ray.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace vestrel {
