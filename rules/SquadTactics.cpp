@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "rules/GwangalliCourse.h"
 #include "rules/IdolCastingState.h"
 #include "rules/RunSession.h"
 #include "rules/RunnerCatalog.h"
@@ -136,8 +137,8 @@ int CentreOf(const SquadLineup& lineup) {
     return lineup.Count() == 1 ? lineup.PerformerAt(0) : -1;
 }
 
-// The squad runs closer to safety the further it outlevels the course, and
-// takes more damage the further it falls behind.
+// Outlevelling a course softens the hits a little; falling behind it hardens
+// them more, so an underlevelled squad feels the gap.
 float GapReduction(float gap) {
     if (gap < -0.5f) return -std::min(0.32f, std::fabs(gap) * 0.08f);
     if (gap >= 1.5f) return std::min(0.14f, (gap - 1) * 0.035f);
@@ -200,7 +201,7 @@ bool SquadTactics::IsPerfectPositionFit(int slot, int performer) {
     return false;
 }
 
-SquadTactics::CenterEffect SquadTactics::ResolveCenterEffect(int performer, const std::optional<CourseFacts>& course) {
+SquadTactics::CenterEffect SquadTactics::ResolveCenterEffect(int performer, const GwangalliCourse* course) {
     CenterEffect c;
     if (!InRoster(performer)) {
         c.Title = "센터 없음";
@@ -208,8 +209,8 @@ SquadTactics::CenterEffect SquadTactics::ResolveCenterEffect(int performer, cons
         return c;
     }
     // The scenic course lies on the coast too.
-    const bool coast = course && !course->IsJongno;
-    const bool jongno = course && course->IsJongno;
+    const bool coast = course && !course->IsJongno();
+    const bool jongno = course && course->IsJongno();
     const RunnerProfile& idol = RunnerCatalog::All()[performer];
     const std::string& id = idol.Id();
     if (id == "mina") {
@@ -265,10 +266,10 @@ SquadTactics::CenterEffect SquadTactics::ResolveCenterEffect(int performer, cons
 }
 
 SquadTacticsSummary SquadTactics::Evaluate(const SquadLineup* lineup, StageItemInventory* items, int teamLevel,
-                                           const std::optional<CourseFacts>& course, const IdolCastingState* casting,
+                                           const GwangalliCourse* course, const IdolCastingState* casting,
                                            std::span<const int> runnerLevels) {
     // The scenic course is a warm-up whatever level its data names.
-    const int recommended = (!course || course->IsScenic) ? 1 : std::max(1, course->RecommendedLevel);
+    const int recommended = (!course || course->IsScenic()) ? 1 : std::max(1, course->RecommendedLevel());
     const int team = std::max(1, teamLevel);
     const int count = lineup ? lineup->Count() : 0;
     SquadTacticsSummary s = Defaults(team, recommended, count);
@@ -290,7 +291,7 @@ SquadTacticsSummary SquadTactics::Evaluate(const SquadLineup* lineup, StageItemI
 
     const float baseReduction = synergy.factors.reduction + (squad ? centre.DefBonus : 0.0f);
     const float baseAtk = synergy.factors.atk + (squad ? centre.AtkBonus : 0.0f);
-    const bool gapCounts = course && !course->IsScenic && squad;
+    const bool gapCounts = course && !course->IsScenic() && squad;
 
     float levelSum = 0;
     float reductionSum = 0;

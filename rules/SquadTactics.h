@@ -1,13 +1,12 @@
 #pragma once
-#include <optional>
 #include <span>
 #include <string>
 
-#include "rules/CourseFacts.h"
 #include "rules/SquadTacticsSummary.h"
 
 namespace vestrel {
 
+class GwangalliCourse;
 class IdolCastingState;
 class SquadLineup;
 class StageItemInventory;
@@ -37,14 +36,14 @@ public:
     static std::string PositionTitle(int slot);
     static bool IsPerfectPositionFit(int slot, int performer);
     // `performer` is a roster index; -1 or an index outside the roster has no skill.
-    static CenterEffect ResolveCenterEffect(int performer, const std::optional<CourseFacts>& course);
+    static CenterEffect ResolveCenterEffect(int performer, const GwangalliCourse* course);
 
     // Any of lineup, items, casting and course may be absent. `runnerLevels`
     // holds the level of each member by party index; a missing entry or one of
     // 0 or less means the team level. The inventory is not const because its
     // queries repair short lists in place.
     static SquadTacticsSummary Evaluate(const SquadLineup* lineup, StageItemInventory* items, int teamLevel,
-                                        const std::optional<CourseFacts>& course, const IdolCastingState* casting,
+                                        const GwangalliCourse* course, const IdolCastingState* casting,
                                         std::span<const int> runnerLevels);
 };
 

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/PlayerPrefs.h"
+#include "rules/GwangalliCourse.h"
 #include "rules/IdolCastingState.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadLineup.h"
@@ -31,12 +32,27 @@ SquadLineup Of(int vanguard, int centre, int anchor) {
     return l;
 }
 
-std::optional<CourseFacts> Coast(int level) { return CourseFacts{false, false, level}; }
-std::optional<CourseFacts> Jongno(int level) { return CourseFacts{false, true, level}; }
-std::optional<CourseFacts> Scenic(int level = 0) { return CourseFacts{true, false, level}; }
-const std::optional<CourseFacts> NoCourse;
+// Courses live for the whole test program, as the loaded course list does.
+const GwangalliCourse* Course(const std::string& id, int chapter, int level) {
+    static std::map<std::string, GwangalliCourse> made;
+    const std::string key = id + "/" + std::to_string(chapter) + "/" + std::to_string(level);
+    auto it = made.find(key);
+    if (it == made.end()) {
+        const std::string json = R"({"rounds":[{"id":")" + id + R"(","chapter":)" + std::to_string(chapter) +
+                                 R"(,"recommendedLevel":)" + std::to_string(level) +
+                                 R"(,"length":174,"gate":114,"pieces":[{"length":174}]}]})";
+        std::vector<GwangalliCourse> rounds = GwangalliCourse::ReadRounds(json, "test");
+        EXPECT_EQ(rounds.size(), 1u) << json;
+        it = made.emplace(key, rounds.at(0)).first;
+    }
+    return &it->second;
+}
+const GwangalliCourse* Coast(int level) { return Course("07-01", 1, level); }
+const GwangalliCourse* Jongno(int level) { return Course("jn-01", 2, level); }
+const GwangalliCourse* Scenic() { return &GwangalliCourse::Scenic(); }
+const GwangalliCourse* const NoCourse = nullptr;
 
-SquadTacticsSummary Plain(const SquadLineup& lineup, int teamLevel, const std::optional<CourseFacts>& course,
+SquadTacticsSummary Plain(const SquadLineup& lineup, int teamLevel, const GwangalliCourse* course,
                           std::vector<int> levels = {}) {
     return SquadTactics::Evaluate(&lineup, nullptr, teamLevel, course, nullptr, levels);
 }
@@ -80,7 +96,7 @@ TEST_F(SquadTacticsTest, CentreSkillByIdCourseAndRole) {
 
     struct Case {
         int performer;
-        std::optional<CourseFacts> course;
+        const GwangalliCourse* course;
         const char* title;
         const char* line;
         bool match;
@@ -285,7 +301,7 @@ TEST_F(SquadTacticsTest, NoLineupGivesTheDefaults) {
 TEST_F(SquadTacticsTest, LevelGapChangesDamageReduction) {
     struct Case {
         const char* what;
-        std::optional<CourseFacts> course;
+        const GwangalliCourse* course;
         int teamLevel;
         std::vector<int> levels;
         int recommended;
@@ -304,7 +320,9 @@ TEST_F(SquadTacticsTest, LevelGapChangesDamageReduction) {
         {"level list shorter than the squad", Coast(3), 3, {5}, 3, 0.035f, 0, 4, "적정 ✓"},
         {"zero level means the team level", Coast(3), 3, {0, 0}, 3, 0, 0, 3, "적정 ✓"},
         {"no recommended level", Coast(0), 3, {}, 1, 0.035f, 0.035f, 3, "유리 ★"},
-        {"scenic", Scenic(7), 9, {}, 1, 0, 0, 9, "유리 ★"},
+        {"no recommended level below 1", Coast(-3), 3, {}, 1, 0.035f, 0.035f, 3, "유리 ★"},
+        {"scenic", Scenic(), 9, {}, 1, 0, 0, 9, "유리 ★"},
+        {"a file course with the scenic id", Course("02-03", 1, 7), 9, {}, 7, 0.035f, 0.035f, 9, "유리 ★"},
         {"no course", NoCourse, 9, {}, 1, 0, 0, 9, "유리 ★"},
         {"team level below 1", Coast(1), -4, {}, 1, 0, 0, 1, "적정 ✓"},
     };
