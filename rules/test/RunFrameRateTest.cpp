@@ -91,8 +91,10 @@ TEST(RunFrameRate, SameFinishersAndTimesAt30To120Hz) {
     for (const auto& c : Cases) {
         SCOPED_TRACE(c.name);
         Outcome reference = RunAt(c.make(), 60, c.taps);
-        if (c.taps.tapAt > 0) EXPECT_GT(reference.bursts, 0);
-        // Each case reaches the rule it is about: no hold, a burst release, or a full hold.
+        if (c.taps.tapAt > 0) {
+            EXPECT_GT(reference.bursts, 0);
+        }
+        // Each burst case reaches the rule it is about: a release by burst, or no hold at all.
         if (c.taps.tapAfterHeld > 0) {
             EXPECT_GT(reference.released, 0.2);
             EXPECT_LT(reference.released, 0.5);
