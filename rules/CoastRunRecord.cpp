@@ -7,12 +7,15 @@
 
 #include "engine/core/PlayerPrefs.h"
 #include "rules/RecordFields.h"
+#include "rules/RunSession.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SavedRecord.h"
 
 namespace vestrel {
 
 namespace {
+
+int Incremented(int counter) { return counter >= INT_MAX ? INT_MAX : (counter < 0 ? 0 : counter) + 1; }
 
 
 // The run time is kept in single precision; written through its shortest
@@ -72,6 +75,41 @@ OrderedJson CoastRunRecord::ToJson() const {
 }
 
 bool CoastRunRecord::Save() const { return SavedRecord::Save(storageKey, ToJson()); }
+
+int CoastRunRecord::Record(RunSession& run) {
+    if (!run.Complete() || run.Finishers() < 1 || run.Recorded()) return 0;
+    unsigned flags = 0;
+    for (const Runner& runner : run.Runners())
+        if (runner.State() == RunnerState::Finished && runner.Performer() >= 0) flags |= 1u << (runner.Performer() % 32);
+    unsigned before = static_cast<unsigned>(CardMask());
+    cardMask = static_cast<int>(static_cast<unsigned>(cardMask) | flags);
+
+    if (run.Encounter()) {
+        for (const Runner& runner : run.Runners())
+            if (runner.State() == RunnerState::Finished) AddSurvivalFinish(runner.Performer());
+    }
+    clears = Incremented(clears);
+    float seconds = static_cast<float>(run.ElapsedSeconds());
+    if (run.Finishers() > bestSurvivors || (run.Finishers() == bestSurvivors && seconds < bestSeconds)) {
+        bestSurvivors = run.Finishers();
+        bestSeconds = seconds;
+    }
+    Save();
+    run.SetRecorded(true);
+    return static_cast<int>(flags & ~before);
+}
+
+void CoastRunRecord::AddSurvivalFinish(int performer) {
+    if (performer < 0 || performer >= RunnerCatalog::Count()) return;
+    if (performer == 0) minaSurvivalFinishes = Incremented(minaSurvivalFinishes);
+    else if (performer == 1) harinSurvivalFinishes = Incremented(harinSurvivalFinishes);
+    else if (performer == 2) starterJSurvivalFinishes = Incremented(starterJSurvivalFinishes);
+    else {
+        std::size_t entry = static_cast<std::size_t>(performer - 3);
+        if (extraSurvivalFinishes.size() <= entry) extraSurvivalFinishes.resize(entry + 1, 0);
+        extraSurvivalFinishes[entry] = Incremented(extraSurvivalFinishes[entry]);
+    }
+}
 
 int CoastRunRecord::CardMask() const {
     int count = RunnerCatalog::Count();
