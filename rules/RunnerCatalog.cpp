@@ -43,7 +43,7 @@ const std::array<RunnerProfile, RunnerCatalog::BuiltInCount>& RunnerCatalog::Bui
     return builtIns;
 }
 
-std::vector<RunnerProfile>& RunnerCatalog::Roster() {
+std::vector<RunnerProfile>& RunnerCatalog::MutableRoster() {
     static std::vector<RunnerProfile> roster = [] {
         std::vector<RunnerProfile> list;
         list.reserve(MaxRoster);
@@ -53,7 +53,7 @@ std::vector<RunnerProfile>& RunnerCatalog::Roster() {
     return roster;
 }
 
-const std::vector<RunnerProfile>& RunnerCatalog::All() { return Roster(); }
+const std::vector<RunnerProfile>& RunnerCatalog::All() { return MutableRoster(); }
 
 int RunnerCatalog::Count() { return static_cast<int>(Roster().size()); }
 
@@ -67,7 +67,7 @@ RunnerRole RunnerCatalog::RoleOf(int index) { return InRange(index) ? Roster()[i
 
 int RunnerCatalog::FindIndex(std::string_view id) {
     if (id.empty()) return -1;
-    const auto& roster = Roster();
+    const auto& roster = MutableRoster();
     for (std::size_t i = 0; i < roster.size(); ++i)
         if (roster[i].Id() == id) return static_cast<int>(i);
     return -1;
@@ -96,7 +96,7 @@ int RunnerCatalog::RegisterOrUpdateOta(const RunnerProfile& profile) {
         Log::Warning("Downloaded runner refused: its id must be 1 to 64 ASCII letters, digits, '-' or '_'");
         return -1;
     }
-    auto& roster = Roster();
+    auto& roster = MutableRoster();
     if (index >= 0) {
         roster[index] = profile;
         return index;
@@ -107,7 +107,7 @@ int RunnerCatalog::RegisterOrUpdateOta(const RunnerProfile& profile) {
 }
 
 void RunnerCatalog::ClearOta() {
-    auto& roster = Roster();
+    auto& roster = MutableRoster();
     roster.erase(roster.begin() + BuiltInCount, roster.end());
 }
 

@@ -19,8 +19,10 @@ public:
     static constexpr std::size_t MaxOtaIdLength = 64;
 
     static const std::array<RunnerProfile, BuiltInCount>& BuiltIns();
-    // Stays valid across registrations (the storage never moves).
+    // The roster in index order. Stays valid across registrations (the storage
+    // never moves); Roster and All are the same list.
     static const std::vector<RunnerProfile>& All();
+    static const std::vector<RunnerProfile>& Roster() { return All(); }
     static int Count();
     static int OtaCount() { return Count() - BuiltInCount; }
 
@@ -45,7 +47,7 @@ public:
     static RunnerRole ParseRole(std::string_view raw, std::string_view id);
 
 private:
-    static std::vector<RunnerProfile>& Roster();
+    static std::vector<RunnerProfile>& MutableRoster();
     static bool InRange(int index) { return index >= 0 && index < Count(); }
 };
 
