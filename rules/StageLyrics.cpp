@@ -152,6 +152,11 @@ const std::vector<LyricLine>* StageLyrics::LinesForKey(std::string_view lyricKey
     return nullptr;
 }
 
+const std::vector<LyricLine>& StageLyrics::LinesFor(const GwangalliCourse* course) {
+    const std::vector<LyricLine>* lines = LinesForKey(StageTrackCatalog::DefaultTrackForCourse(course)->LyricKey);
+    return lines ? *lines : GwangalliGoldenWave();
+}
+
 const std::vector<LyricLine>& StageLyrics::LinesFor(std::string_view courseId, bool isJongno) {
     const std::vector<LyricLine>* lines = LinesForKey(StageTrackCatalog::DefaultTrackForCourse(courseId, isJongno)->LyricKey);
     return lines ? *lines : GwangalliGoldenWave();
@@ -192,6 +197,10 @@ bool StageLyrics::TryGetLine(const StageTrackInfo* track, float trackTime, Lyric
     float out = std::clamp((end - trackTime) / 0.22f, 0.0f, 1.0f);
     alpha = Smooth(in) * Smooth(out);
     return alpha > 0.01f;
+}
+
+bool StageLyrics::TryGetLine(const GwangalliCourse* course, float trackTime, LyricLine& line, float& alpha) {
+    return TryGetLine(StageTrackCatalog::DefaultTrackForCourse(course), trackTime, line, alpha);
 }
 
 bool StageLyrics::TryGetLine(std::string_view courseId, bool isJongno, float trackTime, LyricLine& line,

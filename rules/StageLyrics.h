@@ -6,6 +6,7 @@
 
 namespace vestrel {
 
+class GwangalliCourse;
 struct StageTrackInfo;
 
 // The timed lyrics of the six sung tracks. A remix reads the lyric table of its
@@ -21,7 +22,8 @@ public:
 
     // Null for any key but the six (case-sensitive).
     static const std::vector<LyricLine>* LinesForKey(std::string_view lyricKey);
-    // The lines of the course's default track. An empty course id stands for no course.
+    // The lines of the course's default track (null or an empty id: no course).
+    static const std::vector<LyricLine>& LinesFor(const GwangalliCourse* course);
     static const std::vector<LyricLine>& LinesFor(std::string_view courseId, bool isJongno);
     static bool HasLyrics(const StageTrackInfo* track);
 
@@ -29,6 +31,7 @@ public:
     // on the track's own timeline, and the subtitle's opacity. True only when
     // the subtitle is visible (alpha above 0.01).
     static bool TryGetLine(const StageTrackInfo* track, float trackTime, LyricLine& line, float& alpha);
+    static bool TryGetLine(const GwangalliCourse* course, float trackTime, LyricLine& line, float& alpha);
     static bool TryGetLine(std::string_view courseId, bool isJongno, float trackTime, LyricLine& line, float& alpha);
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "rules/GameLocale.h"
+#include "rules/GwangalliCourse.h"
 
 namespace vestrel {
 
@@ -191,6 +192,21 @@ const StageTrackInfo* StageTrackCatalog::DefaultTrackForCourse(std::string_view 
     else if (!courseId.empty() && isJongno) id = TrackSeoulNoir;
     const StageTrackInfo* track = Find(id);
     return track ? track : &Tracks().front();
+}
+
+const StageTrackInfo* StageTrackCatalog::DefaultTrackForCourse(const GwangalliCourse* course) {
+    return course ? DefaultTrackForCourse(course->Id(), course->IsJongno()) : DefaultTrackForCourse("", false);
+}
+
+const StageTrackInfo* StageTrackCatalog::RemixForCourse(const GwangalliCourse* course) {
+    return RemixForBaseTrack(DefaultTrackForCourse(course)->Id);
+}
+
+const StageTrackInfo* StageTrackCatalog::ResolveRunTrack(const GwangalliCourse* course, RunMusicMode mode,
+                                                         std::string_view pinnedTrackId, int coursePlayCount,
+                                                         const CourseRecords* records) {
+    return course ? ResolveRunTrack(course->Id(), course->IsJongno(), mode, pinnedTrackId, coursePlayCount, records)
+                  : ResolveRunTrack("", false, mode, pinnedTrackId, coursePlayCount, records);
 }
 
 const StageTrackInfo* StageTrackCatalog::RemixForBaseTrack(std::string_view baseTrackId) {

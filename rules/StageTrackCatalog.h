@@ -9,6 +9,8 @@
 
 namespace vestrel {
 
+class GwangalliCourse;
+
 enum class RunMusicMode { CourseDefault = 0, AutoRemix = 1, PinnedTrack = 2 };
 
 // The course records by course id, as the director keeps them.
@@ -16,7 +18,8 @@ using CourseRecords = std::map<std::string, CoastRunRecord, std::less<>>;
 
 // The fixed soundtrack: three albums, fourteen tracks, which track a course and
 // a run play, and which tracks the player's course records have unlocked.
-// Courses are named by id and chapter (`isJongno`: a course of the Seoul chapter).
+// A course is given as the course itself (null for none) or by its id and
+// chapter (`isJongno`: a course of the Seoul chapter; an empty id for none).
 class StageTrackCatalog {
 public:
     static constexpr const char* AlbumGwangalli = "gwangalli_ep";
@@ -48,9 +51,11 @@ public:
     static const StageTrackInfo* Find(std::string_view trackId);
     static const StageAlbumInfo* FindAlbum(std::string_view albumId);
 
-    // Never null. An empty course id stands for no course.
+    // Never null.
+    static const StageTrackInfo* DefaultTrackForCourse(const GwangalliCourse* course);
     static const StageTrackInfo* DefaultTrackForCourse(std::string_view courseId, bool isJongno);
     static const StageTrackInfo* RemixForBaseTrack(std::string_view baseTrackId);
+    static const StageTrackInfo* RemixForCourse(const GwangalliCourse* course);
     static const StageTrackInfo* RemixForCourse(std::string_view courseId, bool isJongno);
 
     static std::vector<const StageTrackInfo*> TracksInAlbum(std::string_view albumId);
@@ -63,6 +68,9 @@ public:
 
     // `coursePlayCount`: runs already started on the course since the program
     // started. Never null.
+    static const StageTrackInfo* ResolveRunTrack(const GwangalliCourse* course, RunMusicMode mode,
+                                                 std::string_view pinnedTrackId, int coursePlayCount,
+                                                 const CourseRecords* records);
     static const StageTrackInfo* ResolveRunTrack(std::string_view courseId, bool isJongno, RunMusicMode mode,
                                                  std::string_view pinnedTrackId, int coursePlayCount,
                                                  const CourseRecords* records);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "engine/core/Resources.h"
 #include "rules/GameLocale.h"
+#include "rules/GwangalliCourse.h"
 #include "rules/StageLyrics.h"
 #include "rules/StageTrackCatalog.h"
 
@@ -104,6 +107,45 @@ TEST(StageTrackCatalog, UnlockCourseIdsAreTheCatalogueCourses) {
     for (const StageTrackInfo& track : C::Tracks()) ids.insert(track.UnlockCourseIds.begin(), track.UnlockCourseIds.end());
     EXPECT_EQ(ids, (std::set<std::string>{"02-03", "02-11", "02-12", "07-13", "08-14", "09-15", "07-16", "07-17",
                                           "jn-01", "jn-02", "jn-03"}));
+}
+
+TEST(StageTrackCatalog, CoursesOfTheCourseFiles) {
+    std::vector<std::filesystem::path> roots = Resources::Roots();
+    Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
+    std::vector<GwangalliCourse> courses = GwangalliCourse::LoadAll();
+    std::set<std::string> loaded;
+    for (const GwangalliCourse& course : courses) loaded.insert(course.Id());
+    for (const StageTrackInfo& track : C::Tracks())
+        for (const std::string& id : track.UnlockCourseIds) EXPECT_TRUE(loaded.count(id)) << track.Id << " names " << id;
+
+    struct Case {
+        const char* course;
+        const char* track;
+        const char* remix;
+    };
+    const Case cases[] = {
+        {"02-03", C::TrackGoldenWave, C::TrackGoldenWaveClub},   {"02-11", C::TrackGoldenWave, C::TrackGoldenWaveClub},
+        {"08-14", C::TrackGoldenHour, C::TrackGoldenHourNightcore}, {"07-17", C::TrackUnderBridge, C::TrackUnderBridgeOverdrive},
+        {"jn-01", C::TrackSeoulNoir, C::TrackSeoulNoirMidnight}, {"jn-03", C::TrackConquerCrown, C::TrackConquerCrownEncore},
+    };
+    for (const Case& c : cases) {
+        auto it = std::find_if(courses.begin(), courses.end(), [&](const GwangalliCourse& k) { return k.Id() == c.course; });
+        ASSERT_NE(it, courses.end()) << c.course;
+        EXPECT_EQ(C::DefaultTrackForCourse(&*it)->Id, c.track) << c.course;
+        EXPECT_EQ(C::RemixForCourse(&*it)->Id, c.remix) << c.course;
+        EXPECT_EQ(&StageLyrics::LinesFor(&*it), StageLyrics::LinesForKey(C::Find(c.track)->LyricKey)) << c.course;
+    }
+    EXPECT_EQ(C::DefaultTrackForCourse(static_cast<const GwangalliCourse*>(nullptr))->Id, C::TrackGoldenWave);
+    CourseRecords records = WithClears({{"jn-01", 2}});
+    const GwangalliCourse* noir = &*std::find_if(courses.begin(), courses.end(),
+                                                 [](const GwangalliCourse& k) { return k.Id() == "jn-01"; });
+    EXPECT_EQ(C::ResolveRunTrack(noir, RunMusicMode::AutoRemix, "", 1, &records)->Id, C::TrackSeoulNoirMidnight);
+    EXPECT_EQ(C::ResolveRunTrack(nullptr, RunMusicMode::PinnedTrack, C::TrackGoldenWave, 0, &records)->Id,
+              C::TrackGoldenWave);
+    LyricLine line;
+    float alpha = 0;
+    EXPECT_TRUE(StageLyrics::TryGetLine(&GwangalliCourse::Scenic(), 12.0f, line, alpha));
+    Resources::SetRoots(roots);
 }
 
 TEST(StageTrackCatalog, DefaultTrackOfACourse) {
@@ -251,7 +293,7 @@ TEST(StageLyrics, LineAtATrackTime) {
     EXPECT_EQ(line.Text, first.Text);
     EXPECT_FLOAT_EQ(line.End, 14.9f);
     EXPECT_FALSE(line.Highlight);
-    EXPECT_FALSE(StageLyrics::TryGetLine(nullptr, 12.0f, line, alpha));
+    EXPECT_FALSE(StageLyrics::TryGetLine(static_cast<const StageTrackInfo*>(nullptr), 12.0f, line, alpha));
     EXPECT_FALSE(StageLyrics::TryGetLine(C::Find(C::TrackHomeTwilight), 12.0f, line, alpha));
     EXPECT_TRUE(StageLyrics::TryGetLine("02-03", false, 12.0f, line, alpha));
 }
