@@ -1,5 +1,6 @@
 #include "rules/RecordFields.h"
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -95,6 +96,23 @@ std::vector<std::string> RecordFields::Strings(const char* name) {
         } else {
             Note(name, "holds an element that is not a text");
         }
+    }
+    return out;
+}
+
+std::vector<int> RecordFields::IntList(const char* name) {
+    std::vector<int> out;
+    const Json* v = Field(name);
+    if (!v) return out;
+    if (!v->is_array()) {
+        Note(name, "is not a list");
+        return out;
+    }
+    for (const Json& element : *v) {
+        bool whole = element.is_number_integer() && !(element.is_number_unsigned() && element.get<std::uint64_t>() > INT_MAX) &&
+                     element.get<std::int64_t>() >= INT_MIN && element.get<std::int64_t>() <= INT_MAX;
+        if (!whole) Note(name, "holds an element that is not a whole number");
+        out.push_back(whole ? static_cast<int>(element.get<std::int64_t>()) : 0);
     }
     return out;
 }

@@ -24,6 +24,9 @@ public:
     std::vector<RecordFields> Objects(const char* name);
     // The texts of a list of texts; other elements are skipped and noted.
     std::vector<std::string> Strings(const char* name);
+    // A list of whole numbers read by position (the place of an element means
+    // something): an element that is not a whole number reads as 0 and is noted.
+    std::vector<int> IntList(const char* name);
 
     // When anything was noted, keeps the record's stored text under the backup
     // key with a warning naming the fields.

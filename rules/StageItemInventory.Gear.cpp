@@ -35,52 +35,51 @@ int StageItemInventory::GearLevel(int gear) const {
     return std::clamp(gearLevels[gear], 0, MaxGearLevel);
 }
 
-bool StageItemInventory::WornBy(int gear, const std::string& runnerId) const {
-    return !runnerId.empty() && GearLevel(gear) > 0 && equippedRunners[gear] == runnerId;
+const std::string& StageItemInventory::RunnerOf(int gear) const {
+    static const std::string none;
+    return gear >= 0 && gear < static_cast<int>(equippedRunners.size()) ? equippedRunners[gear] : none;
 }
 
-int StageItemInventory::LevelOf(StageGearId id) {
-    EnsureArrays();
+bool StageItemInventory::WornBy(int gear, const std::string& runnerId) const {
+    return !runnerId.empty() && GearLevel(gear) > 0 && RunnerOf(gear) == runnerId;
+}
+
+int StageItemInventory::LevelOf(StageGearId id) const {
     return IsGear(id) ? GearLevel(static_cast<int>(id)) : 0;
 }
 
-int StageItemInventory::OwnedGearCount() {
-    EnsureArrays();
+int StageItemInventory::OwnedGearCount() const {
     int count = 0;
     for (int g = 0; g < GearCount; ++g) count += GearLevel(g) > 0;
     return count;
 }
 
-int StageItemInventory::StoredGearCount() {
-    EnsureArrays();
+int StageItemInventory::StoredGearCount() const {
     int count = 0;
-    for (int g = 0; g < GearCount; ++g) count += GearLevel(g) > 0 && equippedRunners[g].empty();
+    for (int g = 0; g < GearCount; ++g) count += GearLevel(g) > 0 && RunnerOf(g).empty();
     return count;
 }
 
-int StageItemInventory::EquippedCountFor(const std::string& runnerId) {
-    EnsureArrays();
+int StageItemInventory::EquippedCountFor(const std::string& runnerId) const {
     int count = 0;
     for (int g = 0; g < GearCount; ++g) count += WornBy(g, runnerId);
     return count;
 }
 
-std::string StageItemInventory::EquippedRunnerId(StageGearId id) {
-    EnsureArrays();
+std::string StageItemInventory::EquippedRunnerId(StageGearId id) const {
     if (!IsGear(id)) return "";
     int g = static_cast<int>(id);
-    return GearLevel(g) > 0 ? equippedRunners[g] : "";
+    return GearLevel(g) > 0 ? RunnerOf(g) : "";
 }
 
-int StageItemInventory::EquippedRunnerIndex(StageGearId id) {
+int StageItemInventory::EquippedRunnerIndex(StageGearId id) const {
     std::string runner = EquippedRunnerId(id);
     return runner.empty() ? -1 : RunnerCatalog::FindIndex(runner);
 }
 
 // ---- equipping
 
-void StageItemInventory::GetIdolSlots(const std::string& runnerId, int& slot0Gear, int& slot1Gear) {
-    EnsureArrays();
+void StageItemInventory::GetIdolSlots(const std::string& runnerId, int& slot0Gear, int& slot1Gear) const {
     slot0Gear = slot1Gear = -1;
     if (runnerId.empty()) return;
     int* slots[2] = {&slot0Gear, &slot1Gear};
@@ -94,9 +93,9 @@ void StageItemInventory::GetIdolSlots(const std::string& runnerId, int& slot0Gea
 
 // The slot a worn jewel is shown in. Records from before the slots existed put
 // every jewel in slot 0, so the shown slot can differ from the recorded one.
-int StageItemInventory::ShownSlot(int gear) {
+int StageItemInventory::ShownSlot(int gear) const {
     int slot0 = -1, slot1 = -1;
-    GetIdolSlots(equippedRunners[gear], slot0, slot1);
+    GetIdolSlots(RunnerOf(gear), slot0, slot1);
     return slot0 == gear ? 0 : (slot1 == gear ? 1 : -1);
 }
 
@@ -185,7 +184,7 @@ std::int64_t StageItemInventory::GearUpgradeFundCost(StageGearId id, int current
     return (rank * 45 + 140) * (currentLevel + step);
 }
 
-bool StageItemInventory::CanAffordGearUpgrade(const IdleEconomy* eco, StageGearId id) {
+bool StageItemInventory::CanAffordGearUpgrade(const IdleEconomy* eco, StageGearId id) const {
     if (!eco || !IsGear(id)) return false;
     int level = LevelOf(id);
     return level < MaxGearLevel && eco->Funds() >= GearUpgradeFundCost(id, level);
@@ -193,6 +192,7 @@ bool StageItemInventory::CanAffordGearUpgrade(const IdleEconomy* eco, StageGearI
 
 bool StageItemInventory::TryCraftOrUpgradeGear(IdleEconomy* eco, StageGearId id) {
     if (!eco || !IsGear(id)) return false;
+    EnsureArrays();
     int level = LevelOf(id);
     if (level >= MaxGearLevel || !eco->TrySpendFunds(GearUpgradeFundCost(id, level))) return false;
     gearLevels[static_cast<int>(id)] = level + 1;
@@ -269,8 +269,7 @@ float StageItemInventory::GearRewardBonus(StageGearId id, int level) {
 // ---- aggregates
 
 void StageItemInventory::GetEquippedCombatStats(const std::string& runnerId, int formationSlot, int& bonusHp,
-                                                int& bonusAtk, float& defReduction, float& healBonus) {
-    EnsureArrays();
+                                                int& bonusAtk, float& defReduction, float& healBonus) const {
     bonusHp = bonusAtk = 0;
     defReduction = healBonus = 0.0f;
     for (int g = 0; g < GearCount; ++g) {
@@ -286,8 +285,7 @@ void StageItemInventory::GetEquippedCombatStats(const std::string& runnerId, int
     }
 }
 
-float StageItemInventory::EquippedGearLevelBonus(const std::string& runnerId) {
-    EnsureArrays();
+float StageItemInventory::EquippedGearLevelBonus(const std::string& runnerId) const {
     int levels = 0;
     for (int g = 0; g < GearCount; ++g)
         if (WornBy(g, runnerId)) levels += GearLevel(g);
@@ -296,7 +294,7 @@ float StageItemInventory::EquippedGearLevelBonus(const std::string& runnerId) {
 
 // ---- stage effects of a lineup
 
-float StageItemInventory::StageGearResonanceFactor(StageGearId id, const SquadLineup* lineup) {
+float StageItemInventory::StageGearResonanceFactor(StageGearId id, const SquadLineup* lineup) const {
     if (!lineup) return 0.0f;
     int performer = EquippedRunnerIndex(id);
     if (performer < 0) return 0.0f;
@@ -305,23 +303,23 @@ float StageItemInventory::StageGearResonanceFactor(StageGearId id, const SquadLi
     return slot == CentreSlot || lineup->Count() == 1 ? 1.6f : 0.7f;
 }
 
-float StageItemInventory::BeatScoreMultiplierFor(const SquadLineup* lineup) {
+float StageItemInventory::BeatScoreMultiplierFor(const SquadLineup* lineup) const {
     return 1.0f + StageGearResonanceFactor(G::DiamondEarrings, lineup) * GearBeatBonus(G::DiamondEarrings, LevelOf(G::DiamondEarrings));
 }
 
-float StageItemInventory::PerfectWindowBonusFor(const SquadLineup* lineup) {
+float StageItemInventory::PerfectWindowBonusFor(const SquadLineup* lineup) const {
     return StageGearResonanceFactor(G::RoseRing, lineup) * GearPerfectWindowBonus(G::RoseRing, LevelOf(G::RoseRing));
 }
 
-int StageItemInventory::ChorusDropBonusFor(const SquadLineup* lineup) {
+int StageItemInventory::ChorusDropBonusFor(const SquadLineup* lineup) const {
     return RoundHalfEven(StageGearResonanceFactor(G::RoseRing, lineup) * GearChorusBonus(G::RoseRing, LevelOf(G::RoseRing)));
 }
 
-int StageItemInventory::ExtraCheerSticksFor(const SquadLineup* lineup) {
+int StageItemInventory::ExtraCheerSticksFor(const SquadLineup* lineup) const {
     return RoundHalfEven(StageGearResonanceFactor(G::CrystalBracelet, lineup) * GearExtraSticks(G::CrystalBracelet, LevelOf(G::CrystalBracelet)));
 }
 
-float StageItemInventory::FundRewardMultiplierFor(const SquadLineup* lineup) {
+float StageItemInventory::FundRewardMultiplierFor(const SquadLineup* lineup) const {
     return 1.0f + StageGearResonanceFactor(G::EncoreTiara, lineup) * GearRewardBonus(G::EncoreTiara, LevelOf(G::EncoreTiara));
 }
 
@@ -425,8 +423,7 @@ std::string StageItemInventory::GearSlotShortStatsAt(StageGearId id, int lv) {
     return "";
 }
 
-std::string StageItemInventory::IdolActiveEffectsLine(const std::string& runnerId, int formationSlot, int squadCount) {
-    EnsureArrays();
+std::string StageItemInventory::IdolActiveEffectsLine(const std::string& runnerId, int formationSlot, int squadCount) const {
     if (runnerId.empty()) return "";
     float r = formationSlot < 0 ? 1.0f : (formationSlot == CentreSlot || squadCount == 1 ? 1.6f : 0.7f);
     std::string line;

@@ -19,23 +19,6 @@ int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 int BandOf(int lv) { return lv <= 3 ? 0 : (lv <= 6 ? 1 : 2); }
 
-// A list of whole numbers; entries of another kind read as 0.
-std::vector<int> IntList(const Json& record, const char* name, bool& damaged) {
-    std::vector<int> values;
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return values;
-    if (!it->is_array()) {
-        damaged = true;
-        return values;
-    }
-    for (const Json& entry : *it) {
-        bool whole = entry.is_number_integer() && entry.get<std::int64_t>() >= INT_MIN && entry.get<std::int64_t>() <= INT_MAX;
-        if (!whole) damaged = true;
-        values.push_back(whole ? static_cast<int>(entry.get<std::int64_t>()) : 0);
-    }
-    return values;
-}
-
 // A list of runner ids; null entries read as empty, as an older record wrote them.
 std::vector<std::string> IdList(const Json& record, const char* name, bool& damaged) {
     std::vector<std::string> values;
@@ -84,9 +67,9 @@ StageItemInventory StageItemInventory::Load() {
 StageItemInventory StageItemInventory::FromJson(const Json& record, bool& damaged) {
     StageItemInventory items;
     RecordFields fields(record);
-    items.gearLevels = IntList(record, "gearLevels", damaged);
+    items.gearLevels = fields.IntList("gearLevels");
     items.equippedRunners = IdList(record, "equippedRunners", damaged);
-    items.equippedSlotIndex = IntList(record, "equippedSlotIndex", damaged);
+    items.equippedSlotIndex = fields.IntList("equippedSlotIndex");
     items.bouquets = fields.Int("bouquets", 0);
     items.crowns = fields.Int("crowns", 0);
     items.migratedLegacyPillars = Flag(record, "migratedLegacyPillars", damaged);

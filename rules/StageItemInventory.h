@@ -95,14 +95,15 @@ public:
     static std::string TierTag(int lv);
     static Color TierColor(int lv);
 
-    // ---- gear jewels
-    int LevelOf(StageGearId id);
-    int OwnedGearCount();
-    int StoredGearCount();
-    int EquippedCountFor(const std::string& runnerId);
-    std::string EquippedRunnerId(StageGearId id);
-    int EquippedRunnerIndex(StageGearId id);
-    void GetIdolSlots(const std::string& runnerId, int& slot0Gear, int& slot1Gear);
+    // ---- gear jewels (the queries read damaged arrays safely; every change
+    // repairs them first)
+    int LevelOf(StageGearId id) const;
+    int OwnedGearCount() const;
+    int StoredGearCount() const;
+    int EquippedCountFor(const std::string& runnerId) const;
+    std::string EquippedRunnerId(StageGearId id) const;
+    int EquippedRunnerIndex(StageGearId id) const;
+    void GetIdolSlots(const std::string& runnerId, int& slot0Gear, int& slot1Gear) const;
     void EquipToSlot(StageGearId id, const std::string& runnerId, int slotIndex);
     void EquipTo(StageGearId id, const std::string& runnerId);
     void UnequipSlot(const std::string& runnerId, int slotIndex);
@@ -113,7 +114,7 @@ public:
     int RecordStageClear(const StageScoreResult& score, bool isEncounter);
 
     static std::int64_t GearUpgradeFundCost(StageGearId id, int currentLevel);
-    bool CanAffordGearUpgrade(const IdleEconomy* eco, StageGearId id);
+    bool CanAffordGearUpgrade(const IdleEconomy* eco, StageGearId id) const;
     bool TryCraftOrUpgradeGear(IdleEconomy* eco, StageGearId id);
     bool TryCraftAndEquipToSlot(IdleEconomy* eco, StageGearId id, const std::string& runnerId, int slotIndex);
 
@@ -128,15 +129,15 @@ public:
     static float GearRewardBonus(StageGearId id, int level);
 
     void GetEquippedCombatStats(const std::string& runnerId, int formationSlot, int& bonusHp, int& bonusAtk,
-                                float& defReduction, float& healBonus);
-    float EquippedGearLevelBonus(const std::string& runnerId);
+                                float& defReduction, float& healBonus) const;
+    float EquippedGearLevelBonus(const std::string& runnerId) const;
 
-    float StageGearResonanceFactor(StageGearId id, const SquadLineup* lineup);
-    float BeatScoreMultiplierFor(const SquadLineup* lineup);
-    float PerfectWindowBonusFor(const SquadLineup* lineup);
-    int ChorusDropBonusFor(const SquadLineup* lineup);
-    int ExtraCheerSticksFor(const SquadLineup* lineup);
-    float FundRewardMultiplierFor(const SquadLineup* lineup);
+    float StageGearResonanceFactor(StageGearId id, const SquadLineup* lineup) const;
+    float BeatScoreMultiplierFor(const SquadLineup* lineup) const;
+    float PerfectWindowBonusFor(const SquadLineup* lineup) const;
+    int ChorusDropBonusFor(const SquadLineup* lineup) const;
+    int ExtraCheerSticksFor(const SquadLineup* lineup) const;
+    float FundRewardMultiplierFor(const SquadLineup* lineup) const;
 
     static std::string GearName(StageGearId id);
     static std::string GearSlotTag(StageGearId id);
@@ -148,7 +149,7 @@ public:
     static std::string ActiveResonanceTag(StageGearId id, int formationSlot, int squadCount);
     static std::string GearCompactEffectAt(StageGearId id, int lv);
     static std::string GearSlotShortStatsAt(StageGearId id, int lv);
-    std::string IdolActiveEffectsLine(const std::string& runnerId, int formationSlot, int squadCount);
+    std::string IdolActiveEffectsLine(const std::string& runnerId, int formationSlot, int squadCount) const;
 
 private:
     static int ClampLevel(int lv) { return lv < 1 ? 1 : (lv > MaxLevel ? MaxLevel : lv); }
@@ -158,8 +159,12 @@ private:
 
     int GearLevel(int gear) const;
     bool WornBy(int gear, const std::string& runnerId) const;
-    int RecordedSlot(int gear) const { return equippedSlotIndex[gear] > 0 ? 1 : 0; }
-    int ShownSlot(int gear);
+    // Safe on arrays not yet repaired: what is missing reads as not worn, slot 0.
+    const std::string& RunnerOf(int gear) const;
+    int RecordedSlot(int gear) const {
+        return gear < static_cast<int>(equippedSlotIndex.size()) && equippedSlotIndex[gear] > 0 ? 1 : 0;
+    }
+    int ShownSlot(int gear) const;
     void TakeOff(int gear);
     void UnlockGear(StageGearId id, int& mask);
 };

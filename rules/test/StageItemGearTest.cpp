@@ -91,6 +91,22 @@ TEST(StageItemGear, CraftAndUpgradeCosts) {
     EXPECT_EQ(rich.Funds(), 1000000);
 }
 
+TEST(StageItemGear, QueriesReadUnrepairedArraysSafely) {
+    PlayerPrefs::UseMemory();
+    StageItemInventory raw;  // arrays as an older record left them: missing
+    raw.gearLevels = {2};
+    EXPECT_EQ(raw.OwnedGearCount(), 1);
+    EXPECT_EQ(raw.EquippedRunnerId(G::PearlNecklace), "");
+    EXPECT_EQ(raw.LevelOf(G::EncoreTiara), 0);
+    EXPECT_EQ(Slots(raw, "mina"), std::make_pair(-1, -1));
+    IdleEconomy funds = Funded(1000);
+    EXPECT_TRUE(raw.TryCraftOrUpgradeGear(&funds, G::RoseRing));
+    EXPECT_EQ(raw.gearLevels, (std::vector<int>{2, 0, 1, 0, 0}));
+    raw.equippedRunners.clear();
+    raw.EquipTo(G::RoseRing, "mina");
+    EXPECT_EQ(Slots(raw, "mina"), std::make_pair(2, -1));
+}
+
 TEST(StageItemGear, CraftAndEquipInOneStep) {
     StageItemInventory items = FreshItems();
     IdleEconomy funds = Funded(1000);
