@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/core/QualitySettings.h"
 
 namespace vestrel {
 namespace {
@@ -16,7 +17,6 @@ struct AppState {
     bool quit = false;
     bool focused = true;
     std::optional<SystemLanguage> language;
-    int vSyncCount = 1;
 };
 AppState& State() {
     static AppState s;
@@ -96,8 +96,10 @@ bool Application::isAndroid() {
 
 bool Application::isMobilePlatform() { return isAndroid(); }
 
-int Application::vSyncCount() { return State().vSyncCount; }
-void Application::SetVSyncCount(int count) { State().vSyncCount = std::clamp(count, 0, 4); }
+// The quality record holds the one swap-interval setting, so a graphics tier and
+// the app never disagree.
+int Application::vSyncCount() { return QualitySettings::Current().vSyncCount; }
+void Application::SetVSyncCount(int count) { QualitySettings::Current().vSyncCount = std::clamp(count, 0, 4); }
 
 void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }
