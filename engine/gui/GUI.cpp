@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/gui/Event.h"
+#include "engine/core/Event.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
@@ -36,13 +36,13 @@ TextEditor& Editor() {
 
 float Finite(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
 
-bool Inside(const Rect& r, const Event& e) { return r.Contains(e.mousePosition()); }
+bool Inside(const Rect& r, const Event& e) { return r.Contains(e.mousePosition); }
 
 // The press-release logic shared by buttons and toggles: the control that
 // takes the press owns the pointer until the release.
 enum class Press { None, Clicked, Held };
 Press DoPress(int id, const Rect& position) {
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (!e) return Press::None;
     switch (e->type) {
         case EventType::MouseDown:
@@ -69,7 +69,7 @@ Press DoPress(int id, const Rect& position) {
 }
 
 void DrawStyled(const Rect& position, const GUIContent& content, const GUIStyle& style, int id, bool on) {
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (!e || e->type != EventType::Repaint) return;
     bool hover = GUI::enabled && Inside(position, *e) && (GUIUtility::hotControl == 0 || GUIUtility::hotControl == id);
     style.Draw(position, content, hover, id != 0 && GUIUtility::hotControl == id, on,
@@ -103,34 +103,47 @@ void FitImage(const Rect& position, const TextureRef& image, ScaleMode mode, flo
 }
 }  // namespace
 
+namespace {
+Matrix4x4 guiMatrix;
+Matrix4x4 guiInverse;
+}  // namespace
+
+const Matrix4x4& GUI::matrix() { return guiMatrix; }
+
+void GUI::SetMatrix(const Matrix4x4& m) {
+    guiMatrix = m;
+    guiInverse = m.inverse();
+    GuiDraw::RefreshEvent();
+}
+
 GUISkin& GUI::skin() {
     static GUISkin defaultSkin;
     return defaultSkin;
 }
 
 void GUI::ResetState() {
-    matrix = Matrix4x4{};
     color = backgroundColor = contentColor = Color::white;
     enabled = true;
     changed = false;
     depth = 0;
+    SetMatrix(Matrix4x4{});
 }
 
 Vector2 GUI::ScreenToGUIPoint(Vector2 screen) {
     if (!GuiDraw::MatrixUsable()) return {NAN, NAN};
-    Vector3 p = matrix.inverse().MultiplyPoint3x4({screen.x, screen.y, 0});
+    Vector3 p = guiInverse.MultiplyPoint3x4({screen.x, screen.y, 0});
     return Vector2(p.x, p.y) - GuiDraw::offset();
 }
 
 Vector2 GUI::ScreenToGUIVector(Vector2 screen) {
     if (!GuiDraw::MatrixUsable()) return {NAN, NAN};
-    Vector3 v = matrix.inverse().MultiplyVector({screen.x, screen.y, 0});
+    Vector3 v = guiInverse.MultiplyVector({screen.x, screen.y, 0});
     return {v.x, v.y};
 }
 
 Vector2 GUI::GUIToScreenPoint(Vector2 gui) {
     Vector2 p = gui + GuiDraw::offset();
-    Vector3 s = matrix.MultiplyPoint3x4({p.x, p.y, 0});
+    Vector3 s = guiMatrix.MultiplyPoint3x4({p.x, p.y, 0});
     return {s.x, s.y};
 }
 
@@ -181,7 +194,7 @@ std::string GUI::TextField(const Rect& position, const std::string& text, int ma
 
 std::string GUI::TextField(const Rect& position, const std::string& text, int maxLength, const GUIStyle& style) {
     int id = GUIUtility::GetControlID(FocusType::Keyboard);
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (!e) return text;
     TextEditor& editor = Editor();
     bool focused = GUIUtility::keyboardControl == id;
@@ -194,7 +207,7 @@ std::string GUI::TextField(const Rect& position, const std::string& text, int ma
     settings.size = style.EffectiveFontSize();
     settings.bold = style.bold();
     settings.italic = style.italic();
-    auto textX = [&](const Event& ev) { return ev.mousePosition().x - inner.x + (focused ? editor.scroll : 0); };
+    auto textX = [&](const Event& ev) { return ev.mousePosition.x - inner.x + (focused ? editor.scroll : 0); };
     std::string result = text;
 
     switch (e->type) {
@@ -301,7 +314,7 @@ void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMod
 
 void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
                       Color tint, Vector4 borderWidths, Vector4 borderRadiuses) {
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (!e || e->type != EventType::Repaint || !GuiDraw::Usable(position)) return;
     Rect rect, uv;
     FitImage(position, image, scaleMode, imageAspect, rect, uv);
@@ -309,7 +322,7 @@ void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMod
 }
 
 void GUI::DrawTextureWithTexCoords(const Rect& position, TextureRef image, const Rect& texCoords, bool alphaBlend) {
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (!e || e->type != EventType::Repaint) return;
     GuiDraw::Quad(position, image, texCoords, color, {}, {}, alphaBlend);
 }
@@ -334,11 +347,11 @@ Vector2 GUI::BeginScrollView(const Rect& position, Vector2 scrollPosition, const
     float maxY = std::max(viewY, viewY + Finite(viewRect.height) - Finite(position.height));
     Vector2 scroll(std::clamp(Finite(scrollPosition.x, viewX), viewX, maxX),
                    std::clamp(Finite(scrollPosition.y, viewY), viewY, maxY));
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (e && e->type == EventType::ScrollWheel && GuiDraw::Usable(position) && Inside(position, *e) &&
         (maxX > viewX || maxY > viewY)) {
         constexpr float PixelsPerLine = 20;
-        Vector2 d = e->delta();
+        Vector2 d = e->delta;
         if (maxY > viewY) scroll.y = std::clamp(scroll.y + Finite(d.y) * PixelsPerLine, viewY, maxY);
         else scroll.x = std::clamp(scroll.x + Finite(d.y) * PixelsPerLine, viewX, maxX);
         e->Use();
@@ -357,7 +370,7 @@ void GUI::EndScrollView() {
     ScrollViewFrame view = ScrollViews().back();
     ScrollViews().pop_back();
     GuiDraw::PopGroup();
-    Event* e = Event::current();
+    Event* e = Event::current;
     if (!e || e->type != EventType::Repaint || !GuiDraw::Usable(view.position)) return;
     const Rect& p = view.position;
     if (view.showVertical && view.viewRect.height > 0 && view.verticalThumb->normal.background.valid()) {

@@ -20,8 +20,10 @@ enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 class GUI {
 public:
     // Transform from GUI units to screen pixels; scale and translation. A
-    // singular or non-finite matrix draws nothing and hits nothing.
-    static inline Matrix4x4 matrix{};
+    // singular or non-finite matrix draws nothing and hits nothing. Setting
+    // it moves the current event's mouse position into the new coordinates.
+    static const Matrix4x4& matrix();
+    static void SetMatrix(const Matrix4x4& m);
     static inline Color color = Color::white;            // tints everything
     static inline Color backgroundColor = Color::white;  // tints style backgrounds
     static inline Color contentColor = Color::white;     // tints text and images of styled controls

@@ -1,6 +1,8 @@
 #include "engine/gui/GUIPass.h"
 
+#include "engine/core/GuiPass.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
@@ -9,22 +11,36 @@ namespace vestrel {
 
 namespace {
 int width = 0, height = 0;
-Event* running = nullptr;
-// Layout and repaint events carry the last pointer position, for hover.
+bool followScreen = false;
+// Repaints built without a position (tests) hover where the pointer was last.
 Vector2 lastPointer{-1e7f, -1e7f};
 
 Rect ScreenClip() {
-    if (width > 0 && height > 0) return Rect(0, 0, float(width), float(height));
+    int w = width, h = height;
+    if (followScreen) {
+        w = Screen::width();
+        h = Screen::height();
+    }
+    if (w > 0 && h > 0) return Rect(0, 0, float(w), float(h));
     return Rect(-1e7f, -1e7f, 2e7f, 2e7f);
+}
+
+bool IsPointer(EventType t) {
+    return t == EventType::MouseDown || t == EventType::MouseUp || t == EventType::MouseMove ||
+           t == EventType::MouseDrag || t == EventType::ScrollWheel;
 }
 }  // namespace
 
+void GUIPass::Install() {
+    followScreen = true;
+    GuiPass::SetHooks([](Event& e) { BeginEvent(e); }, [](Event& e) { EndEvent(e); });
+}
+
 void GUIPass::SetScreenSize(int w, int h) {
+    followScreen = false;
     width = w > 0 ? w : 0;
     height = h > 0 ? h : 0;
 }
-int GUIPass::screenWidth() { return width; }
-int GUIPass::screenHeight() { return height; }
 
 DrawList& GUIPass::drawList() {
     static DrawList list;
@@ -32,10 +48,8 @@ DrawList& GUIPass::drawList() {
 }
 
 void GUIPass::BeginEvent(Event& event) {
-    running = &event;
-    if (event.isMouse()) lastPointer = event.screenPosition;
-    else if (event.type == EventType::Layout || event.type == EventType::Repaint) event.screenPosition = lastPointer;
-    Event::SetCurrent(&event);
+    event.rawType = event.type;
+    if (IsPointer(event.type)) lastPointer = event.mousePosition;
     GUIUtility::ResetControlIDs();
     GuiDraw::ResetClips(ScreenClip());
     if (event.type == EventType::Repaint) {
@@ -45,46 +59,50 @@ void GUIPass::BeginEvent(Event& event) {
     } else {
         GuiDraw::SetTarget(nullptr);
     }
+    GuiDraw::SetEvent(&event);
     GUI::ResetState();
 }
 
-void GUIPass::BeginBehaviour() {
-    GUIUtility::ResetControlIDs();
-    GuiDraw::ResetClips(ScreenClip());
-    GUI::ResetState();
-}
-
-void GUIPass::EndEvent() {
+void GUIPass::EndEvent(Event& event) {
     if (GuiDraw::groupDepth() > 0) {
         Log::Warning("GUI: a group or scroll view was left open; closed at the end of the pass");
         GuiDraw::ResetClips(ScreenClip());
     }
     // A release no control claimed (its control is gone) still ends the press,
     // so a vanished button cannot keep the pointer.
-    if (running && running->rawType == EventType::MouseUp) GUIUtility::hotControl = 0;
-    if (running && running->type == EventType::Repaint) {
+    if (event.rawType == EventType::MouseUp) GUIUtility::hotControl = 0;
+    if (event.rawType == EventType::Repaint) {
         drawList().SortByDepth();
         if (GUIUtility::keyboardControl == 0 && GUIUtility::textInputActive()) GUIUtility::RequestTextInput(false, {});
     }
     GuiDraw::SetTarget(nullptr);
-    Event::SetCurrent(nullptr);
-    running = nullptr;
+    GuiDraw::RestoreEvent();
+}
+
+void GUIPass::RunEvent(Event& event, const std::function<void()>& onGUI) {
+    Event* outer = Event::current;
+    Event::current = &event;
+    BeginEvent(event);
+    onGUI();
+    EndEvent(event);
+    Event::current = outer;
 }
 
 void GUIPass::RunFrame(std::vector<Event>& input, const std::function<void()>& onGUI) {
-    auto run = [&](Event& e) {
-        BeginEvent(e);
-        onGUI();
-        EndEvent();
-    };
-    Event layout = Event::Of(EventType::Layout);
-    run(layout);
+    Event repaint;
+    repaint.type = EventType::Repaint;
+    repaint.mousePosition = lastPointer;
     for (Event& e : input) {
-        if (e.type == EventType::Layout || e.type == EventType::Repaint) continue;
-        run(e);
+        if (IsPointer(e.type)) repaint.mousePosition = e.mousePosition;
     }
-    Event repaint = Event::Of(EventType::Repaint);
-    run(repaint);
+    auto withLayout = [&](Event& e) {
+        Event layout = e;
+        layout.type = EventType::Layout;
+        RunEvent(layout, onGUI);
+        RunEvent(e, onGUI);
+    };
+    for (Event& e : input) withLayout(e);
+    withLayout(repaint);
 }
 
 }  // namespace vestrel

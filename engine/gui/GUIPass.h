@@ -2,30 +2,32 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/gui/DrawList.h"
-#include "engine/gui/Event.h"
 
 namespace vestrel {
 
-// Drives the GUI code of a frame: every behaviour's GUI code runs once per
-// event: a layout pass, one pass per input event, then a repaint pass that
-// records the draw list.
+// The GUI layer's part of the engine's GUI pass (engine/core GuiPass): before
+// each event it starts counting control ids, resets the GUI state and, for a
+// repaint, starts recording; after it, it closes what was left open, ends a
+// press whose control went away, and sorts the recorded draw list.
 class GUIPass {
 public:
-    // Pixel size of the screen: the outermost clip of the draw list.
+    // Hooks these into the engine's GUI pass; call once at start-up.
+    static void Install();
+
+    // Pixel size of the screen: the outermost clip of the draw list. Install
+    // makes the pass follow Screen's size.
     static void SetScreenSize(int width, int height);
-    static int screenWidth();
-    static int screenHeight();
 
-    // Around the behaviours of one event: Begin sets Event::current and starts
-    // counting control ids (and recording, for a repaint); each behaviour's
-    // GUI code starts from BeginBehaviour's fresh state.
     static void BeginEvent(Event& event);
-    static void BeginBehaviour();
-    static void EndEvent();
+    static void EndEvent(Event& event);
 
-    // A whole frame: layout, every input event in order, repaint.
+    // Drives GUI code without a scene, in the engine's order: for each input
+    // event a layout pass then the event, and last a layout and a repaint.
+    // For tests and tools.
     static void RunFrame(std::vector<Event>& input, const std::function<void()>& onGUI);
+    static void RunEvent(Event& event, const std::function<void()>& onGUI);
 
     // What the last repaint recorded, sorted by depth.
     static DrawList& drawList();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gui/Event.h"
+#include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIUtility.h"
@@ -97,8 +97,8 @@ const GUIStyleState& GUIStyle::StateFor(bool isHover, bool isActive, bool on, bo
 }
 
 void GUIStyle::Draw(const Rect& position, const GUIContent& content, int controlId, bool on) const {
-    Event* e = Event::current();
-    bool hover = e && position.Contains(e->mousePosition()) &&
+    Event* e = Event::current;
+    bool hover = e && position.Contains(e->mousePosition) &&
                  (GUIUtility::hotControl == 0 || GUIUtility::hotControl == controlId);
     Draw(position, content, hover, controlId != 0 && GUIUtility::hotControl == controlId, on,
          controlId != 0 && GUIUtility::keyboardControl == controlId);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
 
 namespace vestrel {
@@ -16,6 +17,8 @@ struct Group {
 };
 
 struct State {
+    Event* event = nullptr;
+    Vector2 eventScreen, eventScreenDelta;
     DrawList* target = nullptr;
     FontAtlas* atlas = nullptr;
     std::vector<Group> groups{Group{{}, Rect(-1e7f, -1e7f, 2e7f, 2e7f)}};
@@ -68,6 +71,29 @@ float AnchorY(TextAnchor a) {
 }
 }  // namespace
 
+void GuiDraw::SetEvent(Event* event) {
+    S().event = event;
+    if (!event) return;
+    S().eventScreen = event->mousePosition;
+    S().eventScreenDelta = event->delta;
+    RefreshEvent();
+}
+
+void GuiDraw::RestoreEvent() {
+    if (!S().event) return;
+    S().event->mousePosition = S().eventScreen;
+    S().event->delta = S().eventScreenDelta;
+    S().event = nullptr;
+}
+
+void GuiDraw::RefreshEvent() {
+    Event* e = S().event;
+    if (!e) return;
+    e->mousePosition = GUI::ScreenToGUIPoint(S().eventScreen);
+    // Wheel steps are not distances and do not scale.
+    if (e->rawType != EventType::ScrollWheel) e->delta = GUI::ScreenToGUIVector(S().eventScreenDelta);
+}
+
 void GuiDraw::SetTarget(DrawList* list) { S().target = list; }
 DrawList* GuiDraw::target() { return S().target; }
 bool GuiDraw::recording() { return S().target != nullptr; }
@@ -76,6 +102,7 @@ void GuiDraw::SetAtlas(FontAtlas* atlas) { S().atlas = atlas; }
 
 void GuiDraw::ResetClips(const Rect& screen) {
     S().groups.assign(1, Group{{}, screen});
+    RefreshEvent();
 }
 
 void GuiDraw::PushGroup(const Rect& guiRect, Vector2 scroll) {
@@ -85,11 +112,13 @@ void GuiDraw::PushGroup(const Rect& guiRect, Vector2 scroll) {
     g.clip = Intersect(parent.clip, screen);
     g.offset = parent.offset + Vector2(Finite(guiRect.x), Finite(guiRect.y)) - Vector2(Finite(scroll.x), Finite(scroll.y));
     S().groups.push_back(g);
+    RefreshEvent();
 }
 
 bool GuiDraw::PopGroup() {
     if (S().groups.size() <= 1) return false;
     S().groups.pop_back();
+    RefreshEvent();
     return true;
 }
 
@@ -98,7 +127,7 @@ Vector2 GuiDraw::offset() { return S().groups.back().offset; }
 Rect GuiDraw::clip() { return S().groups.back().clip; }
 
 bool GuiDraw::MatrixUsable() {
-    const Matrix4x4& m = GUI::matrix;
+    const Matrix4x4& m = GUI::matrix();
     for (float v : m.m) {
         if (!std::isfinite(v)) return false;
     }
@@ -107,7 +136,7 @@ bool GuiDraw::MatrixUsable() {
 }
 
 float GuiDraw::Scale() {
-    const Matrix4x4& m = GUI::matrix;
+    const Matrix4x4& m = GUI::matrix();
     float det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
     float s = std::sqrt(std::fabs(det));
     return std::isfinite(s) && s > 0 ? s : 1.0f;

@@ -12,12 +12,21 @@
 
 namespace vestrel {
 
+struct Event;
+
 // The recording side of the GUI, shared by the controls and styles: turns
 // GUI-unit rects into screen-pixel commands through the matrix and the open
 // groups, and lays out text with a cache so the passes of one frame measure
 // each string once.
 class GuiDraw {
 public:
+    // The event of the running pass: its screen position and delta are kept
+    // here and the event's own fields follow the matrix and the groups.
+    static void SetEvent(Event* event);
+    static void RefreshEvent();
+    // Puts the screen values back when the pass ends.
+    static void RestoreEvent();
+
     // Commands are recorded only while a target is set (the repaint pass).
     static void SetTarget(DrawList* list);
     static DrawList* target();

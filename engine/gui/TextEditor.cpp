@@ -103,7 +103,7 @@ bool TextEditor::HandleKey(const Event& e, int maxLength) {
             return DeleteSelection();
         default: break;
     }
-    if (e.actionKey()) {
+    if ((e.control() || e.command())) {
         switch (e.keyCode) {
             case KeyCode::A: SelectAll(); return false;
             case KeyCode::C: if (hasSelection()) GUIUtility::SetSystemCopyBuffer(SelectedText()); return false;

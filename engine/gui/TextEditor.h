@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/gui/Event.h"
+#include "engine/core/Event.h"
 #include "engine/gui/TextLayout.h"
 
 namespace vestrel {
