@@ -1,6 +1,9 @@
 #include "engine/core/Application.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/Log.h"
 
@@ -11,6 +14,9 @@ struct AppState {
     std::filesystem::path dataPath;
     int targetFrameRate = -1;
     bool quit = false;
+    bool focused = true;
+    std::optional<SystemLanguage> language;
+    int vSyncCount = 1;
 };
 AppState& State() {
     static AppState s;
@@ -36,6 +42,62 @@ std::filesystem::path Application::DefaultPersistentDataPath() {
 
 int Application::targetFrameRate() { return State().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { State().targetFrameRate = fps; }
+
+bool Application::isFocused() { return State().focused; }
+void Application::SetFocused(bool focused) { State().focused = focused; }
+
+SystemLanguage Application::LanguageFromLocale(std::string_view locale) {
+    std::string lower;
+    for (char c : locale.substr(0, locale.find_first_of(".@"))) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::replace(lower.begin(), lower.end(), '-', '_');
+    std::string code = lower.substr(0, lower.find('_'));
+    std::string rest = code.size() < lower.size() ? lower.substr(code.size() + 1) : "";
+    if (code.empty()) return SystemLanguage::Unknown;
+    if (code == "c" || code == "posix" || code == "en") return SystemLanguage::English;
+    if (code == "zh") {
+        if (rest.empty()) return SystemLanguage::Chinese;
+        if (rest == "tw" || rest == "hk" || rest == "mo" || rest.starts_with("hant")) return SystemLanguage::ChineseTraditional;
+        return SystemLanguage::ChineseSimplified;
+    }
+    static const std::pair<const char*, SystemLanguage> table[] = {
+        {"ko", SystemLanguage::Korean},     {"ja", SystemLanguage::Japanese},   {"fr", SystemLanguage::French},
+        {"de", SystemLanguage::German},     {"es", SystemLanguage::Spanish},    {"it", SystemLanguage::Italian},
+        {"pt", SystemLanguage::Portuguese}, {"ru", SystemLanguage::Russian},    {"th", SystemLanguage::Thai},
+        {"vi", SystemLanguage::Vietnamese}, {"id", SystemLanguage::Indonesian},
+    };
+    for (const auto& [prefix, language] : table)
+        if (code == prefix) return language;
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage Application::systemLanguage() {
+    if (!State().language) {
+        std::string_view locale;
+        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+            if (const char* v = std::getenv(var); v && *v) {
+                locale = v;
+                break;
+            }
+        // No locale at all is the C locale.
+        State().language = locale.empty() ? SystemLanguage::English : LanguageFromLocale(locale);
+    }
+    return *State().language;
+}
+
+void Application::SetSystemLanguage(SystemLanguage language) { State().language = language; }
+
+bool Application::isAndroid() {
+#ifdef __ANDROID__
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool Application::isMobilePlatform() { return isAndroid(); }
+
+int Application::vSyncCount() { return State().vSyncCount; }
+void Application::SetVSyncCount(int count) { State().vSyncCount = std::clamp(count, 0, 4); }
 
 void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }

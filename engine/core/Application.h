@@ -1,6 +1,9 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "engine/core/SystemLanguage.h"
 
 namespace vestrel {
 
@@ -17,6 +20,27 @@ public:
 
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
+
+    // Whether the window has the keyboard and pointer; the app layer tells
+    // behaviours of changes through OnApplicationFocus.
+    static bool isFocused();
+    static void SetFocused(bool focused);
+
+    // From the locale environment (LC_ALL, then LC_MESSAGES, then LANG), read
+    // once; tests may set it.
+    static SystemLanguage systemLanguage();
+    static void SetSystemLanguage(SystemLanguage language);
+    // "ko_KR.UTF-8" gives Korean; "zh_TW" ChineseTraditional; "C" and "POSIX" English.
+    static SystemLanguage LanguageFromLocale(std::string_view locale);
+
+    // Phones: Android builds; a desktop otherwise.
+    static bool isMobilePlatform();
+    static bool isAndroid();
+
+    // Swap interval wanted by the game: 0 off, 1 every display refresh. The
+    // app applies a change at the start of the next frame.
+    static int vSyncCount();
+    static void SetVSyncCount(int count);
 
     static void Quit();
     static bool QuitRequested();

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Object.h"
+
+namespace vestrel {
+
+class GameObject;
+class Transform;
+
+// A part of one scene object. Components are made only by
+// GameObject::AddComponent, which hands the owner to the constructor, so a
+// component's constructor may already use gameObject() and transform().
+class Component : public Object {
+public:
+    GameObject* gameObject() const { return gameObject_; }
+    Transform* transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+    // The same lookups as on GameObject, from this component's object.
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+protected:
+    Component();
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Behaviour;
+    static GameObject*& PendingOwner();
+
+    GameObject* gameObject_;
+    bool destroyPending_ = false;
+};
+
+}  // namespace vestrel
+
+// GetComponent is defined in GameObject.h, once GameObject is complete.
+#include "engine/core/GameObject.h"

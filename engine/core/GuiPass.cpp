@@ -1,0 +1,49 @@
+#include "engine/core/GuiPass.h"
+
+#include "engine/core/GuiEventQueue.h"
+#include "engine/core/Input.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Scene.h"
+
+namespace vestrel {
+namespace {
+struct Hooks {
+    GuiPass::Hook before, after;
+};
+Hooks& State() {
+    static Hooks h;
+    return h;
+}
+}  // namespace
+
+void GuiPass::SetHooks(Hook beforeEvent, Hook afterEvent) {
+    State().before = std::move(beforeEvent);
+    State().after = std::move(afterEvent);
+}
+
+void GuiPass::RunEvent(Event& e) {
+    Event* outer = Event::current;
+    Event::current = &e;
+    if (State().before) State().before(e);
+    Scene::RunGUI();
+    if (State().after) State().after(e);
+    Event::current = outer;
+}
+
+void GuiPass::Run() {
+    std::vector<Event> events = GuiEventQueue::Take();
+    Event repaint;
+    repaint.type = EventType::Repaint;
+    Vector2 mouse = Input::mousePosition();
+    repaint.mousePosition = {mouse.x, static_cast<float>(Screen::height()) - mouse.y};
+    repaint.modifiers = Input::modifiers();
+    events.push_back(repaint);
+    for (Event& e : events) {
+        Event layout = e;
+        layout.type = EventType::Layout;
+        RunEvent(layout);
+        RunEvent(e);
+    }
+}
+
+}  // namespace vestrel

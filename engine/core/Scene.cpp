@@ -1,0 +1,219 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <exception>
+#include <unordered_map>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace vestrel {
+namespace {
+struct SceneState {
+    std::unordered_map<int, std::unique_ptr<GameObject>> objects;
+    std::vector<Transform*> roots;
+    // Every behaviour in the order added; destroyed ones become null until EndFrame compacts.
+    std::vector<Behaviour*> behaviours;
+    bool behavioursHaveHoles = false;
+    std::vector<int> pendingObjects;
+    std::vector<Component*> pendingComponents;
+};
+
+SceneState& State() {
+    static SceneState s;
+    return s;
+}
+
+// A throwing behaviour is logged and skipped; the frame goes on.
+template <class F>
+void Guarded(Behaviour* b, const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Log::Error(std::string(what) + " of \"" + b->name() + "\" failed: " + e.what());
+    } catch (...) {
+        Log::Error(std::string(what) + " of \"" + b->name() + "\" failed");
+    }
+}
+
+void SubtreeOf(Transform* t, std::vector<GameObject*>& out) {
+    out.push_back(t->gameObject());
+    for (int i = 0; i < t->childCount(); ++i) SubtreeOf(t->GetChild(i), out);
+}
+
+}  // namespace
+
+std::vector<Transform*>& Scene::MutableRoots() { return State().roots; }
+const std::vector<Transform*>& Scene::roots() { return State().roots; }
+int Scene::objectCount() { return static_cast<int>(State().objects.size()); }
+
+int Scene::behaviourCount() {
+    auto& list = State().behaviours;
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [](Behaviour* b) { return b; }));
+}
+
+void Scene::Adopt(std::unique_ptr<GameObject> object) {
+    int id = object->GetInstanceID();
+    State().objects.emplace(id, std::move(object));
+}
+
+GameObject* Scene::Lookup(int id) {
+    auto& objects = State().objects;
+    auto it = objects.find(id);
+    return it == objects.end() ? nullptr : it->second.get();
+}
+
+void Scene::AddBehaviour(Behaviour* b) { State().behaviours.push_back(b); }
+
+void Scene::Wake(Behaviour* b) {
+    if (b->awake_) return;
+    b->awake_ = true;
+    Guarded(b, "Awake", [b] { b->Awake(); });
+}
+
+void Scene::Enable(Behaviour* b) {
+    if (b->live_) return;
+    b->live_ = true;
+    Guarded(b, "OnEnable", [b] { b->OnEnable(); });
+}
+
+void Scene::Disable(Behaviour* b) {
+    if (!b->live_) return;
+    b->live_ = false;
+    Guarded(b, "OnDisable", [b] { b->OnDisable(); });
+}
+
+void Scene::Retire(Behaviour* b) {
+    Disable(b);
+    if (b->awake_) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
+    auto& list = State().behaviours;
+    auto it = std::find(list.begin(), list.end(), b);
+    if (it != list.end()) *it = nullptr;
+    State().behavioursHaveHoles = true;
+}
+
+void Scene::RunUpdate() {
+    auto& list = State().behaviours;
+    // By index and re-reading the size: callbacks may add behaviours, which
+    // start on the next frame.
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->live_ && !b->started_ && !b->destroyPending_) {
+            b->started_ = true;
+            Guarded(b, "Start", [b] { b->Start(); });
+        }
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->live_ && b->started_ && !b->destroyPending_) Guarded(b, "Update", [b] { b->Update(); });
+    }
+}
+
+void Scene::RunLateUpdate() {
+    auto& list = State().behaviours;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->live_ && b->started_ && !b->destroyPending_) Guarded(b, "LateUpdate", [b] { b->LateUpdate(); });
+    }
+}
+
+void Scene::RunGUI() {
+    auto& list = State().behaviours;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->live_ && b->started_ && !b->destroyPending_) Guarded(b, "OnGUI", [b] { b->OnGUI(); });
+    }
+}
+
+void Scene::SendApplicationFocus(bool hasFocus) {
+    auto& list = State().behaviours;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->live_ && !b->destroyPending_)
+            Guarded(b, "OnApplicationFocus", [b, hasFocus] { b->OnApplicationFocus(hasFocus); });
+    }
+}
+
+void Scene::SendApplicationPause(bool paused) {
+    auto& list = State().behaviours;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->live_ && !b->destroyPending_)
+            Guarded(b, "OnApplicationPause", [b, paused] { b->OnApplicationPause(paused); });
+    }
+}
+
+void Scene::QueueDestroy(GameObject* object) {
+    if (object->destroyPending_) return;
+    std::vector<GameObject*> subtree;
+    SubtreeOf(object->transform(), subtree);
+    for (GameObject* o : subtree) {
+        o->destroyPending_ = true;
+        for (const auto& c : o->components_) c->destroyPending_ = true;
+    }
+    State().pendingObjects.push_back(object->GetInstanceID());
+}
+
+void Scene::QueueDestroy(Component* component) {
+    if (component == component->gameObject()->transform()) {
+        Log::Warning("the Transform of \"" + component->name() + "\" cannot be destroyed; destroy the object instead");
+        return;
+    }
+    if (component->destroyPending_) return;
+    component->destroyPending_ = true;
+    State().pendingComponents.push_back(component);
+}
+
+void Scene::DestroyNow(Component* component) {
+    GameObject* go = component->gameObject();
+    if (auto* b = dynamic_cast<Behaviour*>(component)) Retire(b);
+    auto& list = go->components_;
+    list.erase(std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }));
+}
+
+void Scene::DestroyNow(GameObject* object) {
+    std::vector<GameObject*> subtree;
+    SubtreeOf(object->transform(), subtree);
+    for (GameObject* o : subtree) {
+        o->destroyPending_ = true;
+        for (const auto& c : o->components_) c->destroyPending_ = true;
+    }
+    // Parents before children, each object's behaviours in the order added.
+    for (GameObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (auto* b = dynamic_cast<Behaviour*>(o->components_[i].get())) Retire(b);
+    object->transform()->Detach();
+    auto& objects = State().objects;
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) objects.erase((*it)->GetInstanceID());
+}
+
+void Scene::EndFrame() {
+    SceneState& s = State();
+    // OnDestroy may destroy more; a chain that never ends is cut off.
+    for (int round = 0; round < 64 && (!s.pendingObjects.empty() || !s.pendingComponents.empty()); ++round) {
+        auto components = std::move(s.pendingComponents);
+        s.pendingComponents.clear();
+        for (Component* c : components)
+            if (!c->gameObject()->destroyPending_) DestroyNow(c);
+        auto ids = std::move(s.pendingObjects);
+        s.pendingObjects.clear();
+        for (int id : ids)
+            if (GameObject* go = Lookup(id)) DestroyNow(go);
+    }
+    if (s.behavioursHaveHoles) {
+        std::erase(s.behaviours, nullptr);
+        s.behavioursHaveHoles = false;
+    }
+}
+
+void Scene::Clear() {
+    SceneState& s = State();
+    while (!s.roots.empty()) DestroyNow(s.roots.back()->gameObject());
+    s.pendingObjects.clear();
+    s.pendingComponents.clear();
+    s.behaviours.clear();
+    s.behavioursHaveHoles = false;
+}
+
+}  // namespace vestrel
