@@ -27,6 +27,10 @@ public:
     static std::shared_ptr<Texture2D> GrayTexture();
     static std::shared_ptr<Texture2D> NormalTexture();
 
+    // Colour pictures are sRGB and read back as linear light in shaders;
+    // set false for data (normal maps, lookup tables) before the first Apply.
+    bool sRGB = true;
+
     TextureDimension dimension() const override { return TextureDimension::Tex2D; }
     TextureFormat format() const { return format_; }
     bool mipChain() const { return mipChain_; }
