@@ -1,6 +1,7 @@
 #include "engine/app/CommandLine.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace vestrel {
 
@@ -9,14 +10,43 @@ std::string CommandLine::Usage() {
            "  --help           show this help\n"
            "  --batch          run without a window, screen or sound\n"
            "  --frames N       run N frames, then exit\n"
+           "  --size WxH       window (or batch screen) size in pixels, default 1280x720\n"
+           "  --safe-area L,T,R,B\n"
+           "                   inset the safe area from the left, top, right and bottom\n"
+           "                   edges by that many pixels, as on a phone\n"
+           "  --screenshot FILE\n"
+           "                   after the last frame (--frames, default 1) write the\n"
+           "                   window to FILE as a PNG and exit; needs a window\n"
            "  --assets DIR     asset folder (default: assets beside the executable)\n"
            "  --data DIR       persistent data folder holding the saved preferences\n";
 }
 
 namespace {
-bool ParseInt(const std::string& text, int& out) {
+bool ParseInt(std::string_view text, int& out) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && ptr == text.data() + text.size();
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+
+// The largest side we ask a window system for; beyond it a typo is likelier than a wish.
+constexpr int MaxSide = 16384;
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    std::string_view sv(text);
+    return ParseInt(sv.substr(0, x), w) && ParseInt(sv.substr(x + 1), h) && w > 0 && h > 0 && w <= MaxSide &&
+           h <= MaxSide;
+}
+
+bool ParseInsets(const std::string& text, int (&out)[4]) {
+    std::string_view sv(text);
+    for (int i = 0; i < 4; ++i) {
+        size_t comma = sv.find(',');
+        if ((i < 3) != (comma != std::string_view::npos)) return false;
+        if (!ParseInt(sv.substr(0, comma), out[i]) || out[i] < 0 || out[i] > MaxSide) return false;
+        sv = i < 3 ? sv.substr(comma + 1) : std::string_view();
+    }
+    return true;
 }
 }  // namespace
 
@@ -50,10 +80,52 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             const std::string* v = value("--data");
             if (!v) return std::nullopt;
             cl.data = *v;
+        } else if (a == "--size") {
+            const std::string* v = value("--size");
+            if (!v) return std::nullopt;
+            if (!ParseSize(*v, cl.width, cl.height)) {
+                error = "--size needs WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(MaxSide) +
+                        " (such as 1280x720 or 720x1280), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--safe-area") {
+            const std::string* v = value("--safe-area");
+            if (!v) return std::nullopt;
+            int insets[4];
+            if (!ParseInsets(*v, insets)) {
+                error = "--safe-area needs four insets in pixels, LEFT,TOP,RIGHT,BOTTOM (such as 0,47,0,34), not \"" +
+                        *v + "\"";
+                return std::nullopt;
+            }
+            cl.safeLeft = insets[0];
+            cl.safeTop = insets[1];
+            cl.safeRight = insets[2];
+            cl.safeBottom = insets[3];
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            cl.screenshot = *v;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (cl.safeLeft + cl.safeRight >= cl.width || cl.safeTop + cl.safeBottom >= cl.height) {
+        error = "--safe-area insets leave no room on a " + std::to_string(cl.width) + "x" + std::to_string(cl.height) +
+                " screen";
+        return std::nullopt;
+    }
+    if (!cl.screenshot.empty() && cl.frames == 0) {
+        error = "--screenshot needs at least one frame to show";
+        return std::nullopt;
+    }
+    if (cl.batch && !cl.screenshot.empty()) {
+        error = "--screenshot needs a window and cannot be used with --batch";
+        return std::nullopt;
     }
     return cl;
 }

@@ -13,6 +13,10 @@ struct CommandLine {
     int frames = -1;  // -1: run until quit (batch mode defaults to one frame)
     std::filesystem::path assets;
     std::filesystem::path data;
+    int width = 1280, height = 720;
+    // Insets from the left, top, right and bottom edges, in pixels.
+    int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
+    std::filesystem::path screenshot;
 
     static std::string Usage();
     // Parses argv; on a bad option returns nothing and sets `error`.

@@ -37,7 +37,10 @@ class Behaviour;
 class Transform;
 
 class GameObject : public Object {
-    struct Key {};  // only Create makes objects, so the scene always owns them
+    // Only Create makes objects, so the scene always owns them (explicit: no `{}` from outside).
+    struct Key {
+        explicit Key() = default;
+    };
 
 public:
     static GameObject* Create(std::string name, Transform* parent = nullptr);

@@ -1,6 +1,8 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/core/ArgumentError.h"
 #include "engine/core/GameObject.h"
@@ -8,6 +10,18 @@
 #include "engine/core/Scene.h"
 
 namespace vestrel {
+
+namespace {
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+
+// A NaN or infinity would spread through every child's matrix and the
+// renderer; it is refused once, loudly, and the old value kept.
+bool Accept(bool finite, const Transform* t, const char* what) {
+    if (!finite) Log::Warning(std::string("ignored a non-finite ") + what + " for \"" + t->name() + "\"");
+    return finite;
+}
+}  // namespace
 
 void Transform::MarkDirty() {
     hasChanged_ = true;
@@ -19,21 +33,25 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
+    if (!Accept(Finite(p), this, "position")) return;
     localPosition_ = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(Quaternion r) {
+    if (!Accept(Finite(r), this, "rotation")) return;
     localRotation_ = r.normalized();
     MarkDirty();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
+    if (!Accept(Finite(s), this, "scale")) return;
     localScale_ = s;
     MarkDirty();
 }
 
 void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion r) {
+    if (!Accept(Finite(p) && Finite(r), this, "pose")) return;
     localPosition_ = p;
     localRotation_ = r.normalized();
     MarkDirty();

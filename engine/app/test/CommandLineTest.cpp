@@ -13,6 +13,17 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadOnes) {
     EXPECT_EQ(cl->assets, "a");
     EXPECT_EQ(cl->data, "d");
 
+    EXPECT_EQ(cl->width, 1280);
+    EXPECT_EQ(cl->height, 720);
+
+    cl = CommandLine::Parse({"--size", "720x1280", "--safe-area", "0,47,0,34", "--screenshot", "s.png"}, error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_EQ(cl->width, 720);
+    EXPECT_EQ(cl->height, 1280);
+    EXPECT_EQ(cl->safeTop, 47);
+    EXPECT_EQ(cl->safeBottom, 34);
+    EXPECT_EQ(cl->screenshot, "s.png");
+
     struct Case { std::vector<std::string> args; const char* message; } bad[] = {
         {{"--bogus"}, "unknown option"},
         {{"--frames"}, "needs a value"},
@@ -20,6 +31,20 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadOnes) {
         {{"--frames", "-1"}, "whole number"},
         {{"--frames", "5x"}, "whole number"},
         {{"--data"}, "needs a value"},
+        {{"--size", "1280"}, "WIDTHxHEIGHT"},
+        {{"--size", "0x720"}, "WIDTHxHEIGHT"},
+        {{"--size", "-5x720"}, "WIDTHxHEIGHT"},
+        {{"--size", "1280x"}, "WIDTHxHEIGHT"},
+        {{"--size", "99999x720"}, "WIDTHxHEIGHT"},
+        {{"--size", "12 80x720"}, "WIDTHxHEIGHT"},
+        {{"--safe-area", "1,2,3"}, "LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "1,2,3,4,5"}, "LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "0,-1,0,0"}, "LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--safe-area", "0,,0,0"}, "LEFT,TOP,RIGHT,BOTTOM"},
+        {{"--size", "100x100", "--safe-area", "50,0,50,0"}, "leave no room"},
+        {{"--batch", "--screenshot", "a.png"}, "needs a window"},
+        {{"--screenshot", "a.png", "--frames", "0"}, "at least one frame"},
+        {{"--screenshot", ""}, "needs a file name"},
     };
     for (const auto& c : bad) {
         error.clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/ArgumentError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -116,4 +118,17 @@ TEST_F(Transforms, LookAtTranslateAndRotateAround) {
     ExpectNear(t->forward(), {0, 0, -1});
     t->LookAt(t->position());  // no direction: unchanged
     ExpectNear(t->forward(), {0, 0, -1});
+}
+
+TEST_F(Transforms, NonFiniteValuesAreRefusedAndTheOldPoseKept) {
+    Transform* t = Make("t");
+    t->SetLocalPosition({1, 2, 3});
+    float nan = std::nanf("");
+    t->SetLocalPosition({nan, 0, 0});
+    t->SetLocalScale({1, INFINITY, 1});
+    t->SetLocalRotation({nan, 0, 0, 1});
+    t->SetPosition({0, 0, INFINITY});
+    ExpectNear(t->position(), {1, 2, 3});
+    ExpectNear(t->lossyScale(), {1, 1, 1});
+    EXPECT_EQ(t->rotation(), Quaternion::identity);
 }

@@ -1,0 +1,48 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/app/FrameLoop.h"
+#include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/FrameHooks.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+
+using namespace vestrel;
+
+namespace {
+// A behaviour doing as little as a behaviour can: what is measured is the loop.
+struct Tick : Behaviour {
+    void Update() override { ++ticks; }
+    int ticks = 0;
+};
+
+// A behaviour that moves its object each frame, as runners and props do.
+struct Drift : Behaviour {
+    void Update() override { transform()->SetLocalPosition(transform()->localPosition() + Vector3(0, 0, 0.01f)); }
+};
+
+template <class B>
+void FrameWith(benchmark::State& state) {
+    Application::SetBatchMode(true);
+    int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) GameObject::Create("object " + std::to_string(i))->AddComponent<B>();
+    for (auto _ : state) {
+        Input::BeginFrame();
+        FrameLoop::RunFrame(1.0 / 60.0, FrameHooks::RunRender);
+    }
+    state.SetLabel("microseconds per batch frame");
+    Scene::Clear();
+}
+}  // namespace
+
+// Frame-loop overhead: N objects with one near-empty behaviour each.
+static void BM_FrameLoop(benchmark::State& state) { FrameWith<Tick>(state); }
+BENCHMARK(BM_FrameLoop)->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The same with every behaviour moving its transform.
+static void BM_FrameLoopMovingTransforms(benchmark::State& state) { FrameWith<Drift>(state); }
+BENCHMARK(BM_FrameLoopMovingTransforms)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,100 @@
+#include "rules/GameLocale.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "rules/StoredSetting.h"
+
+namespace vestrel {
+
+bool GameLocale::initialized = false;
+AppLanguage GameLocale::current = AppLanguage::Ko;
+
+namespace {
+std::function<std::string()>& SystemLanguageSource() {
+    static std::function<std::string()> source;
+    return source;
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+}  // namespace
+
+AppLanguage GameLocale::FromSystemLanguage(const std::string& name) {
+    std::string lower = Lower(name);
+    // A locale code carries the language before its region, encoding or modifier.
+    std::string code = lower.substr(0, lower.find_first_of("_-.@"));
+    if (code == "ko" || code == "korean") return AppLanguage::Ko;
+    if (code == "ja" || code == "japanese") return AppLanguage::Ja;
+    if (code == "zh" || code == "chinese" || code == "chinesesimplified" || code == "chinesetraditional")
+        return AppLanguage::Zh;
+    return AppLanguage::En;
+}
+
+void GameLocale::SetSystemLanguageSource(std::function<std::string()> source) {
+    SystemLanguageSource() = std::move(source);
+}
+
+void GameLocale::EnsureInitialized() {
+    if (initialized) return;
+    initialized = true;
+    std::optional<int> stored = StoredSetting::ReadInt(PrefKey);
+    if (stored && *stored >= 0 && *stored < LanguageCount) {
+        current = static_cast<AppLanguage>(*stored);
+        return;
+    }
+    const auto& source = SystemLanguageSource();
+    current = FromSystemLanguage(source ? source() : std::string());
+}
+
+void GameLocale::Reset() { initialized = false; }
+
+AppLanguage GameLocale::Current() {
+    EnsureInitialized();
+    return current;
+}
+
+void GameLocale::Set(AppLanguage lang, bool save) {
+    initialized = true;
+    current = lang;
+    if (save) StoredSetting::WriteInt(PrefKey, static_cast<int>(lang));
+}
+
+AppLanguage GameLocale::CycleNext(bool save) {
+    auto next = static_cast<AppLanguage>((static_cast<int>(Current()) + 1) % LanguageCount);
+    Set(next, save);
+    return next;
+}
+
+std::string GameLocale::T(const std::string& ko, const std::string& en, const std::string& ja,
+                          const std::string& zh) {
+    switch (Current()) {
+        case AppLanguage::En: return en;
+        case AppLanguage::Ja: return ja;
+        case AppLanguage::Zh: return zh;
+        default: return ko;
+    }
+}
+
+std::string GameLocale::ShortBadge(AppLanguage lang) {
+    switch (lang) {
+        case AppLanguage::En: return "EN";
+        case AppLanguage::Ja: return "日本語";
+        case AppLanguage::Zh: return "中文";
+        default: return "한국어";
+    }
+}
+
+std::string GameLocale::GraphicsTierLabel(GraphicsTier tier) {
+    switch (tier) {
+        case GraphicsTier::Low: return T("낮음", "Low", "低", "低");
+        case GraphicsTier::Medium: return T("보통", "Med", "中", "中");
+        case GraphicsTier::High: return T("높음", "High", "高", "高");
+        default: return T("최상", "Ultra", "最高", "极高");
+    }
+}
+
+}  // namespace vestrel

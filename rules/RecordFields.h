@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Json.h"
+
+namespace vestrel {
+
+// Reads the fields of a parsed saved record. An absent or null field gives the
+// fallback; a field of the wrong type (or a number beyond its type) also gives
+// the fallback and is noted, so the loader can keep the original text aside
+// before its repaired record replaces it.
+class RecordFields {
+public:
+    explicit RecordFields(const Json& record, std::string where = "") : record_(record), where_(std::move(where)) {}
+
+    std::int64_t Int64(const char* name, std::int64_t fallback);
+    int Int(const char* name, int fallback);
+    double Double(const char* name, double fallback);
+    std::string String(const char* name, const std::string& fallback = "");
+    // The elements of a list of objects; other elements are skipped and noted.
+    std::vector<RecordFields> Objects(const char* name);
+    // The texts of a list of texts; other elements are skipped and noted.
+    std::vector<std::string> Strings(const char* name);
+
+    // When anything was noted, keeps the record's stored text under the backup
+    // key with a warning naming the fields.
+    void KeepOriginalIfUnusable(const std::string& key) const;
+
+    bool HasProblems() const { return !problems_->empty(); }
+    std::string Problems() const;
+
+private:
+    RecordFields(const Json& record, std::string where, std::shared_ptr<std::vector<std::string>> problems)
+        : record_(record), where_(std::move(where)), problems_(std::move(problems)) {}
+    const Json* Field(const char* name) const;
+    void Note(const char* name, const char* what);
+
+    const Json& record_;
+    std::string where_;
+    std::shared_ptr<std::vector<std::string>> problems_ = std::make_shared<std::vector<std::string>>();
+};
+
+}  // namespace vestrel
