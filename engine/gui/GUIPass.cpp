@@ -1,11 +1,17 @@
 #include "engine/gui/GUIPass.h"
 
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/core/FrameHooks.h"
 #include "engine/core/GuiPass.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
+#include "engine/gui/GuiRenderer.h"
 
 namespace vestrel {
 
@@ -32,8 +38,37 @@ bool IsPointer(EventType t) {
 }  // namespace
 
 void GUIPass::Install() {
+    static bool installed = false;
     followScreen = true;
     GuiPass::SetHooks([](Event& e) { BeginEvent(e); }, [](Event& e) { EndEvent(e); });
+    if (installed) return;
+    installed = true;
+    FrameHooks::AddRender([] { DrawToCurrentContext(); });
+}
+
+void GUIPass::DrawToCurrentContext() {
+    // Batch runs have no GL context: the list is recorded and left undrawn.
+    static std::unique_ptr<GuiRenderer> renderer;
+    static SDL_GLContext rendererContext = nullptr;
+    static bool failed = false;
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    if (!context || failed) return;
+    if (renderer && rendererContext != context) {
+        // A new context cannot use the old one's objects; they went with it.
+        renderer.release();
+    }
+    if (!renderer) {
+        renderer = std::make_unique<GuiRenderer>();
+        rendererContext = context;
+        if (!renderer->Init()) {
+            Log::Error("GUI: no GLES 3 program; the GUI is not drawn");
+            failed = true;
+            renderer.reset();
+            return;
+        }
+    }
+    int w = Screen::width(), h = Screen::height();
+    renderer->Render(drawList(), GuiDraw::atlas(), w, h);
 }
 
 void GUIPass::SetScreenSize(int w, int h) {

@@ -13,8 +13,12 @@ namespace vestrel {
 // press whose control went away, and sorts the recorded draw list.
 class GUIPass {
 public:
-    // Hooks these into the engine's GUI pass; call once at start-up.
+    // Hooks these into the engine's GUI pass, and the drawing of the list into
+    // the frame's render step; call once at start-up, after the renderer has
+    // added its own step, so the GUI draws over the scene.
     static void Install();
+    // Draws the last recorded list into the current GLES 3 context, if any.
+    static void DrawToCurrentContext();
 
     // Pixel size of the screen: the outermost clip of the draw list. Install
     // makes the pass follow Screen's size.

@@ -5,6 +5,7 @@
 
 #include "GlTestContext.h"
 #include "GuiTestSupport.h"
+#include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/GuiDraw.h"
@@ -166,4 +167,19 @@ TEST(Screenshot, DepthAndTexturesBatch) {
     EXPECT_GT(at(56, 56)[0], 200);  // the mirrored copy shows red at its bottom right
     EXPECT_LT(at(56, 56)[1], 60);
     renderer.Release();
+}
+
+TEST(Screenshot, FrameRenderStepDrawsTheLastRepaint) {
+    GlTestContext gl(32, 32);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(32, 32);
+    Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, {}, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
+    Screen::SetSize(32, 32);
+    gl.Clear(0, 0, 0);
+    GUIPass::DrawToCurrentContext();
+    auto px = gl.Read();
+    Screen::Reset();
+    EXPECT_GT(px[(16 * 32 + 4) * 4 + 1], 250);   // left half green
+    EXPECT_LT(px[(16 * 32 + 28) * 4 + 1], 5);    // right half untouched
 }
