@@ -41,8 +41,8 @@ struct Screen150 {
             if (i % 2 == 0) {
                 GUI::Label(r, GUIContent(labels[i]), labelStyle);
             } else {
-                GUI::DrawTexture(r, {}, ScaleMode::StretchToFill, true, 0, Color(0.05f, 0.08f, 0.14f, 0.4f), 0, 7);
-                GUI::DrawTexture(r, {}, ScaleMode::StretchToFill, true, 0, Color(1, 1, 1, 0.28f), 1.2f, 7);
+                GUI::DrawTexture(r, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(0.05f, 0.08f, 0.14f, 0.4f), 0, 7);
+                GUI::DrawTexture(r, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 1, 1, 0.28f), 1.2f, 7);
                 if (GUI::Button(r, GUIContent(labels[i]), buttonStyle)) ++clicks;
             }
         }

@@ -12,6 +12,7 @@
 namespace vestrel {
 
 class GUISkin;
+class Texture2D;
 
 enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 
@@ -59,6 +60,15 @@ public:
                             float imageAspect, Color color, Vector4 borderWidths, Vector4 borderRadiuses);
     // texCoords in 0..1 with v up; a negative width mirrors.
     static void DrawTextureWithTexCoords(const Rect& position, TextureRef image, const Rect& texCoords,
+                                         bool alphaBlend = true);
+    // The same for the renderer's textures (Texture2D::WhiteTexture() draws as plain white).
+    static void DrawTexture(const Rect& position, const Texture2D* image, ScaleMode scaleMode = ScaleMode::StretchToFill,
+                            bool alphaBlend = true, float imageAspect = 0);
+    static void DrawTexture(const Rect& position, const Texture2D* image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect, Color color, float borderWidth, float borderRadius);
+    static void DrawTexture(const Rect& position, const Texture2D* image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect, Color color, Vector4 borderWidths, Vector4 borderRadiuses);
+    static void DrawTextureWithTexCoords(const Rect& position, const Texture2D* image, const Rect& texCoords,
                                          bool alphaBlend = true);
 
     // Groups translate and clip what is drawn inside them.

@@ -43,6 +43,7 @@ void GUIPass::Install() {
     GuiPass::SetHooks([](Event& e) { BeginEvent(e); }, [](Event& e) { EndEvent(e); });
     if (installed) return;
     installed = true;
+    GUIUtility::WatchComposition();
     FrameHooks::AddRender([] { DrawToCurrentContext(); });
 }
 
@@ -84,6 +85,7 @@ DrawList& GUIPass::drawList() {
 
 void GUIPass::BeginEvent(Event& event) {
     event.rawType = event.type;
+    if (event.type == EventType::Layout) GUIUtility::TakeComposition();
     if (IsPointer(event.type)) lastPointer = event.mousePosition;
     GUIUtility::ResetControlIDs();
     GuiDraw::ResetClips(ScreenClip());

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <mutex>
+
 namespace vestrel {
 
 namespace {
@@ -14,8 +16,10 @@ void SdlTextInput(bool active, const Rect& caret) {
     if (active) {
         SDL_Rect r{int(caret.x), int(caret.y), int(caret.width) + 1, int(caret.height) + 1};
         SDL_SetTextInputRect(&r);
-        SDL_StartTextInput();
-    } else {
+        if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+    } else if (SDL_HasScreenKeyboardSupport()) {
+        // Desktops keep text input on for the whole program; phones put the
+        // on-screen keyboard away when no field wants it.
         SDL_StopTextInput();
     }
 }
@@ -49,9 +53,42 @@ void GUIUtility::SetTextInputHandler(TextInputHandler handler) {
 }
 
 void GUIUtility::RequestTextInput(bool active, const Rect& caret) {
-    if (active == textInputOn && !active) return;
+    static Rect lastCaret;
+    // Called every repaint while a field has focus: only changes reach the platform.
+    if (active == textInputOn && (!active || caret == lastCaret)) return;
     textInputOn = active;
+    lastCaret = caret;
     Handler()(active, caret);
+}
+
+namespace {
+// SDL may call event watches on the thread that posts the event (a phone's
+// input thread), so the text waits here for the GUI pass on the main thread.
+std::mutex compositionMutex;
+std::string pendingComposition;
+bool compositionChanged = false;
+}  // namespace
+
+void GUIUtility::WatchComposition() {
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    SDL_AddEventWatch(
+        [](void*, SDL_Event* event) -> int {
+            if (event->type != SDL_TEXTEDITING && event->type != SDL_TEXTINPUT) return 0;
+            std::lock_guard<std::mutex> lock(compositionMutex);
+            pendingComposition = event->type == SDL_TEXTEDITING ? event->edit.text : "";
+            compositionChanged = true;
+            return 0;
+        },
+        nullptr);
+}
+
+void GUIUtility::TakeComposition() {
+    std::lock_guard<std::mutex> lock(compositionMutex);
+    if (!compositionChanged) return;
+    compositionString = pendingComposition;
+    compositionChanged = false;
 }
 
 bool GUIUtility::textInputActive() { return textInputOn; }

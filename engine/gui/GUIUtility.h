@@ -34,6 +34,11 @@ public:
     static void SetTextInputHandler(TextInputHandler handler);
     static void RequestTextInput(bool active, const Rect& caretScreenRect);
     static bool textInputActive();
+    // Follows the input method's composition text from SDL's events into
+    // compositionString (committed text arrives as typed characters).
+    static void WatchComposition();
+    // Moves what the watch saw into compositionString; the GUI pass calls it.
+    static void TakeComposition();
 };
 
 }  // namespace vestrel

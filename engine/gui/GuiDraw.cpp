@@ -33,14 +33,31 @@ struct TextKey {
     std::string text;
     float size, wrap;
     bool bold;
-    bool operator==(const TextKey&) const = default;
+};
+// Looked up by view, so a cache hit copies no string.
+struct TextKeyView {
+    std::string_view text;
+    float size, wrap;
+    bool bold;
 };
 struct TextKeyHash {
-    std::size_t operator()(const TextKey& k) const {
-        std::size_t h = std::hash<std::string>()(k.text);
+    using is_transparent = void;
+    std::size_t operator()(const TextKeyView& k) const {
+        std::size_t h = std::hash<std::string_view>()(k.text);
         h ^= std::hash<float>()(k.size) + 0x9e3779b9 + (h << 6) + (h >> 2);
         h ^= std::hash<float>()(k.wrap) + 0x9e3779b9 + (h << 6) + (h >> 2);
         return h ^ (k.bold ? 0x51ed27 : 0);
+    }
+    std::size_t operator()(const TextKey& k) const { return (*this)(TextKeyView{k.text, k.size, k.wrap, k.bold}); }
+};
+struct TextKeyEqual {
+    using is_transparent = void;
+    static TextKeyView View(const TextKey& k) { return {k.text, k.size, k.wrap, k.bold}; }
+    static TextKeyView View(const TextKeyView& k) { return k; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        TextKeyView x = View(a), y = View(b);
+        return x.text == y.text && x.size == y.size && x.wrap == y.wrap && x.bold == y.bold;
     }
 };
 constexpr std::size_t TextCacheLimit = 4096;
@@ -213,7 +230,7 @@ void GuiDraw::NineSlice(const Rect& gui, TextureRef texture, const RectOffset& b
 }
 
 const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& settings) {
-    static std::unordered_map<TextKey, TextBlock, TextKeyHash> cache;
+    static std::unordered_map<TextKey, TextBlock, TextKeyHash, TextKeyEqual> cache;
     static int cachedGeneration = -1;
     static TextBlock scratch;
     Font& font = atlas().font();
@@ -225,11 +242,11 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         TextLayout::Layout(font, text, settings, scratch);
         return scratch;
     }
-    TextKey key{std::string(text), settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold};
-    auto it = cache.find(key);
+    TextKeyView view{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold};
+    auto it = cache.find(view);
     if (it != cache.end()) return it->second;
     if (cache.size() >= TextCacheLimit) cache.clear();
-    TextBlock& block = cache[key];
+    TextBlock& block = cache[TextKey{std::string(text), view.size, view.wrap, view.bold}];
     TextLayout::Layout(font, text, settings, block);
     return block;
 }

@@ -142,7 +142,7 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
             GUI::SetMatrix(m);
             if (GUI::Button({0, 0, 100, 100}, GUIContent("x"))) ++clicks;
             GUI::Label({0, 0, 100, 100}, GUIContent("글자"));
-            GUI::DrawTexture({0, 0, 50, 50}, {}, ScaleMode::StretchToFill, true, 0, Color::red, 2, 8);
+            GUI::DrawTexture({0, 0, 50, 50}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, 2, 8);
         });
         EXPECT_TRUE(GUIPass::drawList().empty());
     }
@@ -153,7 +153,7 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
         Frame({Pointer(EventType::MouseDown, 1, 1), Pointer(EventType::MouseUp, 1, 1)}, [&] {
             if (GUI::Button(r, GUIContent("x"))) ++clicks;
             GUI::Box(r, GUIContent("x"));
-            GUI::DrawTexture(r, {}, ScaleMode::ScaleToFit, true, 0, Color::white, 1, 4);
+            GUI::DrawTexture(r, TextureRef(), ScaleMode::ScaleToFit, true, 0, Color::white, 1, 4);
             GUI::TextField(r, "abc");
             GUI::BeginGroup(r);
             GUI::Label({0, 0, 10, 10}, GUIContent("inside"));

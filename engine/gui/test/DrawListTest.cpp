@@ -28,7 +28,7 @@ TEST_F(DrawListTest, RoundedRectAndRimInScreenPixels) {
     Frame({}, [] {
         GUI::SetMatrix(Matrix4x4::Translate({5, 7, 0}) * Matrix4x4::Scale({2, 2, 1}));
         GUI::color = Color(1, 1, 1, 0.5f);
-        GUI::DrawTexture({10, 10, 40, 20}, {}, ScaleMode::StretchToFill, true, 0, Color(1, 0, 0, 1),
+        GUI::DrawTexture({10, 10, 40, 20}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0, 0, 1),
                          Vector4(1, 2, 3, 4), Vector4(4, 30, -2, NAN));
     });
     const DrawCommand* c = OnlyQuad();
@@ -67,12 +67,12 @@ TEST_F(DrawListTest, ScaleModesPlaceAndCropTheImage) {
 
 TEST_F(DrawListTest, NothingOutsideRepaintOrClipOrWhenInvisible) {
     Event down = Pointer(EventType::MouseDown, 5, 5);
-    GUIPass::RunEvent(down, [] { GUI::DrawTexture({0, 0, 10, 10}, {}); });
+    GUIPass::RunEvent(down, [] { GUI::DrawTexture({0, 0, 10, 10}, TextureRef()); });
     Frame({}, [] {
-        GUI::DrawTexture({900, 900, 10, 10}, {});                                         // off the 800 x 600 screen
-        GUI::DrawTexture({0, 0, 10, 10}, {}, ScaleMode::StretchToFill, true, 0, Color::clear, 0, 0);
+        GUI::DrawTexture({900, 900, 10, 10}, TextureRef());  // off the 800 x 600 screen
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::clear, 0, 0);
         GUI::color = Color(NAN, 1, 1, 0);
-        GUI::DrawTexture({0, 0, 10, 10}, {});
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef());
     });
     EXPECT_TRUE(GUIPass::drawList().empty());
 }
@@ -83,7 +83,7 @@ TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
     TextureRef a{pixel, 1, 1, 0, pixel, 1}, b{other, 1, 1, 0, other, 1};
     Frame({}, [&] {
         for (int i = 0; i < 20; ++i) {
-            GUI::DrawTexture({0, float(i) * 20, 100, 18}, {}, ScaleMode::StretchToFill, true, 0, Color::gray, 1, 6);
+            GUI::DrawTexture({0, float(i) * 20, 100, 18}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::gray, 1, 6);
             GUI::Label({0, float(i) * 20, 100, 18}, GUIContent("라벨 label " + std::to_string(i)));
             GUI::DrawTexture({110, float(i) * 20, 16, 16}, a);
         }
@@ -100,11 +100,11 @@ TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
 
     Frame({}, [&] {
         GUI::depth = 5;
-        GUI::DrawTexture({0, 0, 10, 10}, {}, ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
         GUI::depth = -5;
-        GUI::DrawTexture({0, 0, 10, 10}, {}, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
         GUI::depth = 5;
-        GUI::DrawTexture({0, 0, 10, 10}, {}, ScaleMode::StretchToFill, true, 0, Color::blue, 0, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::blue, 0, 0);
     });
     const auto& c = GUIPass::drawList().commands();
     ASSERT_EQ(c.size(), 3u);

@@ -82,4 +82,19 @@ TEST_F(EnginePass, RendererTexturesDrawFromTheirPixels) {
     EXPECT_EQ(ref.rgba[0], 255);  // pixel (0, 0), the bottom row first
     EXPECT_EQ(ref.rgba[1], 0);
     EXPECT_TRUE(GuiTexture::From(nullptr).empty());
+
+    // The white texture draws as plain white and shares a batch with text;
+    // a picture gets a batch of its own.
+    test::Frame({}, [&] {
+        GUI::DrawTexture({0, 0, 40, 40}, Texture2D::WhiteTexture().get(), ScaleMode::StretchToFill, true, 0,
+                         Color::red, 1, 8);
+        GUI::Label({0, 0, 100, 20}, GUIContent("글"));
+        GUI::DrawTexture({50, 0, 40, 20}, &texture, ScaleMode::ScaleToFit);
+    });
+    const auto& commands = GUIPass::drawList().commands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_TRUE(commands[0].texture.empty());
+    EXPECT_EQ(commands[2].texture.key, &texture);
+    EXPECT_EQ(commands[2].rect, Rect(50, 0, 40, 20));
+    EXPECT_EQ(GUIPass::drawList().CountBatches(), 1);
 }

@@ -28,8 +28,8 @@ const char* Lines[] = {"무대에 오신 것을 환영합니다", "Welcome to th
 
 void DrawPanel() {
     GUI::SetMatrix(Matrix4x4::Scale({Scale, Scale, 1}));
-    GUI::DrawTexture(Panel, {}, ScaleMode::StretchToFill, true, 0, Color(1, 0.9f, 0.72f, 0.36f), 0, 22);
-    GUI::DrawTexture(Panel, {}, ScaleMode::StretchToFill, true, 0, Color(1, 0.92f, 0.76f, 0.84f), 1.8f, 22);
+    GUI::DrawTexture(Panel, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0.9f, 0.72f, 0.36f), 0, 22);
+    GUI::DrawTexture(Panel, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0.92f, 0.76f, 0.84f), 1.8f, 22);
 
     GUIStyle text;
     text.fontSize = 24;
@@ -47,15 +47,15 @@ void DrawPanel() {
     small.fontStyle = FontStyle::Italic;
     GUI::Label({70, 60, 300, 30}, GUIContent("No glyph: \xF4\x8F\xBF\xBD — italic"), small);
 
-    GUI::DrawTexture(Button, {}, ScaleMode::StretchToFill, true, 0, ButtonFill, 0, 14);
-    GUI::DrawTexture(Button, {}, ScaleMode::StretchToFill, true, 0, Color::white, 2, 14);
+    GUI::DrawTexture(Button, TextureRef(), ScaleMode::StretchToFill, true, 0, ButtonFill, 0, 14);
+    GUI::DrawTexture(Button, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::white, 2, 14);
     GUIStyle label = text;
     label.fontSize = 20;
     label.fontStyle = FontStyle::Bold;
     label.alignment = TextAnchor::MiddleCenter;
     GUI::Label(Button, GUIContent("시작 Start"), label);
 
-    GUI::DrawTexture(RimOnly, {}, ScaleMode::StretchToFill, true, 0, Color::red, Vector4(3, 3, 3, 3),
+    GUI::DrawTexture(RimOnly, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, Vector4(3, 3, 3, 3),
                      Vector4(12, 12, 12, 12));
 }
 
@@ -148,7 +148,7 @@ TEST(Screenshot, DepthAndTexturesBatch) {
     TextureRef checker{pixels, 2, 2, 0, pixels, 1};
     Frame({}, [&] {
         GUI::depth = -1;  // drawn first in code, on top in the picture
-        GUI::DrawTexture({0, 0, 32, 32}, {}, ScaleMode::StretchToFill, true, 0, Color::black, 0, 0);
+        GUI::DrawTexture({0, 0, 32, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::black, 0, 0);
         GUI::depth = 0;
         GUI::DrawTexture({0, 0, 64, 64}, checker);
         // Mirrored horizontally through the texture coordinates.
@@ -174,7 +174,7 @@ TEST(Screenshot, FrameRenderStepDrawsTheLastRepaint) {
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
     GUIPass::SetScreenSize(32, 32);
-    Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, {}, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
+    Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
     Screen::SetSize(32, 32);
     gl.Clear(0, 0, 0);
     GUIPass::DrawToCurrentContext();
