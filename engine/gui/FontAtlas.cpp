@@ -49,7 +49,11 @@ void FontAtlas::Clear() {
 
 void FontAtlas::BeginFrame() {
     if (full_ || fontGeneration_ != font_.generation()) {
-        if (full_) Log::Info("GUI font atlas full; rendering glyphs afresh");
+        static bool told = false;
+        if (full_ && !told) {
+            told = true;
+            Log::Warning("GUI font atlas full; its glyphs are rendered afresh");
+        }
         Clear();
         fontGeneration_ = font_.generation();
     }

@@ -31,7 +31,7 @@ struct AtlasPage {
 class FontAtlas {
 public:
     static constexpr int PageSize = 1024;
-    static constexpr int MaxPages = 4;
+    static constexpr int MaxPages = 8;
     static constexpr int MaxPixelSize = 256;
 
     explicit FontAtlas(Font& font);

@@ -148,12 +148,15 @@ Vector2 GUI::GUIToScreenPoint(Vector2 gui) {
 }
 
 void GUI::Label(const Rect& position, const GUIContent& content, const GUIStyle& style) {
-    DrawStyled(position, content, style, 0, false);
+    // A label is not a control: it always shows its normal state.
+    Event* e = Event::current;
+    if (e && e->type == EventType::Repaint) style.Draw(position, content, false, false, false, false);
 }
 void GUI::Label(const Rect& position, const GUIContent& content) { Label(position, content, skin().label); }
 
 void GUI::Box(const Rect& position, const GUIContent& content, const GUIStyle& style) {
-    DrawStyled(position, content, style, 0, false);
+    int id = GUIUtility::GetControlID(FocusType::Passive);
+    DrawStyled(position, content, style, id, false);
 }
 void GUI::Box(const Rect& position, const GUIContent& content) { Box(position, content, skin().box); }
 
@@ -225,10 +228,9 @@ std::string GUI::TextField(const Rect& position, const std::string& text, int ma
                 if (e->clickCount >= 2) editor.SelectAll();
                 e->Use();
             } else if (focused) {
-                // A press elsewhere ends the edit and puts the keyboard away.
-                GUIUtility::keyboardControl = 0;
-                GUIUtility::compositionString.clear();
-                GUIUtility::RequestTextInput(false, {});
+                // A press elsewhere ends the edit at the end of the pass, unless
+                // another field takes the keyboard meanwhile.
+                GUIUtility::ReleaseKeyboardAfterPass(id);
             }
             break;
         case EventType::MouseDrag:

@@ -108,6 +108,7 @@ void GUIPass::EndEvent(Event& event) {
     // A release no control claimed (its control is gone) still ends the press,
     // so a vanished button cannot keep the pointer.
     if (event.rawType == EventType::MouseUp) GUIUtility::hotControl = 0;
+    GUIUtility::EndPass();
     if (event.rawType == EventType::Repaint) {
         drawList().SortByDepth();
         if (GUIUtility::keyboardControl == 0 && GUIUtility::textInputActive()) GUIUtility::RequestTextInput(false, {});

@@ -31,6 +31,21 @@ GUIUtility::TextInputHandler& Handler() {
 }  // namespace
 
 int GUIUtility::GetControlID(FocusType) { return nextControlId++; }
+
+namespace {
+int keyboardRelease = 0;
+}
+
+void GUIUtility::ReleaseKeyboardAfterPass(int id) { keyboardRelease = id; }
+
+void GUIUtility::EndPass() {
+    if (keyboardRelease != 0 && keyboardControl == keyboardRelease) {
+        keyboardControl = 0;
+        compositionString.clear();
+        RequestTextInput(false, {});
+    }
+    keyboardRelease = 0;
+}
 void GUIUtility::ResetControlIDs() { nextControlId = 1; }
 
 std::string GUIUtility::systemCopyBuffer() {

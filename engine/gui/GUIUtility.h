@@ -24,6 +24,11 @@ public:
     static int GetControlID(FocusType focus = FocusType::Passive);
     static void ResetControlIDs();
 
+    // Drops keyboard control (and the on-screen keyboard) when the current
+    // pass ends, if control is still with that id then.
+    static void ReleaseKeyboardAfterPass(int id);
+    static void EndPass();
+
     static std::string systemCopyBuffer();
     static void SetSystemCopyBuffer(const std::string& text);
 

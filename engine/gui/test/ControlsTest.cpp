@@ -304,3 +304,22 @@ TEST_F(Controls, UnbalancedGroupsAreClosed) {
     });
     EXPECT_EQ(p, Vector2(30, 30));
 }
+
+TEST_F(Controls, FocusMovesBetweenFieldsWithoutDroppingTheKeyboard) {
+    std::string a = "first", b = "second";
+    int offs = 0;
+    GUIUtility::SetTextInputHandler([&](bool on, const Rect&) { offs += on ? 0 : 1; });
+    auto gui = [&] {
+        a = GUI::TextField({0, 0, 200, 30}, a);
+        b = GUI::TextField({0, 40, 200, 30}, b);
+    };
+    Frame({Pointer(EventType::MouseDown, 10, 10), Pointer(EventType::MouseUp, 10, 10)}, gui);
+    int first = GUIUtility::keyboardControl;
+    Frame({Pointer(EventType::MouseDown, 12, 50), Pointer(EventType::MouseUp, 12, 50)}, gui);
+    EXPECT_NE(GUIUtility::keyboardControl, first);
+    EXPECT_NE(GUIUtility::keyboardControl, 0);
+    EXPECT_EQ(offs, 0);
+    Frame(Typed(U"!"), gui);
+    EXPECT_EQ(a, "first");
+    EXPECT_EQ(b, "s!econd");  // the caret went where the press was
+}
