@@ -1,4 +1,8 @@
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "engine/gui/GUIPass.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GuiDraw.h"
+#include "engine/gui/GuiRenderer.h"
 
 using namespace vestrel;
 
@@ -84,6 +89,58 @@ void BM_GuiFrame150FreshText(benchmark::State& state) {
     state.counters["batches"] = GUIPass::drawList().CountBatches();
 }
 BENCHMARK(BM_GuiFrame150FreshText)->Unit(benchmark::kMicrosecond);
+
+// Drawing the recorded frame with the GLES 3 renderer into an offscreen
+// framebuffer (Mesa's software rasteriser here), finished with glFinish.
+void BM_GuiRender150(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no SDL video");
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    const int w = 1080, h = 2400;
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        state.SkipWithError("no GLES 3 context");
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+        return;
+    }
+    {
+        GLuint fbo = 0, colour = 0;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        GUIPass::SetScreenSize(w, h);
+        Screen150 screen;
+        std::vector<Event> none;
+        GUIPass::RunFrame(none, [&] { screen.OnGUI(); });
+        GuiRenderer renderer;
+        if (renderer.Init()) {
+            for (auto _ : state) {
+                renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), w, h);
+                glFinish();
+            }
+            state.counters["drawCalls"] = renderer.lastDrawCalls();
+        } else {
+            state.SkipWithError("GUI program did not build");
+        }
+        renderer.Release();
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colour);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+BENCHMARK(BM_GuiRender150)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
