@@ -13,7 +13,7 @@ namespace {
 // Per vertex: position, uv, colour, position relative to the rect centre and
 // the rect's half size (pixels), corner radii, border widths, clip rect, mode.
 constexpr int FloatsPerVertex = 2 + 2 + 4 + 4 + 4 + 4 + 4 + 1;
-enum Mode : int { White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3 };
+enum Mode : int { White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3, TexturedSrgb = 4, TexturedSrgbOpaque = 5 };
 
 const char* VertexSource = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
@@ -68,15 +68,23 @@ float RoundedBox(vec2 p, vec2 halfSize, vec4 r) {
     return min(max(q.x, q.y), 0.0) + length(max(q, 0.0)) - radius;
 }
 
+vec3 LinearToDisplay(vec3 c) {
+    vec3 low = c * 12.92;
+    vec3 high = 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055;
+    return mix(high, low, vec3(lessThanEqual(c, vec3(0.0031308))));
+}
+
 void main() {
     if (vPosition.x < vClip.x || vPosition.y < vClip.y || vPosition.x >= vClip.z || vPosition.y >= vClip.w) discard;
     vec4 color = vColor;
-    if (vMode > 2.5) {
+    int mode = int(vMode + 0.5);
+    if (mode == 3) {
         color.a *= texture(uAtlas, vUv).r;
     } else {
-        if (vMode > 0.5) {
+        if (mode != 0) {
             vec4 t = texture(uTexture, vUv);
-            if (vMode > 1.5) t.a = 1.0;
+            if (mode >= 4) t.rgb = LinearToDisplay(t.rgb);
+            if (mode == 2 || mode == 5) t.a = 1.0;
             color *= t;
         }
         vec2 p = vLocalHalf.xy;
@@ -287,7 +295,9 @@ void GuiRenderer::BuildVertices(const DrawList& list, std::vector<int>& quadStar
         }
         const Rect& r = c.rect;
         float hw = r.width * 0.5f, hh = r.height * 0.5f;
-        float mode = c.texture.valid() ? float(c.alphaBlend ? Textured : TexturedOpaque) : float(White);
+        int textured = c.texture.srgbSampled ? (c.alphaBlend ? TexturedSrgb : TexturedSrgbOpaque)
+                                             : (c.alphaBlend ? Textured : TexturedOpaque);
+        float mode = float(c.texture.valid() ? textured : White);
         float u0 = c.uv.x, u1 = c.uv.x + c.uv.width;
         float vTop = c.uv.y + c.uv.height, vBottom = c.uv.y;
         float xs[4] = {r.x, r.xMax(), r.xMax(), r.x};

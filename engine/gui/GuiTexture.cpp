@@ -33,7 +33,10 @@ TextureRef GuiTexture::From(const Texture2D* texture) {
     ref.height = texture->height();
     ref.version = texture->gpu.version;
     if (Resolver()) ref.glName = Resolver()(const_cast<Texture2D&>(*texture));
-    if (ref.glName != 0) return ref;
+    if (ref.glName != 0) {
+        ref.srgbSampled = texture->sRGB;
+        return ref;
+    }
     const auto& pixels = texture->bytePixels();
     if (texture->format() == TextureFormat::RGBA32 &&
         pixels.size() == std::size_t(texture->width()) * std::size_t(texture->height())) {

@@ -14,6 +14,9 @@ struct TextureRef {
     unsigned glName = 0;
     const std::uint8_t* rgba = nullptr;
     int version = 0;  // bump when the pixels change so the cached upload is redone
+    // The GL texture decodes sRGB when sampled; the GUI blends in display
+    // values, so the renderer encodes the samples back.
+    bool srgbSampled = false;
 
     bool empty() const { return key == nullptr; }
     bool valid() const { return key != nullptr && width > 0 && height > 0 && (glName != 0 || rgba != nullptr); }

@@ -183,3 +183,33 @@ TEST(Screenshot, FrameRenderStepDrawsTheLastRepaint) {
     EXPECT_GT(px[(16 * 32 + 4) * 4 + 1], 250);   // left half green
     EXPECT_LT(px[(16 * 32 + 28) * 4 + 1], 5);    // right half untouched
 }
+
+TEST(Screenshot, SrgbTexturesKeepTheirDisplayValues) {
+    GlTestContext gl(16, 16);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(16, 16);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const std::uint8_t grey[4] = {128, 128, 128, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    TextureRef decoded{&name, 1, 1, name, nullptr, 1, true};
+    TextureRef raw = decoded;
+    raw.srgbSampled = false;
+    Frame({}, [&] {
+        GUI::DrawTexture({0, 0, 8, 16}, decoded);
+        GUI::DrawTexture({8, 0, 8, 16}, raw);
+    });
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    gl.Clear(0, 0, 0);
+    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 16, 16);
+    auto px = gl.Read();
+    EXPECT_NEAR(px[(8 * 16 + 2) * 4], 128, 2);   // encoded back to what the picture holds
+    EXPECT_NEAR(px[(8 * 16 + 12) * 4], 55, 3);   // the linear sample, had it not been
+    renderer.Release();
+    glDeleteTextures(1, &name);
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/gui/Font.h"
+#include "engine/gui/GposKerning.h"
 #include "engine/gui/FontAtlas.h"
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/TextLayout.h"
@@ -194,4 +197,28 @@ TEST(Text, Utf8RoundTripAndStepping) {
     }
     EXPECT_EQ(steps, 4);
     EXPECT_EQ(Utf8::Prefix(s, 2), 3u);
+}
+
+TEST(Text, KerningTableReaderSurvivesDamagedTables) {
+    // A font file is outside input: a cut or scrambled table must read as
+    // "no kerning" for the pairs it cannot reach, never past its end.
+    std::vector<std::uint8_t> table;
+    Font& font = Font::Default();
+    GlyphRef a = font.Resolve('A', false), v = font.Resolve('V', false);
+    Random random(7);
+    for (int round = 0; round < 40; ++round) {
+        table.assign(10 + random.Range(0, 4000), 0);
+        for (auto& b : table) b = std::uint8_t(random.Range(0, 256));
+        if (round % 2) {
+            // A plausible header pointing at garbage.
+            table[4] = 0, table[5] = 0, table[6] = 0, table[7] = 10, table[8] = 0, table[9] = 20;
+        }
+        GposKerning kerning;
+        kerning.Load(table);
+        for (std::uint32_t g = 0; g < 50; ++g) (void)kerning.Adjustment(g, g * 7 + 1);
+        (void)kerning.Adjustment(a.glyph, v.glyph);
+    }
+    GposKerning empty;
+    empty.Load({});
+    EXPECT_EQ(empty.Adjustment(a.glyph, v.glyph), 0);
 }
