@@ -64,11 +64,13 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     GlyphRef previous;
     char32_t previousCh = 0;
 
-    auto closeLine = [&](int endGlyph) {
+    // Spaces at a wrap hang past the width; elsewhere they take their room.
+    auto closeLine = [&](int endGlyph, bool wrapped) {
         TextLine line{lineStart, endGlyph - lineStart, 0};
         for (int i = endGlyph - 1; i >= lineStart; --i) {
             const LaidGlyph& g = out.glyphs[i];
-            if (!IsSpace(g.ch)) {
+            if (g.ch == '\n') continue;
+            if (!wrapped || !IsSpace(g.ch)) {
                 line.width = g.x + g.advance;
                 break;
             }
@@ -85,7 +87,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         if (ch == '\n') {
             // The break keeps a zero-width glyph so a caret can sit on it.
             out.glyphs.push_back({GlyphRef{}, ch, x, 0, int(out.lines.size()), offset});
-            closeLine(int(out.glyphs.size()));
+            closeLine(int(out.glyphs.size()), false);
             lineStart = int(out.glyphs.size());
             breakAt = -1;
             x = 0;
@@ -101,7 +103,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
 
         if (wrap > 0 && !IsSpace(ch) && x + advance > wrap && index > lineStart) {
             int start = breakAt > lineStart ? breakAt : index;
-            closeLine(start);
+            closeLine(start, true);
             float shift = start < index ? out.glyphs[start].x : x;
             for (int i = start; i < index; ++i) {
                 out.glyphs[i].x -= shift;
@@ -117,7 +119,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         previous = ref;
         previousCh = ch;
     }
-    closeLine(int(out.glyphs.size()));
+    closeLine(int(out.glyphs.size()), false);
 }
 
 }  // namespace vestrel

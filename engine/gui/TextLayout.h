@@ -17,7 +17,7 @@ struct LaidGlyph {
 
 struct TextLine {
     int firstGlyph = 0, glyphCount = 0;
-    float width = 0;  // without the spaces that hang past a wrap
+    float width = 0;  // without the spaces that hang past a wrap, with any others
 };
 
 struct TextBlock {

@@ -87,6 +87,9 @@ TEST(Text, WrapBreaksLatinAtSpacesAndCjkBetweenCharacters) {
         EXPECT_NE(line.front(), ' ');
     }
     EXPECT_EQ(LineText(latin, 0), "the quick ");
+    // The space at the wrap hangs; a trailing space elsewhere takes its room.
+    EXPECT_FLOAT_EQ(latin.lines[0].width, Lay("the quick", 20).width);
+    EXPECT_GT(Lay("ab ", 20).width, Lay("ab", 20).width);
 
     // Ten ideographs at 20 into 100 units: five per line.
     TextBlock cjk = Lay("一二三四五六七八九十", 20, 100.5f);
