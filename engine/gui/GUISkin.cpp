@@ -80,8 +80,9 @@ GUISkin::GUISkin() {
     textField.focused = {fieldFocused_.Ref(), Color::white};
 
     toggle.name = "toggle";
-    toggle.alignment = TextAnchor::MiddleLeft;
-    toggle.padding = {20, 3, 3, 3};
+    toggle.alignment = TextAnchor::MiddleCenter;
+    toggle.padding = {6, 6, 3, 3};
+    toggle.border = {5, 5, 5, 5};
     toggle.normal = {toggleOff_.Ref(), text};
     toggle.hover = toggle.active = toggle.focused = toggle.normal;
     toggle.onNormal = {toggleOn_.Ref(), text};

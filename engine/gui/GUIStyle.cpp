@@ -84,16 +84,17 @@ Rect GUIStyle::ContentRect(const Rect& position) const {
 }
 
 const GUIStyleState& GUIStyle::StateFor(bool isHover, bool isActive, bool on, bool hasKeyboardFocus) const {
-    if (on) {
-        if (isActive && isHover) return onActive;
-        if (hasKeyboardFocus) return onFocused;
-        if (isHover) return onHover;
-        return onNormal;
-    }
-    if (isActive && isHover) return active;
-    if (hasKeyboardFocus) return focused;
-    if (isHover) return hover;
-    return normal;
+    // A state takes over only when it has a background of its own; otherwise
+    // the normal state (text colour included) shows. Styles made for text
+    // alone therefore look the same however the pointer stands.
+    const GUIStyleState& base = on ? onNormal : normal;
+    const GUIStyleState& hoverState = on ? onHover : hover;
+    const GUIStyleState& activeState = on ? onActive : active;
+    const GUIStyleState& focusState = on ? onFocused : focused;
+    if (isActive && isHover && activeState.background.valid()) return activeState;
+    if (hasKeyboardFocus && focusState.background.valid()) return focusState;
+    if (isHover && hoverState.background.valid()) return hoverState;
+    return base;
 }
 
 void GUIStyle::Draw(const Rect& position, const GUIContent& content, int controlId, bool on) const {

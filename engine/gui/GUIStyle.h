@@ -24,6 +24,8 @@ enum class TextClipping { Overflow, Clip };
 enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
 enum class ImagePosition { ImageLeft, ImageAbove, ImageOnly, TextOnly };
 
+// One look of a style. Hover, active and focused looks apply only when they
+// have a background; without one the normal look stands for them.
 struct GUIStyleState {
     TextureRef background;  // drawn nine-sliced by the style's border; empty draws none
     Color textColor = Color::black;

@@ -323,3 +323,17 @@ TEST_F(Controls, FocusMovesBetweenFieldsWithoutDroppingTheKeyboard) {
     EXPECT_EQ(a, "first");
     EXPECT_EQ(b, "s!econd");  // the caret went where the press was
 }
+
+TEST_F(Controls, ClearingTheHotControlCancelsAPress) {
+    // What a scroll view does when a press on a button turns into a drag.
+    int clicks = 0;
+    auto gui = [&] {
+        Event* e = Event::current;
+        if (e->type == EventType::MouseDrag) GUIUtility::hotControl = 0;
+        if (GUI::Button({0, 0, 100, 100}, GUIContent("x"))) ++clicks;
+    };
+    Frame({Pointer(EventType::MouseDown, 10, 10), Pointer(EventType::MouseDrag, 10, 30),
+           Pointer(EventType::MouseUp, 10, 30)},
+          gui);
+    EXPECT_EQ(clicks, 0);
+}

@@ -114,10 +114,12 @@ TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
 }
 
 TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
+    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
+    TextureRef plate{pixel, 1, 1, 0, pixel, 1};
     GUIStyle style;
-    style.normal.textColor = Color(1, 0, 0, 1);
-    style.hover.textColor = Color(0, 1, 0, 1);
-    style.active.textColor = Color(0, 0, 1, 1);
+    style.normal = {plate, Color(1, 0, 0, 1)};
+    style.hover = {plate, Color(0, 1, 0, 1)};
+    style.active = {plate, Color(0, 0, 1, 1)};
     style.alignment = TextAnchor::MiddleCenter;
     auto textColour = [&](std::vector<Event> events) {
         Frame(events, [&] {
@@ -132,6 +134,9 @@ TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
     EXPECT_EQ(textColour({Pointer(EventType::MouseMove, 50, 20)}), Color(0, 1, 0, 0.5f));
     EXPECT_EQ(textColour({Pointer(EventType::MouseDown, 50, 20)}), Color(0, 0, 1, 0.5f));
     textColour({Pointer(EventType::MouseUp, 50, 20)});
+    // Without a background of its own, a hover colour does not show.
+    style.hover.background = {};
+    EXPECT_EQ(textColour({Pointer(EventType::MouseMove, 50, 20)}), Color(1, 0, 0, 0.5f));
 
     // The default skin's button draws a nine-sliced background and its label.
     Frame({}, [] { GUI::Button({10, 10, 120, 30}, GUIContent("버튼")); });

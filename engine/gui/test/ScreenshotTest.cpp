@@ -213,3 +213,40 @@ TEST(Screenshot, SrgbTexturesKeepTheirDisplayValues) {
     renderer.Release();
     glDeleteTextures(1, &name);
 }
+
+TEST(Screenshot, DefaultSkinControls) {
+    GlTestContext gl(420, 260);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(420, 260);
+    std::string text = "이름 Name 名前";
+    bool toggle = true;
+    Vector2 scroll;
+    auto gui = [&] {
+        GUI::Box({10, 10, 400, 240}, GUIContent("설정 Settings"));
+        GUI::Button({20, 40, 120, 32}, GUIContent("확인 OK"));
+        toggle = GUI::Toggle({150, 40, 120, 32}, toggle, GUIContent("自动 Auto"));
+        text = GUI::TextField({20, 84, 250, 30}, text);
+        scroll = GUI::BeginScrollView({20, 126, 250, 110}, scroll, {0, 0, 230, 400});
+        for (int i = 0; i < 12; ++i) GUI::Label({4, 4 + 32.0f * i, 220, 30}, GUIContent("行 " + std::to_string(i) + " row"));
+        GUI::EndScrollView();
+    };
+    // Focus the field and select the last word, so caret and selection show.
+    Frame({Pointer(EventType::MouseDown, 260, 99), Pointer(EventType::MouseUp, 260, 99)}, gui);
+    Frame({Key(KeyCode::LeftArrow, EventModifiers::Shift), Key(KeyCode::LeftArrow, EventModifiers::Shift)}, gui);
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    gl.Clear(0.2f, 0.22f, 0.26f);
+    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 420, 260);
+    auto px = gl.Read();
+    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
+    EXPECT_TRUE(GlTestContext::WritePng(std::string(dir ? dir : ".") + "/gui-controls.png", px, 420, 260));
+    // The selection's blue lies over the end of the field's text.
+    int blue = 0;
+    for (int x = 20; x < 270; ++x) {
+        const std::uint8_t* p = &px[(99 * 420 + x) * 4];
+        if (p[2] > p[0] + 60) ++blue;
+    }
+    EXPECT_GT(blue, 10);
+    renderer.Release();
+}
