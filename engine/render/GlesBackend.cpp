@@ -30,9 +30,17 @@ struct GlContextToken {
 };
 
 namespace {
+bool CanDelete(const std::shared_ptr<GlContextToken>& token) {
+    return token && token->alive && SDL_GL_GetCurrentContext() != nullptr;
+}
+}  // namespace
+
+namespace {
 
 enum Attr { AttrPosition = 0, AttrNormal, AttrTangent, AttrUV0, AttrUV1, AttrColor };
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, FirstPropertyUnit = 2;
+// Uploads bind here, so preparing a texture never disturbs a bound unit.
+constexpr int ScratchUnit = 15;
 
 struct GlMesh : GpuResource {
     std::shared_ptr<GlContextToken> token;
@@ -40,7 +48,7 @@ struct GlMesh : GpuResource {
     GLenum indexType = GL_UNSIGNED_SHORT;
     std::vector<std::pair<size_t, int>> subMeshes;  // byte offset, index count
     ~GlMesh() override {
-        if (!token || !token->alive) return;
+        if (!CanDelete(token)) return;
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ibo);
@@ -57,7 +65,7 @@ struct GlTexture : GpuResource {
     GLuint fbo = 0, depthRb = 0;
     int width = 0, height = 0;
     ~GlTexture() override {
-        if (!token || !token->alive) return;
+        if (!CanDelete(token)) return;
         glDeleteTextures(1, &id);
         if (fbo) glDeleteFramebuffers(1, &fbo);
         if (depthRb) glDeleteRenderbuffers(1, &depthRb);
@@ -424,6 +432,7 @@ void GlesBackend::PrepareTexture(Texture& texture) {
     bool ours = existing && existing->owner == this;
     if (!texture.gpu.StaleFor(this)) {
         if (existing->samplerVersion != texture.samplerVersion() && existing->target != 0) {
+            glActiveTexture(GL_TEXTURE0 + ScratchUnit);
             glBindTexture(existing->target, existing->id);
             ApplySampler(existing->target, texture, existing->hasMips, s_->quality.textureMipLimit, s_->anisotropy,
                          s_->maxAnisotropy, s_->quality.anisotropicLevel);
@@ -437,7 +446,7 @@ void GlesBackend::PrepareTexture(Texture& texture) {
     gt->version = texture.gpu.version;
     if (ours) std::swap(gt->id, existing->id);
     if (!gt->id) glGenTextures(1, &gt->id);
-    glActiveTexture(GL_TEXTURE0 + FirstPropertyUnit);
+    glActiveTexture(GL_TEXTURE0 + ScratchUnit);
 
     if (auto* rt = dynamic_cast<RenderTexture*>(&texture)) {
         if (ours) std::swap(gt->fbo, existing->fbo), std::swap(gt->depthRb, existing->depthRb);
@@ -856,10 +865,9 @@ void GlesBackend::BeginCamera(const CameraItem& camera, const FrameLighting& lig
 
     glActiveTexture(GL_TEXTURE0 + ShadowUnit);
     glBindTexture(GL_TEXTURE_2D, s.shadowsReady ? s.shadowTex : 0);
-    glActiveTexture(GL_TEXTURE0 + ReflectionUnit);
     std::shared_ptr<Cubemap> cube = lighting.reflection ? lighting.reflection : DefaultCube();
     PrepareTexture(*cube);
-    if (!lighting.reflection) s.lighting.reflection.reset();
+    glActiveTexture(GL_TEXTURE0 + ReflectionUnit);
     glBindTexture(GL_TEXTURE_CUBE_MAP, dynamic_cast<GlTexture*>(cube->gpu.handle.get())->id);
 }
 
@@ -889,7 +897,6 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
         if (!v) v = m.sheet().Find(u.propertyId);
         if (u.unit >= 0) {
             std::shared_ptr<Texture> tex = v ? v->texture : nullptr;
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
             if (u.type == GL_SAMPLER_CUBE) {
                 if (!tex || tex->dimension() != TextureDimension::Cube) tex = DefaultCube();
             } else if (!tex || tex->dimension() != TextureDimension::Tex2D) {
@@ -897,6 +904,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             }
             PrepareTexture(*tex);
             auto* gt = dynamic_cast<GlTexture*>(tex->gpu.handle.get());
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
             glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, gt ? gt->id : 0);
             continue;
         }
@@ -1026,12 +1034,13 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
     SamplerUnit(p, "_BloomTex", 3);
     SamplerUnit(p, "_DepthTex", 4);
     BindTex(2, t.color);
-    BindTex(3, bloom ? s.bloomA.tex : Texture2D::BlackTexture()->gpu.handle ? 0 : 0);
+    GLuint bloomTex = s.bloomA.tex;
     if (!bloom) {
         auto black = Texture2D::BlackTexture();
         PrepareTexture(*black);
-        BindTex(3, dynamic_cast<GlTexture*>(black->gpu.handle.get())->id);
+        bloomTex = dynamic_cast<GlTexture*>(black->gpu.handle.get())->id;
     }
+    BindTex(3, bloomTex);
     BindTex(4, t.depth);
     Uniform(p, "_TexelSize", 1.0f / static_cast<float>(t.width), 1.0f / static_cast<float>(t.height));
     Uniform(p, "_ClipPlanes", s.camera.nearClip, s.camera.farClip);

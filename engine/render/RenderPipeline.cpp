@@ -134,6 +134,9 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
                                                  lighting.shadowResolution);
         Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
         lighting.worldToShadow = bias * lightVP;
+        // The depth bias was worked out in metres; the map stores depth in [0, 1].
+        Vector3 depthRow(lightVP(2, 0), lightVP(2, 1), lightVP(2, 2));
+        lighting.shadowDepthBias *= 0.5f * depthRow.magnitude();
         backend.BeginShadows(lighting, lightVP);
         for (const auto& item : frame.items) {
             if (!item.castShadows || !item.material || !item.material->GetShaderPassEnabled("ShadowCaster")) continue;

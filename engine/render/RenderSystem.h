@@ -1,0 +1,16 @@
+#pragma once
+
+namespace vestrel {
+
+// The render step of the frame loop: every live camera, in order of depth,
+// draws every visible renderer through the current backend.
+class RenderSystem {
+public:
+    // Adds the render step to FrameHooks once; later calls do nothing.
+    static void Install();
+    static void Uninstall();
+    // One frame: all cameras. Does nothing without a backend.
+    static void RenderFrame();
+};
+
+}  // namespace vestrel
