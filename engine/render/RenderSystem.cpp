@@ -6,7 +6,10 @@
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/core/Log.h"
+#include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/NullBackend.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/PostProcessVolume.h"
@@ -67,6 +70,19 @@ void RenderSystem::Uninstall() {
     if (!HookId()) return;
     FrameHooks::Remove(HookId());
     HookId() = 0;
+}
+
+const char* RenderSystem::Start(bool batchMode) {
+    std::unique_ptr<RenderBackend> backend;
+    if (!batchMode) {
+        backend = GlesBackend::Create();
+        if (!backend) Log::Warning("Drawing nothing: the GLES 3 renderer could not start");
+    }
+    if (!backend) backend = std::make_unique<NullBackend>();
+    const char* name = backend->name();
+    Graphics::SetBackend(std::move(backend));
+    Install();
+    return name;
 }
 
 void RenderSystem::RenderFrame() {

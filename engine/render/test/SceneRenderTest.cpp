@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 
 using namespace vestrel;
 
@@ -275,4 +276,34 @@ TEST_F(GlScene, MeshesOver65535VerticesDrawWith32BitIndices) {
     EXPECT_GT(c.r, 0.9f);
     EXPECT_LT(c.g, 0.1f);
     EXPECT_GT(c.b, 0.9f);
+}
+
+TEST_F(GlScene, TexturesSampleRightSideUpAndKeepTheirColours) {
+    // Four texels: bottom-left red, bottom-right green, top-left blue, top-right mid grey.
+    auto tex = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+    tex->SetPixels32({Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(128, 128, 128)});
+    tex->SetFilterMode(FilterMode::Point);
+    tex->Apply(false, true);
+    EXPECT_FALSE(tex->isReadable());
+    auto mat = std::make_shared<Material>(Shader::Find("unlit"));
+    mat->SetTexture("_BaseMap", tex);
+
+    GameObject* cam = GameObject::Create("Camera");
+    cam->transform()->SetPosition({0, 0, -1});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->fieldOfView = 90;  // the 2 m quad at 1 m fills the view exactly
+    RenderTexture target(32, 32);
+    camera->targetTexture = &target;
+    AddMesh("Quad", PrimitiveType::Quad, mat, {0, 0, 0}, {2, 2, 1});
+    RenderSystem::RenderFrame();
+    auto img = Graphics::backend()->ReadRenderTexture(target);
+    ASSERT_TRUE(img);
+    auto at = [&](int x, int y) { return img->pixels[static_cast<size_t>(y) * 32 + x]; };
+    EXPECT_EQ(at(8, 8), Color32(255, 0, 0));
+    EXPECT_EQ(at(24, 8), Color32(0, 255, 0));
+    EXPECT_EQ(at(8, 24), Color32(0, 0, 255));
+    Color32 grey = at(24, 24);
+    EXPECT_NEAR(grey.r, 128, 1);  // through sRGB decoding and encoding unchanged
+    Scene::Clear();
 }
