@@ -163,7 +163,7 @@ struct GlesBackend::State {
     // Shadows
     GLuint shadowTex = 0, shadowFbo = 0;
     int shadowSize = 0;
-    Matrix4x4 lightViewProjection;
+    int shadowCascades = 1;
     bool shadowsReady = false;
 
     // Camera
@@ -610,12 +610,19 @@ void SetCameraUniforms(GlesBackend::State& s, GlProgram& p) {
     if (GLint loc = p.Loc("vestrel_MainLightDir"); loc >= 0) glUniform3f(loc, dir.x, dir.y, dir.z);
     if (GLint loc = p.Loc("vestrel_MainLightColor"); loc >= 0) glUniform3f(loc, col.x, col.y, col.z);
     bool shadows = l.shadowsOn && s.shadowsReady;
-    SetMat4(p.Loc("vestrel_WorldToShadow"), l.worldToShadow);
+    if (GLint loc = p.Loc("vestrel_WorldToShadow"); loc >= 0) {
+        float m[16 * FrameLighting::MaxCascades];
+        for (int c = 0; c < FrameLighting::MaxCascades; ++c)
+            std::memcpy(&m[c * 16], l.worldToShadow[static_cast<size_t>(c)].m, sizeof(float) * 16);
+        glUniformMatrix4fv(loc, FrameLighting::MaxCascades, GL_FALSE, m);
+    }
     if (GLint loc = p.Loc("vestrel_ShadowParams"); loc >= 0)
         glUniform4f(loc, l.shadowStrength, l.softShadows ? 1.0f : 0.0f, 1.0f / static_cast<float>(std::max(s.shadowSize, 1)),
                     shadows ? 1.0f : 0.0f);
-    if (GLint loc = p.Loc("vestrel_ShadowBias"); loc >= 0)
-        glUniform3f(loc, l.shadowDepthBias, l.shadowNormalBias, l.shadowDistance * 0.9f);
+    if (GLint loc = p.Loc("vestrel_CascadeCount"); loc >= 0) glUniform1i(loc, l.cascadeCount);
+    if (GLint loc = p.Loc("vestrel_CascadeEnd"); loc >= 0) glUniform4fv(loc, 1, l.cascadeEnd.data());
+    if (GLint loc = p.Loc("vestrel_CascadeDepthBias"); loc >= 0) glUniform4fv(loc, 1, l.cascadeDepthBias.data());
+    if (GLint loc = p.Loc("vestrel_CascadeNormalBias"); loc >= 0) glUniform4fv(loc, 1, l.cascadeNormalBias.data());
     if (GLint loc = p.Loc("vestrel_ShadowDistance"); loc >= 0) glUniform1f(loc, l.shadowDistance);
 
     if (GLint loc = p.Loc("vestrel_LightCount"); loc >= 0) glUniform1i(loc, l.additionalLightCount);
@@ -692,13 +699,13 @@ void GlesBackend::BeginFrame() {
     glFrontFace(GL_CW);  // the engine's front faces wind clockwise on screen
 }
 
-void GlesBackend::BeginShadows(const FrameLighting& lighting, const Matrix4x4& lightViewProjection) {
+void GlesBackend::BeginShadows(const FrameLighting& lighting) {
     auto& s = *s_;
     int size = lighting.shadowResolution;
     if (s.shadowSize != size) {
         if (!s.shadowTex) glGenTextures(1, &s.shadowTex);
         if (!s.shadowFbo) glGenFramebuffers(1, &s.shadowFbo);
-        glActiveTexture(GL_TEXTURE0 + ShadowUnit);
+        glActiveTexture(GL_TEXTURE0 + ScratchUnit);
         glBindTexture(GL_TEXTURE_2D, s.shadowTex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -712,10 +719,10 @@ void GlesBackend::BeginShadows(const FrameLighting& lighting, const Matrix4x4& l
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("Shadow map incomplete");
         s.shadowSize = size;
     }
-    // Depth bias in shadow-map depth units: the ortho depth scale of the light.
-    s.lightViewProjection = lightViewProjection;
+    s.shadowCascades = lighting.cascadeCount;
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
@@ -723,11 +730,20 @@ void GlesBackend::BeginShadows(const FrameLighting& lighting, const Matrix4x4& l
     glDepthFunc(GL_LEQUAL);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
+    // Both faces cast, so thin and open meshes leave no light leaks.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     s.stateKnown = false;
     s.shadowsReady = false;
+}
+
+void GlesBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) {
+    auto& s = *s_;
+    if (s.shadowCascades > 1) {
+        int tile = s.shadowSize / 2;
+        glViewport((cascade % 2) * tile, (cascade / 2) * tile, tile, tile);
+    }
     if (GlProgram* p = InternalProgram(s, "ShadowCaster", false)) {
         Use(s, p);
         SetMat4(p->Loc("vestrel_MatrixVP"), lightViewProjection);

@@ -307,3 +307,20 @@ TEST_F(GlScene, TexturesSampleRightSideUpAndKeepTheirColours) {
     EXPECT_NEAR(grey.r, 128, 1);  // through sRGB decoding and encoding unchanged
     Scene::Clear();
 }
+
+TEST_F(GlScene, ShadowsHoldWithCascades) {
+    LitScene scene;
+    scene.volume->SetEnabled(false);
+    Vector3 dir = scene.sun->transform()->forward();
+    Vector3 onFace(0, 0.9f, 0.4f);
+    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    for (int cascades : {2, 4}) {
+        QualitySettings::Current().shadowCascades = cascades;
+        Image img = Render();
+        if (cascades == 4) Save(img, "render_cascades.png");
+        Color shadowed = Region(img, scene.camera->WorldToScreenPoint(shadowSpot));
+        Color lit = Region(img, scene.camera->WorldToScreenPoint(shadowSpot + Vector3(2.6f, 0, 0)));
+        EXPECT_LT(Brightness(shadowed), Brightness(lit) * 0.8f) << cascades << " cascades";
+        EXPECT_GE(Graphics::backend()->lastFrameStats().shadowCasterDraws, cascades) << "casters drawn per cascade";
+    }
+}
