@@ -37,7 +37,8 @@ bool CanDelete(const std::shared_ptr<GlContextToken>& token) {
 
 namespace {
 
-enum Attr { AttrPosition = 0, AttrNormal, AttrTangent, AttrUV0, AttrUV1, AttrColor };
+enum Attr { AttrPosition = 0, AttrNormal, AttrTangent, AttrUV0, AttrUV1, AttrColor, AttrBoneIndices, AttrBoneWeights };
+constexpr size_t MaxGpuBones = 64;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, FirstPropertyUnit = 2;
 // Uploads bind here, so preparing a texture never disturbs a bound unit.
 constexpr int ScratchUnit = 15;
@@ -164,6 +165,7 @@ struct GlesBackend::State {
     GLuint shadowTex = 0, shadowFbo = 0;
     int shadowSize = 0;
     int shadowCascades = 1;
+    Matrix4x4 lightViewProjection;
     bool shadowsReady = false;
 
     // Camera
@@ -332,8 +334,8 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
     const size_t n = static_cast<size_t>(mesh.vertexCount());
     // Interleaved: position, then whichever attributes the mesh has.
     bool hasN = !mesh.normals().empty(), hasT = !mesh.tangents().empty(), hasU0 = !mesh.uv().empty(),
-         hasU1 = !mesh.uv2().empty(), hasC = !mesh.colors().empty();
-    int floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasU0 ? 2 : 0) + (hasU1 ? 2 : 0) + (hasC ? 4 : 0);
+         hasU1 = !mesh.uv2().empty(), hasC = !mesh.colors().empty(), hasB = !mesh.boneWeights().empty();
+    int floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasU0 ? 2 : 0) + (hasU1 ? 2 : 0) + (hasC ? 4 : 0) + (hasB ? 8 : 0);
     std::vector<float> data(n * static_cast<size_t>(floats));
     for (size_t i = 0; i < n; ++i) {
         float* d = &data[i * static_cast<size_t>(floats)];
@@ -344,6 +346,12 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
         if (hasU0) { Vector2 v = mesh.uv()[i]; *d++ = v.x; *d++ = v.y; }
         if (hasU1) { Vector2 v = mesh.uv2()[i]; *d++ = v.x; *d++ = v.y; }
         if (hasC) { Color c = mesh.colors()[i]; *d++ = c.r; *d++ = c.g; *d++ = c.b; *d++ = c.a; }
+        if (hasB) {
+            const BoneWeight& w = mesh.boneWeights()[i];
+            *d++ = static_cast<float>(w.boneIndex0); *d++ = static_cast<float>(w.boneIndex1);
+            *d++ = static_cast<float>(w.boneIndex2); *d++ = static_cast<float>(w.boneIndex3);
+            *d++ = w.weight0; *d++ = w.weight1; *d++ = w.weight2; *d++ = w.weight3;
+        }
     }
     GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(gm->vao);
@@ -368,6 +376,8 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
     attrib(AttrUV0, 2, hasU0, 0, 0, 0, 0);
     attrib(AttrUV1, 2, hasU1, 0, 0, 0, 0);
     attrib(AttrColor, 4, hasC, 1, 1, 1, 1);
+    attrib(AttrBoneIndices, 4, hasB, 0, 0, 0, 0);
+    attrib(AttrBoneWeights, 4, hasB, 1, 0, 0, 0);
 
     bool wide = mesh.indexFormat() == IndexFormat::UInt32;
     gm->indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -512,10 +522,11 @@ void GlesBackend::PrepareTexture(Texture& texture) {
 
 namespace {
 
-std::string Preamble(const char* stage, const std::string& variant) {
+std::string Preamble(const char* stage, const std::string& variant, bool skinned = false) {
     std::string s = "#version 300 es\n#define ";
     s += stage;
     s += " 1\n";
+    if (skinned) s += "#define VESTREL_SKINNING 1\n";
     size_t start = 0;
     while (start < variant.size()) {
         size_t end = variant.find(' ', start);
@@ -546,12 +557,12 @@ GlProgram* CachedProgram(GlesBackend::State& s, const std::string& key,
     return raw;
 }
 
-GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m) {
+GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m, bool skinned) {
     const Shader* sh = m.shader();
-    std::string key = "m" + std::to_string(sh->id()) + "|" + m.variantKey();
+    std::string key = "m" + std::to_string(sh->id()) + "|" + m.variantKey() + (skinned ? "|skin" : "");
     return CachedProgram(s, key, [&] {
-        std::string vs = Preamble("VERTEX", m.variantKey()) + s.common + sh->source();
-        std::string fs = Preamble("FRAGMENT", m.variantKey()) + s.common + sh->source();
+        std::string vs = Preamble("VERTEX", m.variantKey(), skinned) + s.common + sh->source();
+        std::string fs = Preamble("FRAGMENT", m.variantKey(), skinned) + s.common + sh->source();
         return Link(vs, fs, "'" + sh->name() + "'");
     });
 }
@@ -568,6 +579,25 @@ GlProgram* InternalProgram(GlesBackend::State& s, const std::string& name, bool 
         std::string vsBody = fullscreen ? s.fullscreenVertex : *text;
         return Link(Preamble("VERTEX", "") + vsBody, Preamble("FRAGMENT", "") + *text, "Internal/" + name);
     });
+}
+
+// The shadow pass draws geometry, so it takes the common chunk (and skinning).
+GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
+    return CachedProgram(s, skinned ? "shadow|skin" : "shadow", [&]() -> std::unique_ptr<GlProgram> {
+        auto text = Resources::LoadText("Shaders/Internal/ShadowCaster.glsl");
+        if (!text) {
+            Log::Error("Engine shader Internal/ShadowCaster not found");
+            return nullptr;
+        }
+        return Link(Preamble("VERTEX", "", skinned) + s.common + *text, Preamble("FRAGMENT", "", skinned) + s.common + *text,
+                    "Internal/ShadowCaster");
+    });
+}
+
+void SetBones(GlProgram* p, const DrawItem& item) {
+    if (!item.bones) return;
+    if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
+        glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
 }
 
 void Use(GlesBackend::State& s, GlProgram* p) {
@@ -744,21 +774,21 @@ void GlesBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProj
         int tile = s.shadowSize / 2;
         glViewport((cascade % 2) * tile, (cascade / 2) * tile, tile, tile);
     }
-    if (GlProgram* p = InternalProgram(s, "ShadowCaster", false)) {
-        Use(s, p);
-        SetMat4(p->Loc("vestrel_MatrixVP"), lightViewProjection);
-    }
+    s.lightViewProjection = lightViewProjection;
 }
 
 void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     auto& s = *s_;
-    GlProgram* p = InternalProgram(s, "ShadowCaster", false);
+    bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
+    GlProgram* p = ShadowProgram(s, skinned);
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
     if (!gm || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
     Use(s, p);
+    SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
+    if (skinned) SetBones(p, item);
     glBindVertexArray(gm->vao);
     auto [offset, count] = gm->subMeshes[static_cast<size_t>(item.submesh)];
     glDrawElements(GL_TRIANGLES, count, gm->indexType, reinterpret_cast<const void*>(offset));
@@ -890,7 +920,8 @@ void GlesBackend::BeginCamera(const CameraItem& camera, const FrameLighting& lig
 void GlesBackend::DrawImpl(const DrawItem& item) {
     auto& s = *s_;
     const Material& m = *item.material;
-    GlProgram* p = MaterialProgram(s, m);
+    bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
+    GlProgram* p = MaterialProgram(s, m, skinned);
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
@@ -906,6 +937,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
         glUniformMatrix3fv(loc, 1, GL_FALSE, m3);
     }
     if (GLint loc = p->Loc("vestrel_ReceiveShadows"); loc >= 0) glUniform1f(loc, item.receiveShadows ? 1.0f : 0.0f);
+    if (skinned) SetBones(p, item);
 
     const Shader* sh = m.shader();
     for (const GlUniform& u : p->properties) {

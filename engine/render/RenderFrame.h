@@ -37,6 +37,9 @@ struct DrawItem {
     bool castShadows = true;
     bool receiveShadows = true;
     float sortDepth = 0;  // view depth, filled by the pipeline
+    // Bone palette for skinning on the GPU: 12 floats (three matrix rows) per
+    // bone, into the object's space; null for an unskinned draw.
+    const std::vector<float>* bones = nullptr;
 };
 
 struct LightItem {

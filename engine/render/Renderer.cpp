@@ -47,6 +47,12 @@ bool Renderer::isVisible() const {
     return enabled && gameObject()->activeInHierarchy() && !gameObject()->IsDestroyPending();
 }
 
+Bounds Renderer::DrawBounds(Mesh& mesh, int submesh) {
+    const Matrix4x4& m = transform()->localToWorldMatrix();
+    Bounds b = (mesh.isReadable() ? mesh.GetSubMeshBounds(submesh) : mesh.bounds()).Transformed(m);
+    return b.extents == Vector3::zero ? mesh.bounds().Transformed(m) : b;
+}
+
 Bounds Renderer::bounds() const {
     Mesh* mesh = const_cast<Renderer*>(this)->DrawMesh();
     if (!mesh) return Bounds(transform()->position(), Vector3::zero);
@@ -57,6 +63,7 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
     Mesh* mesh = DrawMesh();
     if (!mesh || mesh->vertexCount() == 0) return;
     const Matrix4x4& m = transform()->localToWorldMatrix();
+    const std::vector<float>* bones = BonePalette();
     for (int sm = 0; sm < mesh->subMeshCount(); ++sm) {
         // A mesh with more submeshes than materials draws the rest with the last one.
         if (materials_.empty()) return;
@@ -68,8 +75,8 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
         d.material = mat.get();
         d.block = block_.isEmpty() ? nullptr : &block_.sheet;
         d.objectToWorld = m;
-        d.worldBounds = (mesh->isReadable() ? mesh->GetSubMeshBounds(sm) : mesh->bounds()).Transformed(m);
-        if (d.worldBounds.extents == Vector3::zero) d.worldBounds = mesh->bounds().Transformed(m);
+        d.worldBounds = DrawBounds(*mesh, sm);
+        d.bones = bones;
         d.layer = gameObject()->layer();
         d.castShadows = shadowCastingMode != ShadowCastingMode::Off;
         d.receiveShadows = receiveShadows;

@@ -47,6 +47,10 @@ public:
 protected:
     // The mesh to draw this frame, in the object's local space; null for none.
     virtual Mesh* DrawMesh() = 0;
+    // Bones for skinning on the GPU (see DrawItem::bones); null when none.
+    virtual const std::vector<float>* BonePalette() { return nullptr; }
+    // The world box of this frame's draw; by default the mesh's bounds moved along.
+    virtual Bounds DrawBounds(Mesh& mesh, int submesh);
 
 private:
     std::vector<std::shared_ptr<Material>> materials_;

@@ -1,5 +1,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/render/Mesh.h"
@@ -47,7 +49,7 @@ void AddShape(const BlendShape& shape, float w, std::vector<Vector3>& v, std::ve
 
 }  // namespace
 
-void SkinnedMeshRenderer::Skin(Mesh& out) {
+void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
     const Mesh& src = *sharedMesh;
     std::vector<Vector3> v = src.vertices();
     std::vector<Vector3> n = src.normals();
@@ -56,7 +58,7 @@ void SkinnedMeshRenderer::Skin(Mesh& out) {
 
     const auto& bw = src.boneWeights();
     const auto& bind = src.bindposes();
-    if (!bw.empty() && !bones.empty()) {
+    if (withBones && !bw.empty() && !bones.empty()) {
         int limit = maxBonesPerVertex;
         if (limit <= 0) {
             auto q = QualitySettings::Current().skinWeights;
@@ -99,6 +101,7 @@ void SkinnedMeshRenderer::Skin(Mesh& out) {
         out.SetUVs(1, src.uv2());
         out.SetColors(src.colors());
         out.SetTangents(src.tangents());
+        if (!withBones) out.SetBoneWeights(src.boneWeights());
         out.SetIndexFormat(src.indexFormat());
         out.SetSubMeshCount(src.subMeshCount());
         for (int s = 0; s < src.subMeshCount(); ++s) out.SetTriangles(src.GetTriangles(s), s, false);
@@ -111,18 +114,60 @@ void SkinnedMeshRenderer::Skin(Mesh& out) {
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
     if (!sharedMesh || !sharedMesh->isReadable()) return;
-    Skin(out);
+    Skin(out, true);
+}
+
+bool SkinnedMeshRenderer::UsesGpu() const {
+    return gpuSkinning && sharedMesh && !sharedMesh->boneWeights().empty() && !bones.empty() &&
+           bones.size() <= MaxGpuBones;
+}
+
+bool SkinnedMeshRenderer::AnyBlendShape() const {
+    for (float w : weights_)
+        if (w != 0) return true;
+    return false;
 }
 
 Mesh* SkinnedMeshRenderer::DrawMesh() {
     if (!sharedMesh || !sharedMesh->isReadable()) return sharedMesh.get();
+    bool gpu = UsesGpu();
+    // On the GPU an unshaped mesh draws as it is; blend shapes still need a copy.
+    if (gpu && !AnyBlendShape()) return sharedMesh.get();
     if (!skinned_) {
         skinned_ = std::make_unique<Mesh>();
         skinned_->name = sharedMesh->name + " (Skinned)";
         skinned_->MarkDynamic();
     }
-    Skin(*skinned_);
+    Skin(*skinned_, !gpu);
     return skinned_.get();
+}
+
+const std::vector<float>* SkinnedMeshRenderer::BonePalette() {
+    if (!UsesGpu()) return nullptr;
+    const auto& bind = sharedMesh->bindposes();
+    Matrix4x4 toLocal = transform()->worldToLocalMatrix();
+    palette_.assign(bones.size() * 12, 0.0f);
+    for (size_t b = 0; b < bones.size(); ++b) {
+        // A missing bone or bind pose leaves its vertices where they were bound.
+        Matrix4x4 m = bones[b] && b < bind.size() ? toLocal * bones[b]->localToWorldMatrix() * bind[b]
+                                                  : Matrix4x4::identity;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col) palette_[b * 12 + static_cast<size_t>(row * 4 + col)] = m(row, col);
+    }
+    return &palette_;
+}
+
+Bounds SkinnedMeshRenderer::DrawBounds(Mesh& mesh, int submesh) {
+    if (!UsesGpu()) return Renderer::DrawBounds(mesh, submesh);
+    // The bind-pose box no longer holds an animated mesh: take the bones'
+    // spread, grown by the mesh's own size.
+    Bounds b(bones[0] ? bones[0]->position() : transform()->position(), Vector3::zero);
+    for (Transform* bone : bones)
+        if (bone) b.Encapsulate(bone->position());
+    Vector3 grow = mesh.bounds().extents;
+    float r = std::max(grow.x, std::max(grow.y, grow.z));
+    b.extents += Vector3(r, r, r);
+    return b;
 }
 
 }  // namespace vestrel

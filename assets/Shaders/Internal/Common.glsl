@@ -44,6 +44,37 @@ layout(location = 2) in vec4 a_Tangent;
 layout(location = 3) in vec2 a_UV0;
 layout(location = 4) in vec2 a_UV1;
 layout(location = 5) in vec4 a_Color;
+layout(location = 6) in vec4 a_BoneIndices;
+layout(location = 7) in vec4 a_BoneWeights;
+
+#ifdef VESTREL_SKINNING
+// Up to 64 bones, each the three rows of an affine matrix into object space.
+uniform vec4 vestrel_Bones[192];
+mat4 BoneMatrix(float index) {
+    int i = int(index + 0.5) * 3;
+    return transpose(mat4(vestrel_Bones[i], vestrel_Bones[i + 1], vestrel_Bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
+mat4 SkinMatrix() {
+    return BoneMatrix(a_BoneIndices.x) * a_BoneWeights.x + BoneMatrix(a_BoneIndices.y) * a_BoneWeights.y +
+           BoneMatrix(a_BoneIndices.z) * a_BoneWeights.z + BoneMatrix(a_BoneIndices.w) * a_BoneWeights.w;
+}
+#endif
+
+// The object-space position and normal, after skinning when the draw is skinned.
+vec3 ObjectPosition() {
+#ifdef VESTREL_SKINNING
+    return (SkinMatrix() * vec4(a_Position, 1.0)).xyz;
+#else
+    return a_Position;
+#endif
+}
+vec3 ObjectNormal() {
+#ifdef VESTREL_SKINNING
+    return mat3(SkinMatrix()) * a_Normal;
+#else
+    return a_Normal;
+#endif
+}
 #endif
 
 #ifdef FRAGMENT

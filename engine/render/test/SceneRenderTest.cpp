@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 
 using namespace vestrel;
@@ -323,4 +324,60 @@ TEST_F(GlScene, ShadowsHoldWithCascades) {
         EXPECT_LT(Brightness(shadowed), Brightness(lit) * 0.8f) << cascades << " cascades";
         EXPECT_GE(Graphics::backend()->lastFrameStats().shadowCasterDraws, cascades) << "casters drawn per cascade";
     }
+}
+
+TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
+    LitScene scene;
+    scene.volume->SetEnabled(false);
+    scene.glow->enabled = false;
+    // A tall strip bound to two bones: the top bends away when the tip bone moves.
+    auto mesh = std::make_shared<Mesh>();
+    std::vector<Vector3> v;
+    std::vector<BoneWeight> w;
+    for (int row = 0; row <= 4; ++row)
+        for (float x : {-0.4f, 0.4f}) {
+            v.push_back({x, row * 0.5f, 0});
+            BoneWeight b;
+            b.boneIndex0 = 0;
+            b.boneIndex1 = 1;
+            b.weight1 = row / 4.0f;
+            b.weight0 = 1 - b.weight1;
+            w.push_back(b);
+        }
+    std::vector<int> t;
+    for (int row = 0; row < 4; ++row) {
+        int i = row * 2;
+        t.insert(t.end(), {i, i + 2, i + 1, i + 1, i + 2, i + 3});
+    }
+    mesh->SetVertices(v);
+    mesh->SetTriangles(t);
+    mesh->RecalculateNormals();
+    mesh->SetBoneWeights(w);
+    mesh->SetBindposes({Matrix4x4::identity, Matrix4x4::Translate({0, -2, 0})});
+    GameObject* go = GameObject::Create("Skinned");
+    go->transform()->SetPosition({1.8f, 0, -0.5f});
+    GameObject* root = GameObject::Create("Root", go->transform());
+    GameObject* tip = GameObject::Create("Tip", root->transform());
+    tip->transform()->SetLocalPosition({0.9f, 1.8f, 0});
+    tip->transform()->SetLocalRotation(Quaternion::Euler(0, 0, -40));
+    auto* skin = go->AddComponent<SkinnedMeshRenderer>();
+    skin->sharedMesh = mesh;
+    skin->bones = {root->transform(), tip->transform()};
+    auto mat = Lit(Color(0.2f, 0.4f, 0.9f));
+    mat->SetInt("_Cull", 0);
+    skin->SetSharedMaterial(mat);
+
+    Image cpu = Render();
+    skin->gpuSkinning = true;
+    Image gpu = Render();
+    Save(gpu, "render_skinned.png");
+    ASSERT_EQ(cpu.pixels.size(), gpu.pixels.size());
+    int differing = 0, blue = 0;
+    for (size_t i = 0; i < cpu.pixels.size(); ++i) {
+        const Color32 a = cpu.pixels[i], b = gpu.pixels[i];
+        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12) ++differing;
+        if (b.b > b.r + 30 && b.b > b.g + 20) ++blue;
+    }
+    EXPECT_GT(blue, 80) << "the strip is on screen";
+    EXPECT_LT(differing, 12) << "edge pixels at most";
 }
