@@ -41,9 +41,9 @@ out vec4 v_Tangent;
 out vec2 v_UV;
 out vec4 v_Color;
 void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(a_Position, 1.0);
+    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
     v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * a_Normal;
+    v_Normal = vestrel_NormalMatrix * ObjectNormal();
     v_Tangent = vec4(mat3(vestrel_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
     v_UV = a_UV0 * _BaseMap_ST.xy + _BaseMap_ST.zw;
     v_Color = a_Color;

@@ -25,7 +25,7 @@ out vec3 v_WorldPos;
 out vec2 v_UV;
 out vec4 v_Color;
 void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(a_Position, 1.0);
+    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
     v_WorldPos = wp.xyz;
     v_UV = a_UV0 * _BaseMap_ST.xy + _BaseMap_ST.zw;
     v_Color = a_Color;

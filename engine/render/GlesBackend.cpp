@@ -30,9 +30,18 @@ struct GlContextToken {
 };
 
 namespace {
+bool CanDelete(const std::shared_ptr<GlContextToken>& token) {
+    return token && token->alive && SDL_GL_GetCurrentContext() != nullptr;
+}
+}  // namespace
 
-enum Attr { AttrPosition = 0, AttrNormal, AttrTangent, AttrUV0, AttrUV1, AttrColor };
+namespace {
+
+enum Attr { AttrPosition = 0, AttrNormal, AttrTangent, AttrUV0, AttrUV1, AttrColor, AttrBoneIndices, AttrBoneWeights };
+constexpr size_t MaxGpuBones = 64;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, FirstPropertyUnit = 2;
+// Uploads bind here, so preparing a texture never disturbs a bound unit.
+constexpr int ScratchUnit = 15;
 
 struct GlMesh : GpuResource {
     std::shared_ptr<GlContextToken> token;
@@ -40,7 +49,7 @@ struct GlMesh : GpuResource {
     GLenum indexType = GL_UNSIGNED_SHORT;
     std::vector<std::pair<size_t, int>> subMeshes;  // byte offset, index count
     ~GlMesh() override {
-        if (!token || !token->alive) return;
+        if (!CanDelete(token)) return;
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteBuffers(1, &ibo);
@@ -57,7 +66,7 @@ struct GlTexture : GpuResource {
     GLuint fbo = 0, depthRb = 0;
     int width = 0, height = 0;
     ~GlTexture() override {
-        if (!token || !token->alive) return;
+        if (!CanDelete(token)) return;
         glDeleteTextures(1, &id);
         if (fbo) glDeleteFramebuffers(1, &fbo);
         if (depthRb) glDeleteRenderbuffers(1, &depthRb);
@@ -155,6 +164,7 @@ struct GlesBackend::State {
     // Shadows
     GLuint shadowTex = 0, shadowFbo = 0;
     int shadowSize = 0;
+    int shadowCascades = 1;
     Matrix4x4 lightViewProjection;
     bool shadowsReady = false;
 
@@ -324,8 +334,8 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
     const size_t n = static_cast<size_t>(mesh.vertexCount());
     // Interleaved: position, then whichever attributes the mesh has.
     bool hasN = !mesh.normals().empty(), hasT = !mesh.tangents().empty(), hasU0 = !mesh.uv().empty(),
-         hasU1 = !mesh.uv2().empty(), hasC = !mesh.colors().empty();
-    int floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasU0 ? 2 : 0) + (hasU1 ? 2 : 0) + (hasC ? 4 : 0);
+         hasU1 = !mesh.uv2().empty(), hasC = !mesh.colors().empty(), hasB = !mesh.boneWeights().empty();
+    int floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasU0 ? 2 : 0) + (hasU1 ? 2 : 0) + (hasC ? 4 : 0) + (hasB ? 8 : 0);
     std::vector<float> data(n * static_cast<size_t>(floats));
     for (size_t i = 0; i < n; ++i) {
         float* d = &data[i * static_cast<size_t>(floats)];
@@ -336,6 +346,12 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
         if (hasU0) { Vector2 v = mesh.uv()[i]; *d++ = v.x; *d++ = v.y; }
         if (hasU1) { Vector2 v = mesh.uv2()[i]; *d++ = v.x; *d++ = v.y; }
         if (hasC) { Color c = mesh.colors()[i]; *d++ = c.r; *d++ = c.g; *d++ = c.b; *d++ = c.a; }
+        if (hasB) {
+            const BoneWeight& w = mesh.boneWeights()[i];
+            *d++ = static_cast<float>(w.boneIndex0); *d++ = static_cast<float>(w.boneIndex1);
+            *d++ = static_cast<float>(w.boneIndex2); *d++ = static_cast<float>(w.boneIndex3);
+            *d++ = w.weight0; *d++ = w.weight1; *d++ = w.weight2; *d++ = w.weight3;
+        }
     }
     GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(gm->vao);
@@ -360,6 +376,8 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
     attrib(AttrUV0, 2, hasU0, 0, 0, 0, 0);
     attrib(AttrUV1, 2, hasU1, 0, 0, 0, 0);
     attrib(AttrColor, 4, hasC, 1, 1, 1, 1);
+    attrib(AttrBoneIndices, 4, hasB, 0, 0, 0, 0);
+    attrib(AttrBoneWeights, 4, hasB, 1, 0, 0, 0);
 
     bool wide = mesh.indexFormat() == IndexFormat::UInt32;
     gm->indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
@@ -424,6 +442,7 @@ void GlesBackend::PrepareTexture(Texture& texture) {
     bool ours = existing && existing->owner == this;
     if (!texture.gpu.StaleFor(this)) {
         if (existing->samplerVersion != texture.samplerVersion() && existing->target != 0) {
+            glActiveTexture(GL_TEXTURE0 + ScratchUnit);
             glBindTexture(existing->target, existing->id);
             ApplySampler(existing->target, texture, existing->hasMips, s_->quality.textureMipLimit, s_->anisotropy,
                          s_->maxAnisotropy, s_->quality.anisotropicLevel);
@@ -437,7 +456,7 @@ void GlesBackend::PrepareTexture(Texture& texture) {
     gt->version = texture.gpu.version;
     if (ours) std::swap(gt->id, existing->id);
     if (!gt->id) glGenTextures(1, &gt->id);
-    glActiveTexture(GL_TEXTURE0 + FirstPropertyUnit);
+    glActiveTexture(GL_TEXTURE0 + ScratchUnit);
 
     if (auto* rt = dynamic_cast<RenderTexture*>(&texture)) {
         if (ours) std::swap(gt->fbo, existing->fbo), std::swap(gt->depthRb, existing->depthRb);
@@ -503,10 +522,11 @@ void GlesBackend::PrepareTexture(Texture& texture) {
 
 namespace {
 
-std::string Preamble(const char* stage, const std::string& variant) {
+std::string Preamble(const char* stage, const std::string& variant, bool skinned = false) {
     std::string s = "#version 300 es\n#define ";
     s += stage;
     s += " 1\n";
+    if (skinned) s += "#define VESTREL_SKINNING 1\n";
     size_t start = 0;
     while (start < variant.size()) {
         size_t end = variant.find(' ', start);
@@ -537,12 +557,12 @@ GlProgram* CachedProgram(GlesBackend::State& s, const std::string& key,
     return raw;
 }
 
-GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m) {
+GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m, bool skinned) {
     const Shader* sh = m.shader();
-    std::string key = "m" + std::to_string(sh->id()) + "|" + m.variantKey();
+    std::string key = "m" + std::to_string(sh->id()) + "|" + m.variantKey() + (skinned ? "|skin" : "");
     return CachedProgram(s, key, [&] {
-        std::string vs = Preamble("VERTEX", m.variantKey()) + s.common + sh->source();
-        std::string fs = Preamble("FRAGMENT", m.variantKey()) + s.common + sh->source();
+        std::string vs = Preamble("VERTEX", m.variantKey(), skinned) + s.common + sh->source();
+        std::string fs = Preamble("FRAGMENT", m.variantKey(), skinned) + s.common + sh->source();
         return Link(vs, fs, "'" + sh->name() + "'");
     });
 }
@@ -559,6 +579,25 @@ GlProgram* InternalProgram(GlesBackend::State& s, const std::string& name, bool 
         std::string vsBody = fullscreen ? s.fullscreenVertex : *text;
         return Link(Preamble("VERTEX", "") + vsBody, Preamble("FRAGMENT", "") + *text, "Internal/" + name);
     });
+}
+
+// The shadow pass draws geometry, so it takes the common chunk (and skinning).
+GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
+    return CachedProgram(s, skinned ? "shadow|skin" : "shadow", [&]() -> std::unique_ptr<GlProgram> {
+        auto text = Resources::LoadText("Shaders/Internal/ShadowCaster.glsl");
+        if (!text) {
+            Log::Error("Engine shader Internal/ShadowCaster not found");
+            return nullptr;
+        }
+        return Link(Preamble("VERTEX", "", skinned) + s.common + *text, Preamble("FRAGMENT", "", skinned) + s.common + *text,
+                    "Internal/ShadowCaster");
+    });
+}
+
+void SetBones(GlProgram* p, const DrawItem& item) {
+    if (!item.bones) return;
+    if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
+        glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
 }
 
 void Use(GlesBackend::State& s, GlProgram* p) {
@@ -601,12 +640,19 @@ void SetCameraUniforms(GlesBackend::State& s, GlProgram& p) {
     if (GLint loc = p.Loc("vestrel_MainLightDir"); loc >= 0) glUniform3f(loc, dir.x, dir.y, dir.z);
     if (GLint loc = p.Loc("vestrel_MainLightColor"); loc >= 0) glUniform3f(loc, col.x, col.y, col.z);
     bool shadows = l.shadowsOn && s.shadowsReady;
-    SetMat4(p.Loc("vestrel_WorldToShadow"), l.worldToShadow);
+    if (GLint loc = p.Loc("vestrel_WorldToShadow"); loc >= 0) {
+        float m[16 * FrameLighting::MaxCascades];
+        for (int c = 0; c < FrameLighting::MaxCascades; ++c)
+            std::memcpy(&m[c * 16], l.worldToShadow[static_cast<size_t>(c)].m, sizeof(float) * 16);
+        glUniformMatrix4fv(loc, FrameLighting::MaxCascades, GL_FALSE, m);
+    }
     if (GLint loc = p.Loc("vestrel_ShadowParams"); loc >= 0)
         glUniform4f(loc, l.shadowStrength, l.softShadows ? 1.0f : 0.0f, 1.0f / static_cast<float>(std::max(s.shadowSize, 1)),
                     shadows ? 1.0f : 0.0f);
-    if (GLint loc = p.Loc("vestrel_ShadowBias"); loc >= 0)
-        glUniform3f(loc, l.shadowDepthBias, l.shadowNormalBias, l.shadowDistance * 0.9f);
+    if (GLint loc = p.Loc("vestrel_CascadeCount"); loc >= 0) glUniform1i(loc, l.cascadeCount);
+    if (GLint loc = p.Loc("vestrel_CascadeEnd"); loc >= 0) glUniform4fv(loc, 1, l.cascadeEnd.data());
+    if (GLint loc = p.Loc("vestrel_CascadeDepthBias"); loc >= 0) glUniform4fv(loc, 1, l.cascadeDepthBias.data());
+    if (GLint loc = p.Loc("vestrel_CascadeNormalBias"); loc >= 0) glUniform4fv(loc, 1, l.cascadeNormalBias.data());
     if (GLint loc = p.Loc("vestrel_ShadowDistance"); loc >= 0) glUniform1f(loc, l.shadowDistance);
 
     if (GLint loc = p.Loc("vestrel_LightCount"); loc >= 0) glUniform1i(loc, l.additionalLightCount);
@@ -683,13 +729,13 @@ void GlesBackend::BeginFrame() {
     glFrontFace(GL_CW);  // the engine's front faces wind clockwise on screen
 }
 
-void GlesBackend::BeginShadows(const FrameLighting& lighting, const Matrix4x4& lightViewProjection) {
+void GlesBackend::BeginShadows(const FrameLighting& lighting) {
     auto& s = *s_;
     int size = lighting.shadowResolution;
     if (s.shadowSize != size) {
         if (!s.shadowTex) glGenTextures(1, &s.shadowTex);
         if (!s.shadowFbo) glGenFramebuffers(1, &s.shadowFbo);
-        glActiveTexture(GL_TEXTURE0 + ShadowUnit);
+        glActiveTexture(GL_TEXTURE0 + ScratchUnit);
         glBindTexture(GL_TEXTURE_2D, s.shadowTex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -703,10 +749,10 @@ void GlesBackend::BeginShadows(const FrameLighting& lighting, const Matrix4x4& l
         GLenum none = GL_NONE;
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("Shadow map incomplete");
         s.shadowSize = size;
     }
-    // Depth bias in shadow-map depth units: the ortho depth scale of the light.
-    s.lightViewProjection = lightViewProjection;
+    s.shadowCascades = lighting.cascadeCount;
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
     glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
@@ -714,26 +760,35 @@ void GlesBackend::BeginShadows(const FrameLighting& lighting, const Matrix4x4& l
     glDepthFunc(GL_LEQUAL);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_BLEND);
+    // Both faces cast, so thin and open meshes leave no light leaks.
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     s.stateKnown = false;
     s.shadowsReady = false;
-    if (GlProgram* p = InternalProgram(s, "ShadowCaster", false)) {
-        Use(s, p);
-        SetMat4(p->Loc("vestrel_MatrixVP"), lightViewProjection);
+}
+
+void GlesBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) {
+    auto& s = *s_;
+    if (s.shadowCascades > 1) {
+        int tile = s.shadowSize / 2;
+        glViewport((cascade % 2) * tile, (cascade / 2) * tile, tile, tile);
     }
+    s.lightViewProjection = lightViewProjection;
 }
 
 void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     auto& s = *s_;
-    GlProgram* p = InternalProgram(s, "ShadowCaster", false);
+    bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
+    GlProgram* p = ShadowProgram(s, skinned);
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
     if (!gm || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
     Use(s, p);
+    SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
+    if (skinned) SetBones(p, item);
     glBindVertexArray(gm->vao);
     auto [offset, count] = gm->subMeshes[static_cast<size_t>(item.submesh)];
     glDrawElements(GL_TRIANGLES, count, gm->indexType, reinterpret_cast<const void*>(offset));
@@ -856,17 +911,17 @@ void GlesBackend::BeginCamera(const CameraItem& camera, const FrameLighting& lig
 
     glActiveTexture(GL_TEXTURE0 + ShadowUnit);
     glBindTexture(GL_TEXTURE_2D, s.shadowsReady ? s.shadowTex : 0);
-    glActiveTexture(GL_TEXTURE0 + ReflectionUnit);
     std::shared_ptr<Cubemap> cube = lighting.reflection ? lighting.reflection : DefaultCube();
     PrepareTexture(*cube);
-    if (!lighting.reflection) s.lighting.reflection.reset();
+    glActiveTexture(GL_TEXTURE0 + ReflectionUnit);
     glBindTexture(GL_TEXTURE_CUBE_MAP, dynamic_cast<GlTexture*>(cube->gpu.handle.get())->id);
 }
 
 void GlesBackend::DrawImpl(const DrawItem& item) {
     auto& s = *s_;
     const Material& m = *item.material;
-    GlProgram* p = MaterialProgram(s, m);
+    bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
+    GlProgram* p = MaterialProgram(s, m, skinned);
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
@@ -882,6 +937,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
         glUniformMatrix3fv(loc, 1, GL_FALSE, m3);
     }
     if (GLint loc = p->Loc("vestrel_ReceiveShadows"); loc >= 0) glUniform1f(loc, item.receiveShadows ? 1.0f : 0.0f);
+    if (skinned) SetBones(p, item);
 
     const Shader* sh = m.shader();
     for (const GlUniform& u : p->properties) {
@@ -889,7 +945,6 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
         if (!v) v = m.sheet().Find(u.propertyId);
         if (u.unit >= 0) {
             std::shared_ptr<Texture> tex = v ? v->texture : nullptr;
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
             if (u.type == GL_SAMPLER_CUBE) {
                 if (!tex || tex->dimension() != TextureDimension::Cube) tex = DefaultCube();
             } else if (!tex || tex->dimension() != TextureDimension::Tex2D) {
@@ -897,6 +952,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             }
             PrepareTexture(*tex);
             auto* gt = dynamic_cast<GlTexture*>(tex->gpu.handle.get());
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
             glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, gt ? gt->id : 0);
             continue;
         }
@@ -1026,12 +1082,13 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
     SamplerUnit(p, "_BloomTex", 3);
     SamplerUnit(p, "_DepthTex", 4);
     BindTex(2, t.color);
-    BindTex(3, bloom ? s.bloomA.tex : Texture2D::BlackTexture()->gpu.handle ? 0 : 0);
+    GLuint bloomTex = s.bloomA.tex;
     if (!bloom) {
         auto black = Texture2D::BlackTexture();
         PrepareTexture(*black);
-        BindTex(3, dynamic_cast<GlTexture*>(black->gpu.handle.get())->id);
+        bloomTex = dynamic_cast<GlTexture*>(black->gpu.handle.get())->id;
     }
+    BindTex(3, bloomTex);
     BindTex(4, t.depth);
     Uniform(p, "_TexelSize", 1.0f / static_cast<float>(t.width), 1.0f / static_cast<float>(t.height));
     Uniform(p, "_ClipPlanes", s.camera.nearClip, s.camera.farClip);

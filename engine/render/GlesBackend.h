@@ -28,7 +28,8 @@ public:
     void PrepareTexture(Texture& texture) override;
 
     void BeginFrame() override;
-    void BeginShadows(const FrameLighting& lighting, const Matrix4x4& lightViewProjection) override;
+    void BeginShadows(const FrameLighting& lighting) override;
+    void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) override;
     void EndShadows() override;
     void BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) override;
     void EndCamera(const PostProcessSettings* post) override;

@@ -11,7 +11,8 @@ public:
     const char* name() const override { return "null"; }
     void PrepareMesh(Mesh& mesh) override;
     void PrepareTexture(Texture& texture) override;
-    void BeginShadows(const FrameLighting&, const Matrix4x4&) override {}
+    void BeginShadows(const FrameLighting&) override {}
+    void BeginShadowCascade(int, const Matrix4x4&) override {}
     void EndShadows() override {}
     void BeginCamera(const CameraItem&, const FrameLighting&, const RenderQuality&) override;
     void EndCamera(const PostProcessSettings* post) override;

@@ -30,7 +30,9 @@ public:
     virtual void BeginFrame();
     virtual void EndFrame();
 
-    virtual void BeginShadows(const FrameLighting& lighting, const Matrix4x4& lightViewProjection) = 0;
+    // The main light's shadow map: cleared once, then each cascade's casters.
+    virtual void BeginShadows(const FrameLighting& lighting) = 0;
+    virtual void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) = 0;
     void DrawShadowCaster(const DrawItem& item);
     virtual void EndShadows() = 0;
 

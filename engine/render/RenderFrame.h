@@ -37,6 +37,9 @@ struct DrawItem {
     bool castShadows = true;
     bool receiveShadows = true;
     float sortDepth = 0;  // view depth, filled by the pipeline
+    // Bone palette for skinning on the GPU: 12 floats (three matrix rows) per
+    // bone, into the object's space; null for an unskinned draw.
+    const std::vector<float>* bones = nullptr;
 };
 
 struct LightItem {
@@ -50,8 +53,8 @@ struct LightItem {
     Vector3 direction{0, 0, 1};  // where the light shines
     ShadowMode shadows = ShadowMode::None;
     float shadowStrength = 1;
-    float shadowBias = 0.05f;
-    float shadowNormalBias = 0.4f;
+    float shadowBias = 0.05f;        // shadow texels
+    float shadowNormalBias = 0.4f;   // shadow texels
     int cullingMask = -1;
     bool isSun = false;
 };
@@ -93,12 +96,17 @@ struct FrameLighting {
     int mainLightCullingMask = -1;
     bool shadowsOn = false;
     bool softShadows = false;
-    Matrix4x4 worldToShadow;  // world to shadow-map texture space [0,1]^3
     float shadowStrength = 1;
-    float shadowDepthBias = 0;
-    float shadowNormalBias = 0;
     float shadowDistance = 50;
     int shadowResolution = 2048;
+    // Cascades: one tile of the shadow map each (the whole map for one, a
+    // 2 x 2 grid for more), nearest first.
+    static constexpr int MaxCascades = 4;
+    int cascadeCount = 1;
+    std::array<Matrix4x4, MaxCascades> worldToShadow{};  // world to the tile's [0,1]^3
+    std::array<float, MaxCascades> cascadeEnd{};         // view distance where each ends
+    std::array<float, MaxCascades> cascadeDepthBias{};   // in shadow-map depth units
+    std::array<float, MaxCascades> cascadeNormalBias{};  // metres
 
     static constexpr int MaxAdditionalLights = 4;
     int additionalLightCount = 0;

@@ -39,10 +39,7 @@ FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const Scen
         out.shadowStrength = Mathf::Clamp01(main->shadowStrength);
         out.shadowDistance = frame.quality.shadowDistance;
         out.shadowResolution = std::clamp(frame.quality.shadowResolution, 256, 8192);
-        // Biases are given in shadow texels so they hold at any resolution.
-        float texel = 2.0f * out.shadowDistance / static_cast<float>(out.shadowResolution);
-        out.shadowDepthBias = main->shadowBias * texel;
-        out.shadowNormalBias = main->shadowNormalBias * texel;
+        out.cascadeCount = std::clamp(frame.quality.shadowCascades, 1, FrameLighting::MaxCascades);
     }
     int n = 0;
     for (const auto& l : frame.lights) {
@@ -72,17 +69,29 @@ FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const Scen
     return out;
 }
 
-Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3 dir, float distance,
-                                               int resolution) {
-    // The bounding sphere of the view frustum slice from near to `distance`.
-    float farZ = std::min(distance, camera.farClip);
-    float nearZ = camera.nearClip;
+std::array<float, 4> RenderPipeline::CascadeSplits(int count) {
+    switch (count) {
+        case 2: return {0.25f, 1, 1, 1};
+        case 3: return {0.15f, 0.4f, 1, 1};
+        case 4: return {0.067f, 0.2f, 0.467f, 1};
+        default: return {1, 1, 1, 1};
+    }
+}
+
+Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3 dir, float sliceNear,
+                                               float sliceFar, int resolution, float* radiusOut) {
+    // The bounding sphere of the view frustum slice.
+    float farZ = std::min(sliceFar, camera.farClip);
+    float nearZ = std::max(sliceNear, camera.nearClip);
     float tanHalf = std::tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
     float midZ = 0.5f * (nearZ + farZ);
     Vector3 center = camera.position + camera.forward * midZ;
     float halfH = farZ * tanHalf, halfW = halfH * camera.aspect;
     float radius = std::sqrt(halfW * halfW + halfH * halfH + (farZ - midZ) * (farZ - midZ));
+    float nearHalfH = nearZ * tanHalf, nearHalfW = nearHalfH * camera.aspect;
+    radius = std::max(radius, std::sqrt(nearHalfW * nearHalfW + nearHalfH * nearHalfH + (midZ - nearZ) * (midZ - nearZ)));
     radius = std::max(radius, 1.0f);
+    if (radiusOut) *radiusOut = radius;
 
     dir = dir.normalized();
     Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward : Vector3::up;
@@ -130,17 +139,36 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
     Matrix4x4 viewProj = camera.projection * camera.worldToCamera;
 
     if (lighting.shadowsOn) {
-        Matrix4x4 lightVP = ShadowViewProjection(camera, lighting.mainLightDirection, lighting.shadowDistance,
-                                                 lighting.shadowResolution);
+        const LightItem* main = PickMainLight(frame.lights);
+        int count = lighting.cascadeCount;
+        int tile = count > 1 ? lighting.shadowResolution / 2 : lighting.shadowResolution;
+        auto splits = CascadeSplits(count);
         Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
-        lighting.worldToShadow = bias * lightVP;
-        backend.BeginShadows(lighting, lightVP);
-        for (const auto& item : frame.items) {
-            if (!item.castShadows || !item.material || !item.material->GetShaderPassEnabled("ShadowCaster")) continue;
-            if (!item.material->shader() || !item.material->shader()->HasPass("ShadowCaster")) continue;
-            if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
-            if (!InFrustum(lightVP, item.worldBounds)) continue;
-            backend.DrawShadowCaster(item);
+        backend.BeginShadows(lighting);
+        float sliceNear = camera.nearClip;
+        for (int c = 0; c < count; ++c) {
+            auto ci = static_cast<size_t>(c);
+            float sliceFar = splits[ci] * lighting.shadowDistance;
+            float radius = 1;
+            Matrix4x4 lightVP = ShadowViewProjection(camera, lighting.mainLightDirection, sliceNear, sliceFar, tile,
+                                                     &radius);
+            lighting.worldToShadow[ci] = bias * lightVP;
+            lighting.cascadeEnd[ci] = sliceFar;
+            // Biases come in shadow texels, so they hold at any resolution;
+            // the depth one is turned from metres into the map's [0, 1] depth.
+            float texel = 2.0f * radius / static_cast<float>(tile);
+            Vector3 depthRow(lightVP(2, 0), lightVP(2, 1), lightVP(2, 2));
+            lighting.cascadeDepthBias[ci] = main->shadowBias * texel * 0.5f * depthRow.magnitude();
+            lighting.cascadeNormalBias[ci] = main->shadowNormalBias * texel;
+            backend.BeginShadowCascade(c, lightVP);
+            for (const auto& item : frame.items) {
+                if (!item.castShadows || !item.material || !item.material->GetShaderPassEnabled("ShadowCaster")) continue;
+                if (!item.material->shader() || !item.material->shader()->HasPass("ShadowCaster")) continue;
+                if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
+                if (!InFrustum(lightVP, item.worldBounds)) continue;
+                backend.DrawShadowCaster(item);
+            }
+            sliceNear = sliceFar;
         }
         backend.EndShadows();
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <vector>
 
 #include "engine/render/RenderBackend.h"
@@ -26,10 +27,13 @@ public:
     static void RenderCamera(RenderBackend& backend, const CameraItem& camera, const SceneFrame& frame);
 
     static FrameLighting BuildLighting(const CameraItem& camera, const SceneFrame& frame);
-    // An orthographic light view-projection that holds the camera's view out
-    // to `distance`, snapped to whole shadow texels so it does not shimmer.
-    static Matrix4x4 ShadowViewProjection(const CameraItem& camera, Vector3 lightDirection, float distance,
-                                          int resolution);
+    // An orthographic light view-projection that holds the camera's view
+    // between two distances, snapped to whole shadow texels so it does not
+    // shimmer; `radius` gets the half width it covers.
+    static Matrix4x4 ShadowViewProjection(const CameraItem& camera, Vector3 lightDirection, float sliceNear,
+                                          float sliceFar, int resolution, float* radius = nullptr);
+    // Where each of `count` cascades ends, as a share of the shadow distance.
+    static std::array<float, 4> CascadeSplits(int count);
     static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);
     // A unit cube for the sky, shared.
     static Mesh* SkyMesh();

@@ -10,11 +10,15 @@ uniform float vestrel_ReceiveShadows;
 
 uniform vec3 vestrel_MainLightDir;   // the way the light travels
 uniform vec3 vestrel_MainLightColor;
-uniform mat4 vestrel_WorldToShadow;
 uniform highp sampler2DShadow vestrel_ShadowMap;
-uniform vec4 vestrel_ShadowParams;   // strength, soft, texel size, on
-uniform vec3 vestrel_ShadowBias;     // depth, normal, fade start distance
+uniform vec4 vestrel_ShadowParams;   // strength, soft, texel size of the whole map, on
 uniform float vestrel_ShadowDistance;
+// Cascades, nearest first; more than one share the map as a 2 x 2 grid.
+uniform int vestrel_CascadeCount;
+uniform mat4 vestrel_WorldToShadow[4];
+uniform vec4 vestrel_CascadeEnd;
+uniform vec4 vestrel_CascadeDepthBias;
+uniform vec4 vestrel_CascadeNormalBias;
 
 uniform int vestrel_LightCount;
 uniform vec4 vestrel_LightPos[4];    // w 1: position, w 0: direction toward the light
@@ -40,6 +44,37 @@ layout(location = 2) in vec4 a_Tangent;
 layout(location = 3) in vec2 a_UV0;
 layout(location = 4) in vec2 a_UV1;
 layout(location = 5) in vec4 a_Color;
+layout(location = 6) in vec4 a_BoneIndices;
+layout(location = 7) in vec4 a_BoneWeights;
+
+#ifdef VESTREL_SKINNING
+// Up to 64 bones, each the three rows of an affine matrix into object space.
+uniform vec4 vestrel_Bones[192];
+mat4 BoneMatrix(float index) {
+    int i = int(index + 0.5) * 3;
+    return transpose(mat4(vestrel_Bones[i], vestrel_Bones[i + 1], vestrel_Bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
+mat4 SkinMatrix() {
+    return BoneMatrix(a_BoneIndices.x) * a_BoneWeights.x + BoneMatrix(a_BoneIndices.y) * a_BoneWeights.y +
+           BoneMatrix(a_BoneIndices.z) * a_BoneWeights.z + BoneMatrix(a_BoneIndices.w) * a_BoneWeights.w;
+}
+#endif
+
+// The object-space position and normal, after skinning when the draw is skinned.
+vec3 ObjectPosition() {
+#ifdef VESTREL_SKINNING
+    return (SkinMatrix() * vec4(a_Position, 1.0)).xyz;
+#else
+    return a_Position;
+#endif
+}
+vec3 ObjectNormal() {
+#ifdef VESTREL_SKINNING
+    return mat3(SkinMatrix()) * a_Normal;
+#else
+    return a_Normal;
+#endif
+}
 #endif
 
 #ifdef FRAGMENT
@@ -64,22 +99,29 @@ float MainLightShadow(vec3 worldPos, vec3 n) {
     if (vestrel_ShadowParams.w < 0.5 || vestrel_ReceiveShadows < 0.5) return 1.0;
     float dist = length(worldPos - vestrel_CameraPos);
     if (dist > vestrel_ShadowDistance) return 1.0;
-    vec3 p = worldPos + n * vestrel_ShadowBias.y;
-    vec4 s = vestrel_WorldToShadow * vec4(p, 1.0);
+    int c = 0;
+    for (int k = 0; k < 3; ++k)
+        if (k < vestrel_CascadeCount - 1 && dist > vestrel_CascadeEnd[k]) c = k + 1;
+    vec4 s = vestrel_WorldToShadow[c] * vec4(worldPos + n * vestrel_CascadeNormalBias[c], 1.0);
     s.xyz /= s.w;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    s.z -= vestrel_ShadowBias.x;
+    s.z -= vestrel_CascadeDepthBias[c];
+    float tileScale = vestrel_CascadeCount > 1 ? 0.5 : 1.0;
+    vec2 tileOffset = vestrel_CascadeCount > 1 ? vec2(float(c % 2), float(c / 2)) * 0.5 : vec2(0.0);
+    float t = vestrel_ShadowParams.z;
+    // Keep the filter taps inside this cascade's tile.
+    vec2 uv = clamp(s.xy, vec2(1.5 * t / tileScale), vec2(1.0 - 1.5 * t / tileScale)) * tileScale + tileOffset;
     float lit;
     if (vestrel_ShadowParams.y > 0.5) {
-        float t = vestrel_ShadowParams.z;
         lit = 0.0;
         for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) lit += texture(vestrel_ShadowMap, vec3(s.xy + vec2(x, y) * t, s.z));
+            for (int x = -1; x <= 1; ++x) lit += texture(vestrel_ShadowMap, vec3(uv + vec2(x, y) * t, s.z));
         lit /= 9.0;
     } else {
-        lit = texture(vestrel_ShadowMap, s.xyz);
+        lit = texture(vestrel_ShadowMap, vec3(uv, s.z));
     }
-    float fade = clamp((vestrel_ShadowDistance - dist) / max(vestrel_ShadowDistance - vestrel_ShadowBias.z, 0.01), 0.0, 1.0);
+    // Fade out over the last tenth of the shadow distance instead of ending in a line.
+    float fade = clamp((vestrel_ShadowDistance - dist) / (0.1 * vestrel_ShadowDistance), 0.0, 1.0);
     return mix(1.0, lit, vestrel_ShadowParams.x * fade);
 }
 

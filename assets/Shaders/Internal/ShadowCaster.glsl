@@ -1,9 +1,7 @@
-// Depth only, for the main light's shadow map.
-uniform mat4 vestrel_ObjectToWorld;
-uniform mat4 vestrel_MatrixVP;
+// Depth only, for the main light's shadow map; built with the common chunk
+// so skinned meshes cast where they stand.
 #ifdef VERTEX
-layout(location = 0) in vec3 a_Position;
-void main() { gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(a_Position, 1.0)); }
+void main() { gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0)); }
 #endif
 #ifdef FRAGMENT
 out vec4 fragColor;
