@@ -1,6 +1,7 @@
 #include "engine/gui/GUIPass.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <memory>
 
@@ -68,6 +69,8 @@ void GUIPass::DrawToCurrentContext() {
             return;
         }
     }
+    // The GUI goes on the screen, whatever target the last camera drew into.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     int w = Screen::width(), h = Screen::height();
     renderer->Render(drawList(), GuiDraw::atlas(), w, h);
 }

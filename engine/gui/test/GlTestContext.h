@@ -47,17 +47,18 @@ public:
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
 
-    void Clear(float r, float g, float b) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    // window: the window's own framebuffer rather than the test's.
+    void Clear(float r, float g, float b, bool window = false) {
+        glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : fbo_);
         glViewport(0, 0, width_, height_);
         glClearColor(r, g, b, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
     // RGBA rows, top row first.
-    std::vector<std::uint8_t> Read() const {
+    std::vector<std::uint8_t> Read(bool window = false) const {
         std::vector<std::uint8_t> bottomUp(std::size_t(width_) * height_ * 4), topDown(bottomUp.size());
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, window ? 0 : fbo_);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
         std::size_t row = std::size_t(width_) * 4;

@@ -176,9 +176,10 @@ TEST(Screenshot, FrameRenderStepDrawsTheLastRepaint) {
     GUIPass::SetScreenSize(32, 32);
     Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
     Screen::SetSize(32, 32);
-    gl.Clear(0, 0, 0);
+    gl.Clear(0, 0, 0, true);
+    gl.Clear(0, 0, 0);  // a camera's target left bound: the GUI still goes to the window
     GUIPass::DrawToCurrentContext();
-    auto px = gl.Read();
+    auto px = gl.Read(true);
     Screen::Reset();
     EXPECT_GT(px[(16 * 32 + 4) * 4 + 1], 250);   // left half green
     EXPECT_LT(px[(16 * 32 + 28) * 4 + 1], 5);    // right half untouched
