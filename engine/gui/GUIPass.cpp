@@ -50,24 +50,25 @@ void GUIPass::Install() {
 
 void GUIPass::DrawToCurrentContext() {
     // Batch runs have no GL context: the list is recorded and left undrawn.
-    static std::unique_ptr<GuiRenderer> renderer;
+    // The renderer is never destroyed: its GL objects go with their context,
+    // and at exit that context is already gone, so deleting them would call
+    // GL with nothing current.
+    static GuiRenderer* renderer = nullptr;
     static SDL_GLContext rendererContext = nullptr;
     static bool failed = false;
     SDL_GLContext context = SDL_GL_GetCurrentContext();
     if (!context || failed) return;
-    if (renderer && rendererContext != context) {
-        // A new context cannot use the old one's objects; they went with it.
-        renderer.release();
-    }
+    if (renderer && rendererContext != context) renderer = nullptr;  // a new context cannot use the old one's objects
     if (!renderer) {
-        renderer = std::make_unique<GuiRenderer>();
-        rendererContext = context;
-        if (!renderer->Init()) {
+        auto* fresh = new GuiRenderer();
+        if (!fresh->Init()) {
             Log::Error("GUI: no GLES 3 program; the GUI is not drawn");
             failed = true;
-            renderer.reset();
+            delete fresh;  // it made no GL objects
             return;
         }
+        renderer = fresh;
+        rendererContext = context;
     }
     // The GUI goes on the screen, whatever target the last camera drew into.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
