@@ -39,10 +39,19 @@ bool TextLayout::IsCjk(char32_t ch) {
            (ch >= 0x20000 && ch <= 0x3FFFF);    // extension ideographs
 }
 
+namespace {
+bool IsHangul(char32_t ch) {
+    return (ch >= 0x1100 && ch <= 0x11FF) || (ch >= 0x3130 && ch <= 0x318F) || (ch >= 0xAC00 && ch <= 0xD7AF);
+}
+}  // namespace
+
 bool TextLayout::CanBreakBetween(char32_t before, char32_t after) {
     if (IsSpace(after)) return false;  // spaces hang at the end of a line
     if (IsSpace(before)) return true;
     if (NoBreakBefore(after) || NoBreakAfter(before)) return false;
+    // Korean sets words apart with spaces and keeps them whole, as Latin does;
+    // a word too long for the line still breaks between syllables.
+    if (IsHangul(before) && IsHangul(after)) return false;
     if (IsCjk(before) || IsCjk(after)) return true;
     return before == '-' && !IsSpace(after);
 }

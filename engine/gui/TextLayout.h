@@ -38,8 +38,9 @@ struct TextSettings {
 };
 
 // Lines of text in GUI units: kerning within a face, explicit line breaks,
-// and word wrap that breaks Latin text at spaces and CJK text between
-// characters (not before closing punctuation, not after opening brackets).
+// and word wrap that breaks Latin and Korean text at spaces, Chinese and
+// Japanese text between characters (not before closing punctuation, not
+// after opening brackets), and any word longer than the line where it must.
 class TextLayout {
 public:
     // Longer strings are laid out up to this many characters; the rest is left off.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "GuiTestSupport.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"

@@ -106,9 +106,13 @@ TEST(Text, WrapBreaksLatinAtSpacesAndCjkBetweenCharacters) {
     EXPECT_GE(longWord.lines.size(), 3u);
     for (const auto& l : longWord.lines) EXPECT_LE(l.width, 60.0f);
 
-    // Korean breaks at its spaces or between syllables; explicit breaks always break.
+    // Korean keeps its words whole and breaks at spaces; explicit breaks always break.
     EXPECT_EQ(Lay("첫째 줄\n둘째 줄", 20).lines.size(), 2u);
-    EXPECT_GT(Lay("오늘의 무대에 오신 것을 환영합니다", 20, 120).lines.size(), 1u);
+    TextBlock korean = Lay("오늘의 무대에 오신 것을 환영합니다", 20, 120);
+    ASSERT_GT(korean.lines.size(), 1u);
+    for (std::size_t i = 1; i < korean.lines.size(); ++i)
+        EXPECT_EQ(korean.glyphs[korean.lines[i].firstGlyph - 1].ch, U' ') << "line " << i;
+    EXPECT_EQ(LineText(korean, int(korean.lines.size()) - 1), "환영합니다");
 }
 
 TEST(Text, WrappedHeightsThroughTheStyle) {
