@@ -68,10 +68,16 @@ Press DoPress(int id, const Rect& position) {
     }
 }
 
+std::string& NextTooltip() {
+    static std::string next;
+    return next;
+}
+
 void DrawStyled(const Rect& position, const GUIContent& content, const GUIStyle& style, int id, bool on) {
     Event* e = Event::current;
     if (!e || e->type != EventType::Repaint) return;
     bool hover = GUI::enabled && Inside(position, *e) && (GUIUtility::hotControl == 0 || GUIUtility::hotControl == id);
+    if (hover && !content.tooltip.empty()) NextTooltip() = content.tooltip;
     style.Draw(position, content, hover, id != 0 && GUIUtility::hotControl == id, on,
                id != 0 && GUIUtility::keyboardControl == id);
 }
@@ -121,6 +127,9 @@ GUISkin& GUI::skin() {
     return defaultSkin;
 }
 
+void GUI::BeginRepaint() { NextTooltip().clear(); }
+void GUI::EndRepaint() { tooltip = NextTooltip(); }
+
 void GUI::ResetState() {
     color = backgroundColor = contentColor = Color::white;
     enabled = true;
@@ -150,7 +159,9 @@ Vector2 GUI::GUIToScreenPoint(Vector2 gui) {
 void GUI::Label(const Rect& position, const GUIContent& content, const GUIStyle& style) {
     // A label is not a control: it always shows its normal state.
     Event* e = Event::current;
-    if (e && e->type == EventType::Repaint) style.Draw(position, content, false, false, false, false);
+    if (!e || e->type != EventType::Repaint) return;
+    if (!content.tooltip.empty() && Inside(position, *e)) NextTooltip() = content.tooltip;
+    style.Draw(position, content, false, false, false, false);
 }
 void GUI::Label(const Rect& position, const GUIContent& content) { Label(position, content, skin().label); }
 

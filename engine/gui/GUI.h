@@ -31,6 +31,8 @@ public:
     static inline bool enabled = true;                   // disabled controls draw but ignore input
     static inline bool changed = false;                  // set when a control changed its value
     static inline int depth = 0;                         // lower depth draws on top
+    // The tooltip of the control under the pointer, as of the last repaint.
+    static inline std::string tooltip;
     static GUISkin& skin();
 
     static void Label(const Rect& position, const GUIContent& content, const GUIStyle& style);
@@ -91,6 +93,9 @@ public:
 
     // Back to the state a behaviour's GUI code starts with.
     static void ResetState();
+    // Around a repaint pass (GUIPass calls these): the tooltip is collected.
+    static void BeginRepaint();
+    static void EndRepaint();
 };
 
 }  // namespace vestrel

@@ -97,6 +97,7 @@ void GUIPass::BeginEvent(Event& event) {
         GuiDraw::atlas().BeginFrame();
         drawList().Clear();
         GuiDraw::SetTarget(&drawList());
+        GUI::BeginRepaint();
     } else {
         GuiDraw::SetTarget(nullptr);
     }
@@ -115,6 +116,7 @@ void GUIPass::EndEvent(Event& event) {
     GUIUtility::EndPass();
     if (event.rawType == EventType::Repaint) {
         drawList().SortByDepth();
+        GUI::EndRepaint();
         if (GUIUtility::keyboardControl == 0 && GUIUtility::textInputActive()) GUIUtility::RequestTextInput(false, {});
     }
     GuiDraw::SetTarget(nullptr);

@@ -164,6 +164,17 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
     EXPECT_EQ(clicks, 0);
 }
 
+TEST_F(Controls, TooltipOfTheHoveredControl) {
+    auto gui = [] {
+        GUI::Button({0, 0, 100, 40}, GUIContent("저장", {}, "진행 상황을 저장합니다"));
+        GUI::Button({0, 50, 100, 40}, GUIContent("Quit"));
+    };
+    Frame({Pointer(EventType::MouseMove, 10, 10)}, gui);
+    EXPECT_EQ(GUI::tooltip, "진행 상황을 저장합니다");
+    Frame({Pointer(EventType::MouseMove, 10, 60)}, gui);
+    EXPECT_EQ(GUI::tooltip, "");
+}
+
 TEST_F(Controls, ReleaseWithoutItsControlEndsThePress) {
     bool show = true;
     auto gui = [&] {
