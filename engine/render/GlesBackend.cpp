@@ -1143,11 +1143,12 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
         // Blur disc on a 24 mm sensor, in pixels of this target.
         a = (f * f) / (aperture * (focus - f)) / 0.024f * pixels;
         focusA = focus;
-        maxRadius = pixels / 40.0f;
+        maxRadius = pixels / 28.0f;
     }
     Uniform(p, "_Dof", mode, a, 0, maxRadius);
     Uniform(p, "_DofFocus", focusA, focusB);
     Uniform(p, "_Dither", s.camera.dithering ? 1.0f : 0.0f);
+    Uniform(p, "_Fxaa", s.camera.antialiasing > 0 ? 1.0f : 0.0f);
     DrawFullscreen(s);
     if (post) MutableStats().postPasses++;
     glBindVertexArray(0);

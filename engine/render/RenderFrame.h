@@ -77,6 +77,9 @@ struct CameraItem {
     bool allowHDR = true;
     bool allowMSAA = true;
     bool dithering = false;
+    // Edge smoothing in the post pass: 0 none, 1 fast approximate, 2 the
+    // subpixel morphological request (drawn with the same filter).
+    int antialiasing = 0;
 };
 
 struct FogData {

@@ -381,3 +381,80 @@ TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
     EXPECT_GT(blue, 80) << "the strip is on screen";
     EXPECT_LT(differing, 12) << "edge pixels at most";
 }
+
+namespace {
+
+// An unlit orange card, tilted so its edges cross pixels, on black, 4 m away.
+struct CardScene {
+    Camera* camera;
+    PostProcessVolume* volume;
+    CardScene() {
+        RenderSettings::Reset();
+        GameObject* cam = GameObject::Create("Camera");
+        camera = cam->AddComponent<Camera>();
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = Color::black;
+        camera->renderPostProcessing = true;
+        auto m = std::make_shared<Material>(Shader::Find("unlit"));
+        m->SetColor("_BaseColor", Color(0.8f, 0.4f, 0.2f));
+        AddMesh("Card", PrimitiveType::Quad, m, {0, 0, 4}, {1.6f, 1.6f, 1}, Quaternion::Euler(0, 0, 17));
+        volume = GameObject::Create("Volume")->AddComponent<PostProcessVolume>();
+        volume->profile = std::make_shared<VolumeProfile>();
+    }
+    ~CardScene() { Scene::Clear(); }
+};
+
+int MidTones(const Image& img) {
+    int n = 0;
+    for (const auto& p : img.pixels)
+        if (p.r > 20 && p.r < 180) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(GlScene, PostEffectsChangeThePictureAsTheirSettingsSay) {
+    CardScene scene;
+    Image plain = Render();
+    const Vector3 centre(W / 2.0f, H / 2.0f, 0);
+    const Vector3 outside(W / 2.0f + 34, H / 2.0f, 0);  // black, a few pixels off the card
+    Color card = Region(plain, centre);
+    ASSERT_NEAR(card.r, 0.8f, 0.01f);  // unlit colours come out as given
+
+    auto& s = scene.volume->profile->settings;
+    s.colorAdjustments.active = true;
+    s.colorAdjustments.postExposure = 1;
+    Color brighter = Region(Render(), centre);
+    EXPECT_GT(brighter.g, card.g * 1.25f) << "one stop up";
+
+    s.colorAdjustments.postExposure = 0;
+    s.colorAdjustments.saturation = -100;
+    Color grey = Region(Render(), centre);
+    EXPECT_NEAR(grey.r, grey.b, 0.02f) << "no colour left";
+    s.colorAdjustments = {};
+
+    s.whiteBalance = {true, 60, 0};
+    Color warm = Region(Render(), centre);
+    EXPECT_GT(warm.r - warm.b, card.r - card.b) << "warmer";
+    s.whiteBalance = {};
+
+    s.bloom = {true, 0.2f, 2.0f, 0.8f, Color::white};
+    Color glow = Region(Render(), outside, 1);
+    EXPECT_GT(glow.r, Region(plain, outside, 1).r + 0.05f) << "light spills past the card";
+    s.bloom = {};
+
+    scene.camera->antialiasing = AntiAliasingMode::Fxaa;
+    EXPECT_GT(MidTones(Render()), MidTones(plain)) << "edges softened";
+    scene.camera->antialiasing = AntiAliasingMode::None;
+
+    s.depthOfField.active = true;
+    s.depthOfField.mode = DepthOfFieldMode::Bokeh;
+    s.depthOfField.focalLength = 85;
+    s.depthOfField.aperture = 1.4f;
+    s.depthOfField.focusDistance = 4;  // on the card
+    Image sharp = Render();
+    s.depthOfField.focusDistance = 0.5f;
+    Image blurred = Render();
+    EXPECT_GT(MidTones(blurred), MidTones(sharp) + 250) << "out of focus";
+    EXPECT_NEAR(Region(sharp, centre).r, card.r, 0.01f) << "in focus";
+}
