@@ -154,6 +154,7 @@ struct GlesBackend::State {
     std::string common, fullscreenVertex;
     std::map<std::string, std::unique_ptr<GlProgram>, std::less<>> programs;
     std::set<std::string, std::less<>> failedPrograms;
+    std::set<int> lostMeshes;
     GlProgram* current = nullptr;
     GLuint emptyVao = 0;
     bool floatTargets = false;
@@ -317,7 +318,12 @@ std::unique_ptr<GlesBackend> GlesBackend::Create() {
 
 void GlesBackend::PrepareMesh(Mesh& mesh) {
     if (!mesh.gpu.StaleFor(this)) return;
-    if (!mesh.isReadable()) return;  // dropped under another backend: nothing left to send
+    if (!mesh.isReadable()) {
+        // Its data went to another backend and was dropped: nothing left to send.
+        if (s_->lostMeshes.insert(mesh.id()).second)
+            Log::Warning("Mesh '" + mesh.name + "' was uploaded to another renderer and dropped; not drawn");
+        return;
+    }
     auto gm = std::make_unique<GlMesh>();
     gm->token = s_->token;
     gm->owner = this;
@@ -784,7 +790,7 @@ void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    if (!gm || gm->owner != this || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
     Use(s, p);
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
@@ -925,7 +931,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    if (!gm || gm->owner != this || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
     Use(s, p);
     SetCameraUniforms(s, *p);
     ApplyState(s, m.renderState());
@@ -938,6 +944,15 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     }
     if (GLint loc = p->Loc("vestrel_ReceiveShadows"); loc >= 0) glUniform1f(loc, item.receiveShadows ? 1.0f : 0.0f);
     if (skinned) SetBones(p, item);
+    // Lights reach only the layers in their culling masks.
+    if (GLint loc = p->Loc("vestrel_LightLayerOn"); loc >= 0) {
+        const FrameLighting& l = s.lighting;
+        auto on = [&](int mask) { return (mask & (1 << (item.layer & 31))) != 0 ? 1.0f : 0.0f; };
+        glUniform4f(loc, on(l.lightCullingMask[0]), on(l.lightCullingMask[1]), on(l.lightCullingMask[2]),
+                    on(l.lightCullingMask[3]));
+    }
+    if (GLint loc = p->Loc("vestrel_MainLightLayerOn"); loc >= 0)
+        glUniform1f(loc, (s.lighting.mainLightCullingMask & (1 << (item.layer & 31))) != 0 ? 1.0f : 0.0f);
 
     const Shader* sh = m.shader();
     for (const GlUniform& u : p->properties) {
@@ -953,7 +968,8 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             PrepareTexture(*tex);
             auto* gt = dynamic_cast<GlTexture*>(tex->gpu.handle.get());
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-            glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, gt ? gt->id : 0);
+            glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
+                          gt && gt->owner == this ? gt->id : 0);
             continue;
         }
         Vector4 value;

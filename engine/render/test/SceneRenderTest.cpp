@@ -458,3 +458,27 @@ TEST_F(GlScene, PostEffectsChangeThePictureAsTheirSettingsSay) {
     EXPECT_GT(MidTones(blurred), MidTones(sharp) + 250) << "out of focus";
     EXPECT_NEAR(Region(sharp, centre).r, card.r, 0.01f) << "in focus";
 }
+
+TEST_F(GlScene, MsaaAndRenderScaleFromTheQualitySettings) {
+    CardScene scene;
+    Image plain = Render();
+    QualitySettings::Current().msaaSamples = 4;
+    EXPECT_GT(MidTones(Render()), MidTones(plain) + 50) << "multisampled edges";
+    QualitySettings::Current().msaaSamples = 1;
+    QualitySettings::Current().renderScale = 0.5f;
+    Image half = Render();
+    EXPECT_EQ(half.width, W);
+    EXPECT_NEAR(Region(half, {W / 2.0f, H / 2.0f, 0}).r, Region(plain, {W / 2.0f, H / 2.0f, 0}).r, 0.01f);
+    EXPECT_GT(MidTones(half), MidTones(plain)) << "scaled up from half size";
+}
+
+TEST_F(GlScene, LightsReachOnlyTheLayersInTheirMask) {
+    LitScene scene;
+    scene.volume->SetEnabled(false);
+    Vector3 top = scene.camera->WorldToScreenPoint({0, 1.2f, 1.0f});
+    Color lit = Region(Render(), top, 1);
+    scene.box->gameObject()->SetLayer(3);
+    scene.sun->cullingMask = ~(1 << 3);
+    Color unlit = Region(Render(), top, 1);
+    EXPECT_LT(Brightness(unlit), Brightness(lit) * 0.6f);
+}
