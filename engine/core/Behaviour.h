@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "engine/core/Component.h"
 
 namespace vestrel {
@@ -41,6 +43,7 @@ private:
     bool awake_ = false;
     bool started_ = false;
     bool live_ = false;
+    size_t sceneIndex_ = 0;  // place in the scene's behaviour list
 };
 
 }  // namespace vestrel

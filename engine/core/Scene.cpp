@@ -64,7 +64,10 @@ GameObject* Scene::Lookup(int id) {
     return it == objects.end() ? nullptr : it->second.get();
 }
 
-void Scene::AddBehaviour(Behaviour* b) { State().behaviours.push_back(b); }
+void Scene::AddBehaviour(Behaviour* b) {
+    b->sceneIndex_ = State().behaviours.size();
+    State().behaviours.push_back(b);
+}
 
 void Scene::Wake(Behaviour* b) {
     if (b->awake_) return;
@@ -88,8 +91,7 @@ void Scene::Retire(Behaviour* b) {
     Disable(b);
     if (b->awake_) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
     auto& list = State().behaviours;
-    auto it = std::find(list.begin(), list.end(), b);
-    if (it != list.end()) *it = nullptr;
+    if (b->sceneIndex_ < list.size() && list[b->sceneIndex_] == b) list[b->sceneIndex_] = nullptr;
     State().behavioursHaveHoles = true;
 }
 
@@ -203,6 +205,7 @@ void Scene::EndFrame() {
     }
     if (s.behavioursHaveHoles) {
         std::erase(s.behaviours, nullptr);
+        for (size_t i = 0; i < s.behaviours.size(); ++i) s.behaviours[i]->sceneIndex_ = i;
         s.behavioursHaveHoles = false;
     }
 }
