@@ -65,6 +65,7 @@ struct GlTexture : GpuResource {
     // For render textures: their framebuffer and depth.
     GLuint fbo = 0, depthRb = 0;
     int width = 0, height = 0;
+    bool half = false;
     ~GlTexture() override {
         if (!CanDelete(token)) return;
         glDeleteTextures(1, &id);
@@ -470,8 +471,11 @@ void GlesBackend::PrepareTexture(Texture& texture) {
         gt->width = rt->width();
         gt->height = rt->height();
         glBindTexture(GL_TEXTURE_2D, gt->id);
+        // 8-bit targets store sRGB, as the screen does, so sampling one gives
+        // linear light back; half-float ones store linear light as it is.
         bool half = rt->format() == RenderTextureFormat::ARGBHalf && s_->floatTargets;
-        glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_RGBA8, rt->width(), rt->height(), 0, GL_RGBA,
+        gt->half = half;
+        glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_SRGB8_ALPHA8, rt->width(), rt->height(), 0, GL_RGBA,
                      half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
         ApplySampler(GL_TEXTURE_2D, texture, false, 0, false, 1, 0);
         if (!gt->fbo) glGenFramebuffers(1, &gt->fbo);
@@ -1165,6 +1169,8 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
     Uniform(p, "_DofFocus", focusA, focusB);
     Uniform(p, "_Dither", s.camera.dithering ? 1.0f : 0.0f);
     Uniform(p, "_Fxaa", s.camera.antialiasing > 0 ? 1.0f : 0.0f);
+    // The screen wants sRGB from the shader; render textures encode (or keep linear) themselves.
+    Uniform(p, "_EncodeSrgb", s.outFbo == 0 ? 1.0f : 0.0f);
     DrawFullscreen(s);
     if (post) MutableStats().postPasses++;
     glBindVertexArray(0);
@@ -1185,10 +1191,23 @@ std::optional<Image> GlesBackend::ReadRenderTexture(RenderTexture& rt) {
     auto* gt = dynamic_cast<GlTexture*>(rt.gpu.handle.get());
     if (!gt || !gt->fbo) return std::nullopt;
     Image img{rt.width(), rt.height(), {}};
-    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    size_t n = static_cast<size_t>(img.width) * img.height;
+    img.pixels.resize(n);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gt->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    if (gt->half) {
+        // Float targets read back as floats only; encode them as the screen would show them.
+        std::vector<float> f(n * 4);
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_FLOAT, f.data());
+        auto enc = [](float c) {
+            c = Mathf::Clamp01(c);
+            return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+        };
+        for (size_t i = 0; i < n; ++i)
+            img.pixels[i] = Color32::FromColor(Color(enc(f[i * 4]), enc(f[i * 4 + 1]), enc(f[i * 4 + 2]), f[i * 4 + 3]));
+    } else {
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return img;
 }

@@ -25,6 +25,7 @@ uniform vec4 _Dof;              // mode (0 off, 1 gaussian, 2 bokeh), a, b, max 
 uniform vec2 _DofFocus;         // focus distance (bokeh) or start (gaussian), end (gaussian)
 uniform float _Dither;
 uniform float _Fxaa;
+uniform float _EncodeSrgb;
 
 #ifdef FRAGMENT
 in vec2 v_UV;
@@ -164,7 +165,7 @@ void main() {
         float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _VignetteParams.z * 5.0 + 0.0001);
         c = mix(_VignetteColor.rgb, c, f);
     }
-    vec3 s = ToSrgb(c);
+    vec3 s = _EncodeSrgb > 0.5 ? ToSrgb(c) : clamp(c, 0.0, 1.0);
     if (_Grain.x > 0.0) {
         float n = Hash(floor(gl_FragCoord.xy / _Grain.w) + _Grain.z) - 0.5;
         float hide = mix(1.0, 1.0 - Luma(s), _Grain.y);

@@ -238,18 +238,21 @@ TEST_F(GlScene, ShadowFogAdditiveQuadAndVignetteShowInTheScreenshot) {
 
 TEST_F(GlScene, CameraDrawsIntoARenderTexture) {
     LitScene scene;
-    RenderTexture target(64, 48);
-    scene.camera->targetTexture = &target;
-    scene.camera->clearFlags = CameraClearFlags::SolidColor;
-    scene.camera->backgroundColor = Color(0, 0, 1, 1);
-    scene.camera->transform()->SetRotation(Quaternion::LookRotation(Vector3::up));  // nothing but background
-    RenderSystem::RenderFrame();
-    auto img = Graphics::backend()->ReadRenderTexture(target);
-    ASSERT_TRUE(img);
-    EXPECT_EQ(img->width, 64);
-    Color c = img->pixels[static_cast<size_t>(24 * 64 + 32)].ToColor();
-    EXPECT_LT(c.r, 0.05f);
-    EXPECT_GT(c.b, 0.95f);
+    for (auto format : {RenderTextureFormat::ARGB32, RenderTextureFormat::ARGBHalf}) {
+        RenderTexture target(64, 48, 24, format);
+        scene.camera->targetTexture = &target;
+        scene.camera->clearFlags = CameraClearFlags::SolidColor;
+        scene.camera->backgroundColor = Color(0, 0.5f, 1, 1);
+        scene.camera->transform()->SetRotation(Quaternion::LookRotation(Vector3::up));  // nothing but background
+        RenderSystem::RenderFrame();
+        auto img = Graphics::backend()->ReadRenderTexture(target);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->width, 64);
+        Color c = img->pixels[static_cast<size_t>(24 * 64 + 32)].ToColor();
+        EXPECT_LT(c.r, 0.05f);
+        EXPECT_NEAR(c.g, 0.5f, 0.02f) << "colours come back as set, whatever the storage";
+        EXPECT_GT(c.b, 0.95f);
+    }
 }
 
 TEST_F(GlScene, MeshesOver65535VerticesDrawWith32BitIndices) {
@@ -481,4 +484,30 @@ TEST_F(GlScene, LightsReachOnlyTheLayersInTheirMask) {
     scene.sun->cullingMask = ~(1 << 3);
     Color unlit = Region(Render(), top, 1);
     EXPECT_LT(Brightness(unlit), Brightness(lit) * 0.6f);
+}
+
+TEST_F(GlScene, ARenderTextureDrawnByOneCameraTexturesTheNext) {
+    auto target = std::make_shared<RenderTexture>(16, 16);
+    GameObject* first = GameObject::Create("Portrait camera");
+    auto* portrait = first->AddComponent<Camera>();
+    portrait->depth = -1;  // renders before the screen camera
+    portrait->targetTexture = target.get();
+    portrait->clearFlags = CameraClearFlags::SolidColor;
+    portrait->backgroundColor = Color(0.1f, 0.8f, 0.3f, 1);
+
+    GameObject* second = GameObject::Create("Screen camera");
+    second->transform()->SetPosition({0, 0, -1});
+    auto* screen = second->AddComponent<Camera>();
+    screen->clearFlags = CameraClearFlags::SolidColor;
+    screen->backgroundColor = Color::black;
+    screen->fieldOfView = 90;
+    auto mat = std::make_shared<Material>(Shader::Find("unlit"));
+    mat->SetTexture("_BaseMap", target);
+    AddMesh("Card", PrimitiveType::Quad, mat, {0, 0, 0}, {2, 2, 1});
+    Image img = Render();
+    Color c = Region(img, {W / 2.0f, H / 2.0f, 0});
+    EXPECT_NEAR(c.r, 0.1f, 0.03f);
+    EXPECT_NEAR(c.g, 0.8f, 0.03f);
+    EXPECT_EQ(Graphics::backend()->lastFrameStats().cameras, 2);
+    Scene::Clear();
 }
