@@ -81,7 +81,8 @@ void main() {
     vec3 specular = mix(vec3(0.04), albedo.rgb, metallic);
 
     float shadow = MainLightShadow(v_WorldPos, normalize(v_Normal));
-    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, vestrel_MainLightColor * shadow, diffuse, specular, roughness);
+    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn),
+                             diffuse, specular, roughness);
     color += AdditionalLights(v_WorldPos, n, v, diffuse, specular, roughness);
     color += AmbientLight(n) * diffuse;
     float nv = clamp(dot(n, v), 0.0, 1.0);

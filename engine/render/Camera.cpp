@@ -118,6 +118,7 @@ CameraItem Camera::ToItem() const {
     c.allowHDR = allowHDR;
     c.allowMSAA = allowMSAA;
     c.dithering = dithering;
+    c.antialiasing = static_cast<int>(antialiasing);
     return c;
 }
 

@@ -65,6 +65,7 @@ struct GlTexture : GpuResource {
     // For render textures: their framebuffer and depth.
     GLuint fbo = 0, depthRb = 0;
     int width = 0, height = 0;
+    bool half = false;
     ~GlTexture() override {
         if (!CanDelete(token)) return;
         glDeleteTextures(1, &id);
@@ -154,6 +155,7 @@ struct GlesBackend::State {
     std::string common, fullscreenVertex;
     std::map<std::string, std::unique_ptr<GlProgram>, std::less<>> programs;
     std::set<std::string, std::less<>> failedPrograms;
+    std::set<int> lostMeshes;
     GlProgram* current = nullptr;
     GLuint emptyVao = 0;
     bool floatTargets = false;
@@ -317,7 +319,12 @@ std::unique_ptr<GlesBackend> GlesBackend::Create() {
 
 void GlesBackend::PrepareMesh(Mesh& mesh) {
     if (!mesh.gpu.StaleFor(this)) return;
-    if (!mesh.isReadable()) return;  // dropped under another backend: nothing left to send
+    if (!mesh.isReadable()) {
+        // Its data went to another backend and was dropped: nothing left to send.
+        if (s_->lostMeshes.insert(mesh.id()).second)
+            Log::Warning("Mesh '" + mesh.name + "' was uploaded to another renderer and dropped; not drawn");
+        return;
+    }
     auto gm = std::make_unique<GlMesh>();
     gm->token = s_->token;
     gm->owner = this;
@@ -464,8 +471,11 @@ void GlesBackend::PrepareTexture(Texture& texture) {
         gt->width = rt->width();
         gt->height = rt->height();
         glBindTexture(GL_TEXTURE_2D, gt->id);
+        // 8-bit targets store sRGB, as the screen does, so sampling one gives
+        // linear light back; half-float ones store linear light as it is.
         bool half = rt->format() == RenderTextureFormat::ARGBHalf && s_->floatTargets;
-        glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_RGBA8, rt->width(), rt->height(), 0, GL_RGBA,
+        gt->half = half;
+        glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_SRGB8_ALPHA8, rt->width(), rt->height(), 0, GL_RGBA,
                      half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
         ApplySampler(GL_TEXTURE_2D, texture, false, 0, false, 1, 0);
         if (!gt->fbo) glGenFramebuffers(1, &gt->fbo);
@@ -784,7 +794,7 @@ void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    if (!gm || gm->owner != this || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
     Use(s, p);
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
@@ -925,7 +935,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     if (!p) return;
     PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    if (!gm || gm->owner != this || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
     Use(s, p);
     SetCameraUniforms(s, *p);
     ApplyState(s, m.renderState());
@@ -938,6 +948,15 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     }
     if (GLint loc = p->Loc("vestrel_ReceiveShadows"); loc >= 0) glUniform1f(loc, item.receiveShadows ? 1.0f : 0.0f);
     if (skinned) SetBones(p, item);
+    // Lights reach only the layers in their culling masks.
+    if (GLint loc = p->Loc("vestrel_LightLayerOn"); loc >= 0) {
+        const FrameLighting& l = s.lighting;
+        auto on = [&](int mask) { return (mask & (1 << (item.layer & 31))) != 0 ? 1.0f : 0.0f; };
+        glUniform4f(loc, on(l.lightCullingMask[0]), on(l.lightCullingMask[1]), on(l.lightCullingMask[2]),
+                    on(l.lightCullingMask[3]));
+    }
+    if (GLint loc = p->Loc("vestrel_MainLightLayerOn"); loc >= 0)
+        glUniform1f(loc, (s.lighting.mainLightCullingMask & (1 << (item.layer & 31))) != 0 ? 1.0f : 0.0f);
 
     const Shader* sh = m.shader();
     for (const GlUniform& u : p->properties) {
@@ -953,7 +972,8 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             PrepareTexture(*tex);
             auto* gt = dynamic_cast<GlTexture*>(tex->gpu.handle.get());
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-            glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, gt ? gt->id : 0);
+            glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
+                          gt && gt->owner == this ? gt->id : 0);
             continue;
         }
         Vector4 value;
@@ -1143,11 +1163,14 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
         // Blur disc on a 24 mm sensor, in pixels of this target.
         a = (f * f) / (aperture * (focus - f)) / 0.024f * pixels;
         focusA = focus;
-        maxRadius = pixels / 40.0f;
+        maxRadius = pixels / 28.0f;
     }
     Uniform(p, "_Dof", mode, a, 0, maxRadius);
     Uniform(p, "_DofFocus", focusA, focusB);
     Uniform(p, "_Dither", s.camera.dithering ? 1.0f : 0.0f);
+    Uniform(p, "_Fxaa", s.camera.antialiasing > 0 ? 1.0f : 0.0f);
+    // The screen wants sRGB from the shader; render textures encode (or keep linear) themselves.
+    Uniform(p, "_EncodeSrgb", s.outFbo == 0 ? 1.0f : 0.0f);
     DrawFullscreen(s);
     if (post) MutableStats().postPasses++;
     glBindVertexArray(0);
@@ -1168,10 +1191,23 @@ std::optional<Image> GlesBackend::ReadRenderTexture(RenderTexture& rt) {
     auto* gt = dynamic_cast<GlTexture*>(rt.gpu.handle.get());
     if (!gt || !gt->fbo) return std::nullopt;
     Image img{rt.width(), rt.height(), {}};
-    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    size_t n = static_cast<size_t>(img.width) * img.height;
+    img.pixels.resize(n);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, gt->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    if (gt->half) {
+        // Float targets read back as floats only; encode them as the screen would show them.
+        std::vector<float> f(n * 4);
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_FLOAT, f.data());
+        auto enc = [](float c) {
+            c = Mathf::Clamp01(c);
+            return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+        };
+        for (size_t i = 0; i < n; ++i)
+            img.pixels[i] = Color32::FromColor(Color(enc(f[i * 4]), enc(f[i * 4 + 1]), enc(f[i * 4 + 2]), f[i * 4 + 3]));
+    } else {
+        glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return img;
 }

@@ -77,6 +77,9 @@ struct CameraItem {
     bool allowHDR = true;
     bool allowMSAA = true;
     bool dithering = false;
+    // Edge smoothing in the post pass: 0 none, 1 fast approximate, 2 the
+    // subpixel morphological request (drawn with the same filter).
+    int antialiasing = 0;
 };
 
 struct FogData {
@@ -117,6 +120,7 @@ struct FrameLighting {
     std::array<Vector3, MaxAdditionalLights> lightSpotDirection{};
     // x: 1 / range^2, y: cos(outer half angle), z: 1 / (cos inner - cos outer)
     std::array<Vector3, MaxAdditionalLights> lightAttenuation{};
+    std::array<int, MaxAdditionalLights> lightCullingMask{};  // layers each light reaches
 
     AmbientMode ambientMode = AmbientMode::Trilight;
     Color ambientSky{0.21f, 0.23f, 0.26f, 1};

@@ -46,6 +46,7 @@ FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const Scen
         if (&l == main || n >= FrameLighting::MaxAdditionalLights || l.intensity <= 0) continue;
         size_t i = static_cast<size_t>(n++);
         out.lightColor[i] = Scaled(l.color, l.intensity);
+        out.lightCullingMask[i] = l.cullingMask;
         if (l.type == LightType::Directional) {
             out.lightPosition[i] = -l.direction.normalized();
             out.lightIsPositional[i] = 0;

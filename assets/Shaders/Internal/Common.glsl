@@ -25,6 +25,8 @@ uniform vec4 vestrel_LightPos[4];    // w 1: position, w 0: direction toward the
 uniform vec3 vestrel_LightColor[4];
 uniform vec3 vestrel_LightSpotDir[4];
 uniform vec3 vestrel_LightAtten[4];  // 1/range^2, cos outer, 1/(cos inner - cos outer)
+uniform vec4 vestrel_LightLayerOn;   // per light: 1 when it reaches this object's layer
+uniform float vestrel_MainLightLayerOn;
 
 uniform int vestrel_AmbientMode;     // 0 trilight, 1 flat, 2 spherical harmonics
 uniform vec3 vestrel_AmbientSky;
@@ -168,7 +170,7 @@ vec3 AdditionalLights(vec3 worldPos, vec3 n, vec3 v, vec3 diffuse, vec3 specular
             float spot = clamp((cd - vestrel_LightAtten[i].y) * vestrel_LightAtten[i].z, 0.0, 1.0);
             atten *= spot * spot;
         }
-        sum += DirectLight(n, v, l, vestrel_LightColor[i] * atten, diffuse, specular, roughness);
+        sum += DirectLight(n, v, l, vestrel_LightColor[i] * atten * vestrel_LightLayerOn[i], diffuse, specular, roughness);
     }
     return sum;
 }

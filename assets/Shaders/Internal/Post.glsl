@@ -24,10 +24,37 @@ uniform vec4 _Grain;            // intensity, response, seed, size
 uniform vec4 _Dof;              // mode (0 off, 1 gaussian, 2 bokeh), a, b, max radius in pixels
 uniform vec2 _DofFocus;         // focus distance (bokeh) or start (gaussian), end (gaussian)
 uniform float _Dither;
+uniform float _Fxaa;
+uniform float _EncodeSrgb;
 
 #ifdef FRAGMENT
 in vec2 v_UV;
 out vec4 fragColor;
+
+float EdgeLuma(vec3 c) { return sqrt(dot(c, vec3(0.299, 0.587, 0.114))); }
+
+// Fast approximate antialiasing: blur along the edge where the contrast
+// between diagonal neighbours says there is one.
+vec3 SmoothedScene(vec2 uv) {
+    vec3 m = texture(_MainTex, uv).rgb;
+    if (_Fxaa < 0.5) return m;
+    vec2 t = _TexelSize;
+    float nw = EdgeLuma(texture(_MainTex, uv + vec2(-0.5, 0.5) * t).rgb);
+    float ne = EdgeLuma(texture(_MainTex, uv + vec2(0.5, 0.5) * t).rgb);
+    float sw = EdgeLuma(texture(_MainTex, uv + vec2(-0.5, -0.5) * t).rgb);
+    float se = EdgeLuma(texture(_MainTex, uv + vec2(0.5, -0.5) * t).rgb);
+    float lm = EdgeLuma(m);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.0312, hi * 0.125)) return m;
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), vec2(-8.0), vec2(8.0)) * t;
+    vec3 a = 0.5 * (texture(_MainTex, uv - dir / 6.0).rgb + texture(_MainTex, uv + dir / 6.0).rgb);
+    vec3 b = 0.5 * a + 0.25 * (texture(_MainTex, uv - dir * 0.5).rgb + texture(_MainTex, uv + dir * 0.5).rgb);
+    float lb = EdgeLuma(b);
+    return (lb < lo || lb > hi) ? a : b;
+}
 
 float LinearDepth(vec2 uv) {
     float z = texture(_DepthTex, uv).r * 2.0 - 1.0;
@@ -53,7 +80,7 @@ vec3 DepthOfField(vec2 uv, vec3 sharp) {
         float a = float(i) * golden;
         vec2 o = vec2(cos(a), sin(a)) * r * _TexelSize;
         float sampleCoc = CircleOfConfusion(LinearDepth(uv + o));
-        float w = clamp(sampleCoc / max(r, 0.001), 0.0, 1.0);  // sharp foreground must not bleed
+        float w = clamp(sampleCoc - r + 1.0, 0.0, 1.0);  // only samples whose own blur reaches here
         sum += texture(_MainTex, uv + o).rgb * w;
         weight += w;
     }
@@ -129,7 +156,7 @@ float Hash(vec2 p) {
 }
 
 void main() {
-    vec3 c = texture(_MainTex, v_UV).rgb;
+    vec3 c = SmoothedScene(v_UV);
     if (_Dof.x > 0.5) c = DepthOfField(v_UV, c);
     c += texture(_BloomTex, v_UV).rgb * _Bloom.rgb * _Bloom.w;
     c = Grade(c);
@@ -138,7 +165,7 @@ void main() {
         float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _VignetteParams.z * 5.0 + 0.0001);
         c = mix(_VignetteColor.rgb, c, f);
     }
-    vec3 s = ToSrgb(c);
+    vec3 s = _EncodeSrgb > 0.5 ? ToSrgb(c) : clamp(c, 0.0, 1.0);
     if (_Grain.x > 0.0) {
         float n = Hash(floor(gl_FragCoord.xy / _Grain.w) + _Grain.z) - 0.5;
         float hide = mix(1.0, 1.0 - Luma(s), _Grain.y);

@@ -238,18 +238,21 @@ TEST_F(GlScene, ShadowFogAdditiveQuadAndVignetteShowInTheScreenshot) {
 
 TEST_F(GlScene, CameraDrawsIntoARenderTexture) {
     LitScene scene;
-    RenderTexture target(64, 48);
-    scene.camera->targetTexture = &target;
-    scene.camera->clearFlags = CameraClearFlags::SolidColor;
-    scene.camera->backgroundColor = Color(0, 0, 1, 1);
-    scene.camera->transform()->SetRotation(Quaternion::LookRotation(Vector3::up));  // nothing but background
-    RenderSystem::RenderFrame();
-    auto img = Graphics::backend()->ReadRenderTexture(target);
-    ASSERT_TRUE(img);
-    EXPECT_EQ(img->width, 64);
-    Color c = img->pixels[static_cast<size_t>(24 * 64 + 32)].ToColor();
-    EXPECT_LT(c.r, 0.05f);
-    EXPECT_GT(c.b, 0.95f);
+    for (auto format : {RenderTextureFormat::ARGB32, RenderTextureFormat::ARGBHalf}) {
+        RenderTexture target(64, 48, 24, format);
+        scene.camera->targetTexture = &target;
+        scene.camera->clearFlags = CameraClearFlags::SolidColor;
+        scene.camera->backgroundColor = Color(0, 0.5f, 1, 1);
+        scene.camera->transform()->SetRotation(Quaternion::LookRotation(Vector3::up));  // nothing but background
+        RenderSystem::RenderFrame();
+        auto img = Graphics::backend()->ReadRenderTexture(target);
+        ASSERT_TRUE(img);
+        EXPECT_EQ(img->width, 64);
+        Color c = img->pixels[static_cast<size_t>(24 * 64 + 32)].ToColor();
+        EXPECT_LT(c.r, 0.05f);
+        EXPECT_NEAR(c.g, 0.5f, 0.02f) << "colours come back as set, whatever the storage";
+        EXPECT_GT(c.b, 0.95f);
+    }
 }
 
 TEST_F(GlScene, MeshesOver65535VerticesDrawWith32BitIndices) {
@@ -380,4 +383,131 @@ TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
     }
     EXPECT_GT(blue, 80) << "the strip is on screen";
     EXPECT_LT(differing, 12) << "edge pixels at most";
+}
+
+namespace {
+
+// An unlit orange card, tilted so its edges cross pixels, on black, 4 m away.
+struct CardScene {
+    Camera* camera;
+    PostProcessVolume* volume;
+    CardScene() {
+        RenderSettings::Reset();
+        GameObject* cam = GameObject::Create("Camera");
+        camera = cam->AddComponent<Camera>();
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = Color::black;
+        camera->renderPostProcessing = true;
+        auto m = std::make_shared<Material>(Shader::Find("unlit"));
+        m->SetColor("_BaseColor", Color(0.8f, 0.4f, 0.2f));
+        AddMesh("Card", PrimitiveType::Quad, m, {0, 0, 4}, {1.6f, 1.6f, 1}, Quaternion::Euler(0, 0, 17));
+        volume = GameObject::Create("Volume")->AddComponent<PostProcessVolume>();
+        volume->profile = std::make_shared<VolumeProfile>();
+    }
+    ~CardScene() { Scene::Clear(); }
+};
+
+int MidTones(const Image& img) {
+    int n = 0;
+    for (const auto& p : img.pixels)
+        if (p.r > 20 && p.r < 180) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(GlScene, PostEffectsChangeThePictureAsTheirSettingsSay) {
+    CardScene scene;
+    Image plain = Render();
+    const Vector3 centre(W / 2.0f, H / 2.0f, 0);
+    const Vector3 outside(W / 2.0f + 34, H / 2.0f, 0);  // black, a few pixels off the card
+    Color card = Region(plain, centre);
+    ASSERT_NEAR(card.r, 0.8f, 0.01f);  // unlit colours come out as given
+
+    auto& s = scene.volume->profile->settings;
+    s.colorAdjustments.active = true;
+    s.colorAdjustments.postExposure = 1;
+    Color brighter = Region(Render(), centre);
+    EXPECT_GT(brighter.g, card.g * 1.25f) << "one stop up";
+
+    s.colorAdjustments.postExposure = 0;
+    s.colorAdjustments.saturation = -100;
+    Color grey = Region(Render(), centre);
+    EXPECT_NEAR(grey.r, grey.b, 0.02f) << "no colour left";
+    s.colorAdjustments = {};
+
+    s.whiteBalance = {true, 60, 0};
+    Color warm = Region(Render(), centre);
+    EXPECT_GT(warm.r - warm.b, card.r - card.b) << "warmer";
+    s.whiteBalance = {};
+
+    s.bloom = {true, 0.2f, 2.0f, 0.8f, Color::white};
+    Color glow = Region(Render(), outside, 1);
+    EXPECT_GT(glow.r, Region(plain, outside, 1).r + 0.05f) << "light spills past the card";
+    s.bloom = {};
+
+    scene.camera->antialiasing = AntiAliasingMode::Fxaa;
+    EXPECT_GT(MidTones(Render()), MidTones(plain)) << "edges softened";
+    scene.camera->antialiasing = AntiAliasingMode::None;
+
+    s.depthOfField.active = true;
+    s.depthOfField.mode = DepthOfFieldMode::Bokeh;
+    s.depthOfField.focalLength = 85;
+    s.depthOfField.aperture = 1.4f;
+    s.depthOfField.focusDistance = 4;  // on the card
+    Image sharp = Render();
+    s.depthOfField.focusDistance = 0.5f;
+    Image blurred = Render();
+    EXPECT_GT(MidTones(blurred), MidTones(sharp) + 250) << "out of focus";
+    EXPECT_NEAR(Region(sharp, centre).r, card.r, 0.01f) << "in focus";
+}
+
+TEST_F(GlScene, MsaaAndRenderScaleFromTheQualitySettings) {
+    CardScene scene;
+    Image plain = Render();
+    QualitySettings::Current().msaaSamples = 4;
+    EXPECT_GT(MidTones(Render()), MidTones(plain) + 50) << "multisampled edges";
+    QualitySettings::Current().msaaSamples = 1;
+    QualitySettings::Current().renderScale = 0.5f;
+    Image half = Render();
+    EXPECT_EQ(half.width, W);
+    EXPECT_NEAR(Region(half, {W / 2.0f, H / 2.0f, 0}).r, Region(plain, {W / 2.0f, H / 2.0f, 0}).r, 0.01f);
+    EXPECT_GT(MidTones(half), MidTones(plain)) << "scaled up from half size";
+}
+
+TEST_F(GlScene, LightsReachOnlyTheLayersInTheirMask) {
+    LitScene scene;
+    scene.volume->SetEnabled(false);
+    Vector3 top = scene.camera->WorldToScreenPoint({0, 1.2f, 1.0f});
+    Color lit = Region(Render(), top, 1);
+    scene.box->gameObject()->SetLayer(3);
+    scene.sun->cullingMask = ~(1 << 3);
+    Color unlit = Region(Render(), top, 1);
+    EXPECT_LT(Brightness(unlit), Brightness(lit) * 0.6f);
+}
+
+TEST_F(GlScene, ARenderTextureDrawnByOneCameraTexturesTheNext) {
+    auto target = std::make_shared<RenderTexture>(16, 16);
+    GameObject* first = GameObject::Create("Portrait camera");
+    auto* portrait = first->AddComponent<Camera>();
+    portrait->depth = -1;  // renders before the screen camera
+    portrait->targetTexture = target.get();
+    portrait->clearFlags = CameraClearFlags::SolidColor;
+    portrait->backgroundColor = Color(0.1f, 0.8f, 0.3f, 1);
+
+    GameObject* second = GameObject::Create("Screen camera");
+    second->transform()->SetPosition({0, 0, -1});
+    auto* screen = second->AddComponent<Camera>();
+    screen->clearFlags = CameraClearFlags::SolidColor;
+    screen->backgroundColor = Color::black;
+    screen->fieldOfView = 90;
+    auto mat = std::make_shared<Material>(Shader::Find("unlit"));
+    mat->SetTexture("_BaseMap", target);
+    AddMesh("Card", PrimitiveType::Quad, mat, {0, 0, 0}, {2, 2, 1});
+    Image img = Render();
+    Color c = Region(img, {W / 2.0f, H / 2.0f, 0});
+    EXPECT_NEAR(c.r, 0.1f, 0.03f);
+    EXPECT_NEAR(c.g, 0.8f, 0.03f);
+    EXPECT_EQ(Graphics::backend()->lastFrameStats().cameras, 2);
+    Scene::Clear();
 }
