@@ -41,8 +41,10 @@ void DrawList::AddGlyph(const GlyphQuad& glyph) {
 }
 
 void DrawList::SortByDepth() {
-    std::stable_sort(commands_.begin(), commands_.end(),
-                     [](const DrawCommand& a, const DrawCommand& b) { return a.depth > b.depth; });
+    auto deeperFirst = [](const DrawCommand& a, const DrawCommand& b) { return a.depth > b.depth; };
+    // Most frames draw at one depth: nothing to move then.
+    if (std::is_sorted(commands_.begin(), commands_.end(), deeperFirst)) return;
+    std::stable_sort(commands_.begin(), commands_.end(), deeperFirst);
 }
 
 std::vector<DrawList::Batch> DrawList::PlanBatches() const {

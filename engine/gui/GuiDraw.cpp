@@ -280,6 +280,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     float stretch = float(std::max(requested, 1)) / float(pixelSize);
     FontAtlas& glyphAtlas = atlas();
     float screenLine = block.lineHeight * s;
+    int runPage = -1;  // a run is opened only when the atlas page changes
 
     for (int li = 0; li < int(block.lines.size()); ++li) {
         const TextLine& line = block.lines[li];
@@ -309,7 +310,10 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             if (q.x > screenClip.xMax() || q.y > screenClip.yMax() || q.x + q.width < screenClip.x ||
                 q.y + q.height < screenClip.y)
                 continue;
-            list->BeginGlyphRun(a.page, color, screenClip, GUI::depth);
+            if (a.page != runPage) {
+                list->BeginGlyphRun(a.page, color, screenClip, GUI::depth);
+                runPage = a.page;
+            }
             list->AddGlyph(q);
         }
     }
