@@ -87,7 +87,24 @@ void Material::DisableKeyword(const std::string& keyword) {
     if (keywords_.erase(keyword)) Changed();
 }
 
+void Material::Refresh() const {
+    if (cachedVersion_ == version_) return;
+    cachedVersion_ = version_;
+    cachedQueue_ = ComputeQueue();
+    cachedState_ = ComputeState();
+}
+
 int Material::renderQueue() const {
+    Refresh();
+    return cachedQueue_;
+}
+
+RenderState Material::renderState() const {
+    Refresh();
+    return cachedState_;
+}
+
+int Material::ComputeQueue() const {
     if (renderQueue_ >= 0) return renderQueue_;
     if (GetFloat("_Surface") >= 0.5f) return RenderQueue::Transparent;
     return shader_ ? shader_->renderQueue() : RenderQueue::Geometry;
@@ -124,7 +141,7 @@ void Material::CopyPropertiesFromMaterial(const Material& other) {
     Changed();
 }
 
-RenderState Material::renderState() const {
+RenderState Material::ComputeState() const {
     RenderState s;
     auto factor = [](float v, BlendFactor fallback) {
         int i = static_cast<int>(std::lround(v));

@@ -128,6 +128,13 @@ private:
     int version_ = 0;
     mutable int variantVersion_ = -1;
     mutable std::string variantKey_;
+    // Read per draw and per sort comparison, so kept until the material changes.
+    mutable int cachedVersion_ = -1;
+    mutable int cachedQueue_ = 0;
+    mutable RenderState cachedState_;
+    void Refresh() const;
+    int ComputeQueue() const;
+    RenderState ComputeState() const;
 };
 
 }  // namespace vestrel

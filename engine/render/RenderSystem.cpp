@@ -88,6 +88,17 @@ const char* RenderSystem::Start(bool batchMode) {
 void RenderSystem::RenderFrame() {
     RenderBackend* backend = Graphics::backend();
     if (!backend) return;
+    // Nothing may throw into the frame loop: a bad frame is logged and skipped.
+    try {
+        RenderCameras(*backend);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Frame not rendered: ") + e.what());
+        backend->EndFrame();
+    }
+}
+
+void RenderSystem::RenderCameras(RenderBackend& b) {
+    RenderBackend* backend = &b;
     if (Screen::width() > 0 && Screen::height() > 0) backend->SetScreenSize(Screen::width(), Screen::height());
     backend->BeginFrame();
 

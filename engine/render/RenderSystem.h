@@ -2,6 +2,8 @@
 
 namespace vestrel {
 
+class RenderBackend;
+
 // The render step of the frame loop: every live camera, in order of depth,
 // draws every visible renderer through the current backend.
 class RenderSystem {
@@ -15,6 +17,9 @@ public:
     static const char* Start(bool batchMode);
     // One frame: all cameras. Does nothing without a backend.
     static void RenderFrame();
+
+private:
+    static void RenderCameras(RenderBackend& backend);
 };
 
 }  // namespace vestrel

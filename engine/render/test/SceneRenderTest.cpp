@@ -511,3 +511,20 @@ TEST_F(GlScene, ARenderTextureDrawnByOneCameraTexturesTheNext) {
     EXPECT_EQ(Graphics::backend()->lastFrameStats().cameras, 2);
     Scene::Clear();
 }
+
+TEST_F(GlScene, HdrKeepsLightAboveOneForTheBloom) {
+    CardScene scene;
+    GameObject* card = GameObject::Find("Card");
+    auto glow = std::make_shared<Material>(Shader::Find("lit"));
+    glow->SetColor("_BaseColor", Color::black);
+    glow->EnableKeyword("_EMISSION");
+    glow->SetColor("_EmissionColor", Color(1.6f, 1.2f, 0.8f, 1));  // brighter than white
+    card->GetComponent<MeshRenderer>()->SetSharedMaterial(glow);
+    scene.volume->profile->settings.bloom = {true, 1.04f, 1.5f, 0.7f, Color::white};
+    const Vector3 outside(W / 2.0f + 34, H / 2.0f, 0);
+    QualitySettings::Current().hdr = false;
+    Color clamped = Region(Render(), outside, 1);
+    QualitySettings::Current().hdr = true;
+    Color hdr = Region(Render(), outside, 1);
+    EXPECT_GT(hdr.r, clamped.r + 0.05f) << "only light kept above 1 passes a threshold of 1.04";
+}
