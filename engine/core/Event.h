@@ -29,6 +29,9 @@ inline constexpr unsigned None = 0, Shift = 1, Control = 2, Alt = 4, Command = 8
 // transform on top.
 struct Event {
     EventType type = EventType::Ignore;
+    // The type as the pass began, kept by Use(): lets a control see a release
+    // that another control consumed. Set by the GUI layer when the pass starts.
+    EventType rawType = EventType::Ignore;
     Vector2 mousePosition;
     // Pointer movement since the last pointer event; for ScrollWheel the wheel
     // steps, y positive when turned towards the user (content moves up).

@@ -1,0 +1,34 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/gui/GUIStyle.h"
+
+namespace vestrel {
+
+// The default look of the controls. Its backgrounds are small rounded
+// textures made at start; the styles are plain values a caller may copy.
+class GUISkin {
+public:
+    GUISkin();
+    GUISkin(const GUISkin&) = delete;
+    GUISkin& operator=(const GUISkin&) = delete;
+
+    static constexpr int DefaultFontSize = 14;
+
+    GUIStyle label, button, box, textField, toggle, horizontalScrollbarThumb, verticalScrollbarThumb;
+    Color selectionColor{0.24f, 0.49f, 0.91f, 0.55f};
+    Color cursorColor = Color::white;
+
+private:
+    struct Image {
+        std::vector<std::uint8_t> rgba;
+        int size = 0;
+        TextureRef Ref() const { return {this, size, size, 0, rgba.data(), 1}; }
+    };
+    static Image RoundedImage(int size, float radius, Color fill, Color rim);
+    Image buttonNormal_, buttonHover_, buttonActive_, boxImage_, fieldImage_, fieldFocused_, thumbImage_;
+    Image toggleOff_, toggleOn_;
+};
+
+}  // namespace vestrel

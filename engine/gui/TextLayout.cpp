@@ -1,0 +1,134 @@
+#include "engine/gui/TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gui/Utf8.h"
+
+namespace vestrel {
+
+namespace {
+bool IsSpace(char32_t ch) { return ch == ' ' || ch == '\t' || ch == 0x3000; }
+
+// Characters a line may not start with (closing punctuation, small kana,
+// the prolonged sound mark), after the usual CJK line-breaking rules.
+bool NoBreakBefore(char32_t ch) {
+    static constexpr char32_t List[] = {
+        U'!', U')', U',', U'.', U':', U';', U'?', U']', U'}', U'%',
+        U'、', U'。', U'，', U'．', U'：', U'；', U'！', U'？', U'）', U'］', U'｝', U'」', U'』', U'】', U'〉',
+        U'》', U'〕', U'ー', U'ぁ', U'ぃ', U'ぅ', U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ァ', U'ィ', U'ゥ',
+        U'ェ', U'ォ', U'ッ', U'ャ', U'ュ', U'ョ', U'…', U'・', U'々', U'’', U'”', U'～'};
+    return std::find(std::begin(List), std::end(List), ch) != std::end(List);
+}
+
+bool NoBreakAfter(char32_t ch) {
+    static constexpr char32_t List[] = {U'(', U'[', U'{', U'（', U'［', U'｛', U'「', U'『', U'【',
+                                        U'〈', U'《', U'〔', U'‘', U'“'};
+    return std::find(std::begin(List), std::end(List), ch) != std::end(List);
+}
+
+float TabWidth(Font& font, float size, bool bold) { return 4 * font.Advance(font.Resolve(' ', bold), size); }
+}  // namespace
+
+bool TextLayout::IsCjk(char32_t ch) {
+    return (ch >= 0x1100 && ch <= 0x11FF) ||    // Hangul jamo
+           (ch >= 0x2E80 && ch <= 0x9FFF) ||    // radicals, punctuation, kana, ideographs
+           (ch >= 0xAC00 && ch <= 0xD7AF) ||    // Hangul syllables
+           (ch >= 0xF900 && ch <= 0xFAFF) ||    // compatibility ideographs
+           (ch >= 0xFF00 && ch <= 0xFFEF) ||    // full-width forms
+           (ch >= 0x20000 && ch <= 0x3FFFF);    // extension ideographs
+}
+
+namespace {
+bool IsHangul(char32_t ch) {
+    return (ch >= 0x1100 && ch <= 0x11FF) || (ch >= 0x3130 && ch <= 0x318F) || (ch >= 0xAC00 && ch <= 0xD7AF);
+}
+}  // namespace
+
+bool TextLayout::CanBreakBetween(char32_t before, char32_t after) {
+    if (IsSpace(after)) return false;  // spaces hang at the end of a line
+    if (IsSpace(before)) return true;
+    if (NoBreakBefore(after) || NoBreakAfter(before)) return false;
+    // Korean sets words apart with spaces and keeps them whole, as Latin does;
+    // a word too long for the line still breaks between syllables.
+    if (IsHangul(before) && IsHangul(after)) return false;
+    if (IsCjk(before) || IsCjk(after)) return true;
+    return before == '-' && !IsSpace(after);
+}
+
+void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& settings, TextBlock& out) {
+    out.glyphs.clear();
+    out.lines.clear();
+    float size = std::isfinite(settings.size) ? std::clamp(settings.size, 1.0f, 1024.0f) : 14.0f;
+    float wrap = std::isfinite(settings.wrapWidth) ? settings.wrapWidth : 0;
+    out.lineHeight = font.LineHeight(size, settings.bold);
+    out.ascent = font.Ascent(size, settings.bold);
+    out.width = 0;
+
+    std::size_t end = Utf8::Prefix(text, MaxCharacters);
+    out.byteLength = int(end);
+    int lineStart = 0;       // first glyph of the current line
+    int breakAt = -1;        // glyph that may start the next line
+    float x = 0;
+    GlyphRef previous;
+    char32_t previousCh = 0;
+
+    // Spaces at a wrap hang past the width; elsewhere they take their room.
+    auto closeLine = [&](int endGlyph, bool wrapped) {
+        TextLine line{lineStart, endGlyph - lineStart, 0};
+        for (int i = endGlyph - 1; i >= lineStart; --i) {
+            const LaidGlyph& g = out.glyphs[i];
+            if (g.ch == '\n') continue;
+            if (!wrapped || !IsSpace(g.ch)) {
+                line.width = g.x + g.advance;
+                break;
+            }
+        }
+        out.width = std::max(out.width, line.width);
+        out.lines.push_back(line);
+    };
+
+    std::size_t pos = 0;
+    while (pos < end) {
+        int offset = int(pos);
+        char32_t ch = Utf8::Next(text, pos);
+        if (ch == '\r') continue;
+        if (ch == '\n') {
+            // The break keeps a zero-width glyph so a caret can sit on it.
+            out.glyphs.push_back({GlyphRef{}, ch, x, 0, int(out.lines.size()), offset});
+            closeLine(int(out.glyphs.size()), false);
+            lineStart = int(out.glyphs.size());
+            breakAt = -1;
+            x = 0;
+            previous = {};
+            previousCh = 0;
+            continue;
+        }
+        GlyphRef ref = font.Resolve(ch, settings.bold);
+        float advance = ch == '\t' ? TabWidth(font, size, settings.bold) : font.Advance(ref, size);
+        if (previousCh != 0) x += font.Kerning(previous, ref, size);
+        int index = int(out.glyphs.size());
+        if (previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
+
+        if (wrap > 0 && !IsSpace(ch) && x + advance > wrap && index > lineStart) {
+            int start = breakAt > lineStart ? breakAt : index;
+            closeLine(start, true);
+            float shift = start < index ? out.glyphs[start].x : x;
+            for (int i = start; i < index; ++i) {
+                out.glyphs[i].x -= shift;
+                out.glyphs[i].line = int(out.lines.size());
+            }
+            x -= shift;
+            if (start == index) x = 0;
+            lineStart = start;
+            breakAt = -1;
+        }
+        out.glyphs.push_back({ref, ch, x, advance, int(out.lines.size()), offset});
+        x += advance;
+        previous = ref;
+        previousCh = ch;
+    }
+    closeLine(int(out.glyphs.size()), false);
+}
+
+}  // namespace vestrel

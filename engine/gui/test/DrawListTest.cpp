@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISkin.h"
+
+using namespace vestrel;
+using namespace vestrel::test;
+
+namespace {
+
+const DrawCommand* OnlyQuad() {
+    const auto& commands = GUIPass::drawList().commands();
+    return commands.size() == 1 && commands[0].kind == DrawCommand::Kind::Quad ? &commands[0] : nullptr;
+}
+
+class DrawListTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGui(); }
+};
+
+}  // namespace
+
+TEST_F(DrawListTest, RoundedRectAndRimInScreenPixels) {
+    Frame({}, [] {
+        GUI::SetMatrix(Matrix4x4::Translate({5, 7, 0}) * Matrix4x4::Scale({2, 2, 1}));
+        GUI::color = Color(1, 1, 1, 0.5f);
+        GUI::DrawTexture({10, 10, 40, 20}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0, 0, 1),
+                         Vector4(1, 2, 3, 4), Vector4(4, 30, -2, NAN));
+    });
+    const DrawCommand* c = OnlyQuad();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->rect, Rect(25, 27, 80, 40));
+    EXPECT_EQ(c->color, Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(c->borders, Vector4(2, 4, 6, 8));
+    // Radii scale too, stop at half the shorter side, and bad ones become 0.
+    EXPECT_EQ(c->radii, Vector4(8, 20, 0, 0));
+    EXPECT_TRUE(c->texture.empty());
+}
+
+TEST_F(DrawListTest, ScaleModesPlaceAndCropTheImage) {
+    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
+    TextureRef wide{pixel, 200, 100, 0, pixel, 1};  // aspect 2
+    struct Case {
+        ScaleMode mode;
+        Rect rect, uv;
+    } cases[] = {
+        {ScaleMode::StretchToFill, {0, 0, 100, 100}, {0, 0, 1, 1}},
+        {ScaleMode::ScaleToFit, {0, 25, 100, 50}, {0, 0, 1, 1}},
+        {ScaleMode::ScaleAndCrop, {0, 0, 100, 100}, {0.25f, 0, 0.5f, 1}},
+    };
+    for (const Case& k : cases) {
+        Frame({}, [&] { GUI::DrawTexture({0, 0, 100, 100}, wide, k.mode); });
+        const DrawCommand* c = OnlyQuad();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->rect, k.rect) << int(k.mode);
+        EXPECT_EQ(c->uv, k.uv) << int(k.mode);
+    }
+    // An explicit aspect wins over the image's own.
+    Frame({}, [&] { GUI::DrawTexture({0, 0, 100, 100}, wide, ScaleMode::ScaleToFit, true, 0.5f); });
+    ASSERT_NE(OnlyQuad(), nullptr);
+    EXPECT_EQ(OnlyQuad()->rect, Rect(25, 0, 50, 100));
+}
+
+TEST_F(DrawListTest, NothingOutsideRepaintOrClipOrWhenInvisible) {
+    Event down = Pointer(EventType::MouseDown, 5, 5);
+    GUIPass::RunEvent(down, [] { GUI::DrawTexture({0, 0, 10, 10}, TextureRef()); });
+    Frame({}, [] {
+        GUI::DrawTexture({900, 900, 10, 10}, TextureRef());  // off the 800 x 600 screen
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::clear, 0, 0);
+        GUI::color = Color(NAN, 1, 1, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef());
+    });
+    EXPECT_TRUE(GUIPass::drawList().empty());
+}
+
+TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
+    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
+    static const std::uint8_t other[4] = {0, 0, 0, 255};
+    TextureRef a{pixel, 1, 1, 0, pixel, 1}, b{other, 1, 1, 0, other, 1};
+    Frame({}, [&] {
+        for (int i = 0; i < 20; ++i) {
+            GUI::DrawTexture({0, float(i) * 20, 100, 18}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::gray, 1, 6);
+            GUI::Label({0, float(i) * 20, 100, 18}, GUIContent("라벨 label " + std::to_string(i)));
+            GUI::DrawTexture({110, float(i) * 20, 16, 16}, a);
+        }
+    });
+    // Plain rects, text and one texture share a single batch.
+    EXPECT_EQ(GUIPass::drawList().CountBatches(), 1);
+
+    Frame({}, [&] {
+        GUI::DrawTexture({0, 0, 10, 10}, a);
+        GUI::DrawTexture({0, 0, 10, 10}, b);
+        GUI::DrawTexture({0, 0, 10, 10}, a);
+    });
+    EXPECT_EQ(GUIPass::drawList().CountBatches(), 3);
+
+    Frame({}, [&] {
+        GUI::depth = 5;
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
+        GUI::depth = -5;
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
+        GUI::depth = 5;
+        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::blue, 0, 0);
+    });
+    const auto& c = GUIPass::drawList().commands();
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].color, Color::red);
+    EXPECT_EQ(c[1].color, Color::blue);
+    EXPECT_EQ(c[2].color, Color::green);  // lowest depth last: on top
+}
+
+TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
+    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
+    TextureRef plate{pixel, 1, 1, 0, pixel, 1};
+    GUIStyle style;
+    style.normal = {plate, Color(1, 0, 0, 1)};
+    style.hover = {plate, Color(0, 1, 0, 1)};
+    style.active = {plate, Color(0, 0, 1, 1)};
+    style.alignment = TextAnchor::MiddleCenter;
+    auto textColour = [&](std::vector<Event> events) {
+        Frame(events, [&] {
+            GUI::contentColor = Color(1, 1, 1, 0.5f);
+            GUI::Button({0, 0, 100, 40}, GUIContent("OK"), style);
+        });
+        for (const auto& c : GUIPass::drawList().commands())
+            if (c.kind == DrawCommand::Kind::Glyphs) return c.color;
+        return Color::clear;
+    };
+    EXPECT_EQ(textColour({Pointer(EventType::MouseMove, 500, 500)}), Color(1, 0, 0, 0.5f));
+    EXPECT_EQ(textColour({Pointer(EventType::MouseMove, 50, 20)}), Color(0, 1, 0, 0.5f));
+    EXPECT_EQ(textColour({Pointer(EventType::MouseDown, 50, 20)}), Color(0, 0, 1, 0.5f));
+    textColour({Pointer(EventType::MouseUp, 50, 20)});
+    // Without a background of its own, a hover colour does not show.
+    style.hover.background = {};
+    EXPECT_EQ(textColour({Pointer(EventType::MouseMove, 50, 20)}), Color(1, 0, 0, 0.5f));
+
+    // The default skin's button draws a nine-sliced background and its label.
+    Frame({}, [] { GUI::Button({10, 10, 120, 30}, GUIContent("버튼")); });
+    int quads = 0, runs = 0;
+    for (const auto& c : GUIPass::drawList().commands()) (c.kind == DrawCommand::Kind::Quad ? quads : runs)++;
+    EXPECT_EQ(quads, 9);
+    EXPECT_EQ(runs, 1);
+
+    // Clipping: a clipped style's glyphs carry the content rect as their clip.
+    GUIStyle clipped;
+    clipped.clipping = TextClipping::Clip;
+    Frame({}, [&] { GUI::Label({10, 10, 30, 20}, GUIContent("a long label that does not fit"), clipped); });
+    ASSERT_FALSE(GUIPass::drawList().empty());
+    EXPECT_EQ(GUIPass::drawList().commands()[0].clip, Rect(10, 10, 30, 20));
+    // Glyphs wholly past the clip are not recorded at all.
+    EXPECT_LT(GUIPass::drawList().glyphs().size(), 10u);
+}
+
+TEST_F(DrawListTest, EnormousStringStaysCheap) {
+    std::string huge;
+    for (int i = 0; i < 200000; ++i) huge += "무대 ";
+    Frame({}, [&] { GUI::Label({0, 0, 300, 200}, GUIContent(huge)); });
+    // Only what fits in the screen's clip is recorded.
+    EXPECT_GT(GUIPass::drawList().glyphs().size(), 10u);
+    EXPECT_LT(GUIPass::drawList().glyphs().size(), 20000u);
+}

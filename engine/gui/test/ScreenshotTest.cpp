@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "GlTestContext.h"
+#include "GuiTestSupport.h"
+#include "engine/core/Screen.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUIStyle.h"
+#include "engine/gui/GuiDraw.h"
+#include "engine/gui/GuiRenderer.h"
+
+using namespace vestrel;
+using namespace vestrel::test;
+
+namespace {
+
+constexpr int Width = 800, Height = 500;
+constexpr float Scale = 1.25f;
+
+const Rect Panel(40, 30, 560, 340);
+const Rect Button(400, 300, 160, 50);
+const Rect RimOnly(70, 300, 120, 50);
+const Rect ClipGroup(400, 100, 150, 40);
+const Color ButtonFill(0.20f, 0.45f, 0.85f, 1);
+const char* Lines[] = {"무대에 오신 것을 환영합니다", "Welcome to the stage!", "ステージへようこそ", "欢迎来到舞台"};
+
+void DrawPanel() {
+    GUI::SetMatrix(Matrix4x4::Scale({Scale, Scale, 1}));
+    GUI::DrawTexture(Panel, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0.9f, 0.72f, 0.36f), 0, 22);
+    GUI::DrawTexture(Panel, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0.92f, 0.76f, 0.84f), 1.8f, 22);
+
+    GUIStyle text;
+    text.fontSize = 24;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.clipping = TextClipping::Clip;
+    text.normal.textColor = Color::white;
+    for (int i = 0; i < 4; ++i) GUI::Label({70, 100 + 50.0f * i, 500, 40}, GUIContent(Lines[i]), text);
+
+    GUI::BeginGroup(ClipGroup);
+    GUI::Label({0, 0, 400, 40}, GUIContent("Clipped at the group edge"), text);
+    GUI::EndGroup();
+
+    GUIStyle small = text;
+    small.fontSize = 14;
+    small.fontStyle = FontStyle::Italic;
+    GUI::Label({70, 60, 300, 30}, GUIContent("No glyph: \xF4\x8F\xBF\xBD — italic"), small);
+
+    GUI::DrawTexture(Button, TextureRef(), ScaleMode::StretchToFill, true, 0, ButtonFill, 0, 14);
+    GUI::DrawTexture(Button, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::white, 2, 14);
+    GUIStyle label = text;
+    label.fontSize = 20;
+    label.fontStyle = FontStyle::Bold;
+    label.alignment = TextAnchor::MiddleCenter;
+    GUI::Label(Button, GUIContent("시작 Start"), label);
+
+    GUI::DrawTexture(RimOnly, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, Vector4(3, 3, 3, 3),
+                     Vector4(12, 12, 12, 12));
+}
+
+struct Pixels {
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* At(float guiX, float guiY) const {
+        int x = int(guiX * Scale), y = int(guiY * Scale);
+        return &rgba[(std::size_t(y) * Width + x) * 4];
+    }
+    // Bright (text) pixels in a GUI-unit rect.
+    int Bright(const Rect& r) const {
+        int n = 0;
+        for (int y = int(r.y * Scale); y < int(r.yMax() * Scale); ++y)
+            for (int x = int(r.x * Scale); x < int(r.xMax() * Scale); ++x) {
+                const std::uint8_t* p = &rgba[(std::size_t(y) * Width + x) * 4];
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++n;
+            }
+        return n;
+    }
+};
+
+void ExpectColour(const std::uint8_t* p, Color c, int tolerance, const char* what) {
+    EXPECT_NEAR(p[0], c.r * 255, tolerance) << what;
+    EXPECT_NEAR(p[1], c.g * 255, tolerance) << what;
+    EXPECT_NEAR(p[2], c.b * 255, tolerance) << what;
+}
+
+}  // namespace
+
+TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
+    GlTestContext gl(Width, Height);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(Width, Height);
+    Frame({}, DrawPanel);
+    const DrawList& list = GUIPass::drawList();
+    EXPECT_LE(list.CountBatches(), 2);
+
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    const Color background(0.10f, 0.12f, 0.18f);
+    gl.Clear(background.r, background.g, background.b);
+    renderer.Render(list, GuiDraw::atlas(), Width, Height);
+    EXPECT_EQ(renderer.lastDrawCalls(), list.CountBatches());
+    Pixels px{gl.Read()};
+    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
+    std::string path = std::string(dir ? dir : ".") + "/gui-panel.png";
+    EXPECT_TRUE(GlTestContext::WritePng(path, px.rgba, Width, Height)) << path;
+
+    // Outside the panel: the clear colour.
+    ExpectColour(px.At(10, 10), background, 1, "background");
+    // Inside the panel: the translucent cream over the background.
+    Color panel = Color::Lerp(background, Color(1, 0.9f, 0.72f), 0.36f);
+    ExpectColour(px.At(300, 80), panel, 3, "panel fill");
+    // The panel's rounded corner leaves the background at the very corner.
+    ExpectColour(px.At(Panel.x + 1, Panel.y + 1), background, 2, "panel corner");
+
+    // The solid button: its fill inside, its rounded corner outside.
+    ExpectColour(px.At(Button.x + 8, Button.y + 25), ButtonFill, 2, "button fill");
+    const std::uint8_t* corner = px.At(Button.x + 1, Button.y + 1);
+    EXPECT_GT(std::abs(corner[2] - int(ButtonFill.b * 255)), 60) << "button corner is rounded off";
+    // Its white rim on the left edge.
+    EXPECT_GT(px.At(Button.x + 0.6f, Button.y + 25)[1], 220);
+
+    // The rim-only rect: red on its edge, the panel inside.
+    const std::uint8_t* edge = px.At(RimOnly.x + 1.2f, RimOnly.y + 25);
+    EXPECT_GT(edge[0], 200);
+    EXPECT_LT(edge[1], 60);
+    ExpectColour(px.At(RimOnly.x + 60, RimOnly.y + 25), panel, 3, "inside the rim");
+
+    // Each language line draws glyphs, and nothing past its own text.
+    for (int i = 0; i < 4; ++i) {
+        Rect line(70, 100 + 50.0f * i, 320, 40);
+        EXPECT_GT(px.Bright(line), 150) << Lines[i];
+    }
+    EXPECT_EQ(px.Bright({70 + 24 * 6 + 4, 250, 200, 40}), 0) << "past the Chinese line";
+    // The clipped label draws inside its group and not a pixel beyond it.
+    EXPECT_GT(px.Bright(ClipGroup), 100);
+    EXPECT_EQ(px.Bright({ClipGroup.xMax() + 1, ClipGroup.y, 40, ClipGroup.height}), 0);
+    renderer.Release();
+}
+
+TEST(Screenshot, DepthAndTexturesBatch) {
+    GlTestContext gl(64, 64);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(64, 64);
+    // A 2 x 2 texture, rows bottom first: bottom red, green; top blue, white.
+    static const std::uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    TextureRef checker{pixels, 2, 2, 0, pixels, 1};
+    Frame({}, [&] {
+        GUI::depth = -1;  // drawn first in code, on top in the picture
+        GUI::DrawTexture({0, 0, 32, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::black, 0, 0);
+        GUI::depth = 0;
+        GUI::DrawTexture({0, 0, 64, 64}, checker);
+        // Mirrored horizontally through the texture coordinates.
+        GUI::DrawTextureWithTexCoords({32, 32, 32, 32}, checker, Rect(1, 0, -1, 1));
+    });
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    gl.Clear(0, 0, 0);
+    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 64, 64);
+    auto px = gl.Read();
+    auto at = [&](int x, int y) { return &px[(std::size_t(y) * 64 + x) * 4]; };
+    EXPECT_LT(at(8, 8)[0] + at(8, 8)[1] + at(8, 8)[2], 10) << "the lower depth covers the texture";
+    EXPECT_GT(at(56, 8)[0], 200);   // top right of the texture: white
+    EXPECT_GT(at(8, 56)[0], 200);   // bottom left: red
+    EXPECT_LT(at(8, 56)[1], 60);
+    EXPECT_GT(at(56, 56)[0], 200);  // the mirrored copy shows red at its bottom right
+    EXPECT_LT(at(56, 56)[1], 60);
+    renderer.Release();
+}
+
+TEST(Screenshot, FrameRenderStepDrawsTheLastRepaint) {
+    GlTestContext gl(32, 32);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(32, 32);
+    Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
+    Screen::SetSize(32, 32);
+    gl.Clear(0, 0, 0, true);
+    gl.Clear(0, 0, 0);  // a camera's target left bound: the GUI still goes to the window
+    GUIPass::DrawToCurrentContext();
+    auto px = gl.Read(true);
+    Screen::Reset();
+    EXPECT_GT(px[(16 * 32 + 4) * 4 + 1], 250);   // left half green
+    EXPECT_LT(px[(16 * 32 + 28) * 4 + 1], 5);    // right half untouched
+}
+
+TEST(Screenshot, SrgbTexturesKeepTheirDisplayValues) {
+    GlTestContext gl(16, 16);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(16, 16);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const std::uint8_t grey[4] = {128, 128, 128, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    TextureRef decoded{&name, 1, 1, name, nullptr, 1, true};
+    TextureRef raw = decoded;
+    raw.srgbSampled = false;
+    Frame({}, [&] {
+        GUI::DrawTexture({0, 0, 8, 16}, decoded);
+        GUI::DrawTexture({8, 0, 8, 16}, raw);
+    });
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    gl.Clear(0, 0, 0);
+    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 16, 16);
+    auto px = gl.Read();
+    EXPECT_NEAR(px[(8 * 16 + 2) * 4], 128, 2);   // encoded back to what the picture holds
+    EXPECT_NEAR(px[(8 * 16 + 12) * 4], 55, 3);   // the linear sample, had it not been
+    renderer.Release();
+    glDeleteTextures(1, &name);
+}
+
+TEST(Screenshot, DefaultSkinControls) {
+    GlTestContext gl(420, 260);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(420, 260);
+    std::string text = "이름 Name 名前";
+    bool toggle = true;
+    Vector2 scroll;
+    auto gui = [&] {
+        GUI::Box({10, 10, 400, 240}, GUIContent("설정 Settings"));
+        GUI::Button({20, 40, 120, 32}, GUIContent("확인 OK"));
+        toggle = GUI::Toggle({150, 40, 120, 32}, toggle, GUIContent("自动 Auto"));
+        text = GUI::TextField({20, 84, 250, 30}, text);
+        scroll = GUI::BeginScrollView({20, 126, 250, 110}, scroll, {0, 0, 230, 400});
+        for (int i = 0; i < 12; ++i) GUI::Label({4, 4 + 32.0f * i, 220, 30}, GUIContent("行 " + std::to_string(i) + " row"));
+        GUI::EndScrollView();
+    };
+    // Focus the field and select the last word, so caret and selection show.
+    Frame({Pointer(EventType::MouseDown, 260, 99), Pointer(EventType::MouseUp, 260, 99)}, gui);
+    Frame({Key(KeyCode::LeftArrow, EventModifiers::Shift), Key(KeyCode::LeftArrow, EventModifiers::Shift)}, gui);
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    gl.Clear(0.2f, 0.22f, 0.26f);
+    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 420, 260);
+    auto px = gl.Read();
+    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
+    EXPECT_TRUE(GlTestContext::WritePng(std::string(dir ? dir : ".") + "/gui-controls.png", px, 420, 260));
+    // The selection's blue lies over the end of the field's text.
+    int blue = 0;
+    for (int x = 20; x < 270; ++x) {
+        const std::uint8_t* p = &px[(99 * 420 + x) * 4];
+        if (p[2] > p[0] + 60) ++blue;
+    }
+    EXPECT_GT(blue, 10);
+    renderer.Release();
+}

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/gui/Font.h"
+#include "engine/gui/GposKerning.h"
+#include "engine/gui/FontAtlas.h"
+#include "engine/gui/GUIStyle.h"
+#include "engine/gui/TextLayout.h"
+#include "engine/gui/Utf8.h"
+
+using namespace vestrel;
+
+namespace {
+
+TextBlock Lay(const std::string& text, float size = 20, float wrap = 0, bool bold = false) {
+    TextBlock block;
+    TextSettings s;
+    s.size = size;
+    s.wrapWidth = wrap;
+    s.bold = bold;
+    TextLayout::Layout(Font::Default(), text, s, block);
+    return block;
+}
+
+std::string LineText(const TextBlock& b, int line) {
+    std::string out;
+    const TextLine& l = b.lines[line];
+    for (int i = l.firstGlyph; i < l.firstGlyph + l.glyphCount; ++i) Utf8::Append(out, b.glyphs[i].ch);
+    return out;
+}
+
+}  // namespace
+
+TEST(Text, FontsFoundWithEveryScript) {
+    Font& font = Font::Default();
+    ASSERT_TRUE(font.hasFaces());
+    for (char32_t ch : {U'A', U'한', U'あ', U'漢', U'中', U'ー', U'，'}) {
+        EXPECT_FALSE(font.Resolve(ch, false).missing()) << int(ch);
+        EXPECT_FALSE(font.Resolve(ch, true).missing()) << int(ch);
+    }
+    // Bold is a face of its own, with its own glyph shapes.
+    EXPECT_NE(font.Resolve(U'한', false).face, font.Resolve(U'한', true).face);
+}
+
+TEST(Text, SizesOfTheFourLanguages) {
+    struct Case {
+        const char* text;
+        float minWidth, maxWidth;
+    } cases[] = {
+        // Ideographs and kana are one em wide; Hangul syllables 0.92 em.
+        {"안녕하세요", 91.5f, 92.5f},
+        {"こんにちは", 99.5f, 100.5f},
+        {"你好世界", 79.5f, 80.5f},
+        {"Hello", 40.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        TextBlock b = Lay(c.text, 20);
+        EXPECT_GE(b.width, c.minWidth) << c.text;
+        EXPECT_LE(b.width, c.maxWidth) << c.text;
+        ASSERT_EQ(b.lines.size(), 1u) << c.text;
+        EXPECT_NEAR(b.height(), 20 * 1.448f, 0.01f) << c.text;
+    }
+    // Sizes scale linearly, so a measurement at one size predicts another.
+    EXPECT_NEAR(Lay("Stage 무대 ステージ 舞台", 30).width, Lay("Stage 무대 ステージ 舞台", 15).width * 2, 0.01f);
+    EXPECT_GT(Lay("Bold", 20, 0, true).width, Lay("Bold", 20).width);
+}
+
+TEST(Text, KerningTightensLatinPairs) {
+    Font& font = Font::Default();
+    GlyphRef a = font.Resolve('A', false), v = font.Resolve('V', false);
+    float kern = font.Kerning(a, v, 100);
+    EXPECT_LT(kern, -1.0f);
+    EXPECT_NEAR(Lay("AV", 100).width, font.Advance(a, 100) + font.Advance(v, 100) + kern, 0.01f);
+    // No kerning between faces or with a missing glyph.
+    EXPECT_EQ(font.Kerning(a, GlyphRef{}, 100), 0);
+}
+
+TEST(Text, WrapBreaksLatinAtSpacesAndCjkBetweenCharacters) {
+    TextBlock latin = Lay("the quick brown fox", 20, 100);
+    ASSERT_GE(latin.lines.size(), 2u);
+    for (std::size_t i = 0; i < latin.lines.size(); ++i) {
+        EXPECT_LE(latin.lines[i].width, 100.0f);
+        std::string line = LineText(latin, int(i));
+        EXPECT_NE(line.front(), ' ');
+    }
+    EXPECT_EQ(LineText(latin, 0), "the quick ");
+    // The space at the wrap hangs; a trailing space elsewhere takes its room.
+    EXPECT_FLOAT_EQ(latin.lines[0].width, Lay("the quick", 20).width);
+    EXPECT_GT(Lay("ab ", 20).width, Lay("ab", 20).width);
+
+    // Ten ideographs at 20 into 100 units: five per line.
+    TextBlock cjk = Lay("一二三四五六七八九十", 20, 100.5f);
+    ASSERT_EQ(cjk.lines.size(), 2u);
+    EXPECT_EQ(LineText(cjk, 1), "六七八九十");
+
+    // A closing mark never starts a line: it takes the ideograph before it along.
+    TextBlock marks = Lay("一二三四五。六", 20, 100.5f);
+    ASSERT_EQ(marks.lines.size(), 2u);
+    EXPECT_EQ(LineText(marks, 1), "五。六");
+
+    // A word longer than the width breaks between letters rather than overflow.
+    TextBlock longWord = Lay("Supercalifragilistic", 20, 60);
+    EXPECT_GE(longWord.lines.size(), 3u);
+    for (const auto& l : longWord.lines) EXPECT_LE(l.width, 60.0f);
+
+    // Korean keeps its words whole and breaks at spaces; explicit breaks always break.
+    EXPECT_EQ(Lay("첫째 줄\n둘째 줄", 20).lines.size(), 2u);
+    TextBlock korean = Lay("오늘의 무대에 오신 것을 환영합니다", 20, 120);
+    ASSERT_GT(korean.lines.size(), 1u);
+    for (std::size_t i = 1; i < korean.lines.size(); ++i)
+        EXPECT_EQ(korean.glyphs[korean.lines[i].firstGlyph - 1].ch, U' ') << "line " << i;
+    EXPECT_EQ(LineText(korean, int(korean.lines.size()) - 1), "환영합니다");
+}
+
+TEST(Text, WrappedHeightsThroughTheStyle) {
+    GUIStyle style;
+    style.fontSize = 20;
+    style.wordWrap = true;
+    style.padding = {4, 4, 2, 2};
+    float line = 20 * 1.448f;
+    EXPECT_FLOAT_EQ(style.CalcHeight(GUIContent("一二三四五六七八九十"), 108.5f), std::ceil(2 * line + 4));
+    EXPECT_FLOAT_EQ(style.CalcHeight(GUIContent("一二三四五六七八九十"), 1000), std::ceil(line + 4));
+    style.wordWrap = false;
+    EXPECT_FLOAT_EQ(style.CalcHeight(GUIContent("一二三四五六七八九十"), 108.5f), std::ceil(line + 4));
+
+    Vector2 size = style.CalcSize(GUIContent("你好世界"));
+    EXPECT_FLOAT_EQ(size.x, 88);
+    EXPECT_FLOAT_EQ(size.y, std::ceil(line + 4));
+    style.fixedWidth = 50;
+    EXPECT_FLOAT_EQ(style.CalcSize(GUIContent("你好世界")).x, 50);
+    EXPECT_EQ(GUIStyle().CalcSize(GUIContent("")), Vector2(0, 0));
+}
+
+TEST(Text, MissingGlyphsAndBadBytesDrawBoxes) {
+    Font& font = Font::Default();
+    GlyphRef none = font.Resolve(0x10FFFD, false);
+    EXPECT_TRUE(none.missing());
+    EXPECT_GT(font.Advance(none, 20), 0);
+    FontAtlas atlas(font);
+    AtlasGlyph box = atlas.Glyph(none, 20, false);
+    ASSERT_GE(box.page, 0);
+    EXPECT_GT(box.width, 0);
+    // The box is hollow: an edge pixel is set, the middle is not.
+    const auto& page = atlas.pages()[box.page].pixels;
+    EXPECT_EQ(page[std::size_t(box.y) * FontAtlas::PageSize + box.x], 255);
+    EXPECT_EQ(page[std::size_t(box.y + box.height / 2) * FontAtlas::PageSize + box.x + box.width / 2], 0);
+
+    // Malformed UTF-8 decodes as replacement characters, one per bad byte.
+    std::string bad = "A\xC3\x28\xFF\xE2\x82";
+    TextBlock b = Lay(bad);
+    ASSERT_EQ(b.glyphs.size(), 6u);
+    EXPECT_EQ(b.glyphs[1].ch, Utf8::Replacement);
+    EXPECT_EQ(b.glyphs[2].ch, U'(');
+}
+
+TEST(Text, EnormousAndDegenerateInput) {
+    std::string huge(5'000'000, 'x');
+    TextBlock b = Lay(huge, 14, 300);
+    EXPECT_EQ(int(b.glyphs.size()), TextLayout::MaxCharacters);
+    EXPECT_EQ(b.byteLength, TextLayout::MaxCharacters);
+    TextBlock empty = Lay("");
+    EXPECT_EQ(empty.lines.size(), 1u);
+    EXPECT_EQ(empty.width, 0);
+    for (float size : {0.0f, -5.0f, NAN, 1e9f}) {
+        TextBlock odd = Lay("漢字 text", size, NAN);
+        EXPECT_TRUE(std::isfinite(odd.width));
+        EXPECT_GT(odd.width, 0);
+    }
+}
+
+TEST(Text, AtlasPacksOnDemandAndCaches) {
+    FontAtlas atlas(Font::Default());
+    GlyphRef g = Font::Default().Resolve(U'무', true);
+    AtlasGlyph first = atlas.Glyph(g, 32, false);
+    ASSERT_GE(first.page, 0);
+    EXPECT_GT(first.width, 20);
+    int version = atlas.pages()[0].version;
+    AtlasGlyph again = atlas.Glyph(g, 32, false);
+    EXPECT_EQ(again.x, first.x);
+    EXPECT_EQ(again.y, first.y);
+    EXPECT_EQ(atlas.pages()[0].version, version);
+    // Another size or the slanted form is another image.
+    AtlasGlyph larger = atlas.Glyph(g, 33, false);
+    EXPECT_TRUE(larger.x != first.x || larger.y != first.y);
+    EXPECT_GE(atlas.Glyph(g, 32, true).page, 0);
+    EXPECT_LT(atlas.Glyph(g, 0, false).page, 0);
+    // Huge sizes are clamped to the largest raster size, not refused.
+    EXPECT_LE(atlas.Glyph(g, 100000, false).height, FontAtlas::MaxPixelSize + 8);
+}
+
+TEST(Text, Utf8RoundTripAndStepping) {
+    std::string s;
+    for (char32_t ch : {U'a', U'é', U'한', U'𠀀'}) Utf8::Append(s, ch);
+    EXPECT_EQ(s.size(), 1u + 2 + 3 + 4);
+    EXPECT_EQ(Utf8::Count(s), 4u);
+    std::size_t pos = s.size();
+    int steps = 0;
+    while (pos > 0) {
+        pos = Utf8::Previous(s, pos);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(Utf8::Prefix(s, 2), 3u);
+}
+
+TEST(Text, KerningTableReaderSurvivesDamagedTables) {
+    // A font file is outside input: a cut or scrambled table must read as
+    // "no kerning" for the pairs it cannot reach, never past its end.
+    std::vector<std::uint8_t> table;
+    Font& font = Font::Default();
+    GlyphRef a = font.Resolve('A', false), v = font.Resolve('V', false);
+    Random random(7);
+    for (int round = 0; round < 40; ++round) {
+        table.assign(10 + random.Range(0, 4000), 0);
+        for (auto& b : table) b = std::uint8_t(random.Range(0, 256));
+        if (round % 2) {
+            // A plausible header pointing at garbage.
+            table[4] = 0, table[5] = 0, table[6] = 0, table[7] = 10, table[8] = 0, table[9] = 20;
+        }
+        GposKerning kerning;
+        kerning.Load(table);
+        for (std::uint32_t g = 0; g < 50; ++g) (void)kerning.Adjustment(g, g * 7 + 1);
+        (void)kerning.Adjustment(a.glyph, v.glyph);
+    }
+    GposKerning empty;
+    empty.Load({});
+    EXPECT_EQ(empty.Adjustment(a.glyph, v.glyph), 0);
+}

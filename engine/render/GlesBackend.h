@@ -1,0 +1,54 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/RenderBackend.h"
+
+namespace vestrel {
+
+class Shader;
+class Material;
+struct GlProgram;
+struct GlTarget;
+struct GlContextToken;
+
+// The backend on OpenGL ES 3.0 through libepoxy: only calls and GLSL ES 3.00
+// that phones have, so the same code runs on Android. It draws into whatever
+// GLES 3 context is current when it is made (the window's, or a headless one).
+class GlesBackend : public RenderBackend {
+public:
+    // Null, with the reason logged, when no GLES 3 context is current or the
+    // engine's own shaders cannot be found.
+    static std::unique_ptr<GlesBackend> Create();
+    ~GlesBackend() override;
+
+    const char* name() const override { return "gles3"; }
+    void PrepareMesh(Mesh& mesh) override;
+    void PrepareTexture(Texture& texture) override;
+
+    void BeginFrame() override;
+    void BeginShadows(const FrameLighting& lighting) override;
+    void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) override;
+    void EndShadows() override;
+    void BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) override;
+    void EndCamera(const PostProcessSettings* post) override;
+
+    std::optional<Image> ReadScreenPixels() override;
+    std::optional<Image> ReadRenderTexture(RenderTexture& texture) override;
+
+    const std::string& rendererName() const { return rendererName_; }
+
+    struct State;  // defined beside the GL code only
+
+protected:
+    void DrawImpl(const DrawItem& item) override;
+    void DrawShadowCasterImpl(const DrawItem& item) override;
+
+private:
+    GlesBackend();
+    std::unique_ptr<State> s_;
+    std::string rendererName_;
+};
+
+}  // namespace vestrel

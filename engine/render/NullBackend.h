@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/render/RenderBackend.h"
+
+namespace vestrel {
+
+// Draws nothing and keeps no GPU data, but goes through every step of the
+// frame, so batch runs and tests see the same draw calls, triangles and
+// material and shader switches a screen would.
+class NullBackend : public RenderBackend {
+public:
+    const char* name() const override { return "null"; }
+    void PrepareMesh(Mesh& mesh) override;
+    void PrepareTexture(Texture& texture) override;
+    void BeginShadows(const FrameLighting&) override {}
+    void BeginShadowCascade(int, const Matrix4x4&) override {}
+    void EndShadows() override {}
+    void BeginCamera(const CameraItem&, const FrameLighting&, const RenderQuality&) override;
+    void EndCamera(const PostProcessSettings* post) override;
+
+protected:
+    void DrawImpl(const DrawItem& item) override;
+    void DrawShadowCasterImpl(const DrawItem& item) override;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,40 @@
+#include "engine/render/RenderBackend.h"
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace vestrel {
+
+void RenderBackend::BeginFrame() {
+    current_ = FrameStats{};
+    lastMaterial_ = nullptr;
+    lastShader_ = nullptr;
+    lastVariant_.clear();
+}
+
+void RenderBackend::EndFrame() { last_ = current_; }
+
+void RenderBackend::Draw(const DrawItem& item) {
+    if (!item.mesh || !item.material) return;
+    current_.drawCalls++;
+    current_.triangles += item.mesh->GetIndexCount(item.submesh) / 3;
+    if (item.material != lastMaterial_) {
+        current_.materialSwitches++;
+        lastMaterial_ = item.material;
+    }
+    const void* shader = item.material->shader();
+    if (shader != lastShader_ || item.material->variantKey() != lastVariant_) {
+        current_.shaderSwitches++;
+        lastShader_ = shader;
+        lastVariant_ = item.material->variantKey();
+    }
+    DrawImpl(item);
+}
+
+void RenderBackend::DrawShadowCaster(const DrawItem& item) {
+    if (!item.mesh) return;
+    current_.shadowCasterDraws++;
+    DrawShadowCasterImpl(item);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,67 @@
+#pragma once
+#include <optional>
+
+#include "engine/render/ImageCodec.h"
+#include "engine/render/PostProcessSettings.h"
+#include "engine/render/RenderFrame.h"
+
+namespace vestrel {
+
+class Mesh;
+class Texture;
+
+// The interface between the pipeline and a graphics API. The pipeline decides
+// what is drawn and in which order; a backend turns that into API calls (or,
+// for the null backend, into counts only). Draw counts every call here, so
+// both backends report the same statistics for the same frame.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual const char* name() const = 0;
+
+    // Upload stale resource data; drop CPU copies that asked to go.
+    virtual void PrepareMesh(Mesh& mesh) = 0;
+    virtual void PrepareTexture(Texture& texture) = 0;
+
+    void SetScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+
+    virtual void BeginFrame();
+    virtual void EndFrame();
+
+    // The main light's shadow map: cleared once, then each cascade's casters.
+    virtual void BeginShadows(const FrameLighting& lighting) = 0;
+    virtual void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) = 0;
+    void DrawShadowCaster(const DrawItem& item);
+    virtual void EndShadows() = 0;
+
+    virtual void BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) = 0;
+    void Draw(const DrawItem& item);
+    // Post-processing (null: none) and the copy into the camera's target.
+    virtual void EndCamera(const PostProcessSettings* post) = 0;
+
+    // The screen's pixels after the last frame, bottom row first; nothing
+    // when the backend draws nothing.
+    virtual std::optional<Image> ReadScreenPixels() { return std::nullopt; }
+    // A render texture's pixels, bottom row first.
+    virtual std::optional<Image> ReadRenderTexture(RenderTexture&) { return std::nullopt; }
+
+    const FrameStats& frameStats() const { return current_; }
+    const FrameStats& lastFrameStats() const { return last_; }
+    FrameStats& MutableStats() { return current_; }
+
+protected:
+    virtual void DrawImpl(const DrawItem& item) = 0;
+    virtual void DrawShadowCasterImpl(const DrawItem& item) = 0;
+
+private:
+    FrameStats current_, last_;
+    const Material* lastMaterial_ = nullptr;
+    const void* lastShader_ = nullptr;
+    std::string lastVariant_;
+    int screenWidth_ = 1280;
+    int screenHeight_ = 720;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,213 @@
+#include "engine/render/RenderPipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Mathf.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+
+namespace vestrel {
+namespace {
+
+bool LayerVisible(int mask, int layer) { return (mask & (1 << (layer & 31))) != 0; }
+
+const LightItem* PickMainLight(const std::vector<LightItem>& lights) {
+    const LightItem* best = nullptr;
+    for (const auto& l : lights) {
+        if (l.type != LightType::Directional) continue;
+        if (l.isSun) return &l;
+        if (!best || l.intensity > best->intensity) best = &l;
+    }
+    return best;
+}
+
+Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
+
+}  // namespace
+
+FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const SceneFrame& frame) {
+    FrameLighting out = frame.environment;
+    const LightItem* main = PickMainLight(frame.lights);
+    if (main) {
+        out.hasMainLight = true;
+        out.mainLightDirection = main->direction.normalized();
+        out.mainLightColor = Scaled(main->color, main->intensity);
+        out.mainLightCullingMask = main->cullingMask;
+        out.shadowsOn = main->shadows != ShadowMode::None && frame.quality.shadowDistance > 0;
+        out.softShadows = main->shadows == ShadowMode::Soft;
+        out.shadowStrength = Mathf::Clamp01(main->shadowStrength);
+        out.shadowDistance = frame.quality.shadowDistance;
+        out.shadowResolution = std::clamp(frame.quality.shadowResolution, 256, 8192);
+        out.cascadeCount = std::clamp(frame.quality.shadowCascades, 1, FrameLighting::MaxCascades);
+    }
+    int n = 0;
+    for (const auto& l : frame.lights) {
+        if (&l == main || n >= FrameLighting::MaxAdditionalLights || l.intensity <= 0) continue;
+        size_t i = static_cast<size_t>(n++);
+        out.lightColor[i] = Scaled(l.color, l.intensity);
+        out.lightCullingMask[i] = l.cullingMask;
+        if (l.type == LightType::Directional) {
+            out.lightPosition[i] = -l.direction.normalized();
+            out.lightIsPositional[i] = 0;
+            out.lightAttenuation[i] = {0, -2, 1};
+        } else {
+            out.lightPosition[i] = l.position;
+            out.lightIsPositional[i] = 1;
+            out.lightSpotDirection[i] = l.direction.normalized();
+            float range = std::max(l.range, 0.01f);
+            if (l.type == LightType::Spot) {
+                float cosOuter = std::cos(0.5f * l.spotAngle * Mathf::Deg2Rad);
+                float cosInner = std::cos(0.5f * std::min(l.innerSpotAngle, l.spotAngle) * Mathf::Deg2Rad);
+                out.lightAttenuation[i] = {1.0f / (range * range), cosOuter, 1.0f / std::max(cosInner - cosOuter, 1e-3f)};
+            } else {
+                out.lightAttenuation[i] = {1.0f / (range * range), -2, 1};
+            }
+        }
+    }
+    out.additionalLightCount = n;
+    (void)camera;
+    return out;
+}
+
+std::array<float, 4> RenderPipeline::CascadeSplits(int count) {
+    switch (count) {
+        case 2: return {0.25f, 1, 1, 1};
+        case 3: return {0.15f, 0.4f, 1, 1};
+        case 4: return {0.067f, 0.2f, 0.467f, 1};
+        default: return {1, 1, 1, 1};
+    }
+}
+
+Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3 dir, float sliceNear,
+                                               float sliceFar, int resolution, float* radiusOut) {
+    // The bounding sphere of the view frustum slice.
+    float farZ = std::min(sliceFar, camera.farClip);
+    float nearZ = std::max(sliceNear, camera.nearClip);
+    float tanHalf = std::tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
+    float midZ = 0.5f * (nearZ + farZ);
+    Vector3 center = camera.position + camera.forward * midZ;
+    float halfH = farZ * tanHalf, halfW = halfH * camera.aspect;
+    float radius = std::sqrt(halfW * halfW + halfH * halfH + (farZ - midZ) * (farZ - midZ));
+    float nearHalfH = nearZ * tanHalf, nearHalfW = nearHalfH * camera.aspect;
+    radius = std::max(radius, std::sqrt(nearHalfW * nearHalfW + nearHalfH * nearHalfH + (midZ - nearZ) * (midZ - nearZ)));
+    radius = std::max(radius, 1.0f);
+    if (radiusOut) *radiusOut = radius;
+
+    dir = dir.normalized();
+    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward : Vector3::up;
+    Matrix4x4 view = Matrix4x4::LookAt(Vector3::zero, dir, up);
+    // Snap the centre to the texel grid in light space.
+    float texel = 2.0f * radius / static_cast<float>(resolution);
+    Vector3 lc = view.MultiplyPoint3x4(center);
+    lc.x = std::floor(lc.x / texel) * texel;
+    lc.y = std::floor(lc.y / texel) * texel;
+    const float pullBack = 60.0f;  // casters up to this far behind the sphere still shadow it
+    Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                      -lc.z - radius - pullBack, -lc.z + radius);
+    return proj * view;
+}
+
+bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
+    // Planes from the rows of the view-projection matrix.
+    auto row = [&](int r) { return Vector4(m(r, 0), m(r, 1), m(r, 2), m(r, 3)); };
+    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (const auto& p : planes) {
+        float reach = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        if (d + reach < 0) return false;
+    }
+    return true;
+}
+
+Mesh* RenderPipeline::SkyMesh() {
+    static Mesh* mesh = [] {
+        auto* m = new Mesh();  // lives for the process, like the shaders
+        m->name = "Sky cube";
+        std::vector<Vector3> v;
+        for (int i = 0; i < 8; ++i) v.push_back({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f});
+        m->SetVertices(v);
+        m->SetTriangles({0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                         2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3});
+        return m;
+    }();
+    return mesh;
+}
+
+void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& camera, const SceneFrame& frame) {
+    FrameLighting lighting = BuildLighting(camera, frame);
+    Matrix4x4 viewProj = camera.projection * camera.worldToCamera;
+
+    if (lighting.shadowsOn) {
+        const LightItem* main = PickMainLight(frame.lights);
+        int count = lighting.cascadeCount;
+        int tile = count > 1 ? lighting.shadowResolution / 2 : lighting.shadowResolution;
+        auto splits = CascadeSplits(count);
+        Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+        backend.BeginShadows(lighting);
+        float sliceNear = camera.nearClip;
+        for (int c = 0; c < count; ++c) {
+            auto ci = static_cast<size_t>(c);
+            float sliceFar = splits[ci] * lighting.shadowDistance;
+            float radius = 1;
+            Matrix4x4 lightVP = ShadowViewProjection(camera, lighting.mainLightDirection, sliceNear, sliceFar, tile,
+                                                     &radius);
+            lighting.worldToShadow[ci] = bias * lightVP;
+            lighting.cascadeEnd[ci] = sliceFar;
+            // Biases come in shadow texels, so they hold at any resolution;
+            // the depth one is turned from metres into the map's [0, 1] depth.
+            float texel = 2.0f * radius / static_cast<float>(tile);
+            Vector3 depthRow(lightVP(2, 0), lightVP(2, 1), lightVP(2, 2));
+            lighting.cascadeDepthBias[ci] = main->shadowBias * texel * 0.5f * depthRow.magnitude();
+            lighting.cascadeNormalBias[ci] = main->shadowNormalBias * texel;
+            backend.BeginShadowCascade(c, lightVP);
+            for (const auto& item : frame.items) {
+                if (!item.castShadows || !item.material || !item.material->GetShaderPassEnabled("ShadowCaster")) continue;
+                if (!item.material->shader() || !item.material->shader()->HasPass("ShadowCaster")) continue;
+                if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
+                if (!InFrustum(lightVP, item.worldBounds)) continue;
+                backend.DrawShadowCaster(item);
+            }
+            sliceNear = sliceFar;
+        }
+        backend.EndShadows();
+    }
+
+    std::vector<DrawItem> opaque, transparent;
+    for (const auto& item : frame.items) {
+        if (!item.mesh || !item.material || !item.material->shader()) continue;
+        if (!LayerVisible(camera.cullingMask, item.layer)) continue;
+        if (!InFrustum(viewProj, item.worldBounds)) continue;
+        DrawItem d = item;
+        d.sortDepth = Vector3::Dot(item.worldBounds.center - camera.position, camera.forward);
+        (d.material->renderQueue() <= RenderQueue::GeometryLast ? opaque : transparent).push_back(d);
+    }
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+        if (qa != qb) return qa < qb;
+        if (a.material->shader() != b.material->shader()) return a.material->shader()->id() < b.material->shader()->id();
+        if (a.material->variantKey() != b.material->variantKey()) return a.material->variantKey() < b.material->variantKey();
+        if (a.material != b.material) return a.material->id() < b.material->id();
+        return a.sortDepth < b.sortDepth;
+    });
+    std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+        int qa = a.material->renderQueue(), qb = b.material->renderQueue();
+        if (qa != qb) return qa < qb;
+        return a.sortDepth > b.sortDepth;
+    });
+
+    backend.BeginCamera(camera, lighting, frame.quality);
+    for (const auto& d : opaque) backend.Draw(d);
+    if (camera.clearFlags == CameraClearFlags::Skybox && frame.skybox && frame.skybox->shader()) {
+        DrawItem sky;
+        sky.mesh = SkyMesh();
+        sky.material = frame.skybox;
+        sky.castShadows = sky.receiveShadows = false;
+        backend.Draw(sky);
+    }
+    for (const auto& d : transparent) backend.Draw(d);
+    backend.EndCamera(camera.postProcessing ? frame.post : nullptr);
+}
+
+}  // namespace vestrel

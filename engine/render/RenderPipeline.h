@@ -1,0 +1,42 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "engine/render/RenderBackend.h"
+
+namespace vestrel {
+
+class Material;
+class Mesh;
+
+// Everything one frame draws, gathered from the scene.
+struct SceneFrame {
+    std::vector<DrawItem> items;
+    std::vector<LightItem> lights;
+    FrameLighting environment;  // ambient, fog and reflection; lights are added per camera
+    const Material* skybox = nullptr;
+    RenderQuality quality;
+    const PostProcessSettings* post = nullptr;
+};
+
+// The backend-independent part of drawing a camera: culling, the main
+// light's shadow map, then opaque geometry sorted to spare state changes, the
+// sky, and transparent geometry back to front.
+class RenderPipeline {
+public:
+    static void RenderCamera(RenderBackend& backend, const CameraItem& camera, const SceneFrame& frame);
+
+    static FrameLighting BuildLighting(const CameraItem& camera, const SceneFrame& frame);
+    // An orthographic light view-projection that holds the camera's view
+    // between two distances, snapped to whole shadow texels so it does not
+    // shimmer; `radius` gets the half width it covers.
+    static Matrix4x4 ShadowViewProjection(const CameraItem& camera, Vector3 lightDirection, float sliceNear,
+                                          float sliceFar, int resolution, float* radius = nullptr);
+    // Where each of `count` cascades ends, as a share of the shadow distance.
+    static std::array<float, 4> CascadeSplits(int count);
+    static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);
+    // A unit cube for the sky, shared.
+    static Mesh* SkyMesh();
+};
+
+}  // namespace vestrel

@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace vestrel {
+
+class Mesh;
+class Transform;
+
+// A mesh bent by bones and blend shapes. On the CPU (the default) it is
+// skinned each frame into a mesh of its own; with gpuSkinning the vertex
+// shader does the bones (up to 64; more fall back to the CPU) and only blend
+// shapes in use are applied on the CPU. The shared mesh stays as loaded.
+// Blend-shape weights run 0 to 100 per shape, as the shapes' frame weights do.
+class SkinnedMeshRenderer : public Renderer {
+public:
+    std::shared_ptr<Mesh> sharedMesh;
+    std::vector<Transform*> bones;  // not owned; a missing bone leaves its vertices at the bind pose
+    Transform* rootBone = nullptr;
+    // Bones per vertex; 0 follows QualitySettings::skinWeights.
+    int maxBonesPerVertex = 0;
+    bool gpuSkinning = false;
+    static constexpr size_t MaxGpuBones = 64;
+
+    void SetBlendShapeWeight(int index, float weight);
+    float GetBlendShapeWeight(int index) const;
+    // The current pose in this renderer's local space.
+    void BakeMesh(Mesh& out);
+
+protected:
+    Mesh* DrawMesh() override;
+    const std::vector<float>* BonePalette() override;
+    Bounds DrawBounds(Mesh& mesh, int submesh) override;
+
+private:
+    void Skin(Mesh& out, bool withBones);
+    bool UsesGpu() const;
+    bool AnyBlendShape() const;
+    std::vector<float> palette_;
+    std::vector<float> weights_;
+    std::unique_ptr<Mesh> skinned_;
+};
+
+}  // namespace vestrel
