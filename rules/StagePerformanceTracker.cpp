@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "rules/GwangalliCourse.h"
 #include "rules/RunSession.h"
 #include "rules/SquadTacticsSummary.h"
 #include "rules/StageItemInventory.h"
@@ -119,6 +120,11 @@ StagePerformanceTracker::RunFacts StagePerformanceTracker::RunFacts::Of(const Ru
     }
     facts.meanFinishedHealth = finished > 0 ? health / static_cast<float>(finished) : 0.0f;
     return facts;
+}
+
+StagePerformanceTracker::CourseKind StagePerformanceTracker::KindOf(const GwangalliCourse* course) {
+    if (!course) return CourseKind::None;
+    return course->IsScenic() ? CourseKind::Scenic : CourseKind::Stage;
 }
 
 StageScoreResult StagePerformanceTracker::FinalizeRun(const RunSession* run, CourseKind course, bool firstClear,

@@ -6,6 +6,7 @@
 
 namespace vestrel {
 
+class GwangalliCourse;
 class RunSession;
 class SquadLineup;
 class StageItemInventory;
@@ -20,6 +21,7 @@ public:
     // Where the run was held: only an encounter run on a course other than the
     // built-in scenic one is scored as a stage.
     enum class CourseKind { None, Scenic, Stage };
+    static CourseKind KindOf(const GwangalliCourse* course);
 
     // What the score reads of a finished run.
     struct RunFacts {
@@ -51,6 +53,11 @@ public:
     StageScoreResult FinalizeRun(const RunSession* run, CourseKind course, bool firstClear, bool alreadyHadS,
                                  StageItemInventory* items, const SquadLineup* lineup,
                                  const SquadTacticsSummary& tactics) const;
+    StageScoreResult FinalizeRun(const RunSession* run, const GwangalliCourse* course, bool firstClear,
+                                 bool alreadyHadS, StageItemInventory* items, const SquadLineup* lineup,
+                                 const SquadTacticsSummary& tactics) const {
+        return FinalizeRun(run, KindOf(course), firstClear, alreadyHadS, items, lineup, tactics);
+    }
     StageScoreResult FinalizeRun(const RunFacts& run, CourseKind course, bool firstClear, bool alreadyHadS,
                                  StageItemInventory* items, const SquadLineup* lineup,
                                  const SquadTacticsSummary& tactics) const;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Time.h"
+#include "rules/GwangalliCourse.h"
 #include "rules/RunSession.h"
 #include "rules/SquadLineup.h"
 #include "rules/SquadTacticsSummary.h"
@@ -222,4 +224,16 @@ TEST(StageScore, ReadsAFinishedRunSession) {
     StagePerformanceTracker tracker;
     StageScoreResult r = tracker.FinalizeRun(&run, Kind::Stage, false, false, nullptr, nullptr, {});
     EXPECT_EQ(r.TotalScore, run.Finishers() > 0 ? 7500 : 0);
+}
+
+TEST(StageScore, CourseDecidesWhetherARunIsAStage) {
+    EXPECT_EQ(StagePerformanceTracker::KindOf(nullptr), Kind::None);
+    EXPECT_EQ(StagePerformanceTracker::KindOf(&GwangalliCourse::Scenic()), Kind::Scenic);
+    Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
+    auto courses = GwangalliCourse::LoadAll();
+    Resources::SetRoots({});
+    ASSERT_GT(courses.size(), 1u);
+    for (const GwangalliCourse& course : courses) {
+        EXPECT_EQ(StagePerformanceTracker::KindOf(&course), course.IsScenic() ? Kind::Scenic : Kind::Stage) << course.Id();
+    }
 }
