@@ -84,9 +84,5 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
     }
 }
 
-Mesh* MeshRenderer::DrawMesh() {
-    auto* filter = GetComponent<MeshFilter>();
-    return filter ? filter->sharedMesh.get() : nullptr;
-}
 
 }  // namespace vestrel

@@ -58,15 +58,4 @@ private:
     MaterialPropertyBlock block_;
 };
 
-// Holds the mesh a MeshRenderer on the same object draws.
-class MeshFilter : public Component {
-public:
-    std::shared_ptr<Mesh> sharedMesh;
-};
-
-class MeshRenderer : public Renderer {
-protected:
-    Mesh* DrawMesh() override;
-};
-
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
 namespace vestrel {
