@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/FileUtil.h"
@@ -178,9 +180,14 @@ Color Region(const Image& img, Vector3 screen, int half = 2) {
 
 float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
 
+// VESTREL_TEST_KEEP=1 keeps the renders for a look, in the temp folder.
 void Save(const Image& img, const char* name) {
-    FileUtil::WriteAtomically(name, std::string_view(reinterpret_cast<const char*>(ImageCodec::EncodePng(img).data()),
-                                                     ImageCodec::EncodePng(img).size()));
+    if (!std::getenv("VESTREL_TEST_KEEP")) return;
+    auto dir = std::filesystem::temp_directory_path() / "vestrel-render-tests";
+    std::filesystem::create_directories(dir);
+    auto png = ImageCodec::EncodePng(img);
+    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    std::printf("kept %s\n", (dir / name).string().c_str());
 }
 
 }  // namespace
