@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -156,6 +157,7 @@ struct GlesBackend::State {
     std::map<std::string, std::unique_ptr<GlProgram>, std::less<>> programs;
     std::set<std::string, std::less<>> failedPrograms;
     std::set<int> lostMeshes;
+    int errorsReported = 0;
     GlProgram* current = nullptr;
     GLuint emptyVao = 0;
     bool floatTargets = false;
@@ -606,6 +608,7 @@ GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
 
 void SetBones(GlProgram* p, const DrawItem& item) {
     if (!item.bones) return;
+    if (GLint loc = p->Loc("vestrel_BonesPerVertex"); loc >= 0) glUniform1i(loc, std::clamp(item.bonesPerVertex, 1, 4));
     if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
         glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
 }
@@ -737,6 +740,18 @@ void GlesBackend::BeginFrame() {
     s_->stateKnown = false;
     s_->current = nullptr;
     glFrontFace(GL_CW);  // the engine's front faces wind clockwise on screen
+}
+
+void GlesBackend::EndFrame() {
+    RenderBackend::EndFrame();
+    // A GL error means a bug here or a driver limit; say so a few times, not every frame.
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        if (s_->errorsReported < 5) {
+            s_->errorsReported++;
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", e);
+            Log::Warning(std::string("GLES 3 renderer: GL error ") + code + " during the frame");
+        }
 }
 
 void GlesBackend::BeginShadows(const FrameLighting& lighting) {

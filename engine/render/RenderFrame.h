@@ -40,6 +40,7 @@ struct DrawItem {
     // Bone palette for skinning on the GPU: 12 floats (three matrix rows) per
     // bone, into the object's space; null for an unskinned draw.
     const std::vector<float>* bones = nullptr;
+    int bonesPerVertex = 4;
 };
 
 struct LightItem {

@@ -77,6 +77,7 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
         d.objectToWorld = m;
         d.worldBounds = DrawBounds(*mesh, sm);
         d.bones = bones;
+        d.bonesPerVertex = BonesPerVertex();
         d.layer = gameObject()->layer();
         d.castShadows = shadowCastingMode != ShadowCastingMode::Off;
         d.receiveShadows = receiveShadows;
