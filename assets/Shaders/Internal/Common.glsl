@@ -169,9 +169,10 @@ vec3 AdditionalLights(vec3 worldPos, vec3 n, vec3 v, vec3 diffuse, vec3 specular
         vec3 l = toLight * inversesqrt(d2);
         float atten = 1.0;
         if (lp.w > 0.5) {
+            // Inverse square, faded to nothing at the light's range.
             float k = d2 * vestrel_LightAtten[i].x;
             float window = clamp(1.0 - k * k, 0.0, 1.0);
-            atten = window * window / max(d2 * vestrel_LightAtten[i].x * 4.0, 0.04);
+            atten = window * window / max(d2, 0.01);
             float cd = dot(vestrel_LightSpotDir[i], -l);
             float spot = clamp((cd - vestrel_LightAtten[i].y) * vestrel_LightAtten[i].z, 0.0, 1.0);
             atten *= spot * spot;

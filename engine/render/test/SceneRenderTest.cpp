@@ -590,3 +590,36 @@ TEST_F(GlScene, AnOverlayCameraDrawsOverTheOneBeforeIt) {
     EXPECT_GT(Region(img, {5, 5, 0}).r, 0.7f);
     Scene::Clear();
 }
+
+TEST_F(GlScene, SpotLightsLightInsideTheirConeAndRange) {
+    CardScene scene;
+    RenderSettings::Current().ambientSkyColor = Color::black;
+    RenderSettings::Current().ambientEquatorColor = Color::black;
+    RenderSettings::Current().ambientGroundColor = Color::black;
+    GameObject* card = GameObject::Find("Card");
+    auto matte = std::make_shared<Material>(Shader::Find("lit"));
+    matte->SetFloat("_Smoothness", 0);
+    card->GetComponent<MeshRenderer>()->SetSharedMaterial(matte);
+    GameObject* lamp = GameObject::Create("Face light");
+    lamp->transform()->SetPosition({0, 0, 1});
+    auto* spot = lamp->AddComponent<Light>();
+    spot->type = LightType::Spot;
+    spot->spotAngle = 40;
+    spot->range = 8;
+    spot->intensity = 6;
+    const Vector3 centre(W / 2.0f, H / 2.0f, 0);
+    struct Case {
+        Vector3 aim;
+        float range;
+        bool lit;
+    } cases[] = {{{0, 0, 1}, 8, true}, {{1, 0, 0.2f}, 8, false}, {{0, 0, 1}, 2.5f, false}};
+    for (const auto& c : cases) {
+        lamp->transform()->SetRotation(Quaternion::LookRotation(c.aim));
+        spot->range = c.range;
+        float b = Brightness(Region(Render(), centre));
+        if (c.lit)
+            EXPECT_GT(b, 0.3f);
+        else
+            EXPECT_LT(b, 0.05f) << "aim " << c.aim.x << " range " << c.range;
+    }
+}
