@@ -148,6 +148,7 @@ struct GlTarget {
 
 struct ColorTarget {
     int width = 0, height = 0;
+    bool hdr = false;
     GLuint fbo = 0, tex = 0;
 };
 
@@ -872,11 +873,12 @@ void EnsureTarget(GlesBackend::State& s, int w, int h, int samples, bool hdr) {
 }
 
 void EnsureColorTarget(ColorTarget& c, int w, int h, bool hdr) {
-    if (c.fbo && c.width == w && c.height == h) return;
+    if (c.fbo && c.width == w && c.height == h && c.hdr == hdr) return;
     if (!c.tex) glGenTextures(1, &c.tex);
     if (!c.fbo) glGenFramebuffers(1, &c.fbo);
     c.width = w;
     c.height = h;
+    c.hdr = hdr;
     glBindTexture(GL_TEXTURE_2D, c.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, hdr ? GL_RGBA16F : GL_RGBA8, w, h, 0, GL_RGBA, hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
                  nullptr);

@@ -176,7 +176,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
 
     std::vector<DrawItem> opaque, transparent;
     for (const auto& item : frame.items) {
-        if (!item.mesh || !item.material || !item.material->shader()) continue;
+        if (!item.mesh || !item.material || !item.material->shader() || item.shadowsOnly) continue;
         if (!LayerVisible(camera.cullingMask, item.layer)) continue;
         if (!InFrustum(viewProj, item.worldBounds)) continue;
         DrawItem d = item;

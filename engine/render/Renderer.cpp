@@ -81,6 +81,7 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
         d.layer = gameObject()->layer();
         d.castShadows = shadowCastingMode != ShadowCastingMode::Off;
         d.receiveShadows = receiveShadows;
+        d.shadowsOnly = shadowCastingMode == ShadowCastingMode::ShadowsOnly;
         out.push_back(d);
     }
 }
