@@ -21,6 +21,7 @@
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
 using namespace vestrel;

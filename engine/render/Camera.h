@@ -16,7 +16,9 @@ class RenderTexture;
 // A view into the scene from its object's pose, looking along +z. Cameras
 // render in order of depth; a camera with a target texture draws into it
 // instead of the screen. Screen points are pixels from the bottom left, with
-// z the distance in front of the camera.
+// z the distance in front of the camera. A camera that clears only depth (or
+// nothing) draws over the picture of the camera before it, when both draw the
+// same size (viewport, render scale, MSAA and HDR alike).
 class Camera : public Behaviour {
 public:
     Camera();

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -147,6 +148,7 @@ struct GlTarget {
 
 struct ColorTarget {
     int width = 0, height = 0;
+    bool hdr = false;
     GLuint fbo = 0, tex = 0;
 };
 
@@ -156,6 +158,7 @@ struct GlesBackend::State {
     std::map<std::string, std::unique_ptr<GlProgram>, std::less<>> programs;
     std::set<std::string, std::less<>> failedPrograms;
     std::set<int> lostMeshes;
+    int errorsReported = 0;
     GlProgram* current = nullptr;
     GLuint emptyVao = 0;
     bool floatTargets = false;
@@ -606,6 +609,7 @@ GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
 
 void SetBones(GlProgram* p, const DrawItem& item) {
     if (!item.bones) return;
+    if (GLint loc = p->Loc("vestrel_BonesPerVertex"); loc >= 0) glUniform1i(loc, std::clamp(item.bonesPerVertex, 1, 4));
     if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
         glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
 }
@@ -739,6 +743,18 @@ void GlesBackend::BeginFrame() {
     glFrontFace(GL_CW);  // the engine's front faces wind clockwise on screen
 }
 
+void GlesBackend::EndFrame() {
+    RenderBackend::EndFrame();
+    // A GL error means a bug here or a driver limit; say so a few times, not every frame.
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        if (s_->errorsReported < 5) {
+            s_->errorsReported++;
+            char code[16];
+            std::snprintf(code, sizeof code, "0x%04X", e);
+            Log::Warning(std::string("GLES 3 renderer: GL error ") + code + " during the frame");
+        }
+}
+
 void GlesBackend::BeginShadows(const FrameLighting& lighting) {
     auto& s = *s_;
     int size = lighting.shadowResolution;
@@ -857,11 +873,12 @@ void EnsureTarget(GlesBackend::State& s, int w, int h, int samples, bool hdr) {
 }
 
 void EnsureColorTarget(ColorTarget& c, int w, int h, bool hdr) {
-    if (c.fbo && c.width == w && c.height == h) return;
+    if (c.fbo && c.width == w && c.height == h && c.hdr == hdr) return;
     if (!c.tex) glGenTextures(1, &c.tex);
     if (!c.fbo) glGenFramebuffers(1, &c.fbo);
     c.width = w;
     c.height = h;
+    c.hdr = hdr;
     glBindTexture(GL_TEXTURE_2D, c.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, hdr ? GL_RGBA16F : GL_RGBA8, w, h, 0, GL_RGBA, hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
                  nullptr);

@@ -28,6 +28,7 @@ public:
     void PrepareTexture(Texture& texture) override;
 
     void BeginFrame() override;
+    void EndFrame() override;
     void BeginShadows(const FrameLighting& lighting) override;
     void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) override;
     void EndShadows() override;

@@ -36,10 +36,12 @@ struct DrawItem {
     int layer = 0;
     bool castShadows = true;
     bool receiveShadows = true;
+    bool shadowsOnly = false;  // casts, but the camera does not draw it
     float sortDepth = 0;  // view depth, filled by the pipeline
     // Bone palette for skinning on the GPU: 12 floats (three matrix rows) per
     // bone, into the object's space; null for an unskinned draw.
     const std::vector<float>* bones = nullptr;
+    int bonesPerVertex = 4;
 };
 
 struct LightItem {

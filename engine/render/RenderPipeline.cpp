@@ -41,9 +41,19 @@ FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const Scen
         out.shadowResolution = std::clamp(frame.quality.shadowResolution, 256, 8192);
         out.cascadeCount = std::clamp(frame.quality.shadowCascades, 1, FrameLighting::MaxCascades);
     }
+    // The shader takes four more lights: directional ones first, then the brightest.
+    std::vector<const LightItem*> extra;
+    for (const auto& l : frame.lights)
+        if (&l != main && l.intensity > 0) extra.push_back(&l);
+    std::stable_sort(extra.begin(), extra.end(), [](const LightItem* a, const LightItem* b) {
+        bool da = a->type == LightType::Directional, db = b->type == LightType::Directional;
+        if (da != db) return da;
+        return a->intensity > b->intensity;
+    });
     int n = 0;
-    for (const auto& l : frame.lights) {
-        if (&l == main || n >= FrameLighting::MaxAdditionalLights || l.intensity <= 0) continue;
+    for (const LightItem* lp : extra) {
+        if (n >= FrameLighting::MaxAdditionalLights) break;
+        const LightItem& l = *lp;
         size_t i = static_cast<size_t>(n++);
         out.lightColor[i] = Scaled(l.color, l.intensity);
         out.lightCullingMask[i] = l.cullingMask;
@@ -176,7 +186,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
 
     std::vector<DrawItem> opaque, transparent;
     for (const auto& item : frame.items) {
-        if (!item.mesh || !item.material || !item.material->shader()) continue;
+        if (!item.mesh || !item.material || !item.material->shader() || item.shadowsOnly) continue;
         if (!LayerVisible(camera.cullingMask, item.layer)) continue;
         if (!InFrustum(viewProj, item.worldBounds)) continue;
         DrawItem d = item;

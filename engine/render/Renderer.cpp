@@ -77,16 +77,14 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
         d.objectToWorld = m;
         d.worldBounds = DrawBounds(*mesh, sm);
         d.bones = bones;
+        d.bonesPerVertex = BonesPerVertex();
         d.layer = gameObject()->layer();
         d.castShadows = shadowCastingMode != ShadowCastingMode::Off;
         d.receiveShadows = receiveShadows;
+        d.shadowsOnly = shadowCastingMode == ShadowCastingMode::ShadowsOnly;
         out.push_back(d);
     }
 }
 
-Mesh* MeshRenderer::DrawMesh() {
-    auto* filter = GetComponent<MeshFilter>();
-    return filter ? filter->sharedMesh.get() : nullptr;
-}
 
 }  // namespace vestrel

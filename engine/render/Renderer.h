@@ -49,6 +49,7 @@ protected:
     virtual Mesh* DrawMesh() = 0;
     // Bones for skinning on the GPU (see DrawItem::bones); null when none.
     virtual const std::vector<float>* BonePalette() { return nullptr; }
+    virtual int BonesPerVertex() const { return 4; }
     // The world box of this frame's draw; by default the mesh's bounds moved along.
     virtual Bounds DrawBounds(Mesh& mesh, int submesh);
 
@@ -56,17 +57,6 @@ private:
     std::vector<std::shared_ptr<Material>> materials_;
     bool ownsMaterial_ = false;
     MaterialPropertyBlock block_;
-};
-
-// Holds the mesh a MeshRenderer on the same object draws.
-class MeshFilter : public Component {
-public:
-    std::shared_ptr<Mesh> sharedMesh;
-};
-
-class MeshRenderer : public Renderer {
-protected:
-    Mesh* DrawMesh() override;
 };
 
 }  // namespace vestrel

@@ -30,7 +30,13 @@ struct ShaderProperty {
 //   #pragma vestrel property _BaseMap texture white
 //   #pragma vestrel pass ShadowCaster
 //   #pragma vestrel tag RenderType Opaque
-// Engine lines are blanked before compiling, so GLSL line numbers stay true.
+// Engine lines are blanked before compiling. Every material shader is
+// compiled after Shaders/Internal/Common.glsl, which declares the engine's
+// uniforms (vestrel_*), the vertex inputs (a_Position ...) and the lighting,
+// shadow, ambient and fog helpers; keywords the material enables and the
+// shader lists become #defines. Uniforms named like properties take the
+// material's (or the renderer's property block's) values; colours arrive as
+// linear light, textures as declared.
 class Shader {
 public:
     // Null, with one warning per name, when no such shader exists or its

@@ -59,11 +59,7 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
     const auto& bw = src.boneWeights();
     const auto& bind = src.bindposes();
     if (withBones && !bw.empty() && !bones.empty()) {
-        int limit = maxBonesPerVertex;
-        if (limit <= 0) {
-            auto q = QualitySettings::Current().skinWeights;
-            limit = q == SkinWeights::TwoBones ? 2 : 4;
-        }
+        int limit = BonesPerVertex();
         Matrix4x4 toLocal = transform()->worldToLocalMatrix();
         std::vector<Matrix4x4> skin(bones.size());
         std::vector<bool> valid(bones.size());
@@ -115,6 +111,11 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
     if (!sharedMesh || !sharedMesh->isReadable()) return;
     Skin(out, true);
+}
+
+int SkinnedMeshRenderer::BonesPerVertex() const {
+    if (maxBonesPerVertex > 0) return std::min(maxBonesPerVertex, 4);
+    return QualitySettings::Current().skinWeights == SkinWeights::TwoBones ? 2 : 4;
 }
 
 bool SkinnedMeshRenderer::UsesGpu() const {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 
 namespace vestrel {
@@ -34,6 +35,7 @@ protected:
     Mesh* DrawMesh() override;
     const std::vector<float>* BonePalette() override;
     Bounds DrawBounds(Mesh& mesh, int submesh) override;
+    int BonesPerVertex() const override;
 
 private:
     void Skin(Mesh& out, bool withBones);

@@ -52,13 +52,19 @@ layout(location = 7) in vec4 a_BoneWeights;
 #ifdef VESTREL_SKINNING
 // Up to 64 bones, each the three rows of an affine matrix into object space.
 uniform vec4 vestrel_Bones[192];
+uniform int vestrel_BonesPerVertex;  // 1 to 4: the quality setting's skin weights
 mat4 BoneMatrix(float index) {
     int i = int(index + 0.5) * 3;
     return transpose(mat4(vestrel_Bones[i], vestrel_Bones[i + 1], vestrel_Bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
 }
 mat4 SkinMatrix() {
-    return BoneMatrix(a_BoneIndices.x) * a_BoneWeights.x + BoneMatrix(a_BoneIndices.y) * a_BoneWeights.y +
-           BoneMatrix(a_BoneIndices.z) * a_BoneWeights.z + BoneMatrix(a_BoneIndices.w) * a_BoneWeights.w;
+    vec4 w = a_BoneWeights;
+    if (vestrel_BonesPerVertex < 4) w.w = 0.0;
+    if (vestrel_BonesPerVertex < 3) w.z = 0.0;
+    if (vestrel_BonesPerVertex < 2) w.y = 0.0;
+    w /= max(w.x + w.y + w.z + w.w, 1e-6);  // the kept weights still sum to one
+    return BoneMatrix(a_BoneIndices.x) * w.x + BoneMatrix(a_BoneIndices.y) * w.y +
+           BoneMatrix(a_BoneIndices.z) * w.z + BoneMatrix(a_BoneIndices.w) * w.w;
 }
 #endif
 
@@ -163,9 +169,10 @@ vec3 AdditionalLights(vec3 worldPos, vec3 n, vec3 v, vec3 diffuse, vec3 specular
         vec3 l = toLight * inversesqrt(d2);
         float atten = 1.0;
         if (lp.w > 0.5) {
+            // Inverse square, faded to nothing at the light's range.
             float k = d2 * vestrel_LightAtten[i].x;
             float window = clamp(1.0 - k * k, 0.0, 1.0);
-            atten = window * window / max(d2 * vestrel_LightAtten[i].x * 4.0, 0.04);
+            atten = window * window / max(d2, 0.01);
             float cd = dot(vestrel_LightSpotDir[i], -l);
             float spot = clamp((cd - vestrel_LightAtten[i].y) * vestrel_LightAtten[i].z, 0.0, 1.0);
             atten *= spot * spot;

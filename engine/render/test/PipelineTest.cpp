@@ -139,7 +139,10 @@ TEST_F(Pipeline, MainLightShadowsSkipCastersThatSwitchedThePassOff) {
     Add("paint", paint, {1, 0, 0});
     Add("unlit", Mat("unlit", "unlit"), {2, 0, 0});  // no shadow pass at all
     Add("off", lit, {-1, 0, 0})->shadowCastingMode = ShadowCastingMode::Off;
-    EXPECT_EQ(Frame().shadowCasterDraws, 1);
+    Add("only", lit, {-2, 0, 0})->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    const FrameStats& s = Frame();
+    EXPECT_EQ(s.shadowCasterDraws, 2);
+    EXPECT_EQ(s.drawCalls, 4) << "the shadows-only caster is not drawn";
     sun->shadows = LightShadows::None;
     EXPECT_EQ(Frame().shadowCasterDraws, 0);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/core/FileUtil.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Cubemap.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/HeadlessGlContext.h"
@@ -178,9 +181,14 @@ Color Region(const Image& img, Vector3 screen, int half = 2) {
 
 float Brightness(Color c) { return (c.r + c.g + c.b) / 3; }
 
+// VESTREL_TEST_KEEP=1 keeps the renders for a look, in the temp folder.
 void Save(const Image& img, const char* name) {
-    FileUtil::WriteAtomically(name, std::string_view(reinterpret_cast<const char*>(ImageCodec::EncodePng(img).data()),
-                                                     ImageCodec::EncodePng(img).size()));
+    if (!std::getenv("VESTREL_TEST_KEEP")) return;
+    auto dir = std::filesystem::temp_directory_path() / "vestrel-render-tests";
+    std::filesystem::create_directories(dir);
+    auto png = ImageCodec::EncodePng(img);
+    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    std::printf("kept %s\n", (dir / name).string().c_str());
 }
 
 }  // namespace
@@ -527,4 +535,91 @@ TEST_F(GlScene, HdrKeepsLightAboveOneForTheBloom) {
     QualitySettings::Current().hdr = true;
     Color hdr = Region(Render(), outside, 1);
     EXPECT_GT(hdr.r, clamped.r + 0.05f) << "only light kept above 1 passes a threshold of 1.04";
+}
+
+TEST_F(GlScene, AmbientProbeAndReflectionCubemapLightTheSurface) {
+    CardScene scene;
+    GameObject* card = GameObject::Find("Card");
+    auto matte = std::make_shared<Material>(Shader::Find("lit"));
+    matte->SetFloat("_Smoothness", 0);
+    card->GetComponent<MeshRenderer>()->SetSharedMaterial(matte);
+    auto& rs = RenderSettings::Current();
+    const Vector3 centre(W / 2.0f, H / 2.0f, 0);
+
+    rs.ambientMode = AmbientMode::Custom;  // no lights: the probe alone lights it
+    rs.ambientProbe.Clear();
+    rs.ambientProbe.AddAmbientLight(Color(0.6f, 0.1f, 0.1f));
+    Color probeLit = Region(Render(), centre);
+    EXPECT_GT(probeLit.r, 0.4f);
+    EXPECT_LT(probeLit.g, probeLit.r * 0.6f);
+
+    // A smooth metal mirrors the reflection cubemap.
+    auto cube = std::make_shared<Cubemap>(8, TextureFormat::RGBA32, true);
+    for (int f = 0; f < 6; ++f) cube->SetPixels(std::vector<Color>(64, Color(0.1f, 0.9f, 0.2f)), static_cast<CubemapFace>(f));
+    cube->Apply(true, true);
+    rs.ambientProbe.Clear();
+    rs.defaultReflectionMode = DefaultReflectionMode::Custom;
+    rs.customReflection = cube;
+    rs.reflectionIntensity = 1;
+    matte->SetFloat("_Metallic", 1);
+    matte->SetFloat("_Smoothness", 0.95f);
+    Color mirrored = Region(Render(), centre);
+    EXPECT_GT(mirrored.g, 0.5f);
+    EXPECT_GT(mirrored.g, mirrored.r * 2);
+    rs.reflectionIntensity = 0;
+    EXPECT_LT(Region(Render(), centre).g, 0.1f);
+}
+
+TEST_F(GlScene, AnOverlayCameraDrawsOverTheOneBeforeIt) {
+    GameObject* base = GameObject::Create("Base camera");
+    auto* first = base->AddComponent<Camera>();
+    first->clearFlags = CameraClearFlags::SolidColor;
+    first->backgroundColor = Color(0.8f, 0.1f, 0.1f, 1);
+    GameObject* over = GameObject::Create("Overlay camera");
+    over->transform()->SetPosition({0, 0, -1});
+    auto* second = over->AddComponent<Camera>();
+    second->depth = 1;
+    second->clearFlags = CameraClearFlags::Depth;  // keeps what the base camera drew
+    second->cullingMask = 1 << 4;
+    auto mat = std::make_shared<Material>(Shader::Find("unlit"));
+    mat->SetColor("_BaseColor", Color(0.1f, 0.8f, 0.1f));
+    AddMesh("Badge", PrimitiveType::Quad, mat, {0, 0, 0}, {0.5f, 0.5f, 1})->gameObject()->SetLayer(4);
+    first->cullingMask = ~(1 << 4);
+    Image img = Render();
+    EXPECT_GT(Region(img, {W / 2.0f, H / 2.0f, 0}).g, 0.7f);
+    EXPECT_GT(Region(img, {5, 5, 0}).r, 0.7f);
+    Scene::Clear();
+}
+
+TEST_F(GlScene, SpotLightsLightInsideTheirConeAndRange) {
+    CardScene scene;
+    RenderSettings::Current().ambientSkyColor = Color::black;
+    RenderSettings::Current().ambientEquatorColor = Color::black;
+    RenderSettings::Current().ambientGroundColor = Color::black;
+    GameObject* card = GameObject::Find("Card");
+    auto matte = std::make_shared<Material>(Shader::Find("lit"));
+    matte->SetFloat("_Smoothness", 0);
+    card->GetComponent<MeshRenderer>()->SetSharedMaterial(matte);
+    GameObject* lamp = GameObject::Create("Face light");
+    lamp->transform()->SetPosition({0, 0, 1});
+    auto* spot = lamp->AddComponent<Light>();
+    spot->type = LightType::Spot;
+    spot->spotAngle = 40;
+    spot->range = 8;
+    spot->intensity = 6;
+    const Vector3 centre(W / 2.0f, H / 2.0f, 0);
+    struct Case {
+        Vector3 aim;
+        float range;
+        bool lit;
+    } cases[] = {{{0, 0, 1}, 8, true}, {{1, 0, 0.2f}, 8, false}, {{0, 0, 1}, 2.5f, false}};
+    for (const auto& c : cases) {
+        lamp->transform()->SetRotation(Quaternion::LookRotation(c.aim));
+        spot->range = c.range;
+        float b = Brightness(Region(Render(), centre));
+        if (c.lit)
+            EXPECT_GT(b, 0.3f);
+        else
+            EXPECT_LT(b, 0.05f) << "aim " << c.aim.x << " range " << c.range;
+    }
 }
