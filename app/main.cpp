@@ -6,6 +6,11 @@
 #include "engine/app/CommandLine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
+#include "engine/gui/GUIPass.h"
+#include "engine/gui/GuiTexture.h"
+#include "engine/render/GlesBackend.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 
 using namespace vestrel;
 
@@ -25,6 +30,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vestrel: %s\n", error.c_str());
         return 1;
     }
+    RenderSystem::Start(cl->batch);
+    // The GUI draws the renderer's textures from their GPU copies, which
+    // generated textures keep once they drop their pixels.
+    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
+        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
+        return gles ? gles->TextureName(texture) : 0u;
+    });
+    GUIPass::Install();
     AudioSystem::Initialize();
     int code = app.Run();
     AudioSystem::Shutdown();

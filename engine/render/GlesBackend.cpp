@@ -447,6 +447,12 @@ std::vector<std::uint8_t> Bytes(const std::vector<Color>& c) {
 
 }  // namespace
 
+unsigned GlesBackend::TextureName(Texture& texture) {
+    PrepareTexture(texture);
+    auto* gt = dynamic_cast<GlTexture*>(texture.gpu.handle.get());
+    return gt && gt->owner == this ? gt->id : 0;
+}
+
 void GlesBackend::PrepareTexture(Texture& texture) {
     auto* existing = dynamic_cast<GlTexture*>(texture.gpu.handle.get());
     bool ours = existing && existing->owner == this;

@@ -39,6 +39,10 @@ public:
     std::optional<Image> ReadRenderTexture(RenderTexture& texture) override;
 
     const std::string& rendererName() const { return rendererName_; }
+    // The GL name of the texture's copy on this context, uploading it first if
+    // needed; 0 when it has none (no pixels and never uploaded here). Lets other
+    // GL drawing on the same context, such as the GUI, sample our textures.
+    unsigned TextureName(Texture& texture);
 
     struct State;  // defined beside the GL code only
 

@@ -623,3 +623,14 @@ TEST_F(GlScene, SpotLightsLightInsideTheirConeAndRange) {
             EXPECT_LT(b, 0.05f) << "aim " << c.aim.x << " range " << c.range;
     }
 }
+
+TEST_F(GlScene, TextureNameStaysAfterThePixelsAreDropped) {
+    auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
+    auto tex = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA32, false);
+    tex->SetPixels32({Color32(255, 0, 0), Color32(0, 255, 0), Color32(0, 0, 255), Color32(9, 9, 9)});
+    tex->Apply(false, true);  // uploaded, then no longer readable
+    ASSERT_FALSE(tex->isReadable());
+    unsigned name = gles->TextureName(*tex);
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(gles->TextureName(*tex), name);  // the same copy, not a fresh upload
+}
