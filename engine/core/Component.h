@@ -18,6 +18,9 @@ public:
     const std::string& name() const;
     const std::string& tag() const;
     bool CompareTag(const std::string& tag) const;
+    // Destroyed this frame: it still exists until the end of the frame, but
+    // nothing should treat it as live any more.
+    bool IsDestroyPending() const { return destroyPending_; }
 
     // The same lookups as on GameObject, from this component's object.
     template <class T>

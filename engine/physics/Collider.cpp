@@ -26,7 +26,7 @@ void Collider::ShapeChanged() { Physics::MarkDirty(this); }
 
 int Collider::QueryLayer() const {
     const GameObject* go = gameObject();
-    if (!enabled_ || !go->activeInHierarchy() || go->IsDestroyPending()) return -1;
+    if (!enabled_ || IsDestroyPending() || !go->activeInHierarchy() || go->IsDestroyPending()) return -1;
     return go->layer();
 }
 

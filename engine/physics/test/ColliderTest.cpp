@@ -287,7 +287,8 @@ TEST_F(ColliderTest, DisabledAndDestroyedObjectsAreNotHit) {
     other->transform()->SetPosition({0, 0, 10});
     auto* box = other->AddComponent<BoxCollider>();
     ASSERT_TRUE(Physics::Raycast(ray, hit));
-    GameObject::Destroy(box);
+    GameObject::Destroy(box);  // a collider destroyed on its own is gone at once too
+    EXPECT_FALSE(Physics::Raycast(ray, hit));
     NextFrame();
     EXPECT_FALSE(Physics::Raycast(ray, hit));
     other->AddComponent<CapsuleCollider>();
