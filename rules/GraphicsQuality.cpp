@@ -128,33 +128,33 @@ float GraphicsQuality::EffectiveRenderScale(GraphicsTier tier) {
 
 void GraphicsQuality::Apply(GraphicsTier tier, CameraQuality* camera, LightShadows* sun, bool* bloom, bool* homeDof,
                             bool isHome) {
-    const GraphicsTierSpec& spec = SpecOf(tier);
+    const GraphicsTierSpec& tierValues = SpecOf(tier);
     QualitySettings& quality = QualitySettings::Current();
-    quality.renderScale = EffectiveRenderScale(spec.Tier);
-    quality.msaaSamples = spec.MsaaSamples;
-    quality.mainLightShadowResolution = spec.ShadowResolution;
-    quality.shadowDistance = spec.ShadowDistance;
-    quality.shadowCascades = spec.ShadowCascades;
+    quality.renderScale = EffectiveRenderScale(tierValues.Tier);
+    quality.msaaSamples = tierValues.MsaaSamples;
+    quality.mainLightShadowResolution = tierValues.ShadowResolution;
+    quality.shadowDistance = tierValues.ShadowDistance;
+    quality.shadowCascades = tierValues.ShadowCascades;
     quality.hdr = true;
-    quality.ssao = spec.Tier == GraphicsTier::High || spec.Tier == GraphicsTier::Ultra;
-    quality.skinWeights = spec.SkinWeights;
-    quality.anisotropicFiltering = spec.Anisotropic;
-    quality.lodBias = spec.LodBias;
+    quality.ssao = tierValues.Tier == GraphicsTier::High || tierValues.Tier == GraphicsTier::Ultra;
+    quality.skinWeights = tierValues.SkinWeights;
+    quality.anisotropicFiltering = tierValues.Anisotropic;
+    quality.lodBias = tierValues.LodBias;
     quality.globalTextureMipmapLimit = 0;
     if (!Application::isBatchMode()) {
-        Application::SetTargetFrameRate(spec.TargetFrameRate);
+        Application::SetTargetFrameRate(tierValues.TargetFrameRate);
         quality.vSyncCount = 0;
     }
-    if (sun) *sun = spec.SoftShadows ? LightShadows::Soft : LightShadows::Hard;
+    if (sun) *sun = tierValues.SoftShadows ? LightShadows::Soft : LightShadows::Hard;
     if (camera) {
-        camera->antiAliasing = spec.AntiAliasing;
-        camera->antiAliasingQuality = spec.AntiAliasingQuality;
+        camera->antiAliasing = tierValues.AntiAliasing;
+        camera->antiAliasingQuality = tierValues.AntiAliasingQuality;
         camera->postProcessing = true;
         camera->dithering = true;
         camera->depthTexture = true;
     }
-    if (bloom) *bloom = spec.Bloom;
-    if (homeDof) *homeDof = spec.HomeDof && isHome;
+    if (bloom) *bloom = tierValues.Bloom;
+    if (homeDof) *homeDof = tierValues.HomeDof && isHome;
 }
 
 }  // namespace vestrel
