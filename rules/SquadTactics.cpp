@@ -7,6 +7,7 @@
 
 #include "rules/GwangalliCourse.h"
 #include "rules/IdolCastingState.h"
+#include "rules/Rounding.h"
 #include "rules/RunSession.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadLineup.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr int VanguardSlot = 0;
 constexpr int CentreSlot = 1;
 constexpr int AnchorSlot = 2;
-
-// Bonuses, the effective level and the defence percentage round half to even;
-// only the team totals round half up, as the run does.
-int RoundEven(float value) { return static_cast<int>(std::nearbyint(static_cast<double>(value))); }
 
 bool InRoster(int performer) { return performer >= 0 && performer < RunnerCatalog::Count(); }
 
@@ -158,8 +155,8 @@ struct ItemBonus {
 ItemBonus ItemBonusOf(StageItemInventory* items, int slot, int performer) {
     ItemBonus b;
     if (!items) return b;
-    b.hp = RoundEven((slot == AnchorSlot ? 1.35f : 1.0f) * static_cast<float>(items->TeamBonusHp()));
-    b.atk = RoundEven((slot == VanguardSlot ? 1.35f : 1.0f) * static_cast<float>(items->TeamBonusAtk()));
+    b.hp = Rounding::HalfEven((slot == AnchorSlot ? 1.35f : 1.0f) * static_cast<float>(items->TeamBonusHp()));
+    b.atk = Rounding::HalfEven((slot == VanguardSlot ? 1.35f : 1.0f) * static_cast<float>(items->TeamBonusAtk()));
     b.reduction = (slot == AnchorSlot ? 1.35f : 1.0f) * items->TeamDefReduction();
     b.heal = (slot == CentreSlot ? 1.3f : 1.0f) * items->TeamHealBonus();
     b.levelBonus = items->ProductionLevelBonus();
@@ -327,10 +324,10 @@ SquadTacticsSummary SquadTactics::Evaluate(const SquadLineup* lineup, StageItemI
     }
 
     const float members = static_cast<float>(count);
-    s.EffectiveTeamLevel = std::max(1, RoundEven(levelSum / members));
+    s.EffectiveTeamLevel = std::max(1, Rounding::HalfEven(levelSum / members));
     s.LevelGap = s.EffectiveTeamLevel - recommended;
     SetReadiness(s);
-    s.AvgDefPercent = RoundEven(reductionSum / members * 100);
+    s.AvgDefPercent = Rounding::HalfEven(reductionSum / members * 100);
 
     const float sound = items ? items->BeatScoreMultiplier() * items->BeatScoreMultiplierFor(lineup) : 1.0f;
     const float lighting = items ? items->StageLightingScoreMultiplier() : 1.0f;

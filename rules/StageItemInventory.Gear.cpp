@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "rules/IdleEconomy.h"
+#include "rules/Rounding.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadLineup.h"
 #include "rules/StageItemInventory.h"
@@ -23,8 +24,7 @@ constexpr int AnchorSlot = 2;
 constexpr int CentreSlot = 1;
 constexpr int VanguardSlot = 0;
 
-int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
-std::string Whole(float v) { return std::to_string(RoundHalfEven(v)); }
+std::string Whole(float v) { return std::to_string(Rounding::HalfEven(v)); }
 
 }  // namespace
 
@@ -278,8 +278,8 @@ void StageItemInventory::GetEquippedCombatStats(const std::string& runnerId, int
         int level = GearLevel(g);
         float hpScale = (g == Necklace || g == Bracelet) && formationSlot == AnchorSlot ? 1.5f : 1.0f;
         float atkScale = (g == Earrings || g == Ring) && formationSlot == VanguardSlot ? 1.5f : 1.0f;
-        bonusHp += RoundHalfEven(GearBonusHp(id, level) * hpScale);
-        bonusAtk += RoundHalfEven(GearBonusAtk(id, level) * atkScale);
+        bonusHp += Rounding::HalfEven(GearBonusHp(id, level) * hpScale);
+        bonusAtk += Rounding::HalfEven(GearBonusAtk(id, level) * atkScale);
         if (g == Necklace) defReduction += (formationSlot == AnchorSlot ? 1.5f : 1.0f) * GearDefReduction(id, level);
         if (g == Bracelet) healBonus += (formationSlot == CentreSlot ? 1.4f : 1.0f) * GearHealBonus(id, level);
     }
@@ -312,11 +312,11 @@ float StageItemInventory::PerfectWindowBonusFor(const SquadLineup* lineup) const
 }
 
 int StageItemInventory::ChorusDropBonusFor(const SquadLineup* lineup) const {
-    return RoundHalfEven(StageGearResonanceFactor(G::RoseRing, lineup) * GearChorusBonus(G::RoseRing, LevelOf(G::RoseRing)));
+    return Rounding::HalfEven(StageGearResonanceFactor(G::RoseRing, lineup) * GearChorusBonus(G::RoseRing, LevelOf(G::RoseRing)));
 }
 
 int StageItemInventory::ExtraCheerSticksFor(const SquadLineup* lineup) const {
-    return RoundHalfEven(StageGearResonanceFactor(G::CrystalBracelet, lineup) * GearExtraSticks(G::CrystalBracelet, LevelOf(G::CrystalBracelet)));
+    return Rounding::HalfEven(StageGearResonanceFactor(G::CrystalBracelet, lineup) * GearExtraSticks(G::CrystalBracelet, LevelOf(G::CrystalBracelet)));
 }
 
 float StageItemInventory::FundRewardMultiplierFor(const SquadLineup* lineup) const {

@@ -7,6 +7,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "rules/IdleEconomy.h"
 #include "rules/RecordFields.h"
+#include "rules/Rounding.h"
 #include "rules/SavedRecord.h"
 
 namespace vestrel {
@@ -14,8 +15,6 @@ namespace vestrel {
 namespace {
 
 const char* const PrefKey = "vestrel.items.jewelry.v3";
-
-int RoundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
 int BandOf(int lv) { return lv <= 3 ? 0 : (lv <= 6 ? 1 : 2); }
 
@@ -306,7 +305,7 @@ std::string StageItemInventory::PillarVisualTag(StageProductionId id, int lv) {
 }
 
 std::string StageItemInventory::PillarStatsLine(StageProductionId id) const {
-    auto percent = [](float fraction) { return std::to_string(RoundHalfEven(fraction * 100.0f)); };
+    auto percent = [](float fraction) { return std::to_string(Rounding::HalfEven(fraction * 100.0f)); };
     switch (id) {
         case StageProductionId::StageEffects:
             return "팀 HP +" + std::to_string(TeamBonusHp()) + " · 피격 -" + percent(TeamDefReduction()) +

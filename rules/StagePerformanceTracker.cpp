@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "rules/GwangalliCourse.h"
+#include "rules/Rounding.h"
 #include "rules/RunSession.h"
 #include "rules/SquadTacticsSummary.h"
 #include "rules/StageItemInventory.h"
@@ -12,12 +13,6 @@
 namespace vestrel {
 
 namespace {
-// Stage-score numbers round half to even.
-int RoundEven(float value) {
-    // The bound keeps the conversion defined whatever the multipliers held.
-    return static_cast<int>(std::clamp(std::nearbyint(value), -1.0e9f, 1.0e9f));
-}
-
 float PositiveOr(float value, float fallback) { return value > 0 ? value : fallback; }
 
 StageGrade GradeFor(int total) {
@@ -80,17 +75,17 @@ void StagePerformanceTracker::RecordBurst(float trackTime, float bpm, float chor
         ++perfectBursts;
         ++chorusDropHits;
         const int base = manualInput ? 1600 : 1200;
-        const int points = RoundEven(m * static_cast<float>(chorusBonus + base + tactics.CenterChorusBonus));
+        const int points = Rounding::HalfEven(m * static_cast<float>(chorusBonus + base + tactics.CenterChorusBonus));
         Callout(manualInput ? "CHORUS DROP! +" : "CHORUS SYNC! +", points, Color(1, 0.84f, 0.34f, 1));
     } else if (beatOffset <= window + 0.115f) {
         ++perfectBursts;
-        const int points = RoundEven((manualInput ? 1200.0f : 860.0f) * m);
+        const int points = Rounding::HalfEven((manualInput ? 1200.0f : 860.0f) * m);
         Callout(manualInput ? "PERFECT BEAT! +" : "ON BEAT +", points, Color(1, 0.56f, 0.86f, 1));
     } else if (beatOffset <= window + 0.2f) {
-        const int points = RoundEven((manualInput ? 850.0f : 680.0f) * m);
+        const int points = Rounding::HalfEven((manualInput ? 850.0f : 680.0f) * m);
         Callout("GREAT BEAT +", points, Color(0.36f, 0.92f, 1, 1));
     } else {
-        Callout("STAGE BURST +", RoundEven(m * 580.0f), Color(0.84f, 0.92f, 1, 1));
+        Callout("STAGE BURST +", Rounding::HalfEven(m * 580.0f), Color(0.84f, 0.92f, 1, 1));
     }
 }
 
@@ -143,21 +138,21 @@ StageScoreResult StagePerformanceTracker::FinalizeRun(const RunFacts& run, Cours
     if (course != CourseKind::Stage || !run.encounter) return FixedCard(firstClear);
 
     StageScoreResult r;
-    r.BeatScore = run.burstCount == 0 ? RoundEven(1400.0f * PositiveOr(tactics.CenterBeatMult, 1.0f)) : beatPoints;
+    r.BeatScore = run.burstCount == 0 ? Rounding::HalfEven(1400.0f * PositiveOr(tactics.CenterBeatMult, 1.0f)) : beatPoints;
     r.BeatScore = std::clamp(r.BeatScore, 0, MaxBeatPoints);
 
     const float finishedShare = static_cast<float>(run.finishers) / static_cast<float>(std::max(1, run.count));
     const float survival = (finishedShare * 2000.0f + run.meanFinishedHealth * 1500.0f) *
                            PositiveOr(tactics.SquadScoreMult, 1.0f) * PositiveOr(tactics.CenterLiveMult, 1.0f);
-    r.SurvivalScore = std::clamp(RoundEven(survival), 0, 3500);
+    r.SurvivalScore = std::clamp(Rounding::HalfEven(survival), 0, 3500);
 
     float climax = fullBurstTriggers <= 0 ? 0.0f : (fullBurstTriggers == 1 ? 1400.0f : 1900.0f);
     if (run.finishers >= run.count) climax += 600.0f;
-    r.ClimaxScore = std::clamp(RoundEven(climax * PositiveOr(tactics.CenterClimaxMult, 1.0f)), 0, 2500);
+    r.ClimaxScore = std::clamp(Rounding::HalfEven(climax * PositiveOr(tactics.CenterClimaxMult, 1.0f)), 0, 2500);
 
     const float lighting = items ? items->StageLightingScoreMultiplier() : 1.0f;
     const int sum = r.BeatScore + r.SurvivalScore + r.ClimaxScore;
-    r.TotalScore = std::clamp(RoundEven(lighting * static_cast<float>(sum)), 0, 10000);
+    r.TotalScore = std::clamp(Rounding::HalfEven(lighting * static_cast<float>(sum)), 0, 10000);
     r.Grade = GradeFor(r.TotalScore);
 
     float reward = items ? items->FundRewardMultiplier() * items->FundRewardMultiplierFor(lineup) : 1.0f;
