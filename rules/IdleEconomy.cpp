@@ -208,7 +208,7 @@ bool IdleEconomy::CanAffordLevelUp(int currentLevel) const { return credits >= U
 
 void IdleEconomy::AddCredits(std::int64_t amount) { credits = CappedCounter::Add(credits, amount, CounterCap); }
 
-int IdleEconomy::AddFans(std::int64_t amount) {
+int IdleEconomy::RaiseFans(std::int64_t amount) {
     if (amount <= 0) return 0;
     totalFans = CappedCounter::Add(totalFans, amount, CounterCap);
     int gems = 0;
@@ -217,6 +217,19 @@ int IdleEconomy::AddFans(std::int64_t amount) {
         ++claimedMilestoneTier;
         gems += FanMilestoneGems[claimedMilestoneTier];
     }
+    return gems;
+}
+
+int IdleEconomy::AddFans(std::int64_t amount) {
+    if (amount <= 0) return 0;
+    const int gems = RaiseFans(amount);
+    Save();
+    return gems;
+}
+
+int IdleEconomy::AddFundsAndFans(std::int64_t funds, std::int64_t fans) {
+    AddCredits(funds);
+    const int gems = RaiseFans(fans);
     Save();
     return gems;
 }
@@ -242,7 +255,6 @@ bool IdleEconomy::ClaimIdleFandom(int buzzLevel, double fanMult, double fundMult
     const std::int64_t funds = Whole(t.funds);
     const int sticks = WholeInt(t.sticks);
     if (fans <= 0 && funds <= 0 && sticks <= 0) return false;
-    AddCredits(funds);
     creditRemainder = std::max(0.0, t.funds - static_cast<double>(funds));
     fanRemainder = std::max(0.0, t.fans - static_cast<double>(fans));
     stickRemainder = std::max(0.0, t.sticks - static_cast<double>(sticks));
@@ -250,8 +262,7 @@ bool IdleEconomy::ClaimIdleFandom(int buzzLevel, double fanMult, double fundMult
     got.fans = fans;
     got.funds = funds;
     got.sticks = sticks;
-    got.milestoneGems = AddFans(fans);
-    if (fans <= 0) Save();
+    got.milestoneGems = AddFundsAndFans(funds, fans);
     return true;
 }
 
@@ -264,8 +275,7 @@ bool IdleEconomy::ClaimGuerrillaLive(int buzzLevel, double fanMult, double fundM
     got.sticks = static_cast<int>(std::min<std::int64_t>(
         std::max<std::int64_t>(2, RoundHalfEven(2.0 * SticksPerHour(buzzLevel))), std::numeric_limits<int>::max()));
     lastWipeoutUtc = nowUtc;
-    AddCredits(got.funds);
-    got.milestoneGems = AddFans(got.fans);
+    got.milestoneGems = AddFundsAndFans(got.funds, got.fans);
     return true;
 }
 
@@ -286,9 +296,7 @@ void IdleEconomy::GrantRunClearReward(int recommendedLevel, bool firstClear, boo
     }
     got.funds = RoundHalfEven(funds * (grade * static_cast<float>(fundsBase)));
     got.fans = RoundHalfEven(fans * (grade * static_cast<float>(fansBase)));
-    AddCredits(got.funds);
-    got.milestoneGems = AddFans(got.fans);
-    if (got.fans <= 0) Save();
+    got.milestoneGems = AddFundsAndFans(got.funds, got.fans);
 }
 
 bool IdleEconomy::TryLevelUpRunner(const std::string& runnerId, int currentLevel) {

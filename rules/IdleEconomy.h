@@ -82,6 +82,8 @@ public:
     // Each change saves the record before it returns.
     int AddFans(std::int64_t amount);  // star gems of the milestones passed
     void AddFunds(std::int64_t amount);
+    // Both in one change, saved once; the star gems of the milestones passed.
+    int AddFundsAndFans(std::int64_t funds, std::int64_t fans);
     bool TrySpendFunds(std::int64_t fundCost);
     bool ClaimIdleFandom(int buzzLevel, double fanMult, double fundMult, std::int64_t nowUtc, Payout& got);
     bool ClaimGuerrillaLive(int buzzLevel, double fanMult, double fundMult, std::int64_t nowUtc, Payout& got);
@@ -105,6 +107,7 @@ private:
     };
     PendingTotals Pending(int buzzLevel, double fanMult, double fundMult, std::int64_t nowUtc) const;
     void AddCredits(std::int64_t amount);
+    int RaiseFans(std::int64_t amount);  // unsaved; the milestone gems
 };
 
 }  // namespace vestrel

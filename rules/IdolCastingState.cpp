@@ -248,8 +248,7 @@ CastingPullResult IdolCastingState::GrantPerformer(int chosen, IdleEconomy* eco,
     }
     if (cheer) cheer->AddSticks(pay.sticks);
     if (eco) {
-        eco->AddFunds(pay.funds);
-        result.MilestoneGems = eco->AddFans(pay.fans);
+        result.MilestoneGems = eco->AddFundsAndFans(pay.funds, pay.fans);
         // The calling pull or exchange saves these with the rest.
         starGems = CappedCounter::Add(starGems, result.MilestoneGems, MaxStarGems);
     }

@@ -148,6 +148,15 @@ TEST_F(IdleEconomyTest, RunClearReward) {
     }
 }
 
+TEST_F(IdleEconomyTest, FundsAndFansPaidTogetherAreSavedTogether) {
+    IdleEconomy e = IdleEconomy::Load();
+    EXPECT_EQ(e.AddFundsAndFans(500, 1000), 150);
+    IdleEconomy back = IdleEconomy::Load();
+    EXPECT_EQ(back.Funds(), 500);
+    EXPECT_EQ(back.TotalFans(), 1000);
+    EXPECT_EQ(back.claimedMilestoneTier, 1);
+}
+
 TEST_F(IdleEconomyTest, FundsSpendingAndTraining) {
     IdleEconomy e = IdleEconomy::Load();
     e.AddFunds(-5);
