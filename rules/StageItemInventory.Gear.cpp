@@ -162,7 +162,7 @@ void StageItemInventory::UnlockGear(StageGearId id, int& mask) {
 
 int StageItemInventory::RecordStageClear(const StageScoreResult& score, bool isEncounter) {
     EnsureArrays();
-    totalStageClears = std::min(MaxStageClears, std::max(0, totalStageClears) + 1);
+    CountStageClear();
     int mask = 0;
     if (totalStageClears >= 1) UnlockGear(StageGearId::PearlNecklace, mask);
     if (totalStageClears >= 3) UnlockGear(StageGearId::RoseRing, mask);

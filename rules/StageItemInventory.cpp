@@ -142,8 +142,14 @@ int StageItemInventory::DrainLegacyGiftsToSticks() {
 }
 
 void StageItemInventory::RecordStageClear() {
-    totalStageClears = std::min(MaxStageClears, std::max(0, totalStageClears) + 1);
+    CountStageClear();
     Save();
+}
+
+// Counted wide: a stored count may sit at the top of int, beyond the cap.
+void StageItemInventory::CountStageClear() {
+    const std::int64_t count = std::int64_t{std::max(0, totalStageClears)} + 1;
+    totalStageClears = static_cast<int>(std::min<std::int64_t>(MaxStageClears, count));
 }
 
 // ---- pillar levels and costs

@@ -166,6 +166,7 @@ private:
     }
     int ShownSlot(int gear) const;
     void TakeOff(int gear);
+    void CountStageClear();
     void UnlockGear(StageGearId id, int& mask);
 };
 

@@ -251,6 +251,16 @@ TEST(StageItemInventory, StageClearsAreCapped) {
     items.totalStageClears = 999999;
     items.RecordStageClear();
     EXPECT_EQ(items.TotalStageClears(), 999999);
+
+    // A stored count at the top of int must not wrap when one more clear comes.
+    for (bool scored : {false, true}) {
+        PlayerPrefs::SetString(Key, "{\"totalStageClears\":2147483647}");
+        StageItemInventory stored = StageItemInventory::Load();
+        if (scored) stored.RecordStageClear(StageScoreResult{}, false);
+        else stored.RecordStageClear();
+        EXPECT_EQ(stored.TotalStageClears(), 999999) << scored;
+        EXPECT_EQ(StageItemInventory::Load().TotalStageClears(), 999999) << scored;
+    }
 }
 
 TEST(StageItemInventory, PillarTexts) {
