@@ -1,11 +1,13 @@
 #include "rules/CoastRunRecord.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/core/PlayerPrefs.h"
+#include "rules/CappedCounter.h"
 #include "rules/RecordFields.h"
 #include "rules/RunSession.h"
 #include "rules/RunnerCatalog.h"
@@ -15,8 +17,8 @@ namespace vestrel {
 
 namespace {
 
-int Incremented(int counter) { return counter >= INT_MAX ? INT_MAX : (counter < 0 ? 0 : counter) + 1; }
-
+// A stored negative count reads as none.
+int Incremented(int counter) { return CappedCounter::Add(std::max(0, counter), 1, INT_MAX); }
 
 // The run time is kept in single precision; written through its shortest
 // decimal form so the saved text reads 58.1, not 58.099998474121094.
