@@ -159,6 +159,11 @@ void GwangalliCourse::SetSurvey(std::vector<Vector3> path, std::vector<double> d
     surveyedPath = std::move(path);
     surveyedDistance = std::move(distance);
     surveyedWidth = std::move(width);
+    // Poses are taken every frame for every runner; the tangents at the points
+    // are the same each time, so they are worked out once here.
+    surveyedTangent.resize(surveyedPath.size());
+    for (std::size_t i = 0; i < surveyedPath.size(); ++i)
+        surveyedTangent[i] = TangentThrough(surveyedPath, static_cast<int>(i));
 }
 
 void GwangalliCourse::FitSurvey() {

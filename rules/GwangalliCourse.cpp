@@ -92,12 +92,17 @@ int GwangalliCourse::SurveySample(double at, double& t) const {
     return i;
 }
 
-Vector3 GwangalliCourse::SurveyTangent(int index) const {
-    int n = static_cast<int>(surveyedPath.size());
+Vector3 GwangalliCourse::TangentThrough(const std::vector<Vector3>& path, int index) {
+    int n = static_cast<int>(path.size());
     if (n < 2) return Vector3::zero;
-    Vector3 ahead = surveyedPath[std::clamp(index + 1, 0, n - 1)];
-    Vector3 behind = surveyedPath[std::clamp(index - 1, 0, n - 1)];
+    Vector3 ahead = path[std::clamp(index + 1, 0, n - 1)];
+    Vector3 behind = path[std::clamp(index - 1, 0, n - 1)];
     return (ahead - behind).normalized();
+}
+
+Vector3 GwangalliCourse::SurveyTangent(int index) const {
+    if (index >= 0 && index < static_cast<int>(surveyedTangent.size())) return surveyedTangent[index];
+    return TangentThrough(surveyedPath, index);
 }
 
 CoursePose GwangalliCourse::At(double distance, double lane) const {

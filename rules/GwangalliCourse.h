@@ -111,9 +111,11 @@ private:
     std::vector<Vector3> surveyedPath;
     std::vector<double> surveyedDistance;
     std::vector<float> surveyedWidth;
+    std::vector<Vector3> surveyedTangent;  // one a point, from its neighbours
     bool scenic = false;
 
     const Piece& PieceAt(double d) const;
+    static Vector3 TangentThrough(const std::vector<Vector3>& path, int index);
     static bool ReadRound(const Json& round, GwangalliCourse& out, std::string& why);
     std::string Problem() const;
     static void AppendFile(std::vector<GwangalliCourse>& list, const char* file, bool fit);
