@@ -1,8 +1,6 @@
 #include "rules/GameLocale.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "rules/AsciiText.h"
 #include "rules/StoredSetting.h"
 
 namespace vestrel {
@@ -15,16 +13,10 @@ std::function<std::string()>& SystemLanguageSource() {
     static std::function<std::string()> source;
     return source;
 }
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 }  // namespace
 
 AppLanguage GameLocale::FromSystemLanguage(const std::string& name) {
-    std::string lower = Lower(name);
+    std::string lower = AsciiText::Lower(name);
     // A locale code carries the language before its region, encoding or modifier.
     std::string code = lower.substr(0, lower.find_first_of("_-.@"));
     if (code == "ko" || code == "korean") return AppLanguage::Ko;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
+#include "rules/AsciiText.h"
 #include "rules/StoredSetting.h"
 
 namespace vestrel {
@@ -31,16 +32,10 @@ GraphicsDevice& CurrentDevice() {
     return device;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The major number of a model name such as "iPhone15,3": the digits after the
 // prefix up to the first comma or the end; nothing when they are not all digits.
 std::optional<int> ModelMajor(const std::string& model, const std::string& prefix) {
-    if (model.size() <= prefix.size() || Lower(model.substr(0, prefix.size())) != Lower(prefix)) return std::nullopt;
+    if (model.size() <= prefix.size() || !AsciiText::EqualsIgnoreCase(std::string_view(model).substr(0, prefix.size()), prefix)) return std::nullopt;
     std::string digits = model.substr(prefix.size());
     digits = digits.substr(0, digits.find(','));
     if (digits.empty() || digits.size() > 6) return std::nullopt;
@@ -105,7 +100,7 @@ GraphicsTier GraphicsQuality::DetectAndroidRecommendedTier(int ramMb, const std:
         "adreno (tm) 740", "adreno 740",      "adreno (tm) 750", "adreno 750",     "adreno (tm) 830", "adreno 830",
         "immortalis-g715", "immortalis-g720", "immortalis-g925", "xclipse 940",    "xclipse 950",     "powervr dxt",
     };
-    const std::string gpu = Lower(gpuName);
+    const std::string gpu = AsciiText::Lower(gpuName);
     if (ramMb > 7499) {
         for (const char* name : Flagships)
             if (gpu.find(name) != std::string::npos) return GraphicsTier::High;

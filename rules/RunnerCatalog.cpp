@@ -2,25 +2,11 @@
 
 #include "engine/core/ArgumentError.h"
 #include "engine/core/Log.h"
+#include "rules/AsciiText.h"
 
 namespace vestrel {
 
 namespace {
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
 
 RunnerProfile BuiltIn(const char* id, const char* name, RunnerGrade grade, RunnerAccess access, RunnerRole role,
                       const char* design, const char* title, const char* card, const char* body) {
@@ -112,23 +98,23 @@ void RunnerCatalog::ClearOta() {
 }
 
 RunnerGrade RunnerCatalog::ParseGrade(std::string_view raw) {
-    if (EqualsIgnoreCase(raw, "SSR")) return RunnerGrade::SSR;
-    if (EqualsIgnoreCase(raw, "SR")) return RunnerGrade::SR;
+    if (AsciiText::EqualsIgnoreCase(raw, "SSR")) return RunnerGrade::SSR;
+    if (AsciiText::EqualsIgnoreCase(raw, "SR")) return RunnerGrade::SR;
     return RunnerGrade::R;
 }
 
 RunnerAccess RunnerCatalog::ParseAccess(std::string_view raw) {
-    if (EqualsIgnoreCase(raw, "Featured")) return RunnerAccess::Featured;
-    if (EqualsIgnoreCase(raw, "Unlockable")) return RunnerAccess::Unlockable;
+    if (AsciiText::EqualsIgnoreCase(raw, "Featured")) return RunnerAccess::Featured;
+    if (AsciiText::EqualsIgnoreCase(raw, "Unlockable")) return RunnerAccess::Unlockable;
     return RunnerAccess::FreeStarter;
 }
 
 RunnerRole RunnerCatalog::ParseRole(std::string_view raw, std::string_view id) {
-    if (EqualsIgnoreCase(raw, "Healer")) return RunnerRole::Healer;
-    if (EqualsIgnoreCase(raw, "Defender")) return RunnerRole::Defender;
-    if (EqualsIgnoreCase(raw, "Striker")) return RunnerRole::Striker;
+    if (AsciiText::EqualsIgnoreCase(raw, "Healer")) return RunnerRole::Healer;
+    if (AsciiText::EqualsIgnoreCase(raw, "Defender")) return RunnerRole::Defender;
+    if (AsciiText::EqualsIgnoreCase(raw, "Striker")) return RunnerRole::Striker;
     // Older manifests carry no role: guess it from the idol's id.
-    std::string lower = Lower(id);
+    std::string lower = AsciiText::Lower(id);
     if (lower.find("snow") != std::string::npos || lower.find("seraphina") != std::string::npos || lower == "cast-j")
         return RunnerRole::Healer;
     if (lower.find("rose") != std::string::npos || lower == "harin") return RunnerRole::Defender;
