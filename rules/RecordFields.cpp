@@ -15,6 +15,15 @@ const Json* RecordFields::Field(const char* name) const {
     return &*it;
 }
 
+const Json* RecordFields::List(const char* name) {
+    const Json* v = Field(name);
+    if (v && !v->is_array()) {
+        Note(name, "is not a list");
+        return nullptr;
+    }
+    return v;
+}
+
 void RecordFields::Note(const char* name, const char* what) { problems_->push_back(where_ + name + " " + what); }
 
 std::int64_t RecordFields::Int64(const char* name, std::int64_t fallback) {
@@ -64,12 +73,8 @@ std::string RecordFields::String(const char* name, const std::string& fallback) 
 
 std::vector<RecordFields> RecordFields::Objects(const char* name) {
     std::vector<RecordFields> out;
-    const Json* v = Field(name);
+    const Json* v = List(name);
     if (!v) return out;
-    if (!v->is_array()) {
-        Note(name, "is not a list");
-        return out;
-    }
     std::string prefix = where_ + name + "[";
     for (std::size_t i = 0; i < v->size(); ++i) {
         const Json& element = (*v)[i];
@@ -84,12 +89,8 @@ std::vector<RecordFields> RecordFields::Objects(const char* name) {
 
 std::vector<std::string> RecordFields::Strings(const char* name) {
     std::vector<std::string> out;
-    const Json* v = Field(name);
+    const Json* v = List(name);
     if (!v) return out;
-    if (!v->is_array()) {
-        Note(name, "is not a list");
-        return out;
-    }
     for (const Json& element : *v) {
         if (element.is_string()) {
             out.push_back(element.get<std::string>());
@@ -102,12 +103,8 @@ std::vector<std::string> RecordFields::Strings(const char* name) {
 
 std::vector<int> RecordFields::IntList(const char* name) {
     std::vector<int> out;
-    const Json* v = Field(name);
+    const Json* v = List(name);
     if (!v) return out;
-    if (!v->is_array()) {
-        Note(name, "is not a list");
-        return out;
-    }
     for (const Json& element : *v) {
         bool whole = element.is_number_integer() && !(element.is_number_unsigned() && element.get<std::uint64_t>() > INT_MAX) &&
                      element.get<std::int64_t>() >= INT_MIN && element.get<std::int64_t>() <= INT_MAX;

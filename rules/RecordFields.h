@@ -39,6 +39,8 @@ private:
     RecordFields(const Json& record, std::string where, std::shared_ptr<std::vector<std::string>> problems)
         : record_(record), where_(std::move(where)), problems_(std::move(problems)) {}
     const Json* Field(const char* name) const;
+    // The field when it is a list; absent, null or noted as not a list gives null.
+    const Json* List(const char* name);
     void Note(const char* name, const char* what);
 
     const Json& record_;
