@@ -71,6 +71,14 @@ std::string RecordFields::String(const char* name, const std::string& fallback) 
     return fallback;
 }
 
+bool RecordFields::Bool(const char* name, bool fallback) {
+    const Json* v = Field(name);
+    if (!v) return fallback;
+    if (v->is_boolean()) return v->get<bool>();
+    Note(name, "is not true or false");
+    return fallback;
+}
+
 std::vector<RecordFields> RecordFields::Objects(const char* name) {
     std::vector<RecordFields> out;
     const Json* v = List(name);
@@ -110,6 +118,17 @@ std::vector<int> RecordFields::IntList(const char* name) {
                      element.get<std::int64_t>() >= INT_MIN && element.get<std::int64_t>() <= INT_MAX;
         if (!whole) Note(name, "holds an element that is not a whole number");
         out.push_back(whole ? static_cast<int>(element.get<std::int64_t>()) : 0);
+    }
+    return out;
+}
+
+std::vector<std::string> RecordFields::StringList(const char* name) {
+    std::vector<std::string> out;
+    const Json* v = List(name);
+    if (!v) return out;
+    for (const Json& element : *v) {
+        if (!element.is_string() && !element.is_null()) Note(name, "holds an element that is not a text");
+        out.push_back(element.is_string() ? element.get<std::string>() : std::string());
     }
     return out;
 }

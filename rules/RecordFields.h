@@ -20,6 +20,7 @@ public:
     int Int(const char* name, int fallback);
     double Double(const char* name, double fallback);
     std::string String(const char* name, const std::string& fallback = "");
+    bool Bool(const char* name, bool fallback);
     // The elements of a list of objects; other elements are skipped and noted.
     std::vector<RecordFields> Objects(const char* name);
     // The texts of a list of texts; other elements are skipped and noted.
@@ -27,6 +28,10 @@ public:
     // A list of whole numbers read by position (the place of an element means
     // something): an element that is not a whole number reads as 0 and is noted.
     std::vector<int> IntList(const char* name);
+    // A list of texts read by position: a null element reads as empty text (as
+    // older records wrote it); any other element that is not a text also reads
+    // as empty and is noted.
+    std::vector<std::string> StringList(const char* name);
 
     // When anything was noted, keeps the record's stored text under the backup
     // key with a warning naming the fields.

@@ -18,29 +18,6 @@ const char* const PrefKey = "vestrel.items.jewelry.v3";
 
 int BandOf(int lv) { return lv <= 3 ? 0 : (lv <= 6 ? 1 : 2); }
 
-// A list of runner ids; null entries read as empty, as an older record wrote them.
-std::vector<std::string> IdList(const Json& record, const char* name, bool& damaged) {
-    std::vector<std::string> values;
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return values;
-    if (!it->is_array()) {
-        damaged = true;
-        return values;
-    }
-    for (const Json& entry : *it) {
-        if (!entry.is_string() && !entry.is_null()) damaged = true;
-        values.push_back(entry.is_string() ? entry.get<std::string>() : std::string());
-    }
-    return values;
-}
-
-bool Flag(const Json& record, const char* name, bool& damaged) {
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return false;
-    if (!it->is_boolean()) damaged = true;
-    return it->is_boolean() && it->get<bool>();
-}
-
 }  // namespace
 
 // ---- record
@@ -67,11 +44,11 @@ StageItemInventory StageItemInventory::FromJson(const Json& record, bool& damage
     StageItemInventory items;
     RecordFields fields(record);
     items.gearLevels = fields.IntList("gearLevels");
-    items.equippedRunners = IdList(record, "equippedRunners", damaged);
+    items.equippedRunners = fields.StringList("equippedRunners");
     items.equippedSlotIndex = fields.IntList("equippedSlotIndex");
     items.bouquets = fields.Int("bouquets", 0);
     items.crowns = fields.Int("crowns", 0);
-    items.migratedLegacyPillars = Flag(record, "migratedLegacyPillars", damaged);
+    items.migratedLegacyPillars = fields.Bool("migratedLegacyPillars", false);
     items.stageLightingLevel = fields.Int("stageLightingLevel", 0);
     items.soundSystemLevel = fields.Int("soundSystemLevel", 0);
     items.stageEffectsLevel = fields.Int("stageEffectsLevel", 0);

@@ -64,6 +64,28 @@ TEST(StageItemInventory, UnreadableTextIsKeptAsideAndReplaced) {
     EXPECT_EQ(items.gearLevels, (std::vector<int>{1, 0, 0, 0, 0}));
     EXPECT_EQ(items.bouquets, 0);
     EXPECT_EQ(PlayerPrefs::GetString(std::string(Key) + ".unreadable"), damaged);
+
+    // Null runner ids are how older records wrote "not worn"; other kinds are damage.
+    struct Case {
+        const char* text;
+        std::vector<std::string> runners;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"{\"equippedRunners\":[\"mina\",null,\"\",null,\"harin\"],\"migratedLegacyPillars\":true}",
+         {"mina", "", "", "", "harin"}, false},
+        {"{\"equippedRunners\":[\"mina\",7,\"\",\"\",\"\"],\"migratedLegacyPillars\":true}",
+         {"mina", "", "", "", ""}, true},
+        {"{\"equippedRunners\":\"mina\",\"migratedLegacyPillars\":true}", {"", "", "", "", ""}, true},
+        {"{\"migratedLegacyPillars\":1}", {"", "", "", "", ""}, true},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::UseMemory();
+        PlayerPrefs::SetString(Key, c.text);
+        items = StageItemInventory::Load();
+        EXPECT_EQ(items.equippedRunners, c.runners) << c.text;
+        EXPECT_EQ(PlayerPrefs::HasKey(std::string(Key) + ".unreadable"), c.keptAside) << c.text;
+    }
 }
 
 TEST(StageItemInventory, OlderRecordsMigrateOnce) {
