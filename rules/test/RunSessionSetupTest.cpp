@@ -7,6 +7,7 @@
 
 #include "engine/core/ArgumentError.h"
 #include "rules/RunSession.h"
+#include "rules/test/ExpectArgumentError.h"
 
 using namespace vestrel;
 
@@ -25,15 +26,6 @@ std::vector<double> BlockerStations(const RunSession& s) {
     std::vector<double> at;
     for (const auto& b : s.Blockers()) at.push_back(b.At);
     return at;
-}
-
-void ExpectError(const char* param, const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error for " << param;
-    } catch (const ArgumentError& e) {
-        EXPECT_EQ(e.ParamName(), param);
-    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/ArgumentError.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadLineup.h"
+#include "rules/test/ExpectArgumentError.h"
 
 using namespace vestrel;
 
@@ -19,15 +20,6 @@ SquadLineup Of(int m0, int m1, int m2) {
     if (m1 >= 0) l.Assign(1, m1);
     if (m2 >= 0) l.Assign(2, m2);
     return l;
-}
-
-void ExpectError(const char* param, const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error for " << param;
-    } catch (const ArgumentError& e) {
-        EXPECT_EQ(e.ParamName(), param);
-    }
 }
 
 }  // namespace
