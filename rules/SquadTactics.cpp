@@ -152,7 +152,7 @@ struct ItemBonus {
     float gearLevelBonus = 0;
 };
 
-ItemBonus ItemBonusOf(StageItemInventory* items, int slot, int performer) {
+ItemBonus ItemBonusOf(const StageItemInventory* items, int slot, int performer) {
     ItemBonus b;
     if (!items) return b;
     b.hp = Rounding::HalfEven((slot == AnchorSlot ? 1.35f : 1.0f) * static_cast<float>(items->TeamBonusHp()));
@@ -262,7 +262,7 @@ SquadTactics::CenterEffect SquadTactics::ResolveCenterEffect(int performer, cons
     return c;
 }
 
-SquadTacticsSummary SquadTactics::Evaluate(const SquadLineup* lineup, StageItemInventory* items, int teamLevel,
+SquadTacticsSummary SquadTactics::Evaluate(const SquadLineup* lineup, const StageItemInventory* items, int teamLevel,
                                            const GwangalliCourse* course, const IdolCastingState* casting,
                                            std::span<const int> runnerLevels) {
     // The scenic course is a warm-up whatever level its data names.

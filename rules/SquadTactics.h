@@ -40,9 +40,8 @@ public:
 
     // Any of lineup, items, casting and course may be absent. `runnerLevels`
     // holds the level of each member by party index; a missing entry or one of
-    // 0 or less means the team level. The inventory is not const because its
-    // queries repair short lists in place.
-    static SquadTacticsSummary Evaluate(const SquadLineup* lineup, StageItemInventory* items, int teamLevel,
+    // 0 or less means the team level.
+    static SquadTacticsSummary Evaluate(const SquadLineup* lineup, const StageItemInventory* items, int teamLevel,
                                         const GwangalliCourse* course, const IdolCastingState* casting,
                                         std::span<const int> runnerLevels);
 };

@@ -47,7 +47,7 @@ void StagePerformanceTracker::Reset() {
 }
 
 void StagePerformanceTracker::RecordBurst(float trackTime, float bpm, float chorusDropAt, bool fullBurst,
-                                          bool manualInput, StageItemInventory* items, const SquadLineup* lineup,
+                                          bool manualInput, const StageItemInventory* items, const SquadLineup* lineup,
                                           const SquadTacticsSummary& tactics) {
     if (fullBurst) ++fullBurstTriggers;
     const float beat = 60.0f / std::max(60.0f, bpm);
@@ -123,7 +123,7 @@ StagePerformanceTracker::CourseKind StagePerformanceTracker::KindOf(const Gwanga
 }
 
 StageScoreResult StagePerformanceTracker::FinalizeRun(const RunSession* run, CourseKind course, bool firstClear,
-                                                      bool alreadyHadS, StageItemInventory* items,
+                                                      bool alreadyHadS, const StageItemInventory* items,
                                                       const SquadLineup* lineup,
                                                       const SquadTacticsSummary& tactics) const {
     if (!run) return StageScoreResult{};
@@ -131,7 +131,7 @@ StageScoreResult StagePerformanceTracker::FinalizeRun(const RunSession* run, Cou
 }
 
 StageScoreResult StagePerformanceTracker::FinalizeRun(const RunFacts& run, CourseKind course, bool firstClear,
-                                                      bool alreadyHadS, StageItemInventory* items,
+                                                      bool alreadyHadS, const StageItemInventory* items,
                                                       const SquadLineup* lineup,
                                                       const SquadTacticsSummary& tactics) const {
     if (run.finishers <= 0) return StageScoreResult{};

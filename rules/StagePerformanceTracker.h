@@ -47,19 +47,19 @@ public:
     // trackTime: position of the run music at the burst, negative without music
     // timing. items may be absent.
     void RecordBurst(float trackTime, float bpm, float chorusDropAt, bool fullBurst, bool manualInput,
-                     StageItemInventory* items, const SquadLineup* lineup, const SquadTacticsSummary& tactics);
+                     const StageItemInventory* items, const SquadLineup* lineup, const SquadTacticsSummary& tactics);
 
     // The stage score of a completed run; the tracker is left as it is.
     StageScoreResult FinalizeRun(const RunSession* run, CourseKind course, bool firstClear, bool alreadyHadS,
-                                 StageItemInventory* items, const SquadLineup* lineup,
+                                 const StageItemInventory* items, const SquadLineup* lineup,
                                  const SquadTacticsSummary& tactics) const;
     StageScoreResult FinalizeRun(const RunSession* run, const GwangalliCourse* course, bool firstClear,
-                                 bool alreadyHadS, StageItemInventory* items, const SquadLineup* lineup,
+                                 bool alreadyHadS, const StageItemInventory* items, const SquadLineup* lineup,
                                  const SquadTacticsSummary& tactics) const {
         return FinalizeRun(run, KindOf(course), firstClear, alreadyHadS, items, lineup, tactics);
     }
     StageScoreResult FinalizeRun(const RunFacts& run, CourseKind course, bool firstClear, bool alreadyHadS,
-                                 StageItemInventory* items, const SquadLineup* lineup,
+                                 const StageItemInventory* items, const SquadLineup* lineup,
                                  const SquadTacticsSummary& tactics) const;
 
 private:
