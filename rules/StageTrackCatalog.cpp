@@ -140,6 +140,24 @@ const std::vector<StageTrackInfo>& TrackRows() {
     return rows;
 }
 
+template <typename Row>
+using IdIndex = std::map<std::string, const Row*, std::less<>>;
+
+// A later row with the same id wins.
+template <typename Row>
+IdIndex<Row> IndexById(const std::vector<Row>& rows) {
+    IdIndex<Row> index;
+    for (const Row& row : rows) index[row.Id] = &row;
+    return index;
+}
+
+template <typename Row>
+const Row* FindIn(const IdIndex<Row>& index, std::string_view id) {
+    if (id.empty()) return nullptr;
+    auto it = index.find(id);
+    return it == index.end() ? nullptr : it->second;
+}
+
 // Clears summed wide and saturated, so records near the counter cap cannot wrap.
 int SaturatedSum(std::int64_t sum) { return sum > INT_MAX ? INT_MAX : static_cast<int>(sum); }
 
@@ -154,34 +172,18 @@ const std::vector<StageAlbumInfo>& StageTrackCatalog::Albums() { return AlbumRow
 const std::vector<StageTrackInfo>& StageTrackCatalog::Tracks() { return TrackRows(); }
 
 const std::map<std::string, const StageTrackInfo*, std::less<>>& StageTrackCatalog::ById() {
-    static const auto byId = [] {
-        std::map<std::string, const StageTrackInfo*, std::less<>> map;
-        for (const StageTrackInfo& track : Tracks()) map[track.Id] = &track;
-        return map;
-    }();
+    static const auto byId = IndexById(Tracks());
     return byId;
 }
 
 const std::map<std::string, const StageAlbumInfo*, std::less<>>& StageTrackCatalog::AlbumById() {
-    static const auto byId = [] {
-        std::map<std::string, const StageAlbumInfo*, std::less<>> map;
-        for (const StageAlbumInfo& album : Albums()) map[album.Id] = &album;
-        return map;
-    }();
+    static const auto byId = IndexById(Albums());
     return byId;
 }
 
-const StageTrackInfo* StageTrackCatalog::Find(std::string_view trackId) {
-    if (trackId.empty()) return nullptr;
-    auto it = ById().find(trackId);
-    return it == ById().end() ? nullptr : it->second;
-}
+const StageTrackInfo* StageTrackCatalog::Find(std::string_view trackId) { return FindIn(ById(), trackId); }
 
-const StageAlbumInfo* StageTrackCatalog::FindAlbum(std::string_view albumId) {
-    if (albumId.empty()) return nullptr;
-    auto it = AlbumById().find(albumId);
-    return it == AlbumById().end() ? nullptr : it->second;
-}
+const StageAlbumInfo* StageTrackCatalog::FindAlbum(std::string_view albumId) { return FindIn(AlbumById(), albumId); }
 
 const StageTrackInfo* StageTrackCatalog::DefaultTrackForCourse(std::string_view courseId, bool isJongno) {
     const char* id = TrackGoldenWave;
