@@ -14,7 +14,6 @@ using namespace vestrel;
 // per-frame rule code allocates nothing.
 namespace {
 std::atomic<long long> allocatedBytes{0};
-std::atomic<long long> allocationCount{0};
 }  // namespace
 
 // GCC takes the malloc/free pair of these replacements for a mismatch with new/delete.
@@ -22,7 +21,6 @@ std::atomic<long long> allocationCount{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     allocatedBytes += static_cast<long long>(size);
-    ++allocationCount;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
