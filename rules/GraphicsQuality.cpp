@@ -35,7 +35,9 @@ GraphicsDevice& CurrentDevice() {
 // The major number of a model name such as "iPhone15,3": the digits after the
 // prefix up to the first comma or the end; nothing when they are not all digits.
 std::optional<int> ModelMajor(const std::string& model, const std::string& prefix) {
-    if (model.size() <= prefix.size() || !AsciiText::EqualsIgnoreCase(std::string_view(model).substr(0, prefix.size()), prefix)) return std::nullopt;
+    if (model.size() <= prefix.size() ||
+        !AsciiText::EqualsIgnoreCase(std::string_view(model).substr(0, prefix.size()), prefix))
+        return std::nullopt;
     std::string digits = model.substr(prefix.size());
     digits = digits.substr(0, digits.find(','));
     if (digits.empty() || digits.size() > 6) return std::nullopt;

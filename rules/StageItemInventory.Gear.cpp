@@ -312,11 +312,13 @@ float StageItemInventory::PerfectWindowBonusFor(const SquadLineup* lineup) const
 }
 
 int StageItemInventory::ChorusDropBonusFor(const SquadLineup* lineup) const {
-    return Rounding::HalfEven(StageGearResonanceFactor(G::RoseRing, lineup) * GearChorusBonus(G::RoseRing, LevelOf(G::RoseRing)));
+    return Rounding::HalfEven(StageGearResonanceFactor(G::RoseRing, lineup) *
+                              GearChorusBonus(G::RoseRing, LevelOf(G::RoseRing)));
 }
 
 int StageItemInventory::ExtraCheerSticksFor(const SquadLineup* lineup) const {
-    return Rounding::HalfEven(StageGearResonanceFactor(G::CrystalBracelet, lineup) * GearExtraSticks(G::CrystalBracelet, LevelOf(G::CrystalBracelet)));
+    return Rounding::HalfEven(StageGearResonanceFactor(G::CrystalBracelet, lineup) *
+                              GearExtraSticks(G::CrystalBracelet, LevelOf(G::CrystalBracelet)));
 }
 
 float StageItemInventory::FundRewardMultiplierFor(const SquadLineup* lineup) const {

@@ -96,10 +96,6 @@ void StagePerformanceTracker::Callout(const char* text, int points, Color color)
     LastCalloutAt = Time::unscaledTime();
 }
 
-}  // namespace vestrel
-
-namespace vestrel {
-
 StagePerformanceTracker::RunFacts StagePerformanceTracker::RunFacts::Of(const RunSession& run) {
     RunFacts facts;
     facts.count = run.Count();
@@ -138,7 +134,8 @@ StageScoreResult StagePerformanceTracker::FinalizeRun(const RunFacts& run, Cours
     if (course != CourseKind::Stage || !run.encounter) return FixedCard(firstClear);
 
     StageScoreResult r;
-    r.BeatScore = run.burstCount == 0 ? Rounding::HalfEven(1400.0f * PositiveOr(tactics.CenterBeatMult, 1.0f)) : beatPoints;
+    r.BeatScore =
+        run.burstCount == 0 ? Rounding::HalfEven(1400.0f * PositiveOr(tactics.CenterBeatMult, 1.0f)) : beatPoints;
     r.BeatScore = std::clamp(r.BeatScore, 0, MaxBeatPoints);
 
     const float finishedShare = static_cast<float>(run.finishers) / static_cast<float>(std::max(1, run.count));
