@@ -109,9 +109,13 @@ void StageItemInventory::EquipToSlot(StageGearId id, const std::string& runnerId
     if (!IsGear(id)) return;
     int gear = static_cast<int>(id);
     if (GearLevel(gear) <= 0) return;
+    Wear(gear, runnerId, slotIndex);
+    Save();
+}
+
+void StageItemInventory::Wear(int gear, const std::string& runnerId, int slotIndex) {
     if (runnerId.empty()) {
         TakeOff(gear);
-        Save();
         return;
     }
     int slot = slotIndex > 0 ? 1 : 0;
@@ -123,7 +127,6 @@ void StageItemInventory::EquipToSlot(StageGearId id, const std::string& runnerId
     for (int g : leaving) TakeOff(g);
     equippedRunners[gear] = runnerId;
     equippedSlotIndex[gear] = slot;
-    Save();
 }
 
 void StageItemInventory::EquipTo(StageGearId id, const std::string& runnerId) {
@@ -190,24 +193,32 @@ bool StageItemInventory::CanAffordGearUpgrade(const IdleEconomy* eco, StageGearI
     return level < MaxGearLevel && eco->Funds() >= GearUpgradeFundCost(id, level);
 }
 
+bool StageItemInventory::CraftOrUpgrade(IdleEconomy& eco, StageGearId id) {
+    int level = LevelOf(id);
+    if (level >= MaxGearLevel || !eco.TrySpendFunds(GearUpgradeFundCost(id, level))) return false;
+    gearLevels[static_cast<int>(id)] = level + 1;
+    return true;
+}
+
 bool StageItemInventory::TryCraftOrUpgradeGear(IdleEconomy* eco, StageGearId id) {
     if (!eco || !IsGear(id)) return false;
     EnsureArrays();
-    int level = LevelOf(id);
-    if (level >= MaxGearLevel || !eco->TrySpendFunds(GearUpgradeFundCost(id, level))) return false;
-    gearLevels[static_cast<int>(id)] = level + 1;
+    if (!CraftOrUpgrade(*eco, id)) return false;
     Save();
     return true;
 }
 
+// Crafting and wearing are one change, saved once.
 bool StageItemInventory::TryCraftAndEquipToSlot(IdleEconomy* eco, StageGearId id, const std::string& runnerId,
                                                 int slotIndex) {
     if (!eco || !IsGear(id)) return false;
-    if (LevelOf(id) <= 0) {
-        if (!TryCraftOrUpgradeGear(eco, id)) return false;
-        if (runnerId.empty()) return true;
-    }
-    EquipToSlot(id, runnerId, slotIndex);
+    EnsureArrays();
+    const int gear = static_cast<int>(id);
+    const bool crafting = GearLevel(gear) <= 0;
+    if (crafting && !CraftOrUpgrade(*eco, id)) return false;
+    // A jewel just made with no idol named goes to the store.
+    if (!crafting || !runnerId.empty()) Wear(gear, runnerId, slotIndex);
+    Save();
     return true;
 }
 

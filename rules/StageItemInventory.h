@@ -166,6 +166,10 @@ private:
     }
     int ShownSlot(int gear) const;
     void TakeOff(int gear);
+    // Unsaved steps of the public changes: wearing (no idol takes it off) and
+    // crafting or upgrading a jewel, which spends the funds.
+    void Wear(int gear, const std::string& runnerId, int slotIndex);
+    bool CraftOrUpgrade(IdleEconomy& eco, StageGearId id);
     void CountStageClear();
     void UnlockGear(StageGearId id, int& mask);
 };
