@@ -8,6 +8,9 @@ namespace vestrel {
 class SquadLineup {
 public:
     static constexpr int Slots = 3;
+    static constexpr int VanguardSlot = 0;
+    static constexpr int CentreSlot = 1;
+    static constexpr int AnchorSlot = 2;
     static constexpr int MaxActive = 3;
     static constexpr int ExtendedOffset = 100;
     static constexpr int ExtendedRadix = 16;

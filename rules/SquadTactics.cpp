@@ -17,9 +17,9 @@ namespace vestrel {
 
 namespace {
 
-constexpr int VanguardSlot = 0;
-constexpr int CentreSlot = 1;
-constexpr int AnchorSlot = 2;
+constexpr int VanguardSlot = SquadLineup::VanguardSlot;
+constexpr int CentreSlot = SquadLineup::CentreSlot;
+constexpr int AnchorSlot = SquadLineup::AnchorSlot;
 
 bool InRoster(int performer) { return performer >= 0 && performer < RunnerCatalog::Count(); }
 

@@ -20,9 +20,9 @@ constexpr int Bracelet = static_cast<int>(StageGearId::CrystalBracelet);
 constexpr int Tiara = static_cast<int>(StageGearId::EncoreTiara);
 using G = StageGearId;
 
-constexpr int AnchorSlot = 2;
-constexpr int CentreSlot = 1;
-constexpr int VanguardSlot = 0;
+constexpr int AnchorSlot = SquadLineup::AnchorSlot;
+constexpr int CentreSlot = SquadLineup::CentreSlot;
+constexpr int VanguardSlot = SquadLineup::VanguardSlot;
 
 std::string Whole(float v) { return std::to_string(Rounding::HalfEven(v)); }
 
