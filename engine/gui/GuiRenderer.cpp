@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/render/GlShaderCompiler.h"
 
 namespace vestrel {
 
@@ -106,22 +106,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("GUI shader does not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 void Push(std::vector<float>& v, std::initializer_list<float> values) { v.insert(v.end(), values); }
 }  // namespace
 
@@ -145,28 +129,8 @@ void GuiRenderer::Release() {
 
 bool GuiRenderer::Init() {
     if (program_ != 0) return true;
-    GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("GUI shader does not link: ") + log);
-        glDeleteProgram(program);
-        return false;
-    }
+    GLuint program = GlShaderCompiler::Link(VertexSource, FragmentSource, "GUI");
+    if (!program) return false;
     program_ = program;
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);

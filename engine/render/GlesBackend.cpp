@@ -15,6 +15,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Cubemap.h"
+#include "engine/render/GlShaderCompiler.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PropertySheet.h"
@@ -190,47 +191,9 @@ struct GlesBackend::State {
 
 namespace {
 
-GLuint CompileStage(GLenum stage, const std::string& source, const std::string& name, std::string& log) {
-    GLuint sh = glCreateShader(stage);
-    const char* src = source.c_str();
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[4096] = {0};
-        glGetShaderInfoLog(sh, sizeof buf, nullptr, buf);
-        log = name + (stage == GL_VERTEX_SHADER ? " (vertex): " : " (fragment): ") + buf;
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
 std::unique_ptr<GlProgram> Link(const std::string& vs, const std::string& fs, const std::string& name) {
-    std::string log;
-    GLuint v = CompileStage(GL_VERTEX_SHADER, vs, name, log);
-    GLuint f = v ? CompileStage(GL_FRAGMENT_SHADER, fs, name, log) : 0;
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        Log::Error("Shader " + log);
-        return nullptr;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[4096] = {0};
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        Log::Error("Shader " + name + " does not link: " + buf);
-        glDeleteProgram(p);
-        return nullptr;
-    }
+    GLuint p = GlShaderCompiler::Link(vs, fs, name);
+    if (!p) return nullptr;
     auto prog = std::make_unique<GlProgram>();
     prog->id = p;
     GLint count = 0;
