@@ -195,6 +195,20 @@ unsigned GuiRenderer::TextureFor(const TextureRef& ref) {
     return t.name;
 }
 
+// A texture the frame did not draw may be gone with its key reused, and its
+// upload would otherwise stay for the renderer's whole life.
+void GuiRenderer::DropUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            ++it;
+        } else {
+            glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        }
+    }
+}
+
 unsigned GuiRenderer::AtlasTexture(FontAtlas& atlas, int page) {
     if (atlas.generation() != atlasGeneration_) {
         // The atlas started over: every page is uploaded afresh.
@@ -321,6 +335,7 @@ void GuiRenderer::Render(const DrawList& list, FontAtlas& atlas, int viewportWid
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
+    DropUnusedTextures();
 }
 
 }  // namespace vestrel
