@@ -619,7 +619,6 @@ void SetCameraUniforms(GlesBackend::State& s, GlProgram& p) {
     if (GLint loc = p.Loc("vestrel_CameraPos"); loc >= 0) glUniform3f(loc, c.position.x, c.position.y, c.position.z);
     Vector3 dir = l.hasMainLight ? l.mainLightDirection : Vector3(0, -1, 0);
     Vector3 col = l.hasMainLight ? Linear(l.mainLightColor) : Vector3();
-    if (l.hasMainLight) col = Vector3(ToLinear(l.mainLightColor.r), ToLinear(l.mainLightColor.g), ToLinear(l.mainLightColor.b));
     if (GLint loc = p.Loc("vestrel_MainLightDir"); loc >= 0) glUniform3f(loc, dir.x, dir.y, dir.z);
     if (GLint loc = p.Loc("vestrel_MainLightColor"); loc >= 0) glUniform3f(loc, col.x, col.y, col.z);
     bool shadows = l.shadowsOn && s.shadowsReady;
@@ -644,7 +643,7 @@ void SetCameraUniforms(GlesBackend::State& s, GlProgram& p) {
         auto k = static_cast<size_t>(i);
         pos[i * 4] = l.lightPosition[k].x; pos[i * 4 + 1] = l.lightPosition[k].y; pos[i * 4 + 2] = l.lightPosition[k].z;
         pos[i * 4 + 3] = l.lightIsPositional[k];
-        Vector3 lc(ToLinear(l.lightColor[k].r), ToLinear(l.lightColor[k].g), ToLinear(l.lightColor[k].b));
+        Vector3 lc = Linear(l.lightColor[k]);
         colr[i * 3] = lc.x; colr[i * 3 + 1] = lc.y; colr[i * 3 + 2] = lc.z;
         spot[i * 3] = l.lightSpotDirection[k].x; spot[i * 3 + 1] = l.lightSpotDirection[k].y; spot[i * 3 + 2] = l.lightSpotDirection[k].z;
         att[i * 3] = l.lightAttenuation[k].x; att[i * 3 + 1] = l.lightAttenuation[k].y; att[i * 3 + 2] = l.lightAttenuation[k].z;
