@@ -317,14 +317,11 @@ void GuiRenderer::Render(const DrawList& list, FontAtlas& atlas, int viewportWid
     EnsureIndices(quads);
 
     for (const DrawList::Batch& batch : list.PlanBatches()) {
+        // Uploads bind on the unit their texture is drawn from.
         glActiveTexture(GL_TEXTURE0);
-        GLuint texture = TextureFor(batch.texture);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
         glActiveTexture(GL_TEXTURE1);
-        GLuint page = batch.atlasPage >= 0 ? AtlasTexture(atlas, batch.atlasPage) : white_;
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, page);
+        glBindTexture(GL_TEXTURE_2D, batch.atlasPage >= 0 ? AtlasTexture(atlas, batch.atlasPage) : white_);
         int first = quadStart[batch.firstCommand];
         int count = quadStart[batch.firstCommand + batch.commandCount] - first;
         if (count <= 0) continue;
