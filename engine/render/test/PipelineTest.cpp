@@ -270,6 +270,23 @@ TEST(PostVolume, VolumesBlendByWeightAndPriority) {
     Scene::Clear();
 }
 
+TEST(PostVolume, DepthOfFieldFadesInFromNoBlur) {
+    GameObject* go = GameObject::Create("Focus pull");
+    auto* focus = go->AddComponent<PostProcessVolume>();
+    focus->weight = 0.5f;
+    focus->profile = std::make_shared<VolumeProfile>();
+    auto& dof = focus->profile->settings.depthOfField;
+    dof.active = true;
+    dof.mode = DepthOfFieldMode::Gaussian;
+    dof.gaussianMaxRadius = 1.5f;
+    PostProcessSettings s = PostProcessVolume::Blend();
+    EXPECT_EQ(s.depthOfField.mode, DepthOfFieldMode::Gaussian);
+    EXPECT_FLOAT_EQ(s.depthOfField.gaussianMaxRadius, 0.75f);  // halfway from none
+    focus->weight = 1;
+    EXPECT_FLOAT_EQ(PostProcessVolume::Blend().depthOfField.gaussianMaxRadius, 1.5f);
+    Scene::Clear();
+}
+
 TEST(PostVolume, ProfilesLoadFromJsonAndRefuseJunk) {
     Resources::SetRoots({VESTREL_TEST_DATA});
     auto p = VolumeProfile::Load("Grade");
