@@ -26,7 +26,7 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 
 }  // namespace
 
-FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const SceneFrame& frame) {
+FrameLighting RenderPipeline::BuildLighting(const SceneFrame& frame) {
     FrameLighting out = frame.environment;
     const LightItem* main = PickMainLight(frame.lights);
     if (main) {
@@ -76,7 +76,6 @@ FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const Scen
         }
     }
     out.additionalLightCount = n;
-    (void)camera;
     return out;
 }
 
@@ -146,7 +145,7 @@ Mesh* RenderPipeline::SkyMesh() {
 }
 
 void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& camera, const SceneFrame& frame) {
-    FrameLighting lighting = BuildLighting(camera, frame);
+    FrameLighting lighting = BuildLighting(frame);
     Matrix4x4 viewProj = camera.projection * camera.worldToCamera;
 
     if (lighting.shadowsOn) {
