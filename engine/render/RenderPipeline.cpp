@@ -172,8 +172,10 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
             lighting.cascadeNormalBias[ci] = main->shadowNormalBias * texel;
             backend.BeginShadowCascade(c, lightVP);
             for (const auto& item : frame.items) {
-                if (!item.castShadows || !item.material || !item.material->GetShaderPassEnabled("ShadowCaster")) continue;
-                if (!item.material->shader() || !item.material->shader()->HasPass("ShadowCaster")) continue;
+                // A material's shadow pass is enabled only where its shader has one.
+                if (!item.castShadows || !item.material || !item.material->shader() ||
+                    !item.material->GetShaderPassEnabled("ShadowCaster"))
+                    continue;
                 if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
                 if (!InFrustum(lightVP, item.worldBounds)) continue;
                 backend.DrawShadowCaster(item);
