@@ -771,21 +771,38 @@ void GlesBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProj
     s.lightViewProjection = lightViewProjection;
 }
 
+namespace {
+
+// The item's mesh as uploaded to this backend, or null when it has no copy
+// here or no such submesh: both draw paths skip those alike.
+const GlMesh* UploadedMesh(GlesBackend& backend, const DrawItem& item) {
+    backend.PrepareMesh(*item.mesh);
+    auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
+    if (!gm || gm->owner != &backend || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size()))
+        return nullptr;
+    return gm;
+}
+
+void DrawSubmesh(const GlMesh& gm, int submesh) {
+    glBindVertexArray(gm.vao);
+    auto [offset, count] = gm.subMeshes[static_cast<size_t>(submesh)];
+    glDrawElements(GL_TRIANGLES, count, gm.indexType, reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
 void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     auto& s = *s_;
     bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
     GlProgram* p = ShadowProgram(s, skinned);
     if (!p) return;
-    PrepareMesh(*item.mesh);
-    auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || gm->owner != this || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    const GlMesh* gm = UploadedMesh(*this, item);
+    if (!gm) return;
     Use(s, p);
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
     if (skinned) SetBones(p, item);
-    glBindVertexArray(gm->vao);
-    auto [offset, count] = gm->subMeshes[static_cast<size_t>(item.submesh)];
-    glDrawElements(GL_TRIANGLES, count, gm->indexType, reinterpret_cast<const void*>(offset));
+    DrawSubmesh(*gm, item.submesh);
 }
 
 void GlesBackend::EndShadows() {
@@ -918,9 +935,8 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
     GlProgram* p = MaterialProgram(s, m, skinned);
     if (!p) return;
-    PrepareMesh(*item.mesh);
-    auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || gm->owner != this || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    const GlMesh* gm = UploadedMesh(*this, item);
+    if (!gm) return;
     Use(s, p);
     SetCameraUniforms(s, *p);
     ApplyState(s, m.renderState());
@@ -980,9 +996,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             default: break;
         }
     }
-    glBindVertexArray(gm->vao);
-    auto [offset, count] = gm->subMeshes[static_cast<size_t>(item.submesh)];
-    glDrawElements(GL_TRIANGLES, count, gm->indexType, reinterpret_cast<const void*>(offset));
+    DrawSubmesh(*gm, item.submesh);
 }
 
 namespace {
