@@ -877,9 +877,9 @@ void EnsureColorTarget(ColorTarget& c, int w, int h, bool hdr) {
 
 }  // namespace
 
-void GlesBackend::BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) {
+void GlesBackend::BeginCameraImpl(const CameraItem& camera, const FrameLighting& lighting,
+                                  const RenderQuality& quality) {
     auto& s = *s_;
-    MutableStats().cameras++;
     s.camera = camera;
     s.lighting = lighting;
     s.quality = quality;
@@ -1041,7 +1041,7 @@ Vector3 WhiteBalanceGains(float temperature, float tint) {
 
 }  // namespace
 
-void GlesBackend::EndCamera(const PostProcessSettings* post) {
+void GlesBackend::EndCameraImpl(const PostProcessSettings* post) {
     auto& s = *s_;
     GlTarget& t = s.target;
     glDepthMask(GL_TRUE);
@@ -1171,7 +1171,6 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
     // The screen wants sRGB from the shader; render textures encode (or keep linear) themselves.
     Uniform(p, "_EncodeSrgb", s.outFbo == 0 ? 1.0f : 0.0f);
     DrawFullscreen(s);
-    if (post) MutableStats().postPasses++;
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
 }
