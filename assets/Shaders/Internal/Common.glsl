@@ -62,7 +62,10 @@ mat4 SkinMatrix() {
     if (vestrel_BonesPerVertex < 4) w.w = 0.0;
     if (vestrel_BonesPerVertex < 3) w.z = 0.0;
     if (vestrel_BonesPerVertex < 2) w.y = 0.0;
-    w /= max(w.x + w.y + w.z + w.w, 1e-6);  // the kept weights still sum to one
+    float total = w.x + w.y + w.z + w.w;
+    // A vertex no kept bone holds stays where it was bound, as CPU skinning leaves it.
+    if (total <= 0.0) return mat4(1.0);
+    w /= total;  // the kept weights still sum to one
     return BoneMatrix(a_BoneIndices.x) * w.x + BoneMatrix(a_BoneIndices.y) * w.y +
            BoneMatrix(a_BoneIndices.z) * w.z + BoneMatrix(a_BoneIndices.w) * w.w;
 }

@@ -378,19 +378,27 @@ TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
     mat->SetInt("_Cull", 0);
     skin->SetSharedMaterial(mat);
 
-    Image cpu = Render();
-    skin->gpuSkinning = true;
-    Image gpu = Render();
-    Save(gpu, "render_skinned.png");
-    ASSERT_EQ(cpu.pixels.size(), gpu.pixels.size());
-    int differing = 0, blue = 0;
-    for (size_t i = 0; i < cpu.pixels.size(); ++i) {
-        const Color32 a = cpu.pixels[i], b = gpu.pixels[i];
-        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12) ++differing;
-        if (b.b > b.r + 30 && b.b > b.g + 20) ++blue;
+    // Then the same with the top row held by no bone: it stays where it was bound.
+    for (bool unweightedTop : {false, true}) {
+        if (unweightedTop) {
+            for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].weight0 = w[i].weight1 = 0;
+            mesh->SetBoneWeights(w);
+        }
+        skin->gpuSkinning = false;
+        Image cpu = Render();
+        skin->gpuSkinning = true;
+        Image gpu = Render();
+        if (!unweightedTop) Save(gpu, "render_skinned.png");
+        ASSERT_EQ(cpu.pixels.size(), gpu.pixels.size());
+        int differing = 0, blue = 0;
+        for (size_t i = 0; i < cpu.pixels.size(); ++i) {
+            const Color32 a = cpu.pixels[i], b = gpu.pixels[i];
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12) ++differing;
+            if (b.b > b.r + 30 && b.b > b.g + 20) ++blue;
+        }
+        EXPECT_GT(blue, 80) << "the strip is on screen";
+        EXPECT_LT(differing, 12) << "edge pixels at most" << (unweightedTop ? ", top row unweighted" : "");
     }
-    EXPECT_GT(blue, 80) << "the strip is on screen";
-    EXPECT_LT(differing, 12) << "edge pixels at most";
 }
 
 namespace {
