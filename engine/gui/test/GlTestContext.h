@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,15 +67,22 @@ public:
         return topDown;
     }
 
-    // Top-down RGBA rows, as Read gives them, into a PNG file.
-    static bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
+    // Top-down RGBA rows, as Read gives them, encoded as PNG; false when that
+    // fails. With VESTREL_TEST_KEEP=1 the picture is kept for a look, in the
+    // temp folder, as the render tests keep theirs.
+    static bool KeepPng(const char* name, const std::vector<std::uint8_t>& rgba, int width, int height) {
         Image image{width, height, std::vector<Color32>(std::size_t(width) * height)};
         for (int y = 0; y < height; ++y)
             std::copy_n(&rgba[std::size_t(y) * width * 4], std::size_t(width) * 4,
                         reinterpret_cast<std::uint8_t*>(&image.pixels[std::size_t(height - 1 - y) * width]));
         std::vector<std::uint8_t> png = ImageCodec::EncodePng(image);
-        return !png.empty() &&
-               FileUtil::WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+        if (png.empty()) return false;
+        if (!std::getenv("VESTREL_TEST_KEEP")) return true;
+        auto dir = std::filesystem::temp_directory_path() / "vestrel-gui-tests";
+        std::filesystem::create_directories(dir);
+        std::printf("kept %s\n", (dir / name).string().c_str());
+        return FileUtil::WriteAtomically(dir / name,
+                                         std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     }
 
 private:

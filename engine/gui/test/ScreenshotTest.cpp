@@ -103,9 +103,7 @@ TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
     renderer.Render(list, GuiDraw::atlas(), Width, Height);
     EXPECT_EQ(renderer.lastDrawCalls(), list.CountBatches());
     Pixels px{gl.Read()};
-    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
-    std::string path = std::string(dir ? dir : ".") + "/gui-panel.png";
-    EXPECT_TRUE(GlTestContext::WritePng(path, px.rgba, Width, Height)) << path;
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-panel.png", px.rgba, Width, Height));
 
     // Outside the panel: the clear colour.
     ExpectColour(px.At(10, 10), background, 1, "background");
@@ -268,8 +266,7 @@ TEST(Screenshot, DefaultSkinControls) {
     gl.Clear(0.2f, 0.22f, 0.26f);
     renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 420, 260);
     auto px = gl.Read();
-    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
-    EXPECT_TRUE(GlTestContext::WritePng(std::string(dir ? dir : ".") + "/gui-controls.png", px, 420, 260));
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-controls.png", px, 420, 260));
     // The selection's blue lies over the end of the field's text.
     int blue = 0;
     for (int x = 20; x < 270; ++x) {
