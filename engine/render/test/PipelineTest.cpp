@@ -296,6 +296,9 @@ TEST(PostVolume, ProfilesLoadFromJsonAndRefuseJunk) {
     EXPECT_EQ(p->settings.bloom.tint, Color(1, 0.95f, 0.9f, 1));
     EXPECT_EQ(p->settings.depthOfField.mode, DepthOfFieldMode::Bokeh);
     EXPECT_FLOAT_EQ(p->settings.vignette.smoothness, 0.2f);  // absent: the neutral value
+    // A vector given three numbers keeps its fourth; only colours take alpha 1.
+    EXPECT_EQ(p->settings.shadowsMidtonesHighlights.shadows, Vector4(1.1f, 1.0f, 0.9f, 0));
+    EXPECT_FLOAT_EQ(p->settings.shadowsMidtonesHighlights.midtones.w, 0.05f);
     EXPECT_EQ(VolumeProfile::Load("NotJson"), nullptr);
     EXPECT_EQ(VolumeProfile::Load("Missing"), nullptr);
 }
