@@ -588,6 +588,8 @@ GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
 void SetBones(GlProgram* p, const DrawItem& item) {
     if (!item.bones) return;
     if (GLint loc = p->Loc("vestrel_BonesPerVertex"); loc >= 0) glUniform1i(loc, std::clamp(item.bonesPerVertex, 1, 4));
+    if (GLint loc = p->Loc("vestrel_BoneCount"); loc >= 0)
+        glUniform1i(loc, static_cast<GLint>(std::min(item.bones->size() / 12, MaxGpuBones)));
     if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
         glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
 }

@@ -53,12 +53,17 @@ layout(location = 7) in vec4 a_BoneWeights;
 // Up to 64 bones, each the three rows of an affine matrix into object space.
 uniform vec4 vestrel_Bones[192];
 uniform int vestrel_BonesPerVertex;  // 1 to 4: the quality setting's skin weights
+uniform int vestrel_BoneCount;       // bones the draw has; weights on others are dropped, as on the CPU
 mat4 BoneMatrix(float index) {
     int i = int(index + 0.5) * 3;
     return transpose(mat4(vestrel_Bones[i], vestrel_Bones[i + 1], vestrel_Bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
 }
+float KeptWeight(float index, float weight) {
+    return index > -0.5 && index < float(vestrel_BoneCount) - 0.5 ? weight : 0.0;
+}
 mat4 SkinMatrix() {
-    vec4 w = a_BoneWeights;
+    vec4 w = vec4(KeptWeight(a_BoneIndices.x, a_BoneWeights.x), KeptWeight(a_BoneIndices.y, a_BoneWeights.y),
+                  KeptWeight(a_BoneIndices.z, a_BoneWeights.z), KeptWeight(a_BoneIndices.w, a_BoneWeights.w));
     if (vestrel_BonesPerVertex < 4) w.w = 0.0;
     if (vestrel_BonesPerVertex < 3) w.z = 0.0;
     if (vestrel_BonesPerVertex < 2) w.y = 0.0;
