@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Log.h"
+#include "engine/render/GlShaderCompiler.h"
 
 namespace vestrel {
 
@@ -106,22 +106,6 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("GUI shader does not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 void Push(std::vector<float>& v, std::initializer_list<float> values) { v.insert(v.end(), values); }
 }  // namespace
 
@@ -145,28 +129,8 @@ void GuiRenderer::Release() {
 
 bool GuiRenderer::Init() {
     if (program_ != 0) return true;
-    GLuint vs = Compile(GL_VERTEX_SHADER, VertexSource);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, FragmentSource);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return false;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("GUI shader does not link: ") + log);
-        glDeleteProgram(program);
-        return false;
-    }
+    GLuint program = GlShaderCompiler::Link(VertexSource, FragmentSource, "GUI");
+    if (!program) return false;
     program_ = program;
     glUseProgram(program_);
     glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
@@ -229,6 +193,20 @@ unsigned GuiRenderer::TextureFor(const TextureRef& ref) {
         t.version = ref.version;
     }
     return t.name;
+}
+
+// A texture the frame did not draw may be gone with its key reused, and its
+// upload would otherwise stay for the renderer's whole life.
+void GuiRenderer::DropUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.used) {
+            it->second.used = false;
+            ++it;
+        } else {
+            glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        }
+    }
 }
 
 unsigned GuiRenderer::AtlasTexture(FontAtlas& atlas, int page) {
@@ -339,14 +317,11 @@ void GuiRenderer::Render(const DrawList& list, FontAtlas& atlas, int viewportWid
     EnsureIndices(quads);
 
     for (const DrawList::Batch& batch : list.PlanBatches()) {
+        // Uploads bind on the unit their texture is drawn from.
         glActiveTexture(GL_TEXTURE0);
-        GLuint texture = TextureFor(batch.texture);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, TextureFor(batch.texture));
         glActiveTexture(GL_TEXTURE1);
-        GLuint page = batch.atlasPage >= 0 ? AtlasTexture(atlas, batch.atlasPage) : white_;
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, page);
+        glBindTexture(GL_TEXTURE_2D, batch.atlasPage >= 0 ? AtlasTexture(atlas, batch.atlasPage) : white_);
         int first = quadStart[batch.firstCommand];
         int count = quadStart[batch.firstCommand + batch.commandCount] - first;
         if (count <= 0) continue;
@@ -357,6 +332,7 @@ void GuiRenderer::Render(const DrawList& list, FontAtlas& atlas, int viewportWid
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
+    DropUnusedTextures();
 }
 
 }  // namespace vestrel

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -30,11 +31,12 @@ public:
 private:
     struct CachedTexture {
         unsigned name = 0;
-        int version = -1;
-        bool used = false;
+        std::int64_t version = -1;
+        bool used = false;  // drawn this frame; the others' uploads are deleted after it
     };
     unsigned TextureFor(const TextureRef& ref);
     unsigned AtlasTexture(FontAtlas& atlas, int page);
+    void DropUnusedTextures();
     void BuildVertices(const DrawList& list, std::vector<int>& quadStart);
     void EnsureIndices(int quads);
 

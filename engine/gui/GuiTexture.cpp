@@ -31,7 +31,9 @@ TextureRef GuiTexture::From(const Texture2D* texture) {
     ref.key = texture;
     ref.width = texture->width();
     ref.height = texture->height();
-    ref.version = texture->gpu.version;
+    // A texture made where a freed one was has another id, so its pixels are not
+    // taken for the old ones'.
+    ref.version = (std::int64_t(texture->id()) << 32) | std::uint32_t(texture->gpu.version);
     if (Resolver()) ref.glName = Resolver()(const_cast<Texture2D&>(*texture));
     if (ref.glName != 0) {
         ref.srgbSampled = texture->sRGB;

@@ -13,7 +13,9 @@ struct TextureRef {
     int width = 0, height = 0;
     unsigned glName = 0;
     const std::uint8_t* rgba = nullptr;
-    int version = 0;  // bump when the pixels change so the cached upload is redone
+    // Changes when the pixels behind key change, and differs when key is
+    // reused for other pixels, so the cached upload is redone.
+    std::int64_t version = 0;
     // The GL texture decodes sRGB when sampled; the GUI blends in display
     // values, so the renderer encodes the samples back.
     bool srgbSampled = false;

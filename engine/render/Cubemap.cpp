@@ -70,9 +70,8 @@ std::vector<Color> Cubemap::GetPixels(CubemapFace face, int mipLevel) const {
     return faces_[static_cast<size_t>(f)];
 }
 
-void Cubemap::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
+void Cubemap::Apply(bool, bool makeNoLongerReadable) {
     if (!readable_) throw std::logic_error("Cubemap '" + name + "' is not readable");
-    updateMipmaps_ = updateMipmaps;
     dropAfterUpload_ = makeNoLongerReadable;
     if (makeNoLongerReadable) readable_ = false;
     gpu.Touch();

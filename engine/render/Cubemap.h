@@ -32,10 +32,10 @@ public:
     // than 0; std::logic_error once the cubemap is no longer readable.
     void SetPixels(const std::vector<Color>& colors, CubemapFace face, int mipLevel = 0);
     std::vector<Color> GetPixels(CubemapFace face, int mipLevel = 0) const;
+    // Mip levels are always built again from the top one, as for Texture2D.
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
 
     const std::vector<Color>& facePixels(int face) const { return faces_[static_cast<size_t>(face)]; }
-    bool updateMipmaps() const { return updateMipmaps_; }
     bool dropAfterUpload() const { return dropAfterUpload_; }
     void DropCpuCopy();
 
@@ -43,7 +43,6 @@ private:
     TextureFormat format_;
     bool mipChain_;
     bool readable_ = true;
-    bool updateMipmaps_ = true;
     bool dropAfterUpload_ = false;
     std::array<std::vector<Color>, 6> faces_;
 };

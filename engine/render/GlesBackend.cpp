@@ -15,6 +15,7 @@
 #include "engine/core/Mathf.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Cubemap.h"
+#include "engine/render/GlShaderCompiler.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PropertySheet.h"
@@ -95,6 +96,15 @@ GLenum BlendEnum(BlendFactor f) {
         case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
     }
     return GL_ONE;
+}
+
+// How the bound 2D texture of a target (shadow map, camera colour and depth,
+// bloom) samples: without mip levels, clamped at the edges.
+void SetTargetSampling(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 GLenum WrapEnum(TextureWrapMode m) {
@@ -190,47 +200,9 @@ struct GlesBackend::State {
 
 namespace {
 
-GLuint CompileStage(GLenum stage, const std::string& source, const std::string& name, std::string& log) {
-    GLuint sh = glCreateShader(stage);
-    const char* src = source.c_str();
-    glShaderSource(sh, 1, &src, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[4096] = {0};
-        glGetShaderInfoLog(sh, sizeof buf, nullptr, buf);
-        log = name + (stage == GL_VERTEX_SHADER ? " (vertex): " : " (fragment): ") + buf;
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
-}
-
 std::unique_ptr<GlProgram> Link(const std::string& vs, const std::string& fs, const std::string& name) {
-    std::string log;
-    GLuint v = CompileStage(GL_VERTEX_SHADER, vs, name, log);
-    GLuint f = v ? CompileStage(GL_FRAGMENT_SHADER, fs, name, log) : 0;
-    if (!v || !f) {
-        if (v) glDeleteShader(v);
-        Log::Error("Shader " + log);
-        return nullptr;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[4096] = {0};
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        Log::Error("Shader " + name + " does not link: " + buf);
-        glDeleteProgram(p);
-        return nullptr;
-    }
+    GLuint p = GlShaderCompiler::Link(vs, fs, name);
+    if (!p) return nullptr;
     auto prog = std::make_unique<GlProgram>();
     prog->id = p;
     GLint count = 0;
@@ -616,6 +588,8 @@ GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
 void SetBones(GlProgram* p, const DrawItem& item) {
     if (!item.bones) return;
     if (GLint loc = p->Loc("vestrel_BonesPerVertex"); loc >= 0) glUniform1i(loc, std::clamp(item.bonesPerVertex, 1, 4));
+    if (GLint loc = p->Loc("vestrel_BoneCount"); loc >= 0)
+        glUniform1i(loc, static_cast<GLint>(std::min(item.bones->size() / 12, MaxGpuBones)));
     if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
         glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
 }
@@ -656,7 +630,6 @@ void SetCameraUniforms(GlesBackend::State& s, GlProgram& p) {
     if (GLint loc = p.Loc("vestrel_CameraPos"); loc >= 0) glUniform3f(loc, c.position.x, c.position.y, c.position.z);
     Vector3 dir = l.hasMainLight ? l.mainLightDirection : Vector3(0, -1, 0);
     Vector3 col = l.hasMainLight ? Linear(l.mainLightColor) : Vector3();
-    if (l.hasMainLight) col = Vector3(ToLinear(l.mainLightColor.r), ToLinear(l.mainLightColor.g), ToLinear(l.mainLightColor.b));
     if (GLint loc = p.Loc("vestrel_MainLightDir"); loc >= 0) glUniform3f(loc, dir.x, dir.y, dir.z);
     if (GLint loc = p.Loc("vestrel_MainLightColor"); loc >= 0) glUniform3f(loc, col.x, col.y, col.z);
     bool shadows = l.shadowsOn && s.shadowsReady;
@@ -681,7 +654,7 @@ void SetCameraUniforms(GlesBackend::State& s, GlProgram& p) {
         auto k = static_cast<size_t>(i);
         pos[i * 4] = l.lightPosition[k].x; pos[i * 4 + 1] = l.lightPosition[k].y; pos[i * 4 + 2] = l.lightPosition[k].z;
         pos[i * 4 + 3] = l.lightIsPositional[k];
-        Vector3 lc(ToLinear(l.lightColor[k].r), ToLinear(l.lightColor[k].g), ToLinear(l.lightColor[k].b));
+        Vector3 lc = Linear(l.lightColor[k]);
         colr[i * 3] = lc.x; colr[i * 3 + 1] = lc.y; colr[i * 3 + 2] = lc.z;
         spot[i * 3] = l.lightSpotDirection[k].x; spot[i * 3 + 1] = l.lightSpotDirection[k].y; spot[i * 3 + 2] = l.lightSpotDirection[k].z;
         att[i * 3] = l.lightAttenuation[k].x; att[i * 3 + 1] = l.lightAttenuation[k].y; att[i * 3 + 2] = l.lightAttenuation[k].z;
@@ -770,10 +743,7 @@ void GlesBackend::BeginShadows(const FrameLighting& lighting) {
         glActiveTexture(GL_TEXTURE0 + ScratchUnit);
         glBindTexture(GL_TEXTURE_2D, s.shadowTex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SetTargetSampling(GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
@@ -809,21 +779,38 @@ void GlesBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProj
     s.lightViewProjection = lightViewProjection;
 }
 
+namespace {
+
+// The item's mesh as uploaded to this backend, or null when it has no copy
+// here or no such submesh: both draw paths skip those alike.
+const GlMesh* UploadedMesh(GlesBackend& backend, const DrawItem& item) {
+    backend.PrepareMesh(*item.mesh);
+    auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
+    if (!gm || gm->owner != &backend || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size()))
+        return nullptr;
+    return gm;
+}
+
+void DrawSubmesh(const GlMesh& gm, int submesh) {
+    glBindVertexArray(gm.vao);
+    auto [offset, count] = gm.subMeshes[static_cast<size_t>(submesh)];
+    glDrawElements(GL_TRIANGLES, count, gm.indexType, reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
 void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     auto& s = *s_;
     bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
     GlProgram* p = ShadowProgram(s, skinned);
     if (!p) return;
-    PrepareMesh(*item.mesh);
-    auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || gm->owner != this || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    const GlMesh* gm = UploadedMesh(*this, item);
+    if (!gm) return;
     Use(s, p);
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
     if (skinned) SetBones(p, item);
-    glBindVertexArray(gm->vao);
-    auto [offset, count] = gm->subMeshes[static_cast<size_t>(item.submesh)];
-    glDrawElements(GL_TRIANGLES, count, gm->indexType, reinterpret_cast<const void*>(offset));
+    DrawSubmesh(*gm, item.submesh);
 }
 
 void GlesBackend::EndShadows() {
@@ -847,17 +834,11 @@ void EnsureTarget(GlesBackend::State& s, int w, int h, int samples, bool hdr) {
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(colorFormat), w, h, 0, GL_RGBA,
                  hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTargetSampling(GL_LINEAR);
     glGenTextures(1, &t.depth);
     glBindTexture(GL_TEXTURE_2D, t.depth);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTargetSampling(GL_NEAREST);
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
@@ -888,19 +869,16 @@ void EnsureColorTarget(ColorTarget& c, int w, int h, bool hdr) {
     glBindTexture(GL_TEXTURE_2D, c.tex);
     glTexImage2D(GL_TEXTURE_2D, 0, hdr ? GL_RGBA16F : GL_RGBA8, w, h, 0, GL_RGBA, hdr ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE,
                  nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTargetSampling(GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, c.tex, 0);
 }
 
 }  // namespace
 
-void GlesBackend::BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) {
+void GlesBackend::BeginCameraImpl(const CameraItem& camera, const FrameLighting& lighting,
+                                  const RenderQuality& quality) {
     auto& s = *s_;
-    MutableStats().cameras++;
     s.camera = camera;
     s.lighting = lighting;
     s.quality = quality;
@@ -956,9 +934,8 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
     GlProgram* p = MaterialProgram(s, m, skinned);
     if (!p) return;
-    PrepareMesh(*item.mesh);
-    auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || gm->owner != this || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size())) return;
+    const GlMesh* gm = UploadedMesh(*this, item);
+    if (!gm) return;
     Use(s, p);
     SetCameraUniforms(s, *p);
     ApplyState(s, m.renderState());
@@ -1018,9 +995,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             default: break;
         }
     }
-    glBindVertexArray(gm->vao);
-    auto [offset, count] = gm->subMeshes[static_cast<size_t>(item.submesh)];
-    glDrawElements(GL_TRIANGLES, count, gm->indexType, reinterpret_cast<const void*>(offset));
+    DrawSubmesh(*gm, item.submesh);
 }
 
 namespace {
@@ -1065,7 +1040,7 @@ Vector3 WhiteBalanceGains(float temperature, float tint) {
 
 }  // namespace
 
-void GlesBackend::EndCamera(const PostProcessSettings* post) {
+void GlesBackend::EndCameraImpl(const PostProcessSettings* post) {
     auto& s = *s_;
     GlTarget& t = s.target;
     glDepthMask(GL_TRUE);
@@ -1195,7 +1170,6 @@ void GlesBackend::EndCamera(const PostProcessSettings* post) {
     // The screen wants sRGB from the shader; render textures encode (or keep linear) themselves.
     Uniform(p, "_EncodeSrgb", s.outFbo == 0 ? 1.0f : 0.0f);
     DrawFullscreen(s);
-    if (post) MutableStats().postPasses++;
     glBindVertexArray(0);
     glEnable(GL_DEPTH_TEST);
 }

@@ -32,8 +32,6 @@ public:
     void BeginShadows(const FrameLighting& lighting) override;
     void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) override;
     void EndShadows() override;
-    void BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) override;
-    void EndCamera(const PostProcessSettings* post) override;
 
     std::optional<Image> ReadScreenPixels() override;
     std::optional<Image> ReadRenderTexture(RenderTexture& texture) override;
@@ -47,6 +45,8 @@ public:
     struct State;  // defined beside the GL code only
 
 protected:
+    void BeginCameraImpl(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) override;
+    void EndCameraImpl(const PostProcessSettings* post) override;
     void DrawImpl(const DrawItem& item) override;
     void DrawShadowCasterImpl(const DrawItem& item) override;
 

@@ -23,14 +23,6 @@ void NullBackend::PrepareTexture(Texture& texture) {
     if (auto* cube = dynamic_cast<Cubemap*>(&texture); cube && cube->dropAfterUpload()) cube->DropCpuCopy();
 }
 
-void NullBackend::BeginCamera(const CameraItem&, const FrameLighting&, const RenderQuality&) {
-    MutableStats().cameras++;
-}
-
-void NullBackend::EndCamera(const PostProcessSettings* post) {
-    if (post) MutableStats().postPasses++;
-}
-
 void NullBackend::DrawImpl(const DrawItem& item) { PrepareMesh(*item.mesh); }
 
 void NullBackend::DrawShadowCasterImpl(const DrawItem& item) { PrepareMesh(*item.mesh); }

@@ -14,10 +14,10 @@ public:
     void BeginShadows(const FrameLighting&) override {}
     void BeginShadowCascade(int, const Matrix4x4&) override {}
     void EndShadows() override {}
-    void BeginCamera(const CameraItem&, const FrameLighting&, const RenderQuality&) override;
-    void EndCamera(const PostProcessSettings* post) override;
 
 protected:
+    void BeginCameraImpl(const CameraItem&, const FrameLighting&, const RenderQuality&) override {}
+    void EndCameraImpl(const PostProcessSettings*) override {}
     void DrawImpl(const DrawItem& item) override;
     void DrawShadowCasterImpl(const DrawItem& item) override;
 };

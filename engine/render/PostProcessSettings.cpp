@@ -72,12 +72,14 @@ void PostProcessSettings::BlendFrom(const PostProcessSettings& o, float t) {
     if (o.depthOfField.active && o.depthOfField.mode != DepthOfFieldMode::Off) {
         auto& a = depthOfField;
         const auto& b = o.depthOfField;
+        bool wasActive = a.active;
         // A mode cannot be faded: the stronger side picks it, the numbers fade.
-        if (!a.active || t >= 0.5f) a.mode = b.mode;
+        if (!wasActive || t >= 0.5f) a.mode = b.mode;
         a.active = true;
         a.gaussianStart = L(a.gaussianStart, b.gaussianStart, t);
         a.gaussianEnd = L(a.gaussianEnd, b.gaussianEnd, t);
-        a.gaussianMaxRadius = L(a.active ? a.gaussianMaxRadius : 0, b.gaussianMaxRadius, t);
+        // Blur fades in from none, not from the neutral settings' radius.
+        a.gaussianMaxRadius = L(wasActive ? a.gaussianMaxRadius : 0, b.gaussianMaxRadius, t);
         a.focusDistance = L(a.focusDistance, b.focusDistance, t);
         a.focalLength = L(a.focalLength, b.focalLength, t);
         a.aperture = L(a.aperture, b.aperture, t);

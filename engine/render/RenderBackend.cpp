@@ -14,6 +14,17 @@ void RenderBackend::BeginFrame() {
 
 void RenderBackend::EndFrame() { last_ = current_; }
 
+void RenderBackend::BeginCamera(const CameraItem& camera, const FrameLighting& lighting,
+                                const RenderQuality& quality) {
+    current_.cameras++;
+    BeginCameraImpl(camera, lighting, quality);
+}
+
+void RenderBackend::EndCamera(const PostProcessSettings* post) {
+    if (post) current_.postPasses++;
+    EndCameraImpl(post);
+}
+
 void RenderBackend::Draw(const DrawItem& item) {
     if (!item.mesh || !item.material) return;
     current_.drawCalls++;

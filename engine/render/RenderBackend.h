@@ -12,8 +12,8 @@ class Texture;
 
 // The interface between the pipeline and a graphics API. The pipeline decides
 // what is drawn and in which order; a backend turns that into API calls (or,
-// for the null backend, into counts only). Draw counts every call here, so
-// both backends report the same statistics for the same frame.
+// for the null backend, into counts only). The statistics are counted here,
+// around each backend's own part, so both report the same for the same frame.
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -36,10 +36,10 @@ public:
     void DrawShadowCaster(const DrawItem& item);
     virtual void EndShadows() = 0;
 
-    virtual void BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) = 0;
+    void BeginCamera(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality);
     void Draw(const DrawItem& item);
     // Post-processing (null: none) and the copy into the camera's target.
-    virtual void EndCamera(const PostProcessSettings* post) = 0;
+    void EndCamera(const PostProcessSettings* post);
 
     // The screen's pixels after the last frame, bottom row first; nothing
     // when the backend draws nothing.
@@ -49,9 +49,11 @@ public:
 
     const FrameStats& frameStats() const { return current_; }
     const FrameStats& lastFrameStats() const { return last_; }
-    FrameStats& MutableStats() { return current_; }
 
 protected:
+    virtual void BeginCameraImpl(const CameraItem& camera, const FrameLighting& lighting,
+                                 const RenderQuality& quality) = 0;
+    virtual void EndCameraImpl(const PostProcessSettings* post) = 0;
     virtual void DrawImpl(const DrawItem& item) = 0;
     virtual void DrawShadowCasterImpl(const DrawItem& item) = 0;
 

@@ -26,7 +26,7 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 
 }  // namespace
 
-FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const SceneFrame& frame) {
+FrameLighting RenderPipeline::BuildLighting(const SceneFrame& frame) {
     FrameLighting out = frame.environment;
     const LightItem* main = PickMainLight(frame.lights);
     if (main) {
@@ -76,7 +76,6 @@ FrameLighting RenderPipeline::BuildLighting(const CameraItem& camera, const Scen
         }
     }
     out.additionalLightCount = n;
-    (void)camera;
     return out;
 }
 
@@ -146,7 +145,7 @@ Mesh* RenderPipeline::SkyMesh() {
 }
 
 void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& camera, const SceneFrame& frame) {
-    FrameLighting lighting = BuildLighting(camera, frame);
+    FrameLighting lighting = BuildLighting(frame);
     Matrix4x4 viewProj = camera.projection * camera.worldToCamera;
 
     if (lighting.shadowsOn) {
@@ -173,8 +172,10 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
             lighting.cascadeNormalBias[ci] = main->shadowNormalBias * texel;
             backend.BeginShadowCascade(c, lightVP);
             for (const auto& item : frame.items) {
-                if (!item.castShadows || !item.material || !item.material->GetShaderPassEnabled("ShadowCaster")) continue;
-                if (!item.material->shader() || !item.material->shader()->HasPass("ShadowCaster")) continue;
+                // A material's shadow pass is enabled only where its shader has one.
+                if (!item.castShadows || !item.material || !item.material->shader() ||
+                    !item.material->GetShaderPassEnabled("ShadowCaster"))
+                    continue;
                 if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
                 if (!InFrustum(lightVP, item.worldBounds)) continue;
                 backend.DrawShadowCaster(item);

@@ -26,7 +26,8 @@ class RenderPipeline {
 public:
     static void RenderCamera(RenderBackend& backend, const CameraItem& camera, const SceneFrame& frame);
 
-    static FrameLighting BuildLighting(const CameraItem& camera, const SceneFrame& frame);
+    // The frame's lights as the shaders take them; the same for every camera.
+    static FrameLighting BuildLighting(const SceneFrame& frame);
     // An orthographic light view-projection that holds the camera's view
     // between two distances, snapped to whole shadow texels so it does not
     // shimmer; `radius` gets the half width it covers.

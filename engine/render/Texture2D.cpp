@@ -191,9 +191,8 @@ bool Texture2D::Reinitialize(int width, int height) {
     return true;
 }
 
-void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
+void Texture2D::Apply(bool, bool makeNoLongerReadable) {
     RequireReadable();
-    updateMipmaps_ = updateMipmaps;
     dropAfterUpload_ = makeNoLongerReadable;
     if (makeNoLongerReadable) readable_ = false;
     gpu.Touch();

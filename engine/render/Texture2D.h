@@ -55,13 +55,14 @@ public:
     bool Reinitialize(int width, int height);
 
     // Marks the pixels for upload; uploads now when a renderer is running.
+    // A texture with a mip chain always has its levels built again from the
+    // new pixels, whatever updateMipmaps says: there is no other way to give
+    // them, and old levels under new pixels would show the old picture.
     void Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
 
-    // For the backends: the CPU pixels (empty once dropped) and whether the
-    // GPU copy should build mip levels.
+    // For the backends: the CPU pixels (empty once dropped).
     const std::vector<Color32>& bytePixels() const { return bytes_; }
     const std::vector<Color>& floatPixels() const { return floats_; }
-    bool updateMipmaps() const { return updateMipmaps_; }
     bool dropAfterUpload() const { return dropAfterUpload_; }
     void DropCpuCopy();
     bool IsFloatFormat() const { return format_ == TextureFormat::RGBAHalf || format_ == TextureFormat::RGBAFloat; }
@@ -74,7 +75,6 @@ private:
     TextureFormat format_;
     bool mipChain_;
     bool readable_ = true;
-    bool updateMipmaps_ = true;
     bool dropAfterUpload_ = false;
     std::vector<Color32> bytes_;
     std::vector<Color> floats_;

@@ -19,17 +19,24 @@ void Read(const Json& j, const char* key, int& out) {
 void Read(const Json& j, const char* key, bool& out) {
     if (auto it = j.find(key); it != j.end() && it->is_boolean()) out = it->get<bool>();
 }
-void Read(const Json& j, const char* key, Color& out) {
+// An array of three or four numbers; a missing fourth is `fourth`.
+bool Read4(const Json& j, const char* key, float fourth, float (&out)[4]) {
     auto it = j.find(key);
-    if (it == j.end() || !it->is_array() || it->size() < 3) return;
+    if (it == j.end() || !it->is_array() || it->size() < 3) return false;
     for (const auto& v : *it)
-        if (!v.is_number()) return;
-    out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), it->size() > 3 ? (*it)[3].get<float>() : 1.0f};
+        if (!v.is_number()) return false;
+    for (int i = 0; i < 3; ++i) out[i] = (*it)[i].get<float>();
+    out[3] = it->size() > 3 ? (*it)[3].get<float>() : fourth;
+    return true;
 }
+void Read(const Json& j, const char* key, Color& out) {
+    float v[4];
+    if (Read4(j, key, 1.0f, v)) out = {v[0], v[1], v[2], v[3]};
+}
+// A vector's fourth number is no alpha: left out, it keeps its value.
 void Read(const Json& j, const char* key, Vector4& out) {
-    Color c(out.x, out.y, out.z, out.w);
-    Read(j, key, c);
-    out = {c.r, c.g, c.b, c.a};
+    float v[4];
+    if (Read4(j, key, out.w, v)) out = {v[0], v[1], v[2], v[3]};
 }
 void Read(const Json& j, const char* key, Vector2& out) {
     auto it = j.find(key);

@@ -53,16 +53,24 @@ layout(location = 7) in vec4 a_BoneWeights;
 // Up to 64 bones, each the three rows of an affine matrix into object space.
 uniform vec4 vestrel_Bones[192];
 uniform int vestrel_BonesPerVertex;  // 1 to 4: the quality setting's skin weights
+uniform int vestrel_BoneCount;       // bones the draw has; weights on others are dropped, as on the CPU
 mat4 BoneMatrix(float index) {
     int i = int(index + 0.5) * 3;
     return transpose(mat4(vestrel_Bones[i], vestrel_Bones[i + 1], vestrel_Bones[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
 }
+float KeptWeight(float index, float weight) {
+    return index > -0.5 && index < float(vestrel_BoneCount) - 0.5 ? weight : 0.0;
+}
 mat4 SkinMatrix() {
-    vec4 w = a_BoneWeights;
+    vec4 w = vec4(KeptWeight(a_BoneIndices.x, a_BoneWeights.x), KeptWeight(a_BoneIndices.y, a_BoneWeights.y),
+                  KeptWeight(a_BoneIndices.z, a_BoneWeights.z), KeptWeight(a_BoneIndices.w, a_BoneWeights.w));
     if (vestrel_BonesPerVertex < 4) w.w = 0.0;
     if (vestrel_BonesPerVertex < 3) w.z = 0.0;
     if (vestrel_BonesPerVertex < 2) w.y = 0.0;
-    w /= max(w.x + w.y + w.z + w.w, 1e-6);  // the kept weights still sum to one
+    float total = w.x + w.y + w.z + w.w;
+    // A vertex no kept bone holds stays where it was bound, as CPU skinning leaves it.
+    if (total <= 0.0) return mat4(1.0);
+    w /= total;  // the kept weights still sum to one
     return BoneMatrix(a_BoneIndices.x) * w.x + BoneMatrix(a_BoneIndices.y) * w.y +
            BoneMatrix(a_BoneIndices.z) * w.z + BoneMatrix(a_BoneIndices.w) * w.w;
 }

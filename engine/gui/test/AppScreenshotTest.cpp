@@ -79,8 +79,12 @@ TEST(AppScreenshot, GuiDrawsInTheProgramsFrame) {
     for (int x = 100; x < 300; ++x) white += at(x, 100).g > 200;
     EXPECT_GT(white, 10);  // the label's glyphs
     EXPECT_NE(at(5, 5), fill);  // outside: the window's clear colour
-    const char* keep = std::getenv("VESTREL_SCREENSHOT_DIR");
-    std::filesystem::copy_file(dir / "shot.png", std::filesystem::path(keep ? keep : ".") / "gui-app.png",
-                               std::filesystem::copy_options::overwrite_existing);
+    // VESTREL_TEST_KEEP=1 keeps the screenshot for a look, in the temp folder.
+    if (std::getenv("VESTREL_TEST_KEEP")) {
+        auto kept = std::filesystem::temp_directory_path() / "vestrel-gui-tests";
+        std::filesystem::create_directories(kept);
+        std::filesystem::copy_file(dir / "shot.png", kept / "gui-app.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::remove_all(dir);
 }

@@ -1,49 +1,49 @@
 #pragma once
-#include <SDL.h>
 #include <epoxy/gl.h>
-#include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/FileUtil.h"
+#include "engine/render/HeadlessGlContext.h"
+#include "engine/render/ImageCodec.h"
+
 namespace vestrel::test {
 
-// A headless GLES 3 context (SDL's offscreen driver on Mesa) rendering into
-// an RGBA8 framebuffer of its own, read back top row first.
+// The renderer's headless GLES 3 context (SDL's offscreen driver on Mesa)
+// rendering into an RGBA8 framebuffer of its own, read back top row first.
 class GlTestContext {
 public:
-    GlTestContext(int width, int height) : width_(width), height_(height) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) { fail("SDL_Init"); return; }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window_ = SDL_CreateWindow("gui test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window_) { fail("SDL_CreateWindow"); return; }
-        context_ = SDL_GL_CreateContext(window_);
-        if (!context_) { fail("SDL_GL_CreateContext"); return; }
-        SDL_GL_MakeCurrent(window_, context_);
+    GlTestContext(int width, int height) : context_(OffscreenContext(width, height)), width_(width), height_(height) {
+        if (!context_.ok()) {
+            error_ = context_.error();
+            return;
+        }
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(1, &colour_);
         glBindRenderbuffer(GL_RENDERBUFFER, colour_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) { fail("framebuffer"); return; }
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            error_ = "framebuffer incomplete";
+            return;
+        }
         ok_ = true;
     }
     ~GlTestContext() {
-        if (context_) {
-            glDeleteFramebuffers(1, &fbo_);
-            glDeleteRenderbuffers(1, &colour_);
-            SDL_GL_DeleteContext(context_);
-        }
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
+        if (!context_.ok()) return;
+        glDeleteFramebuffers(1, &fbo_);
+        glDeleteRenderbuffers(1, &colour_);
     }
+    GlTestContext(const GlTestContext&) = delete;
+    GlTestContext& operator=(const GlTestContext&) = delete;
+
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
 
@@ -67,34 +67,33 @@ public:
         return topDown;
     }
 
-    static bool WritePng(const std::string& path, const std::vector<std::uint8_t>& rgba, int width, int height) {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return false;
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png))) {
-            png_destroy_write_struct(&png, &info);
-            std::fclose(f);
-            return false;
-        }
-        png_init_io(png, f);
-        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(&rgba[std::size_t(y) * width * 4]));
-        png_write_end(png, nullptr);
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return true;
+    // Top-down RGBA rows, as Read gives them, encoded as PNG; false when that
+    // fails. With VESTREL_TEST_KEEP=1 the picture is kept for a look, in the
+    // temp folder, as the render tests keep theirs.
+    static bool KeepPng(const char* name, const std::vector<std::uint8_t>& rgba, int width, int height) {
+        Image image{width, height, std::vector<Color32>(std::size_t(width) * height)};
+        for (int y = 0; y < height; ++y)
+            std::copy_n(&rgba[std::size_t(y) * width * 4], std::size_t(width) * 4,
+                        reinterpret_cast<std::uint8_t*>(&image.pixels[std::size_t(height - 1 - y) * width]));
+        std::vector<std::uint8_t> png = ImageCodec::EncodePng(image);
+        if (png.empty()) return false;
+        if (!std::getenv("VESTREL_TEST_KEEP")) return true;
+        auto dir = std::filesystem::temp_directory_path() / "vestrel-gui-tests";
+        std::filesystem::create_directories(dir);
+        std::printf("kept %s\n", (dir / name).string().c_str());
+        return FileUtil::WriteAtomically(dir / name,
+                                         std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     }
 
 private:
-    void fail(const char* what) {
-        error_ = std::string(what) + ": " + SDL_GetError();
+    // GUI tests draw headless even where a display is set, unless told otherwise.
+    static HeadlessGlContext OffscreenContext(int width, int height) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return HeadlessGlContext(width, height);
     }
+
+    HeadlessGlContext context_;
     int width_, height_;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
     GLuint fbo_ = 0, colour_ = 0;
     bool ok_ = false;
     std::string error_;

@@ -10,6 +10,8 @@
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/GuiRenderer.h"
+#include "engine/gui/GuiTexture.h"
+#include "engine/render/Texture2D.h"
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -101,9 +103,7 @@ TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
     renderer.Render(list, GuiDraw::atlas(), Width, Height);
     EXPECT_EQ(renderer.lastDrawCalls(), list.CountBatches());
     Pixels px{gl.Read()};
-    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
-    std::string path = std::string(dir ? dir : ".") + "/gui-panel.png";
-    EXPECT_TRUE(GlTestContext::WritePng(path, px.rgba, Width, Height)) << path;
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-panel.png", px.rgba, Width, Height));
 
     // Outside the panel: the clear colour.
     ExpectColour(px.At(10, 10), background, 1, "background");
@@ -215,6 +215,32 @@ TEST(Screenshot, SrgbTexturesKeepTheirDisplayValues) {
     glDeleteTextures(1, &name);
 }
 
+// The GUI's upload of a texture's pixels belongs to that texture: another one
+// made later at the same address, at the same version, is uploaded afresh.
+TEST(Screenshot, ATextureInAFreedOnesPlaceShowsItsOwnPixels) {
+    GlTestContext gl(8, 8);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GUIPass::SetScreenSize(8, 8);
+    GuiRenderer renderer;
+    ASSERT_TRUE(renderer.Init());
+    alignas(Texture2D) unsigned char storage[sizeof(Texture2D)];
+    auto drawn = [&](Color colour) {
+        auto* texture = new (storage) Texture2D(1, 1, TextureFormat::RGBA32, false);
+        texture->SetPixel(0, 0, colour);
+        texture->Apply(false, false);
+        Frame({}, [&] { GUI::DrawTexture({0, 0, 8, 8}, texture); });
+        gl.Clear(0, 0, 0);
+        renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 8, 8);
+        auto px = gl.Read();
+        texture->~Texture2D();
+        return std::vector<int>{px[(4 * 8 + 4) * 4], px[(4 * 8 + 4) * 4 + 1]};
+    };
+    EXPECT_EQ(drawn(Color::red), (std::vector<int>{255, 0}));
+    EXPECT_EQ(drawn(Color::green), (std::vector<int>{0, 255}));
+    renderer.Release();
+}
+
 TEST(Screenshot, DefaultSkinControls) {
     GlTestContext gl(420, 260);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
@@ -240,8 +266,7 @@ TEST(Screenshot, DefaultSkinControls) {
     gl.Clear(0.2f, 0.22f, 0.26f);
     renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 420, 260);
     auto px = gl.Read();
-    const char* dir = std::getenv("VESTREL_SCREENSHOT_DIR");
-    EXPECT_TRUE(GlTestContext::WritePng(std::string(dir ? dir : ".") + "/gui-controls.png", px, 420, 260));
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-controls.png", px, 420, 260));
     // The selection's blue lies over the end of the field's text.
     int blue = 0;
     for (int x = 20; x < 270; ++x) {

@@ -270,6 +270,23 @@ TEST(PostVolume, VolumesBlendByWeightAndPriority) {
     Scene::Clear();
 }
 
+TEST(PostVolume, DepthOfFieldFadesInFromNoBlur) {
+    GameObject* go = GameObject::Create("Focus pull");
+    auto* focus = go->AddComponent<PostProcessVolume>();
+    focus->weight = 0.5f;
+    focus->profile = std::make_shared<VolumeProfile>();
+    auto& dof = focus->profile->settings.depthOfField;
+    dof.active = true;
+    dof.mode = DepthOfFieldMode::Gaussian;
+    dof.gaussianMaxRadius = 1.5f;
+    PostProcessSettings s = PostProcessVolume::Blend();
+    EXPECT_EQ(s.depthOfField.mode, DepthOfFieldMode::Gaussian);
+    EXPECT_FLOAT_EQ(s.depthOfField.gaussianMaxRadius, 0.75f);  // halfway from none
+    focus->weight = 1;
+    EXPECT_FLOAT_EQ(PostProcessVolume::Blend().depthOfField.gaussianMaxRadius, 1.5f);
+    Scene::Clear();
+}
+
 TEST(PostVolume, ProfilesLoadFromJsonAndRefuseJunk) {
     Resources::SetRoots({VESTREL_TEST_DATA});
     auto p = VolumeProfile::Load("Grade");
@@ -279,6 +296,9 @@ TEST(PostVolume, ProfilesLoadFromJsonAndRefuseJunk) {
     EXPECT_EQ(p->settings.bloom.tint, Color(1, 0.95f, 0.9f, 1));
     EXPECT_EQ(p->settings.depthOfField.mode, DepthOfFieldMode::Bokeh);
     EXPECT_FLOAT_EQ(p->settings.vignette.smoothness, 0.2f);  // absent: the neutral value
+    // A vector given three numbers keeps its fourth; only colours take alpha 1.
+    EXPECT_EQ(p->settings.shadowsMidtonesHighlights.shadows, Vector4(1.1f, 1.0f, 0.9f, 0));
+    EXPECT_FLOAT_EQ(p->settings.shadowsMidtonesHighlights.midtones.w, 0.05f);
     EXPECT_EQ(VolumeProfile::Load("NotJson"), nullptr);
     EXPECT_EQ(VolumeProfile::Load("Missing"), nullptr);
 }

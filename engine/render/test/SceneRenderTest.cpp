@@ -378,19 +378,42 @@ TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
     mat->SetInt("_Cull", 0);
     skin->SetSharedMaterial(mat);
 
-    Image cpu = Render();
-    skin->gpuSkinning = true;
-    Image gpu = Render();
-    Save(gpu, "render_skinned.png");
-    ASSERT_EQ(cpu.pixels.size(), gpu.pixels.size());
-    int differing = 0, blue = 0;
-    for (size_t i = 0; i < cpu.pixels.size(); ++i) {
-        const Color32 a = cpu.pixels[i], b = gpu.pixels[i];
-        if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12) ++differing;
-        if (b.b > b.r + 30 && b.b > b.g + 20) ++blue;
+    // Then the same with the top row held by no bone (it stays where it was
+    // bound), and with half of the middle row's weight on bone indices outside
+    // the renderer's bones (that half is dropped).
+    enum class Weights { AsBound, TopRowUnweighted, MiddleRowOnBonesOutOfRange };
+    for (Weights weights : {Weights::AsBound, Weights::TopRowUnweighted, Weights::MiddleRowOnBonesOutOfRange}) {
+        if (weights == Weights::TopRowUnweighted) {
+            for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].weight0 = w[i].weight1 = 0;
+            mesh->SetBoneWeights(w);
+        }
+        if (weights == Weights::MiddleRowOnBonesOutOfRange) {
+            for (size_t i = 4; i < 6; ++i) {
+                w[i].boneIndex2 = 7;
+                w[i].boneIndex3 = -1;
+                w[i].weight2 = w[i].weight3 = 0.25f;
+                w[i].weight0 = w[i].weight1 = 0.25f;
+            }
+            mesh->SetBoneWeights(w);
+        }
+        const char* what = weights == Weights::AsBound            ? ""
+                           : weights == Weights::TopRowUnweighted ? ", top row unweighted"
+                                                                  : ", middle row on bones out of range";
+        skin->gpuSkinning = false;
+        Image cpu = Render();
+        skin->gpuSkinning = true;
+        Image gpu = Render();
+        if (weights == Weights::AsBound) Save(gpu, "render_skinned.png");
+        ASSERT_EQ(cpu.pixels.size(), gpu.pixels.size());
+        int differing = 0, blue = 0;
+        for (size_t i = 0; i < cpu.pixels.size(); ++i) {
+            const Color32 a = cpu.pixels[i], b = gpu.pixels[i];
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 12) ++differing;
+            if (b.b > b.r + 30 && b.b > b.g + 20) ++blue;
+        }
+        EXPECT_GT(blue, 80) << "the strip is on screen";
+        EXPECT_LT(differing, 12) << "edge pixels at most" << what;
     }
-    EXPECT_GT(blue, 80) << "the strip is on screen";
-    EXPECT_LT(differing, 12) << "edge pixels at most";
 }
 
 namespace {
