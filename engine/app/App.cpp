@@ -107,7 +107,7 @@ bool App::WriteScreenshot() {
         Log::Error("Screenshot not written: the PNG encoder failed");
         return false;
     }
-    if (!FileUtil::WriteAtomically(cl_.screenshot, {reinterpret_cast<const char*>(png.data()), png.size()})) {
+    if (!FileUtil::WriteAtomically(cl_.screenshot, png)) {
         Log::Error("Screenshot not written: could not write \"" + cl_.screenshot.string() + "\"");
         return false;
     }

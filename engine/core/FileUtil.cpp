@@ -78,6 +78,10 @@ std::optional<Container> ReadAll(const fs::path& path) {
 }
 }  // namespace
 
+bool FileUtil::WriteAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    return WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::optional<std::string> FileUtil::ReadText(const fs::path& path) { return ReadAll<std::string>(path); }
 
 std::optional<std::vector<std::uint8_t>> FileUtil::ReadBytes(const fs::path& path) {
