@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "engine/app/FrameLoop.h"
-#include "engine/app/PngWriter.h"
 #include "engine/app/Window.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/FrameHooks.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -97,14 +97,22 @@ void App::Render(bool lastFrame) {
 }
 
 bool App::WriteScreenshot() {
-    std::vector<std::uint8_t> rgba;
-    int w = 0, h = 0;
-    std::string error;
-    if (!window_->ReadPixels(rgba, w, h) || !PngWriter::Write(cl_.screenshot, w, h, rgba, error)) {
-        Log::Error("Screenshot not written: " + (error.empty() ? std::string("the pixels could not be read") : error));
+    std::optional<Image> shot = window_->ReadPixels();
+    if (!shot) {
+        Log::Error("Screenshot not written: the pixels could not be read");
         return false;
     }
-    Log::Info("Screenshot " + std::to_string(w) + "x" + std::to_string(h) + " written to " + cl_.screenshot.string());
+    std::vector<std::uint8_t> png = ImageCodec::EncodePng(*shot);
+    if (png.empty()) {
+        Log::Error("Screenshot not written: the PNG encoder failed");
+        return false;
+    }
+    if (!FileUtil::WriteAtomically(cl_.screenshot, png)) {
+        Log::Error("Screenshot not written: could not write \"" + cl_.screenshot.string() + "\"");
+        return false;
+    }
+    Log::Info("Screenshot " + std::to_string(shot->width) + "x" + std::to_string(shot->height) + " written to " +
+              cl_.screenshot.string());
     return true;
 }
 

@@ -182,27 +182,20 @@ void Window::BeginFrame(Color color) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-bool Window::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height) {
-    width = drawableWidth_;
-    height = drawableHeight_;
-    size_t row = static_cast<size_t>(width) * 4;
-    std::vector<std::uint8_t> bottomUp(row * static_cast<size_t>(height));
+std::optional<Image> Window::ReadPixels() {
+    Image image{drawableWidth_, drawableHeight_, {}};
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     while (glGetError() != GL_NO_ERROR) {
         // errors of earlier drawing are not this read's
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
     if (GLenum err = glGetError(); err != GL_NO_ERROR) {
         Log::Error("reading the window's pixels failed with GL error " + std::to_string(err));
-        return false;
+        return std::nullopt;
     }
-    // GL's first row is the bottom one; images start at the top.
-    rgba.resize(bottomUp.size());
-    for (int y = 0; y < height; ++y)
-        std::copy_n(bottomUp.data() + static_cast<size_t>(height - 1 - y) * row, row,
-                    rgba.data() + static_cast<size_t>(y) * row);
-    return true;
+    return image;
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }

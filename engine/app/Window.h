@@ -1,10 +1,10 @@
 #pragma once
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/render/ImageCodec.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -29,8 +29,9 @@ public:
     void SetSwapInterval(int interval);
     // Viewport over the whole drawable, cleared to `color`.
     void BeginFrame(Color color);
-    // The back buffer as RGBA rows, the top row first.
-    bool ReadPixels(std::vector<std::uint8_t>& rgba, int& width, int& height);
+    // The back buffer, rows from the bottom up as GL and Image both keep them;
+    // nothing when GL could not read it.
+    std::optional<Image> ReadPixels();
     void Swap();
 
     int drawableWidth() const { return drawableWidth_; }

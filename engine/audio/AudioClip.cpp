@@ -2,8 +2,6 @@
 
 #include <AL/al.h>
 
-#include <algorithm>
-
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
@@ -71,9 +69,8 @@ std::vector<std::int16_t> AudioClip::DecodeStereo() const {
     if (!stereo.empty()) return stereo;
     std::vector<std::int16_t> pcm(std::size_t(frames) * 2);
     auto decoder = OpenDecoder();
-    std::int64_t got = decoder ? decoder->ReadStereo(pcm.data(), frames) : 0;
-    pcm.resize(std::size_t(std::max<std::int64_t>(got, 0)) * 2);
-    pcm.resize(std::size_t(frames) * 2);  // the length stays the one reported, silent if short
+    // The length stays the one reported: frames the decoder did not reach stay silent.
+    if (decoder) decoder->ReadStereo(pcm.data(), frames);
     return pcm;
 }
 

@@ -39,11 +39,15 @@ void AudioVoice::SetUpDeviceVoice() {
     if (Streaming()) {
         alSourcei(voice, AL_LOOPING, AL_FALSE);
         decoder = clip->OpenDecoder();
+        if (!decoder) {
+            ReleaseDeviceVoice();
+            return;
+        }
         freeBuffers.resize(StreamBufferCount);
         alGetError();
         alGenBuffers(StreamBufferCount, freeBuffers.data());
-        if (!decoder || alGetError() != AL_NO_ERROR) {
-            freeBuffers.clear();
+        if (alGetError() != AL_NO_ERROR) {
+            freeBuffers.clear();  // none were made
             ReleaseDeviceVoice();
         }
         return;

@@ -65,18 +65,27 @@ bool FileUtil::WriteAtomically(const fs::path& path, std::string_view data) {
     return true;
 }
 
-std::optional<std::string> FileUtil::ReadText(const fs::path& path) {
+namespace {
+// Read by stream rather than by the size the file claims: files under /proc
+// report a size of 0.
+template <class Container>
+std::optional<Container> ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Container data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
-    return text;
+    return data;
+}
+}  // namespace
+
+bool FileUtil::WriteAtomically(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    return WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+std::optional<std::string> FileUtil::ReadText(const fs::path& path) { return ReadAll<std::string>(path); }
+
 std::optional<std::vector<std::uint8_t>> FileUtil::ReadBytes(const fs::path& path) {
-    auto text = ReadText(path);
-    if (!text) return std::nullopt;
-    return std::vector<std::uint8_t>(text->begin(), text->end());
+    return ReadAll<std::vector<std::uint8_t>>(path);
 }
 
 std::optional<fs::path> FileUtil::MoveAside(const fs::path& path, std::string_view suffix) {

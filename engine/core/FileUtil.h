@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@ public:
     // renamed over it, so a crash or a full disk at any point leaves either the
     // old file or the new one, never a torn one. Logs and returns false on failure.
     static bool WriteAtomically(const std::filesystem::path& path, std::string_view data);
+    static bool WriteAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
     static std::optional<std::string> ReadText(const std::filesystem::path& path);
     static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& path);

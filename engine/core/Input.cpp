@@ -8,6 +8,7 @@
 #include "engine/core/ArgumentError.h"
 #include "engine/core/GuiEventQueue.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Utf8.h"
 
 namespace vestrel {
 namespace {
@@ -214,31 +215,10 @@ void Input::FeedKey(KeyCode key, bool down, bool repeat) {
     GuiEventQueue::Push(e);
 }
 
-namespace {
-// Decodes UTF-8, giving U+FFFD for a malformed sequence so bad input never stalls.
-std::vector<char32_t> DecodeUtf8(const std::string& text) {
-    std::vector<char32_t> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char n = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            ok = (n & 0xC0) == 0x80;
-            cp = (cp << 6) | (n & 0x3F);
-        }
-        out.push_back(ok ? cp : U'\uFFFD');
-        i += ok ? static_cast<size_t>(extra) + 1 : 1;
-    }
-    return out;
-}
-}  // namespace
-
 void Input::FeedText(const std::string& utf8) {
     State().text += utf8;
-    for (char32_t cp : DecodeUtf8(utf8)) {
+    for (size_t pos = 0; pos < utf8.size();) {
+        char32_t cp = Utf8::Next(utf8, pos);
         Event e;
         e.type = EventType::KeyDown;
         e.mousePosition = State().mouseWindow;

@@ -105,8 +105,11 @@ Matrix4x4 Matrix4x4::transpose() const {
 }
 
 namespace {
-// Cofactor expansion in doubles so near-singular transforms keep their precision.
-void Invert(const float* a, double* inv, double& det) {
+// Cofactor expansion in doubles so near-singular transforms keep their precision:
+// the elements are widened first, or every product would still round to float.
+void Invert(const float* m, double* inv, double& det) {
+    double a[16];
+    for (int i = 0; i < 16; ++i) a[i] = m[i];
     inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
              a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
     inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
@@ -139,7 +142,7 @@ void Invert(const float* a, double* inv, double& det) {
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
     inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
               a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-    det = double(a[0]) * inv[0] + double(a[1]) * inv[4] + double(a[2]) * inv[8] + double(a[3]) * inv[12];
+    det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
 }
 }  // namespace
 

@@ -95,65 +95,57 @@ void Scene::Retire(Behaviour* b) {
     State().behavioursHaveHoles = true;
 }
 
-void Scene::RunUpdate() {
+// By index, re-reading the size: a callback may add behaviours, and the
+// list's growth must not pull the loop's footing away.
+template <class F>
+void Scene::EachLive(bool started, const char* what, F&& call) {
     auto& list = State().behaviours;
-    // By index and re-reading the size: callbacks may add behaviours, which
-    // start on the next frame.
     for (size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (b && b->live_ && !b->started_ && !b->destroyPending_) {
-            b->started_ = true;
-            Guarded(b, "Start", [b] { b->Start(); });
-        }
+        if (b && b->live_ && (!started || b->started_) && !b->destroyPending_) Guarded(b, what, [&] { call(b); });
     }
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list[i];
-        if (b && b->live_ && b->started_ && !b->destroyPending_) Guarded(b, "Update", [b] { b->Update(); });
-    }
+}
+
+void Scene::RunUpdate() {
+    EachLive(false, "Start", [](Behaviour* b) {
+        if (b->started_) return;
+        b->started_ = true;
+        b->Start();
+    });
+    EachLive(true, "Update", [](Behaviour* b) { b->Update(); });
 }
 
 void Scene::RunLateUpdate() {
-    auto& list = State().behaviours;
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list[i];
-        if (b && b->live_ && b->started_ && !b->destroyPending_) Guarded(b, "LateUpdate", [b] { b->LateUpdate(); });
-    }
+    EachLive(true, "LateUpdate", [](Behaviour* b) { b->LateUpdate(); });
 }
 
 void Scene::RunGUI() {
-    auto& list = State().behaviours;
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list[i];
-        if (b && b->live_ && b->started_ && !b->destroyPending_) Guarded(b, "OnGUI", [b] { b->OnGUI(); });
-    }
+    EachLive(true, "OnGUI", [](Behaviour* b) { b->OnGUI(); });
 }
 
 void Scene::SendApplicationFocus(bool hasFocus) {
-    auto& list = State().behaviours;
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list[i];
-        if (b && b->live_ && !b->destroyPending_)
-            Guarded(b, "OnApplicationFocus", [b, hasFocus] { b->OnApplicationFocus(hasFocus); });
-    }
+    EachLive(false, "OnApplicationFocus", [hasFocus](Behaviour* b) { b->OnApplicationFocus(hasFocus); });
 }
 
 void Scene::SendApplicationPause(bool paused) {
-    auto& list = State().behaviours;
-    for (size_t i = 0; i < list.size(); ++i) {
-        Behaviour* b = list[i];
-        if (b && b->live_ && !b->destroyPending_)
-            Guarded(b, "OnApplicationPause", [b, paused] { b->OnApplicationPause(paused); });
-    }
+    EachLive(false, "OnApplicationPause", [paused](Behaviour* b) { b->OnApplicationPause(paused); });
 }
 
-void Scene::QueueDestroy(GameObject* object) {
-    if (object->destroyPending_) return;
+// The object and its descendants, parents first, each flagged with its
+// components so that nothing in it takes part in the frame any more.
+std::vector<GameObject*> Scene::MarkSubtreeDestroyPending(GameObject* object) {
     std::vector<GameObject*> subtree;
     SubtreeOf(object->transform(), subtree);
     for (GameObject* o : subtree) {
         o->destroyPending_ = true;
         for (const auto& c : o->components_) c->destroyPending_ = true;
     }
+    return subtree;
+}
+
+void Scene::QueueDestroy(GameObject* object) {
+    if (object->destroyPending_) return;
+    MarkSubtreeDestroyPending(object);
     State().pendingObjects.push_back(object->GetInstanceID());
 }
 
@@ -175,12 +167,7 @@ void Scene::DestroyNow(Component* component) {
 }
 
 void Scene::DestroyNow(GameObject* object) {
-    std::vector<GameObject*> subtree;
-    SubtreeOf(object->transform(), subtree);
-    for (GameObject* o : subtree) {
-        o->destroyPending_ = true;
-        for (const auto& c : o->components_) c->destroyPending_ = true;
-    }
+    std::vector<GameObject*> subtree = MarkSubtreeDestroyPending(object);
     // Parents before children, each object's behaviours in the order added.
     for (GameObject* o : subtree)
         for (size_t i = 0; i < o->components_.size(); ++i)

@@ -43,6 +43,7 @@ private:
     static void Adopt(std::unique_ptr<GameObject> object);
     static GameObject* Lookup(int id);
     static void AddBehaviour(Behaviour* b);
+    static std::vector<GameObject*> MarkSubtreeDestroyPending(GameObject* object);
     static void QueueDestroy(GameObject* object);
     static void QueueDestroy(Component* component);
     static void DestroyNow(GameObject* object);
@@ -53,6 +54,10 @@ private:
     static void Enable(Behaviour* b);
     static void Disable(Behaviour* b);
     static void Retire(Behaviour* b);
+    // `call` on every live behaviour not being destroyed; with `started`, only
+    // those whose Start has run.
+    template <class F>
+    static void EachLive(bool started, const char* what, F&& call);
     template <class T>
     static void Collect(Transform* t, bool includeInactive, std::vector<T*>& out);
 };

@@ -10,7 +10,7 @@
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/TextEditor.h"
-#include "engine/gui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace vestrel {
 

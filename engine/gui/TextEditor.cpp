@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/gui/GUIUtility.h"
-#include "engine/gui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 namespace vestrel {
 

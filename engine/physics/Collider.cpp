@@ -71,12 +71,8 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     auto* self = const_cast<Collider*>(this);
     Physics::Refresh(self);
     WorldHit h;
-    if (!Physics::World().RaycastBody(body_, ray, maxDistance, Physics::queriesHitBackfaces(), h)) return false;
-    hit.point = h.point;
-    hit.normal = h.normal;
-    hit.distance = h.distance;
-    hit.collider = self;
-    return true;
+    return Physics::World().RaycastBody(body_, ray, maxDistance, Physics::queriesHitBackfaces(), h) &&
+           Physics::ToHit(h, hit);
 }
 
 }  // namespace vestrel

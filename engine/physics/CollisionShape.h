@@ -16,7 +16,7 @@ struct CollisionShape {
     float radius = 0;     // Sphere, Capsule
     float height = 0;     // Capsule: end to end, caps included; below 2 radius it is a sphere
     int axis = 1;         // Capsule: 0 x, 1 y, 2 z
-    std::shared_ptr<const CollisionMesh> mesh;  // Mesh, already checked
+    std::shared_ptr<const CollisionMesh> mesh;  // Mesh; one that fails Problem() is never hit
     Vector3 scale = Vector3::one;               // Mesh: applied to every vertex
 
     static CollisionShape Box(Vector3 halfExtents) {

@@ -3,7 +3,6 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <string>
 
 #include "engine/core/FileUtil.h"
 
@@ -105,7 +104,7 @@ std::optional<std::vector<std::uint8_t>> OggVorbisWriter::Encode(const PcmClip& 
 
 bool OggVorbisWriter::Write(const std::filesystem::path& file, const PcmClip& clip, float quality) {
     auto bytes = Encode(clip, quality);
-    return bytes && FileUtil::WriteAtomically(file, std::string(bytes->begin(), bytes->end()));
+    return bytes && FileUtil::WriteAtomically(file, *bytes);
 }
 
 }  // namespace vestrel

@@ -34,7 +34,8 @@ PcmClip Synth::Tone(double hz, double seconds, double amplitude, int frequency, 
 PcmClip Synth::ClickTrack(double bpm, double seconds, double amplitude, int frequency, int channels) {
     PcmClip clip = Silence(seconds, frequency, channels);
     long frames = clip.frames();
-    double beat = 60.0 / std::max(bpm, 1.0);
+    // At most one beat per sample frame, so every beat starts later than the last.
+    double beat = 60.0 / std::clamp(bpm, 1.0, 60.0 * frequency);
     long clickFrames = long(ClickSeconds * frequency);
     for (long n = 0;; ++n) {
         long start = long(std::llround(n * beat * frequency));

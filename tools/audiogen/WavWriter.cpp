@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "engine/core/FileUtil.h"
 
@@ -42,8 +41,7 @@ std::vector<std::uint8_t> WavWriter::Encode(const PcmClip& clip) {
 }
 
 bool WavWriter::Write(const std::filesystem::path& file, const PcmClip& clip) {
-    auto bytes = Encode(clip);
-    return FileUtil::WriteAtomically(file, std::string(bytes.begin(), bytes.end()));
+    return FileUtil::WriteAtomically(file, Encode(clip));
 }
 
 }  // namespace vestrel

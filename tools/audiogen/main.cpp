@@ -39,9 +39,16 @@ bool Write(const fs::path& file, const PcmClip& clip) {
     return ok;
 }
 
+constexpr int SampleRate = 44100;
+
 PcmClip Make(bool click, double value, double seconds, int channels) {
-    return click ? Synth::ClickTrack(value, seconds, 0.8, 44100, channels) : Synth::Tone(value, seconds, 0.5, 44100, channels);
+    return click ? Synth::ClickTrack(value, seconds, 0.8, SampleRate, channels)
+                 : Synth::Tone(value, seconds, 0.5, SampleRate, channels);
 }
+
+// Above half the sample rate a tone folds back into a lower one; above one beat
+// per click the clicks run into each other.
+double MaxValue(bool click) { return click ? 60.0 / Synth::ClickSeconds : SampleRate / 2.0; }
 
 int Usage() {
     std::fputs("usage: audiogen --out DIR | tone HZ SECONDS FILE | click BPM SECONDS FILE\n", stderr);
@@ -61,8 +68,10 @@ int main(int argc, char** argv) {
         char* end2 = nullptr;
         double value = std::strtod(args[1].c_str(), &end1);
         double seconds = std::strtod(args[2].c_str(), &end2);
-        if (*end1 || *end2 || !(value > 0) || !(seconds > 0) || seconds > 3600) return Usage();
-        return Write(args[3], Make(args[0] == "click", value, seconds, 1)) ? 0 : 1;
+        bool click = args[0] == "click";
+        if (*end1 || *end2 || !(value > 0) || value > MaxValue(click) || !(seconds > 0) || seconds > 3600)
+            return Usage();
+        return Write(args[3], Make(click, value, seconds, 1)) ? 0 : 1;
     }
     return Usage();
 }

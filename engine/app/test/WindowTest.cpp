@@ -20,16 +20,16 @@
 using namespace vestrel;
 
 namespace {
-struct Image {
+struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
     const std::uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
-Image ReadPng(const std::filesystem::path& path) {
+Picture ReadPng(const std::filesystem::path& path) {
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
-    Image out;
+    Picture out;
     if (!png_image_begin_read_from_file(&img, path.c_str())) return out;
     img.format = PNG_FORMAT_RGBA;
     out.rgba.resize(PNG_IMAGE_SIZE(img));
@@ -100,7 +100,7 @@ TEST_F(OffscreenWindow, ClearColourScreenshotKeepsRowsTopDown) {
     EXPECT_EQ(tally.updates, 2);
     FrameHooks::Remove(hook);
 
-    Image shot = ReadPng(dir / "shot.png");
+    Picture shot = ReadPng(dir / "shot.png");
     ASSERT_EQ(shot.width, 160);
     ASSERT_EQ(shot.height, 96);
     const std::uint8_t* topLeft = shot.At(10, 10);

@@ -119,3 +119,26 @@ TEST_F(InputFeed, KeysTextAndFocusLossRelease) {
                                                EventType::MouseUp}));
     EXPECT_EQ(GuiEventQueue::events()[3].button, 1);
 }
+
+// Typed text reaches text fields as characters: a byte string that is not
+// well-formed UTF-8 must not smuggle in a character (an overlong '/', a lone
+// surrogate, a value past U+10FFFF); each bad byte stands as U+FFFD.
+TEST_F(InputFeed, MalformedTypedTextGivesReplacementPerByte) {
+    const struct {
+        const char* bytes;
+        size_t replacements;
+    } cases[] = {
+        {"\xC0\xAF", 2},          // overlong '/'
+        {"\xE0\x80\xAF", 3},      // overlong '/' in three bytes
+        {"\xED\xA0\x80", 3},      // U+D800, a surrogate
+        {"\xF4\x90\x80\x80", 4},  // U+110000
+        {"\xF5\x80\x80\x80", 4},  // no such lead byte
+    };
+    for (const auto& c : cases) {
+        GuiEventQueue::Clear();
+        Input::FeedText(c.bytes);
+        const auto& q = GuiEventQueue::events();
+        ASSERT_EQ(q.size(), c.replacements) << c.bytes;
+        for (const Event& e : q) EXPECT_EQ(e.character, U'\uFFFD') << c.bytes;
+    }
+}

@@ -95,6 +95,25 @@ TEST(Matrix4x4, TRSInverseAndPerspective) {
     ExpectNear(p.MultiplyPoint({1, 1, -1}), Vector3(1, 1, -1));
 }
 
+// Every entry and the determinant fit a float exactly, but the cofactor
+// products (about 1e8) do not: rounded to float they cancel to a determinant
+// of 0 and an invertible matrix would come back as the zero matrix.
+TEST(Matrix4x4, InverseOfAMatrixWhoseProductsCancel) {
+    Matrix4x4 m;
+    m(0, 0) = 10001;
+    m(0, 1) = 10000;
+    m(1, 0) = 10000;
+    m(1, 1) = 9999;
+    EXPECT_EQ(m.determinant(), -1.0f);
+    Matrix4x4 inv = m.inverse();
+    EXPECT_EQ(inv(0, 0), -9999.0f);
+    EXPECT_EQ(inv(0, 1), 10000.0f);
+    EXPECT_EQ(inv(1, 0), 10000.0f);
+    EXPECT_EQ(inv(1, 1), -10001.0f);
+    EXPECT_EQ(inv(2, 2), 1.0f);
+    EXPECT_EQ(inv(3, 3), 1.0f);
+}
+
 TEST(Mathf, Helpers) {
     EXPECT_EQ(Mathf::Clamp(5.0f, 0.0f, 1.0f), 1.0f);
     EXPECT_EQ(Mathf::Clamp01(-2.0f), 0.0f);

@@ -4,7 +4,7 @@
 
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISkin.h"
-#include "engine/gui/Utf8.h"
+#include "engine/core/Utf8.h"
 #include "GuiTestSupport.h"
 
 using namespace vestrel;

@@ -9,7 +9,7 @@
 #include "engine/gui/FontAtlas.h"
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/TextLayout.h"
-#include "engine/gui/Utf8.h"
+#include "engine/core/Utf8.h"
 
 using namespace vestrel;
 

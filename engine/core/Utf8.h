@@ -5,7 +5,8 @@
 
 namespace vestrel {
 
-// UTF-8 helpers of the GUI. Malformed bytes decode as U+FFFD one byte at a
+// UTF-8 helpers for typed text and the GUI. Malformed bytes (overlong forms,
+// surrogates and values past U+10FFFF included) decode as U+FFFD one byte at a
 // time, so any byte string can be measured, drawn and edited.
 struct Utf8 {
     static constexpr char32_t Replacement = 0xFFFD;
