@@ -56,7 +56,7 @@ GraphicsTier TierByMemory(int memoryMb) {
 
 GraphicsTier GraphicsQuality::ClampTier(int value) { return static_cast<GraphicsTier>(std::clamp(value, 0, 3)); }
 
-const GraphicsTierSpec& GraphicsQuality::SpecOf(GraphicsTier tier) {
+const GraphicsTierSpec& GraphicsQuality::ValuesOf(GraphicsTier tier) {
     return Specs[static_cast<int>(ClampTier(static_cast<int>(tier)))];
 }
 
@@ -111,7 +111,7 @@ GraphicsTier GraphicsQuality::DetectAndroidRecommendedTier(int ramMb, const std:
 }
 
 float GraphicsQuality::EffectiveRenderScale(GraphicsTier tier) {
-    float scale = SpecOf(tier).RenderScale;
+    float scale = ValuesOf(tier).RenderScale;
     if (Application::isBatchMode()) return scale;
     const GraphicsDevice& device = Device();
     const int longSide = std::max(device.screenWidth, device.screenHeight);
@@ -125,7 +125,7 @@ float GraphicsQuality::EffectiveRenderScale(GraphicsTier tier) {
 
 void GraphicsQuality::Apply(GraphicsTier tier, CameraQuality* camera, LightShadows* sun, bool* bloom, bool* homeDof,
                             bool isHome) {
-    const GraphicsTierSpec& tierValues = SpecOf(tier);
+    const GraphicsTierSpec& tierValues = ValuesOf(tier);
     QualitySettings& quality = QualitySettings::Current();
     quality.renderScale = EffectiveRenderScale(tierValues.Tier);
     quality.msaaSamples = tierValues.MsaaSamples;

@@ -19,7 +19,7 @@ public:
     static const std::array<GraphicsTierSpec, TierCount> Specs;
 
     static GraphicsTier ClampTier(int value);
-    static const GraphicsTierSpec& SpecOf(GraphicsTier tier);
+    static const GraphicsTierSpec& ValuesOf(GraphicsTier tier);
 
     static GraphicsTier LoadSavedOrRecommended();
     static void Save(GraphicsTier tier);
