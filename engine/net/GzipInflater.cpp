@@ -37,7 +37,7 @@ bool GzipInflater::Feed(std::span<const std::uint8_t> input, std::vector<std::ui
     z_stream& z = stream_->z;
     z.next_in = const_cast<Bytef*>(input.data());
     z.avail_in = static_cast<uInt>(input.size());
-    std::uint8_t chunk[1 << 15];
+    constexpr std::size_t Chunk = 1 << 16;
     for (;;) {
         if (memberEnded_) {
             if (z.avail_in == 0) break;
@@ -46,14 +46,21 @@ bool GzipInflater::Feed(std::span<const std::uint8_t> input, std::vector<std::ui
             if (inflateReset(&z) != Z_OK) return Fail("Cannot restart the gzip decompressor");
             memberEnded_ = false;
         }
-        z.next_out = chunk;
-        z.avail_out = sizeof chunk;
+        // Inflate straight into the output's tail; one byte past the cap is
+        // room enough to notice a stream that goes over it.
+        std::size_t remaining = limits_.maxOutput - outputMade_;
+        std::size_t room = remaining >= Chunk ? Chunk : remaining + 1;
+        std::size_t before = output.size();
+        output.resize(before + room);
+        z.next_out = output.data() + before;
+        z.avail_out = static_cast<uInt>(room);
         int rc = inflate(&z, Z_NO_FLUSH);
-        std::size_t made = sizeof chunk - z.avail_out;
+        std::size_t made = room - z.avail_out;
+        output.resize(before + made);
         if (made > limits_.maxOutput - outputMade_) {
+            output.resize(before);
             return Fail("Gzip output exceeds the limit of " + std::to_string(limits_.maxOutput) + " bytes");
         }
-        output.insert(output.end(), chunk, chunk + made);
         outputMade_ += made;
         if (rc == Z_STREAM_END) {
             memberEnded_ = true;
