@@ -30,17 +30,21 @@ ClientState& State() {
     return *state;
 }
 
+std::vector<std::shared_ptr<HttpRequest>> LiveRequests() {
+    std::vector<std::shared_ptr<HttpRequest>> live;
+    for (auto& [easy, weak] : State().transfers) {
+        if (auto request = weak.lock()) live.push_back(std::move(request));
+    }
+    return live;
+}
+
 }  // namespace
 
 // Before completions, so the last piece of a body is reported as progress
 // even when it arrived in the step that finished the transfer.
 void HttpClient::ReportProgress() {
-    ClientState& state = State();
     // Callbacks may start or drop requests, so walk over copies.
-    std::vector<std::shared_ptr<HttpRequest>> live;
-    for (auto& [easy, weak] : state.transfers) {
-        if (auto request = weak.lock()) live.push_back(std::move(request));
-    }
+    auto live = LiveRequests();
     for (auto& request : live) {
         if (request->received_ == request->reported_) continue;
         request->reported_ = request->received_;
@@ -97,10 +101,7 @@ int HttpClient::ActiveCount() { return static_cast<int>(State().transfers.size()
 
 void HttpClient::Reset() {
     ClientState& state = State();
-    std::vector<std::shared_ptr<HttpRequest>> live;
-    for (auto& [easy, weak] : state.transfers) {
-        if (auto request = weak.lock()) live.push_back(std::move(request));
-    }
+    auto live = LiveRequests();
     for (auto& request : live) {
         request->ReleaseTransfer();
         request->done_ = true;
