@@ -117,8 +117,8 @@ void HttpRequest::TransferEnded(int curlCode) {
             Finish("Redirect refused: " + currentUrl_ + " -> " + target);
         } else if (++redirects_ > MaxRedirects) {
             Finish("Too many redirects");
-        } else if (StartTransfer(target)) {
-            return;
+        } else {
+            StartTransfer(target);  // the next hop, or a refusal that finishes the request
         }
         return;
     }
