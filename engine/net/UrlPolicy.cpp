@@ -21,7 +21,7 @@ UrlParts Parse(std::string_view url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
     if (!handle) return parts;
     std::string text(url);
-    // Without a default scheme curl would guess one for a bare host name.
+    // No default scheme: an address without one is refused, not guessed.
     if (curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return parts;
     char* scheme = nullptr;
     char* host = nullptr;
