@@ -118,6 +118,9 @@ private:
     static Vector3 TangentThrough(const std::vector<Vector3>& path, int index);
     static bool ReadRound(const Json& round, GwangalliCourse& out, std::string& why);
     std::string Problem() const;
+    std::string PiecesProblem() const;
+    // Problem() of a course fitted to the survey, and a centreline that is finite.
+    std::string FittedProblem() const;
     static void AppendFile(std::vector<GwangalliCourse>& list, const char* file, bool fit);
 };
 
