@@ -1,4 +1,5 @@
 // Course files and the fit of Jongno courses to the survey.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -75,6 +76,12 @@ bool GwangalliCourse::ReadRound(const Json& obj, GwangalliCourse& c, std::string
               ReadNumber(obj, "warning", c.warning, why) && ReadNumber(obj, "crossing", c.crossing, why) &&
               ReadNumber(obj, "recommendedLevel", c.recommendedLevel, why);
     if (!ok) return false;
+    if (c.recommendedLevel < 0 || c.recommendedLevel > MaxRecommendedLevel) {
+        int bounded = std::clamp(c.recommendedLevel, 0, MaxRecommendedLevel);
+        Log::Warning("Course \"" + c.id + "\": recommended level " + std::to_string(c.recommendedLevel) +
+                     " is beyond 0 to 99; using " + std::to_string(bounded));
+        c.recommendedLevel = bounded;
+    }
     auto pieces = obj.find("pieces");
     if (pieces != obj.end() && !pieces->is_null()) {
         if (!pieces->is_array()) {

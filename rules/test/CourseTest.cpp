@@ -318,3 +318,20 @@ TEST(Course, EveryLoadedCourseStartsARun) {
     }
     JongnoAlignment::ResetSurvey();
 }
+
+TEST(Course, RecommendedLevelIsBoundedAndTheCurvesTakeAnyLevel) {
+    LogCount log;
+    auto courses = GwangalliCourse::ReadRounds(
+        R"({"rounds":[{"id":"lvl","length":174,"gate":100,"recommendedLevel":2000000,"pieces":[{"length":174}]}]})",
+        "GwangalliCourses");
+    ASSERT_EQ(courses.size(), 1u);
+    EXPECT_EQ(courses[0].RecommendedLevel(), GwangalliCourse::MaxRecommendedLevel);
+    EXPECT_EQ(log.warnings, 1);
+    EXPECT_NO_THROW(courses[0].Start(SquadLineup::Default(3), CaptureScenario::CourseDefault, 5));
+    for (int level : {INT_MIN, -1, 0, 1, 11, 1700, 14000, INT_MAX}) {
+        EXPECT_GE(RunSession::RunnerMaxHealth(level), 1000) << level;
+        EXPECT_GE(RunSession::BlockerHealthForCourse(level), 1) << level;
+        EXPECT_GE(RunSession::CrossingDamageForCourse(level), 1) << level;
+    }
+    EXPECT_EQ(RunSession::RunnerMaxHealth(INT_MAX), INT32_MAX);
+}
