@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < parts.size() && i < std::size(Keys); ++i) PlayerPrefs::SetString(Keys[i], parts[i]);
     if (parts.size() > std::size(Keys)) {
         const std::string& extra = parts[std::size(Keys)];
-        int code = 0;
-        for (char c : extra) code = code * 31 + static_cast<unsigned char>(c);
+        unsigned hash = 0;
+        for (char c : extra) hash = hash * 31 + static_cast<unsigned char>(c);
+        const int code = static_cast<int>(hash & 0x7FFFFFFF);
         PlayerPrefs::SetInt(GameLocale::PrefKey, code);
         PlayerPrefs::SetInt(GraphicsQuality::PrefKey, code >> 3);
         (void)SquadLineup::Decode(code);
