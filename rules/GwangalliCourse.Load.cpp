@@ -1,4 +1,5 @@
 // Course files and the fit of Jongno courses to the survey.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -75,6 +76,12 @@ bool GwangalliCourse::ReadRound(const Json& obj, GwangalliCourse& c, std::string
               ReadNumber(obj, "warning", c.warning, why) && ReadNumber(obj, "crossing", c.crossing, why) &&
               ReadNumber(obj, "recommendedLevel", c.recommendedLevel, why);
     if (!ok) return false;
+    if (c.recommendedLevel < 0 || c.recommendedLevel > MaxRecommendedLevel) {
+        int bounded = std::clamp(c.recommendedLevel, 0, MaxRecommendedLevel);
+        Log::Warning("Course \"" + c.id + "\": recommended level " + std::to_string(c.recommendedLevel) +
+                     " is beyond 0 to 99; using " + std::to_string(bounded));
+        c.recommendedLevel = bounded;
+    }
     auto pieces = obj.find("pieces");
     if (pieces != obj.end() && !pieces->is_null()) {
         if (!pieces->is_array()) {
@@ -88,6 +95,7 @@ bool GwangalliCourse::ReadRound(const Json& obj, GwangalliCourse& c, std::string
         }
     }
     why = c.Problem();
+    if (why.empty()) why = c.PiecesProblem();
     return why.empty();
 }
 
@@ -95,8 +103,6 @@ bool GwangalliCourse::ReadRound(const Json& obj, GwangalliCourse& c, std::string
 std::string GwangalliCourse::Problem() const {
     if (id.empty()) return "no id";
     if (pieces.empty()) return "no pieces";
-    for (const Piece& p : pieces)
-        if (p.length < 0) return "a piece has a negative length";
     if (!(length > 1) || length > MaxLength) return "length is not between 1 and 10000 m";
     auto within = [&](float v) { return v >= 0 && v <= length; };
     if (!within(parkour) || !within(secondVault) || !within(warning) || !within(crossing))
@@ -105,6 +111,28 @@ std::string GwangalliCourse::Problem() const {
     if (crossing >= length) return "the crossing is not before the finish";
     if (secondVault > 0 && secondVault < parkour) return "the second rail comes before the first";
     if (crossing > 0 && (parkour >= crossing || secondVault >= crossing)) return "a rail is not before the crossing";
+    return "";
+}
+
+// The pieces must lay one unbroken centreline from the start to the finish,
+// within the bounds of a city: a gap makes the poses jump, and numbers that
+// are finite as doubles can still overflow the floats the poses are made of.
+std::string GwangalliCourse::PiecesProblem() const {
+    constexpr double Slack = 1e-3;           // metres of rounding in the files
+    constexpr double CityExtent = 100000;    // metres from the plan's origin
+    constexpr double MaxTurnRate = 10;       // radians per metre: a few centimetres' radius
+    constexpr double MaxHeading = 1000;      // radians of accumulated turning
+    double end = 0;
+    for (const Piece& p : pieces) {
+        if (!(p.length >= 0) || p.length > MaxLength) return "a piece's length is not between 0 and 10000 m";
+        if (!(std::fabs(p.x) <= CityExtent) || !(std::fabs(p.z) <= CityExtent))
+            return "a piece lies beyond 100 km of the plan's origin";
+        if (!(std::fabs(p.yaw) <= MaxHeading) || !(std::fabs(p.curvature) <= MaxTurnRate))
+            return "a piece's heading or curvature is out of range";
+        if (!(std::fabs(p.start - end) <= Slack)) return "the pieces leave a gap or overlap at " + std::to_string(end) + " m";
+        end = p.start + p.length;
+    }
+    if (end < length - Slack) return "the pieces end before the finish";
     return "";
 }
 
@@ -141,7 +169,17 @@ void GwangalliCourse::AppendFile(std::vector<GwangalliCourse>& list, const char*
     // Reported here, where the courses load, rather than deep in a district build.
     bool fitted = fit && !rounds.empty() && JongnoAlignment::EnsureSurvey();
     for (auto& course : rounds) {
-        if (fitted) course.FitSurvey();
+        if (fitted) {
+            course.FitSurvey();
+            // A course that loaded must always start: the fit moves every
+            // station, so the round is checked again on its new distances.
+            std::string why = course.FittedProblem();
+            if (!why.empty()) {
+                Log::Warning("Course file \"" + std::string(file) + "\", round \"" + course.id +
+                             "\" skipped after the survey fit: " + why);
+                continue;
+            }
+        }
         list.push_back(std::move(course));
     }
 }
@@ -151,6 +189,16 @@ std::vector<GwangalliCourse> GwangalliCourse::LoadAll() {
     AppendFile(list, CoastFile, false);
     AppendFile(list, JongnoFile, true);
     return list;
+}
+
+std::string GwangalliCourse::FittedProblem() const {
+    for (std::size_t i = 0; i < surveyedPath.size(); ++i) {
+        const Vector3& p = surveyedPath[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(surveyedWidth[i]) ||
+            !std::isfinite(surveyedDistance[i]))
+            return "the fitted centreline is not finite";
+    }
+    return Problem();
 }
 
 void GwangalliCourse::SetSurvey(std::vector<Vector3> path, std::vector<double> distance, std::vector<float> width) {

@@ -24,6 +24,8 @@ public:
     static constexpr const char* JongnoFile = "JongnoCourses";
     // Longer rounds are refused as nonsense: a course is a few hundred metres.
     static constexpr double MaxLength = 10000;
+    // The level curves are made for single- and double-digit levels.
+    static constexpr int MaxRecommendedLevel = 99;
 
     // One stretch of centreline: straight when curvature is 0, else an arc whose
     // heading (radians from +z toward +x) grows by curvature per metre.
@@ -118,6 +120,9 @@ private:
     static Vector3 TangentThrough(const std::vector<Vector3>& path, int index);
     static bool ReadRound(const Json& round, GwangalliCourse& out, std::string& why);
     std::string Problem() const;
+    std::string PiecesProblem() const;
+    // Problem() of a course fitted to the survey, and a centreline that is finite.
+    std::string FittedProblem() const;
     static void AppendFile(std::vector<GwangalliCourse>& list, const char* file, bool fit);
 };
 

@@ -36,10 +36,14 @@ bool ReadProfile(const Json& root, const char* key, std::vector<float>& out, std
         why = std::string("no profile \"") + key + "\"";
         return false;
     }
+    // Profile values are bends as fractions of a few hundred metres; anything
+    // past a kilometre of swing is no street, and large values would push the
+    // fitted courses to infinity.
+    constexpr double MaxBend = 4;
     out.clear();
     for (const Json& v : *it) {
-        if (!v.is_number() || !std::isfinite(v.get<double>())) {
-            why = std::string("profile \"") + key + "\" holds a value that is not a finite number";
+        if (!v.is_number() || !(std::fabs(v.get<double>()) <= MaxBend)) {
+            why = std::string("profile \"") + key + "\" holds a value that is not a number between -4 and 4";
             return false;
         }
         out.push_back(v.get<float>());

@@ -48,7 +48,15 @@ public:
     RunSession& operator=(RunSession&&) = default;
 
     // Half up, as every integer of a run is rounded.
-    static std::int32_t RoundJs(double value) { return static_cast<std::int32_t>(std::floor(value + 0.5)); }
+    // Saturates at the ends of int (and gives 0 for NaN): the level curves are
+    // asked about any level a saved record or a course file holds.
+    static std::int32_t RoundJs(double value) {
+        double r = std::floor(value + 0.5);
+        if (!(r == r)) return 0;
+        if (r >= 2147483647.0) return INT32_MAX;
+        if (r <= -2147483648.0) return INT32_MIN;
+        return static_cast<std::int32_t>(r);
+    }
 
     static double StatScale(int level);
     static int RunnerAttack(int level);

@@ -99,6 +99,14 @@ int StageItemInventory::ShownSlot(int gear) const {
     return slot0 == gear ? 0 : (slot1 == gear ? 1 : -1);
 }
 
+bool StageItemInventory::TakeOffJewelsBeyondSlots() {
+    std::vector<int> extra;
+    for (int g = 0; g < GearCount; ++g)
+        if (WornBy(g, RunnerOf(g)) && ShownSlot(g) < 0) extra.push_back(g);
+    for (int g : extra) TakeOff(g);
+    return !extra.empty();
+}
+
 void StageItemInventory::TakeOff(int gear) {
     equippedRunners[gear].clear();
     equippedSlotIndex[gear] = 0;

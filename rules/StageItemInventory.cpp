@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/PlayerPrefs.h"
+#include "rules/CheerFandomState.h"
 #include "rules/IdleEconomy.h"
 #include "rules/RecordFields.h"
 #include "rules/Rounding.h"
@@ -31,6 +32,11 @@ StageItemInventory StageItemInventory::Load() {
         items.EnsureArrays();
         items.MigrateLegacyIfNeeded();
         items.totalStageClears = std::max(0, items.totalStageClears);
+        // An idol wearing more jewels than it has slots would get every
+        // jewel's bonus while only two are shown.
+        if (items.TakeOffJewelsBeyondSlots())
+            SavedRecord::KeepUnreadable(PrefKey, PlayerPrefs::GetString(PrefKey),
+                                        "an idol wore more jewels than it has slots");
     } else {
         items.stageLightingLevel = items.soundSystemLevel = items.stageEffectsLevel = 1;
         items.migratedLegacyPillars = true;
@@ -110,9 +116,12 @@ void StageItemInventory::MigrateLegacyIfNeeded() {
     migratedLegacyPillars = true;
 }
 
+// Counted wide and capped: a large saved count must not wrap into negative
+// sticks while the gifts are zeroed.
 int StageItemInventory::DrainLegacyGiftsToSticks() {
-    int sticks = 10 * std::max(0, bouquets) + 25 * std::max(0, crowns);
-    if (sticks <= 0) return 0;
+    const std::int64_t wide = 10 * std::int64_t{std::max(0, bouquets)} + 25 * std::int64_t{std::max(0, crowns)};
+    if (wide <= 0) return 0;
+    const int sticks = static_cast<int>(std::min<std::int64_t>(wide, CheerFandomState::MaxSticks));
     bouquets = crowns = 0;
     Save();
     return sticks;

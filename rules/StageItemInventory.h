@@ -166,6 +166,9 @@ private:
     }
     int ShownSlot(int gear) const;
     void TakeOff(int gear);
+    // Unequips, in gear order, the jewels an idol wears beyond its two shown
+    // slots; true when any were taken off.
+    bool TakeOffJewelsBeyondSlots();
     // Unsaved steps of the public changes: wearing (no idol takes it off) and
     // crafting or upgrading a jewel, which spends the funds.
     void Wear(int gear, const std::string& runnerId, int slotIndex);

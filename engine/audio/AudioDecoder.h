@@ -20,6 +20,11 @@ public:
         std::int64_t frames = 0;
     };
 
+    static constexpr int MinFrequency = 1000;
+    static constexpr int MaxFrequency = 384000;
+    // Longer than any track or ambience the game plays.
+    static constexpr int MaxSeconds = 3600;
+
     virtual ~AudioDecoder() = default;
 
     // Nothing, with `error` set, when the bytes are no clip we can play.
@@ -29,6 +34,8 @@ public:
     virtual bool Seek(std::int64_t frame) = 0;
     // Up to `frames` stereo frames into `out`; 0 at the end, -1 on broken data.
     virtual std::int64_t ReadStereo(std::int16_t* out, std::int64_t frames) = 0;
+
+    static bool FormatIsSane(const Format& format, std::string& error);
 
 protected:
     Format fmt;

@@ -56,7 +56,8 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::Open(AudioBytes bytes, std::string
         total = ov_pcm_total(&dec->file, 0);
     }
     dec->fmt.channels = info->channels;
-    dec->fmt.frequency = static_cast<int>(info->rate);
+    // Held in int only once it is known to fit; the common check follows.
+    dec->fmt.frequency = info->rate > 0 && info->rate <= MaxFrequency ? static_cast<int>(info->rate) : 0;
     dec->fmt.frames = total;
     return dec;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -44,9 +44,17 @@ bool FileUtil::WriteAtomically(const fs::path& path, std::string_view data) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     fs::path temp = path;
     temp += ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         Log::Error("Could not write " + temp.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    // A temporary name taken by something other than a file (a FIFO opened
+    // without a reader fails above; one with a reader lands here) is not written.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Log::Error("Could not write " + temp.string() + ": not a regular file");
         return false;
     }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
@@ -66,14 +74,32 @@ bool FileUtil::WriteAtomically(const fs::path& path, std::string_view data) {
 }
 
 namespace {
-// Read by stream rather than by the size the file claims: files under /proc
-// report a size of 0.
+// Only regular files are read: a folder would make the stream throw, and a
+// FIFO would block the game for ever. Opened without blocking so a FIFO is
+// seen for what it is; read to the end rather than by the size the file
+// claims, since files under /proc report a size of 0.
 template <class Container>
 std::optional<Container> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    Container data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Container data;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    ::close(fd);
     return data;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/core/PlayerPrefs.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Json.h"
@@ -42,8 +43,13 @@ void PrefsStore::Load() {
                 continue;
             }
         } else if (value.is_number_float()) {
-            values_[key] = static_cast<float>(value.get<double>());
-            continue;
+            // Beyond the float range the value would load as infinity, and the
+            // next save would write it as null and lose the key.
+            double v = value.get<double>();
+            if (std::fabs(v) <= std::numeric_limits<float>::max()) {
+                values_[key] = static_cast<float>(v);
+                continue;
+            }
         } else if (value.is_string()) {
             values_[key] = value.get<std::string>();
             continue;

@@ -3,6 +3,8 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vestrel {
@@ -12,15 +14,16 @@ void SetError(std::string* error, std::string message) {
     if (error) *error = std::move(message);
 }
 
-bool SideOk(int w, int h) { return w > 0 && h > 0 && w <= ImageCodec::MaxSide && h <= ImageCodec::MaxSide; }
+// The total is capped as well as each side: a header of a few bytes may claim
+// any size, and the pixels are allocated before the decoder finds the data cut.
+bool SizeOk(int w, int h) {
+    return w > 0 && h > 0 && w <= ImageCodec::MaxSide && h <= ImageCodec::MaxSide &&
+           static_cast<std::int64_t>(w) * h <= ImageCodec::MaxPixels;
+}
 
-// Rows arrive top first; textures keep the bottom row first.
-Image FromTopDownRgba(int w, int h, const std::uint8_t* rgba) {
-    Image img{w, h, std::vector<Color32>(static_cast<size_t>(w) * h)};
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&img.pixels[static_cast<size_t>(h - 1 - y) * w], rgba + static_cast<size_t>(y) * w * 4,
-                    static_cast<size_t>(w) * 4);
-    return img;
+std::string SizeProblem(const char* format, int w, int h) {
+    return std::string(format) + ": " + std::to_string(w) + "x" + std::to_string(h) +
+           " is beyond the largest image decoded (" + std::to_string(ImageCodec::MaxPixels) + " pixels)";
 }
 
 std::vector<std::uint8_t> ToTopDownRgba(const Image& img) {
@@ -58,19 +61,23 @@ std::optional<Image> ImageCodec::DecodePng(std::span<const std::uint8_t> bytes, 
         SetError(error, std::string("PNG: ") + png.message);
         return std::nullopt;
     }
-    if (!SideOk(static_cast<int>(png.width), static_cast<int>(png.height))) {
+    const int w = static_cast<int>(std::min<png_uint_32>(png.width, INT32_MAX));
+    const int h = static_cast<int>(std::min<png_uint_32>(png.height, INT32_MAX));
+    if (!SizeOk(w, h)) {
         png_image_free(&png);
-        SetError(error, "PNG: size out of range");
+        SetError(error, SizeProblem("PNG", w, h));
         return std::nullopt;
     }
     png.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
+    // Textures keep the bottom row first: a negative stride has the decoder
+    // write the rows in that order, with no second copy.
+    Image img{w, h, std::vector<Color32>(static_cast<size_t>(w) * h)};
+    if (!png_image_finish_read(&png, nullptr, img.pixels.data(), -static_cast<png_int_32>(w * 4), nullptr)) {
         SetError(error, std::string("PNG: ") + png.message);
         png_image_free(&png);
         return std::nullopt;
     }
-    return FromTopDownRgba(static_cast<int>(png.width), static_cast<int>(png.height), rgba.data());
+    return img;
 }
 
 std::optional<Image> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes, std::string* error) {
@@ -85,14 +92,15 @@ std::optional<Image> ImageCodec::DecodeJpeg(std::span<const std::uint8_t> bytes,
     std::optional<Image> result;
     if (tjDecompressHeader3(tj, src, size, &w, &h, &subsamp, &colorspace) != 0) {
         SetError(error, std::string("JPEG: ") + tjGetErrorStr2(tj));
-    } else if (!SideOk(w, h)) {
-        SetError(error, "JPEG: size out of range");
+    } else if (!SizeOk(w, h)) {
+        SetError(error, SizeProblem("JPEG", w, h));
     } else {
-        std::vector<std::uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-        if (tjDecompress2(tj, src, size, rgba.data(), w, 0, h, TJPF_RGBA, 0) != 0)
+        Image img{w, h, std::vector<Color32>(static_cast<size_t>(w) * h)};
+        if (tjDecompress2(tj, src, size, reinterpret_cast<unsigned char*>(img.pixels.data()), w, 0, h, TJPF_RGBA,
+                          TJFLAG_BOTTOMUP) != 0)
             SetError(error, std::string("JPEG: ") + tjGetErrorStr2(tj));
         else
-            result = FromTopDownRgba(w, h, rgba.data());
+            result = std::move(img);
     }
     tjDestroy(tj);
     return result;

@@ -24,6 +24,8 @@ public:
     // Pictures above this many pixels per side are refused before decoding,
     // so a hostile header cannot ask for gigabytes.
     static constexpr int MaxSide = 16384;
+    // 64 MiB of RGBA: far above any texture the game or a runner archive holds.
+    static constexpr std::int64_t MaxPixels = 4096 * 4096;
 
     static bool IsPng(std::span<const std::uint8_t> bytes);
     static bool IsJpeg(std::span<const std::uint8_t> bytes);

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "rules/GwangalliCourse.h"
+#include "rules/SquadLineup.h"
 #include "rules/JongnoAlignment.h"
 
 using namespace vestrel;
@@ -280,4 +281,57 @@ TEST(Course, MissingFilesAddNothing) {
     EXPECT_EQ(courses.size(), 1u);
     EXPECT_EQ(log.warnings + log.errors, 0);
     EXPECT_EQ(GwangalliCourse::ReadRounds(R"({"other":[]})", "f").size(), 0u);
+}
+
+// Rounds whose centreline is broken or lies beyond a city are skipped, and
+// every course that loads, fitted or not, can start a run.
+TEST(Course, PiecesMustTileTheRoundWithinACity) {
+    auto round = [](const char* pieces) {
+        return std::string(R"({"rounds":[{"id":"r","length":174,"gate":100,"pieces":)") + pieces + "}]}";
+    };
+    struct Case { const char* pieces; bool ok; } cases[] = {
+        {R"([{"start":0,"length":80},{"start":80,"length":94}])", true},
+        {R"([{"start":0,"length":80},{"start":90,"length":84}])", false},   // a gap
+        {R"([{"start":0,"length":80},{"start":70,"length":104}])", false},  // an overlap
+        {R"([{"start":5,"length":169}])", false},                           // does not start at 0
+        {R"([{"start":0,"length":100}])", false},                           // ends before the finish
+        {R"([{"start":0,"length":174,"x":1e39}])", false},                  // beyond float
+        {R"([{"start":0,"length":174,"z":1e7}])", false},                   // beyond a city
+        {R"([{"start":0,"length":174,"curvature":1e20}])", false},
+    };
+    for (const Case& c : cases) {
+        LogCount log;
+        auto courses = GwangalliCourse::ReadRounds(round(c.pieces), "GwangalliCourses");
+        EXPECT_EQ(courses.size(), c.ok ? 1u : 0u) << c.pieces;
+        EXPECT_EQ(log.warnings, c.ok ? 0 : 1) << c.pieces;
+    }
+}
+
+TEST(Course, EveryLoadedCourseStartsARun) {
+    Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
+    JongnoAlignment::ResetSurvey();
+    auto courses = GwangalliCourse::LoadAll();
+    ASSERT_GE(courses.size(), 2u);
+    for (const auto& c : courses) {
+        EXPECT_NO_THROW(c.Start(SquadLineup::Default(3), CaptureScenario::CourseDefault, 5)) << c.Id();
+        EXPECT_TRUE(std::isfinite(c.At(c.Length(), 0).position.x)) << c.Id();
+    }
+    JongnoAlignment::ResetSurvey();
+}
+
+TEST(Course, RecommendedLevelIsBoundedAndTheCurvesTakeAnyLevel) {
+    LogCount log;
+    auto courses = GwangalliCourse::ReadRounds(
+        R"({"rounds":[{"id":"lvl","length":174,"gate":100,"recommendedLevel":2000000,"pieces":[{"length":174}]}]})",
+        "GwangalliCourses");
+    ASSERT_EQ(courses.size(), 1u);
+    EXPECT_EQ(courses[0].RecommendedLevel(), GwangalliCourse::MaxRecommendedLevel);
+    EXPECT_EQ(log.warnings, 1);
+    EXPECT_NO_THROW(courses[0].Start(SquadLineup::Default(3), CaptureScenario::CourseDefault, 5));
+    for (int level : {INT_MIN, -1, 0, 1, 11, 1700, 14000, INT_MAX}) {
+        EXPECT_GE(RunSession::RunnerMaxHealth(level), 1000) << level;
+        EXPECT_GE(RunSession::BlockerHealthForCourse(level), 1) << level;
+        EXPECT_GE(RunSession::CrossingDamageForCourse(level), 1) << level;
+    }
+    EXPECT_EQ(RunSession::RunnerMaxHealth(INT_MAX), INT32_MAX);
 }

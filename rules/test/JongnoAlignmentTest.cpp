@@ -53,6 +53,9 @@ TEST(JongnoAlignment, SurveyParsing) {
         {R"({"river":{"a":1},"ikseon":[0,1],"cross":[0,1],"plaza":[0,1]})", false},
         {R"([1,2])", false},
         {R"({"river":[0,1)", false},
+        // Finite as doubles, yet far beyond any street: the fit would go infinite.
+        {R"({"river":[0,1e30],"ikseon":[0,1],"cross":[0,1],"plaza":[0,1]})", false},
+        {R"({"river":[0,1],"ikseon":[1e39,1],"cross":[0,1],"plaza":[0,1]})", false},
     };
     for (const auto& c : cases) {
         std::string why;

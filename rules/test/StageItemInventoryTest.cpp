@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/PlayerPrefs.h"
 #include "rules/StageItemInventory.h"
+#include "rules/CheerFandomState.h"
 #include "rules/IdleEconomy.h"
 
 using namespace vestrel;
@@ -306,4 +308,39 @@ TEST(StageItemInventory, PillarTexts) {
     EXPECT_EQ(StageItemInventory::PillarName(static_cast<P>(5)), "무대 설비");
     EXPECT_EQ(StageItemInventory::PillarVisualTag(P::StageLighting, 7), "3D 멀티컬러 콘서트 레이저 + 대형 오라");
     EXPECT_EQ(StageItemInventory::PillarVisualTag(static_cast<P>(5), 4), "무대 서포트 & 힐 앰프 강화");
+}
+
+TEST(StageItemInventory, LegacyGiftsOfAnyCountBecomeCappedSticks) {
+    struct Case { int bouquets, crowns, sticks; } cases[] = {
+        {3, 1, 55},
+        {0, 0, 0},
+        {-5, 2, 50},
+        {INT_MAX, 0, CheerFandomState::MaxSticks},  // 10 x in int would wrap negative
+        {INT_MAX, INT_MAX, CheerFandomState::MaxSticks},
+    };
+    for (const Case& c : cases) {
+        PlayerPrefs::UseMemory();
+        StageItemInventory items = StageItemInventory::Load();
+        items.bouquets = c.bouquets;
+        items.crowns = c.crowns;
+        EXPECT_EQ(items.DrainLegacyGiftsToSticks(), c.sticks) << c.bouquets << " " << c.crowns;
+        if (c.sticks > 0) { EXPECT_EQ(items.bouquets, 0); }
+    }
+}
+
+TEST(StageItemInventory, AnIdolWearingMoreJewelsThanSlotsIsRepairedOnLoad) {
+    PlayerPrefs::UseMemory();
+    const std::string text =
+        "{\"gearLevels\":[2,1,3,0,0],\"equippedRunners\":[\"mina\",\"mina\",\"mina\",\"\",\"\"],"
+        "\"equippedSlotIndex\":[0,1,0,0,0],\"migratedLegacyPillars\":true}";
+    PlayerPrefs::SetString(Key, text);
+    StageItemInventory items = StageItemInventory::Load();
+    EXPECT_EQ(items.EquippedCountFor("mina"), 2);
+    int slot0 = -1, slot1 = -1;
+    items.GetIdolSlots("mina", slot0, slot1);
+    EXPECT_EQ(slot0, 0);
+    EXPECT_EQ(slot1, 1);
+    EXPECT_EQ(items.EquippedRunnerId(StageGearId::RoseRing), "");
+    EXPECT_EQ(items.LevelOf(StageGearId::RoseRing), 3);  // still owned, only taken off
+    EXPECT_EQ(PlayerPrefs::GetString(std::string(Key) + ".unreadable"), text);
 }

@@ -2,6 +2,7 @@
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
@@ -120,4 +121,37 @@ TEST(PrefsStore, NonFiniteFloatIsRefused) {
     s.SetFloat("f", 1.5f);
     s.SetFloat("f", std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(s.GetFloat("f"), 1.5f);
+}
+
+TEST_F(PrefsFileTest, FloatBeyondTheFloatRangeIsUnreadableForItsKeyAlone) {
+    ASSERT_TRUE(FileUtil::WriteAtomically(file, "{\"big\": 1e39, \"ok\": 2.5, \"neg\": -3.5e38}"));
+    PrefsStore s(file);
+    EXPECT_FALSE(s.HasKey("big"));
+    EXPECT_FALSE(s.HasKey("neg"));
+    EXPECT_EQ(s.GetFloat("ok"), 2.5f);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(FileUtil::ReadText(file)->find("null"), std::string::npos);
+}
+
+// Something that is not a regular file where the store should be must neither
+// abort nor block start-up: it is kept aside like an unreadable store.
+TEST_F(PrefsFileTest, AFolderOrFifoInPlaceOfTheStoreIsKeptAside) {
+    for (bool fifo : {false, true}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (fifo) ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+        else fs::create_directories(file / "inside");
+        PrefsStore s(file);
+        EXPECT_TRUE(s.Values().empty());
+        EXPECT_TRUE(fs::exists(file.string() + ".unreadable")) << fifo;
+        s.SetInt("fresh", 1);
+        ASSERT_TRUE(s.Save());
+        EXPECT_EQ(PrefsStore(file).GetInt("fresh"), 1);
+    }
+}
+
+TEST(FileUtil, ReadsOnlyRegularFiles) {
+    EXPECT_FALSE(FileUtil::ReadText(fs::temp_directory_path()));
+    EXPECT_FALSE(FileUtil::ReadBytes("/nonexistent/vestrel"));
+    EXPECT_TRUE(FileUtil::ReadText("/proc/self/status").value_or("").size() > 0);  // size 0 in stat
 }
