@@ -49,7 +49,7 @@ TEST(PrefsCrashConsistency, KilledWhileSavingTheStoreLoadsTheLastOrTheNextState)
         ::mmap(nullptr, sizeof(Progress), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(progress, MAP_FAILED);
     std::mt19937 random(12345);
-    int last = 0, advanced = 0;
+    int last = 0;
     for (int kill = 0; kill < 300; ++kill) {
         progress->started = progress->saved = last;
         pid_t child = ::fork();
@@ -58,7 +58,10 @@ TEST(PrefsCrashConsistency, KilledWhileSavingTheStoreLoadsTheLastOrTheNextState)
             Log::SetConsoleEnabled(false);
             ChangeAndSaveForEver(file, progress);
         }
-        ::usleep(std::uniform_int_distribution<int>(0, 4000)(random));
+        // Let one save land first, so every kill falls among later saves
+        // however slow the machine is; then kill at a random instant.
+        for (int wait = 0; progress->saved <= last && wait < 5000; ++wait) ::usleep(1000);
+        ::usleep(std::uniform_int_distribution<int>(0, 3000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -72,10 +75,9 @@ TEST(PrefsCrashConsistency, KilledWhileSavingTheStoreLoadsTheLastOrTheNextState)
         ASSERT_TRUE(n == progress->saved || n == progress->started)
             << "kill " << kill << ": loaded " << n << ", saved " << progress->saved << ", saving " << progress->started;
         ASSERT_EQ(store.GetString("blob", n == 0 ? "" : "missing"), n == 0 ? "" : BlobFor(n)) << "kill " << kill;
-        advanced += n > last;
+        ASSERT_GT(n, last) << "kill " << kill << ": no save landed";
         last = n;
     }
-    EXPECT_GT(advanced, 100);  // the kills did land while saves were under way
     ::munmap(progress, sizeof(Progress));
     fs::remove_all(dir);
 }
