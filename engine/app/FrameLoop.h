@@ -8,7 +8,8 @@ namespace vestrel {
 //   Time advances by the measured frame time;
 //   every active behaviour's Update (new ones Start first), then LateUpdate;
 //   the GUI pass: each queued GUI event, then a repaint (GuiPass);
-//   the render step (FrameHooks, or what the caller passes);
+//   the render step (the scene and overlay hooks, or what the caller passes);
+//   the end-of-frame hooks;
 //   destroys requested during the frame are carried out.
 class FrameLoop {
 public:

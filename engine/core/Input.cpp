@@ -196,6 +196,14 @@ void Input::FeedScroll(Vector2 steps) {
     GuiEventQueue::Push(e);
 }
 
+void Input::FeedPointerLeave() {
+    Event e;
+    e.type = EventType::MouseLeaveWindow;
+    e.mousePosition = State().mouseWindow;
+    e.modifiers = modifiers();
+    GuiEventQueue::Push(e);
+}
+
 void Input::FeedKey(KeyCode key, bool down, bool repeat) {
     if (!ValidKey(key)) return;
     InputState& s = State();

@@ -48,6 +48,8 @@ public:
     static void FeedMouseButton(int button, bool down, Vector2 windowPos, int clicks = 1);
     static void FeedMouseMove(Vector2 windowPos);
     static void FeedScroll(Vector2 steps);  // y positive turned away from the user
+    // The pointer left the window: hover ends (a MouseLeaveWindow GUI event).
+    static void FeedPointerLeave();
     static void FeedKey(KeyCode key, bool down, bool repeat = false);
     static void FeedText(const std::string& utf8);
     // `deviceId` is the platform's id of the finger; phase Began, Moved, Ended or Canceled.
