@@ -10,6 +10,7 @@
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 
@@ -58,6 +59,8 @@ static void BM_StartUpBatch(benchmark::State& state) {
     cl.frameTime = 1.0 / 60.0;
     cl.assets = std::filesystem::temp_directory_path();
     std::string error;
+    // Batch runs log each phase; the console is not what is measured.
+    Log::SetConsoleEnabled(false);
     for (auto _ : state) {
         App app;
         if (!app.Start(cl, error, BootOptions{true, true}) || !app.StartGame(nullptr, error)) {
@@ -66,6 +69,7 @@ static void BM_StartUpBatch(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(app.bootedPhases().size());
     }
+    Log::SetConsoleEnabled(true);
     state.SetLabel("microseconds per start and stop");
 }
 BENCHMARK(BM_StartUpBatch)->Unit(benchmark::kMicrosecond);
