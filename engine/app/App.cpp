@@ -26,6 +26,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/SystemInfo.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
 #include "engine/gui/GUIPass.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiTexture.h"
@@ -95,6 +96,7 @@ bool App::Start(const CommandLine& cl, std::string& error, const BootOptions& op
 void App::ResetCore() {
     Scene::Clear();
     Application::Reset();
+    Clock::ResetUtcSource();
     Time::Reset();
     FrameLoop::Reset();
     Input::Reset();
@@ -155,6 +157,9 @@ void App::StartGui() {
     GUIUtility::hotControl = 0;
     GUIUtility::keyboardControl = 0;
     GUIUtility::compositionString.clear();
+    GUIUtility::RequestTextInput(false, {});
+    GUI::ResetState();
+    GUI::tooltip.clear();
     // The GUI draws the renderer's textures from their GPU copies, which
     // generated textures keep once they drop their pixels.
     GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
