@@ -27,6 +27,8 @@ public:
     static Vector2 mousePosition();
     static Vector2 mouseScrollDelta();  // wheel steps this frame; y positive turned away from the user
     static bool mousePresent();
+    // False from the pointer leaving the window until it moves, presses or touches again.
+    static bool pointerInWindow();
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);

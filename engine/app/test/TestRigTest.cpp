@@ -39,6 +39,7 @@ struct FrameSeen {
     bool mouseDown = false, mouseUp = false, space = false;
     Vector2 scroll;
     std::vector<EventType> gui;
+    Vector2 repaintAt;
     float random = 0;
 };
 
@@ -59,6 +60,7 @@ struct Watcher : Behaviour {
     }
     void OnGUI() override {
         EventType t = Event::current->type;
+        if (t == EventType::Repaint && !seen.empty()) seen.back().repaintAt = Event::current->mousePosition;
         if (t != EventType::Layout && t != EventType::Repaint && !seen.empty()) seen.back().gui.push_back(t);
     }
     std::vector<FrameSeen>& seen;
@@ -165,6 +167,8 @@ TEST(TestRig, ScriptedInputReachesPollingAndTheGuiAtItsFrames) {
     EXPECT_EQ(seen[1].gui, std::vector<EventType>{EventType::MouseDrag});
     EXPECT_EQ(seen[2].gui, (std::vector<EventType>{EventType::MouseUp, EventType::KeyDown, EventType::KeyUp}));
     EXPECT_EQ(seen[3].gui, std::vector<EventType>{EventType::MouseLeaveWindow});
+    EXPECT_EQ(seen[2].repaintAt, Vector2(120, 50));
+    EXPECT_LT(seen[3].repaintAt.x, -1e6f);  // nothing hovered once the pointer has gone
     EXPECT_TRUE(seen[4].gui.empty());
 
     // A later script counts its frames from where it is played.

@@ -128,6 +128,9 @@ TEST_F(InputFeed, PointerLeavingTheWindowIsAGuiEventAtTheLastPosition) {
     Input::FeedPointerLeave();
     ASSERT_EQ(Types(), (std::vector<EventType>{EventType::MouseMove, EventType::MouseLeaveWindow}));
     EXPECT_EQ(GuiEventQueue::events()[1].mousePosition, Vector2(30, 40));
+    EXPECT_FALSE(Input::pointerInWindow());
+    Input::FeedMouseMove({31, 40});
+    EXPECT_TRUE(Input::pointerInWindow());
 }
 
 TEST_F(InputFeed, MalformedTypedTextGivesReplacementPerByte) {
