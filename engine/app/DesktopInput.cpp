@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
@@ -23,7 +24,7 @@ struct State {
     Vector2 a, b;  // the fingers, window pixels
     float pendingScale = 1;
     bool landedThisFrame = false;
-    Vector2 pointer;
+    std::optional<Vector2> pointer;  // where the mouse was last seen
 };
 
 State& S() {
@@ -34,6 +35,8 @@ State& S() {
 bool ControlHeld() { return Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl); }
 
 Vector2 Mirrored(Vector2 p) { return S().centre * 2.0f - p; }
+
+Vector2 WindowMiddle() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f}; }
 
 void Land(Pinch kind, Vector2 a, Vector2 b) {
     State& s = S();
@@ -72,7 +75,7 @@ void DesktopInput::MouseButton(int button, bool down, Vector2 windowPos, int cli
     State& s = S();
     s.pointer = windowPos;
     if (button == 0 && down && ControlHeld() && s.pinch == Pinch::None) {
-        s.centre = {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f};
+        s.centre = WindowMiddle();
         Land(Pinch::Drag, windowPos, Mirrored(windowPos));
         return;
     }
@@ -99,7 +102,7 @@ void DesktopInput::Wheel(Vector2 steps) {
         return;
     }
     if (s.pinch == Pinch::None) {
-        s.centre = s.pointer;
+        s.centre = s.pointer.value_or(WindowMiddle());
         float half = PinchStartSpan * 0.5f;
         Land(Pinch::Wheel, {s.centre.x - half, s.centre.y}, {s.centre.x + half, s.centre.y});
     }
@@ -129,7 +132,7 @@ void DesktopInput::BeginFrame() {
 }
 
 void DesktopInput::Cancel() {
-    Vector2 pointer = S().pointer;
+    std::optional<Vector2> pointer = S().pointer;
     S() = State{};
     S().pointer = pointer;
 }

@@ -8,10 +8,11 @@ namespace vestrel {
 // passes on, and it stands in for the two-finger pinch a mouse cannot make,
 // feeding two fingers through the same touch input a phone's screen would:
 //
-// - Ctrl + wheel: two fingers a little apart around the pointer; each wheel
-//   step away from the user spreads them (zooms in), towards the user closes
-//   them. Releasing Ctrl lifts them. The fingers land in one frame and move
-//   from the next, as a real pinch does.
+// - Ctrl + wheel: two fingers a little apart around the pointer (the middle
+//   of the window before the pointer was seen); each wheel step away from the
+//   user spreads them (zooms in), towards the user closes them. Releasing
+//   Ctrl lifts them. The fingers land in one frame and move from the next, as
+//   a real pinch does.
 // - Ctrl + drag with the left button: one finger under the pointer and one
 //   mirrored about the middle of the window; dragging away from the middle
 //   spreads them. Releasing the button (or Ctrl) lifts them.
