@@ -199,13 +199,16 @@ bool App::StartGame(const GameFactory& createGame, std::string& error) {
 
 void App::Play(InputScript script) { scripts_.push_back({std::move(script), frame_}); }
 
-// Batch mode runs one frame unless told otherwise; a screenshot wants one
-// frame at least, and scheduled ones run to the last of them.
+// Batch mode runs one frame unless told otherwise, or plays its input script
+// to the end; a screenshot wants one frame at least, and scheduled ones run
+// to the last of them.
 int App::FramesToRun() const {
     if (cl_.frames >= 0) return cl_.frames;
     int last = -1;
     for (const CommandLine::Shot& shot : cl_.screenshotsAt) last = std::max(last, shot.frame);
-    if (last < 0 && (cl_.batch || !cl_.screenshot.empty())) last = 1;
+    if (cl_.batch)
+        for (const Playing& p : scripts_) last = std::max(last, p.startFrame + p.script.lastFrame());
+    if (last < 1 && (cl_.batch || !cl_.screenshot.empty())) last = 1;
     return last;
 }
 
