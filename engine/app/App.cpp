@@ -1,5 +1,6 @@
 #include "engine/app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
