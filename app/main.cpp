@@ -4,15 +4,14 @@
 
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Log.h"
-#include "engine/gui/GUIPass.h"
-#include "engine/gui/GuiTexture.h"
-#include "engine/render/GlesBackend.h"
-#include "engine/render/Graphics.h"
-#include "engine/render/RenderSystem.h"
 
 using namespace vestrel;
+
+namespace {
+// The game's first objects. The director is made here once it exists; until
+// then the game adds nothing to the scene.
+void CreateDirector() {}
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -26,20 +25,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     App app;
-    if (!app.Start(*cl, error)) {
+    if (!app.Start(*cl, error) || !app.StartGame(CreateDirector, error)) {
         std::fprintf(stderr, "vestrel: %s\n", error.c_str());
         return 1;
     }
-    RenderSystem::Start(cl->batch);
-    // The GUI draws the renderer's textures from their GPU copies, which
-    // generated textures keep once they drop their pixels.
-    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
-        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
-        return gles ? gles->TextureName(texture) : 0u;
-    });
-    GUIPass::Install();
-    AudioSystem::Initialize();
-    int code = app.Run();
-    AudioSystem::Shutdown();
-    return code;
+    return app.Run();
 }

@@ -1,23 +1,42 @@
 #include "engine/app/App.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
+#include "engine/app/DesktopInput.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/Window.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Event.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/FrameHooks.h"
+#include "engine/core/GuiEventQueue.h"
 #include "engine/core/Input.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/QualitySettings.h"
+#include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SystemInfo.h"
 #include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUIPass.h"
+#include "engine/gui/GUIUtility.h"
+#include "engine/gui/GuiTexture.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/GlesBackend.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
 
 namespace vestrel {
 namespace {
@@ -26,80 +45,224 @@ std::filesystem::path ExecutableFolder() {
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
+
+// Fixed-step runs must repeat exactly, shared random draws included.
+constexpr std::uint64_t RepeatableSeed = 0x5eed5eed5eedULL;
 }  // namespace
+
+const char* BootPhaseName(BootPhase phase) {
+    switch (phase) {
+        case BootPhase::Core: return "core";
+        case BootPhase::Display: return "window or batch";
+        case BootPhase::Render: return "render";
+        case BootPhase::Gui: return "gui";
+        case BootPhase::Audio: return "audio";
+        case BootPhase::Physics: return "physics";
+        case BootPhase::Game: return "game";
+    }
+    return "?";
+}
 
 App::App() = default;
 
+// Teardown runs the phases backwards: behaviours release their sounds and GPU
+// objects in OnDestroy, so the scene goes first, the context last.
 App::~App() {
-    // Behaviours release their GPU objects in OnDestroy, so the scene goes before the context.
     Scene::Clear();
+    AudioSystem::Shutdown();
+    Graphics::SetBackend(nullptr);
     window_.reset();
 }
 
-bool App::Start(const CommandLine& cl, std::string& error) {
+void App::Booted(BootPhase phase) {
+    booted_.push_back(phase);
+    Log::Diagnostic(std::string("Started: ") + BootPhaseName(phase));
+}
+
+bool App::Start(const CommandLine& cl, std::string& error, const BootOptions& options) {
     cl_ = cl;
-    Application::SetBatchMode(cl.batch);
-    Application::ClearQuitRequest();
-    Resources::SetRoots({cl.assets.empty() ? ExecutableFolder() / "assets" : cl.assets});
-    Application::SetPersistentDataPath(cl.data.empty() ? Application::DefaultPersistentDataPath() : cl.data);
-    PlayerPrefs::OpenFile(Application::persistentDataPath() / "prefs.json");
-    Screen::SetSize(cl.width, cl.height);
-    Screen::SetSafeAreaInsets(cl.safeLeft, cl.safeTop, cl.safeRight, cl.safeBottom);
+    booted_.clear();
+    frame_ = 0;
+    scripts_.clear();
+    lastFrameStart_ = -1;
+    if (!StartCore(options, error)) return false;
+    if (!StartDisplay(error)) return false;
+    StartRender();
+    StartGui();
+    StartAudio(options);
+    StartPhysics();
+    return true;
+}
+
+void App::ResetCore() {
+    Scene::Clear();
+    Application::Reset();
+    Clock::ResetUtcSource();
     Time::Reset();
     FrameLoop::Reset();
     Input::Reset();
-    if (cl.batch) {
+    DesktopInput::Reset();
+    GuiEventQueue::Clear();
+    Event::current = nullptr;
+    LayerMask::Reset();
+    QualitySettings::Reset();
+    Screen::Reset();
+    Resources::SetRoots({});
+    PlayerPrefs::UseMemory();
+}
+
+bool App::StartCore(const BootOptions& options, std::string& error) {
+    ResetCore();
+    Application::SetBatchMode(cl_.batch);
+    Screen::SetSize(cl_.width, cl_.height);
+    Screen::SetSafeAreaInsets(cl_.safeLeft, cl_.safeTop, cl_.safeRight, cl_.safeBottom);
+    if (cl_.frameTime > 0) Random::Shared().Seed(RepeatableSeed);
+    Resources::SetRoots({cl_.assets.empty() ? ExecutableFolder() / "assets" : cl_.assets});
+    Application::SetPersistentDataPath(cl_.data.empty() ? Application::DefaultPersistentDataPath() : cl_.data);
+    if (options.inMemoryPrefs)
+        PlayerPrefs::UseMemory();
+    else
+        PlayerPrefs::OpenFile(Application::persistentDataPath() / "prefs.json");
+    if (!cl_.input.empty()) {
+        std::optional<InputScript> script = InputScript::Load(cl_.input.string(), error);
+        if (!script) return false;
+        Play(std::move(*script));
+    }
+    lastFrame_ = FramesToRun();
+    Booted(BootPhase::Core);
+    return true;
+}
+
+bool App::StartDisplay(std::string& error) {
+    if (cl_.batch) {
         SystemInfo::SetGraphicsDeviceName("Null Device");
+        Booted(BootPhase::Display);
         return true;
     }
-    window_ = Window::Open("Vestrel", cl.width, cl.height, error);
+    window_ = Window::Open("Vestrel", cl_.width, cl_.height, error);
     if (!window_) return false;
     SystemInfo::SetGraphicsDeviceName(window_->rendererName());
     Log::Info("Window " + std::to_string(Screen::width()) + "x" + std::to_string(Screen::height()) + " on " +
               window_->rendererName());
+    Booted(BootPhase::Display);
     return true;
 }
 
+void App::StartRender() {
+    RenderSettings::Reset();
+    RenderSystem::Start(!window_);
+    Booted(BootPhase::Render);
+}
+
+void App::StartGui() {
+    GUIUtility::hotControl = 0;
+    GUIUtility::keyboardControl = 0;
+    GUIUtility::compositionString.clear();
+    GUIUtility::RequestTextInput(false, {});
+    GUI::ResetState();
+    GUI::tooltip.clear();
+    // The GUI draws the renderer's textures from their GPU copies, which
+    // generated textures keep once they drop their pixels.
+    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
+        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
+        return gles ? gles->TextureName(texture) : 0u;
+    });
+    GUIPass::Install();
+    Booted(BootPhase::Gui);
+}
+
+void App::StartAudio(const BootOptions& options) {
+    AudioSystem::Shutdown();
+    AudioListener::SetVolume(1);
+    AudioListener::SetPause(false);
+    if (options.silentAudio)
+        AudioSystem::InitializeSilent();
+    else
+        AudioSystem::Initialize();
+    Booted(BootPhase::Audio);
+}
+
+void App::StartPhysics() {
+    Physics::SetQueriesHitTriggers(true);
+    Physics::SetQueriesHitBackfaces(false);
+    Physics::SetAutoSyncTransforms(false);
+    Booted(BootPhase::Physics);
+}
+
+bool App::StartGame(const GameFactory& createGame, std::string& error) {
+    if (createGame && !Scene::Guarded("Creating the game", createGame)) {
+        error = "the game could not be created (see the log)";
+        return false;
+    }
+    Booted(BootPhase::Game);
+    return true;
+}
+
+void App::Play(InputScript script) { scripts_.push_back({std::move(script), frame_}); }
+
+// Batch mode runs one frame unless told otherwise, or plays its input script
+// to the end; a screenshot wants one frame at least, and scheduled ones run
+// to the last of them.
+int App::FramesToRun() const {
+    if (cl_.frames >= 0) return cl_.frames;
+    int last = -1;
+    for (const CommandLine::Shot& shot : cl_.screenshotsAt) last = std::max(last, shot.frame);
+    if (cl_.batch)
+        for (const Playing& p : scripts_) last = std::max(last, p.startFrame + p.script.lastFrame());
+    if (last < 1 && (cl_.batch || !cl_.screenshot.empty())) last = 1;
+    return last;
+}
+
 int App::Run() {
-    // Batch mode runs one frame unless told otherwise; a screenshot wants one frame at least.
-    int frames = cl_.frames;
-    if (frames < 0 && (cl_.batch || !cl_.screenshot.empty())) frames = 1;
-    double last = Clock::MonotonicSeconds();
-    for (int i = 0; (frames < 0 || i < frames) && !Application::QuitRequested(); ++i) {
-        Input::BeginFrame();
-        if (window_) {
-            window_->PollEvents();
-            if (Application::QuitRequested()) break;  // the window was closed: no further frame
-            window_->SetSwapInterval(Application::vSyncCount());
-        }
-        double now = Clock::MonotonicSeconds();
-        bool lastFrame = frames >= 0 && i + 1 == frames;
-        FrameLoop::RunFrame(now - last, [&] { Render(lastFrame); });
-        last = now;
-        if (window_) WaitForFrameTime(now);
+    while ((lastFrame_ < 0 || frame_ < lastFrame_) && Step()) {
     }
     Log::Diagnostic("Ran " + std::to_string(Time::frameCount()) + " frames");
     Scene::Clear();
     return screenshotFailed_ ? 1 : 0;
 }
 
-void App::Render(bool lastFrame) {
+bool App::Step() {
+    if (Application::QuitRequested()) return false;
+    Input::BeginFrame();
+    DesktopInput::BeginFrame();
+    if (window_) {
+        window_->PollEvents();
+        if (Application::QuitRequested()) return false;  // the window was closed: no further frame
+        window_->SetSwapInterval(Application::vSyncCount());
+    }
+    ++frame_;
+    for (const Playing& p : scripts_) p.script.Feed(frame_ - p.startFrame);
+    double now = Clock::MonotonicSeconds();
+    double measured = lastFrameStart_ < 0 ? 0 : now - lastFrameStart_;
+    lastFrameStart_ = now;
+    FrameLoop::RunFrame(cl_.frameTime > 0 ? cl_.frameTime : measured, [this] { Render(); });
+    if (window_) WaitForFrameTime(now);
+    return true;
+}
+
+void App::Render() {
+    std::vector<std::filesystem::path> shots;
+    for (const CommandLine::Shot& shot : cl_.screenshotsAt)
+        if (shot.frame == frame_) shots.push_back(shot.file);
+    if (frame_ == lastFrame_ && !cl_.screenshot.empty()) shots.push_back(cl_.screenshot);
     if (!window_) {
         FrameHooks::RunRender();
         return;
     }
     // Nobody sees a minimised window; the frame's logic still ran.
-    if (window_->minimized() && !(lastFrame && !cl_.screenshot.empty())) return;
+    if (window_->minimized() && shots.empty()) return;
     window_->BeginFrame(clearColor_);
     FrameHooks::RunRender();
-    if (lastFrame && !cl_.screenshot.empty() && !WriteScreenshot()) screenshotFailed_ = true;
+    for (const auto& file : shots)
+        if (!WriteScreenshot(file)) screenshotFailed_ = true;
     window_->Swap();
 }
 
-bool App::WriteScreenshot() {
-    std::optional<Image> shot = window_->ReadPixels();
+bool App::WriteScreenshot(const std::filesystem::path& file) {
+    RenderBackend* backend = Graphics::backend();
+    std::optional<Image> shot = backend ? backend->ReadScreenPixels() : std::nullopt;
     if (!shot) {
-        Log::Error("Screenshot not written: the pixels could not be read");
+        Log::Error("Screenshot not written: the renderer could not read the screen's pixels");
         return false;
     }
     std::vector<std::uint8_t> png = ImageCodec::EncodePng(*shot);
@@ -107,12 +270,12 @@ bool App::WriteScreenshot() {
         Log::Error("Screenshot not written: the PNG encoder failed");
         return false;
     }
-    if (!FileUtil::WriteAtomically(cl_.screenshot, png)) {
-        Log::Error("Screenshot not written: could not write \"" + cl_.screenshot.string() + "\"");
+    if (!FileUtil::WriteAtomically(file, png)) {
+        Log::Error("Screenshot not written: could not write \"" + file.string() + "\"");
         return false;
     }
     Log::Info("Screenshot " + std::to_string(shot->width) + "x" + std::to_string(shot->height) + " written to " +
-              cl_.screenshot.string());
+              file.string());
     return true;
 }
 

@@ -9,7 +9,8 @@ std::string CommandLine::Usage() {
     return "usage: vestrel [options]\n"
            "  --help           show this help\n"
            "  --batch          run without a window, screen or sound\n"
-           "  --frames N       run N frames, then exit\n"
+           "  --frames N       run N frames, then exit (batch mode: 1 frame, or as\n"
+           "                   many as the --input script has)\n"
            "  --size WxH       window (or batch screen) size in pixels, default 1280x720\n"
            "  --safe-area L,T,R,B\n"
            "                   inset the safe area from the left, top, right and bottom\n"
@@ -17,8 +18,33 @@ std::string CommandLine::Usage() {
            "  --screenshot FILE\n"
            "                   after the last frame (--frames, default 1) write the\n"
            "                   window to FILE as a PNG and exit; needs a window\n"
+           "  --screenshot-at FRAME:FILE\n"
+           "                   after frame FRAME (1 is the first) write the window to\n"
+           "                   FILE as a PNG; repeatable; runs to the last such frame\n"
+           "                   unless --frames says otherwise; needs a window\n"
+           "  --frame-time SECONDS\n"
+           "                   advance every frame by exactly SECONDS instead of the\n"
+           "                   measured time, with a fixed random seed, so two runs\n"
+           "                   with the same input repeat step for step\n"
+           "  --input FILE     feed the timed events of FILE through the input, one\n"
+           "                   per line: FRAME ACTION [ARGUMENTS], FRAME counting from\n"
+           "                   1 (the event arrives before that frame runs), X and Y in\n"
+           "                   window pixels from the top left, '#' starts a comment:\n"
+           "                     FRAME press X Y [left|right|middle]\n"
+           "                     FRAME move X Y\n"
+           "                     FRAME release X Y [left|right|middle]\n"
+           "                     FRAME wheel STEPS   (positive: turned away from you)\n"
+           "                     FRAME key NAME      (pressed and released)\n"
+           "                     FRAME keydown NAME\n"
+           "                     FRAME keyup NAME\n"
+           "                     FRAME leave         (the pointer leaves the window)\n"
+           "                   NAME is a key such as A, 7, Space, Return, Escape,\n"
+           "                   LeftArrow, LeftControl or F1\n"
            "  --assets DIR     asset folder (default: assets beside the executable)\n"
-           "  --data DIR       persistent data folder holding the saved preferences\n";
+           "  --data DIR       persistent data folder holding the saved preferences\n"
+           "\n"
+           "On a desktop, Ctrl + mouse wheel and Ctrl + drag with the left button pinch\n"
+           "with two fingers, as on a touch screen.\n";
 }
 
 namespace {
@@ -36,6 +62,21 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     std::string_view sv(text);
     return ParseInt(sv.substr(0, x), w) && ParseInt(sv.substr(x + 1), h) && w > 0 && h > 0 && w <= MaxSide &&
            h <= MaxSide;
+}
+
+// The longest frame step we take: beyond it a typo is likelier than a wish.
+constexpr double MaxFrameTime = 10;
+
+bool ParseSeconds(const std::string& text, double& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size() && out > 0 && out <= MaxFrameTime;
+}
+
+bool ParseShot(const std::string& text, CommandLine::Shot& out) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) return false;
+    out.file = text.substr(colon + 1);
+    return ParseInt(std::string_view(text).substr(0, colon), out.frame) && out.frame >= 1;
 }
 
 bool ParseInsets(const std::string& text, int (&out)[4]) {
@@ -109,6 +150,31 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.screenshot = *v;
+        } else if (a == "--screenshot-at") {
+            const std::string* v = value("--screenshot-at");
+            if (!v) return std::nullopt;
+            Shot shot;
+            if (!ParseShot(*v, shot)) {
+                error = "--screenshot-at needs FRAME:FILE, FRAME a frame number from 1 (such as 30:title.png), not \"" +
+                        *v + "\"";
+                return std::nullopt;
+            }
+            cl.screenshotsAt.push_back(shot);
+        } else if (a == "--frame-time") {
+            const std::string* v = value("--frame-time");
+            if (!v) return std::nullopt;
+            if (!ParseSeconds(*v, cl.frameTime)) {
+                error = "--frame-time needs seconds above 0 and at most 10 (such as 0.0166667), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--input") {
+            const std::string* v = value("--input");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--input needs a file name";
+                return std::nullopt;
+            }
+            cl.input = *v;
         } else {
             error = "unknown option \"" + a + "\"";
             return std::nullopt;
@@ -127,6 +193,16 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         error = "--screenshot needs a window and cannot be used with --batch";
         return std::nullopt;
     }
+    if (cl.batch && !cl.screenshotsAt.empty()) {
+        error = "--screenshot-at needs a window and cannot be used with --batch";
+        return std::nullopt;
+    }
+    for (const Shot& shot : cl.screenshotsAt)
+        if (cl.frames >= 0 && shot.frame > cl.frames) {
+            error = "--screenshot-at frame " + std::to_string(shot.frame) + " comes after the last frame (--frames " +
+                    std::to_string(cl.frames) + ")";
+            return std::nullopt;
+        }
     return cl;
 }
 

@@ -17,6 +17,14 @@ struct CommandLine {
     // Insets from the left, top, right and bottom edges, in pixels.
     int safeLeft = 0, safeTop = 0, safeRight = 0, safeBottom = 0;
     std::filesystem::path screenshot;
+    // Seconds every frame advances; 0 measures the real time between frames.
+    double frameTime = 0;
+    std::filesystem::path input;  // an input script (see Usage)
+    struct Shot {
+        int frame;  // 1 is the first frame
+        std::filesystem::path file;
+    };
+    std::vector<Shot> screenshotsAt;
 
     static std::string Usage();
     // Parses argv; on a bad option returns nothing and sets `error`.

@@ -1,5 +1,7 @@
 #include "engine/app/FrameLoop.h"
 
+#include "engine/app/DesktopInput.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GuiPass.h"
@@ -28,7 +30,10 @@ void FrameLoop::RunFrame(double unscaledSeconds, const std::function<void()>& re
 void FrameLoop::SetFocus(bool focused) {
     if (Application::isFocused() == focused) return;
     Application::SetFocused(focused);
-    if (!focused) Input::ReleaseAll();
+    if (!focused) {
+        Input::ReleaseAll();
+        DesktopInput::Cancel();
+    }
     Scene::SendApplicationFocus(focused);
 }
 

@@ -5,10 +5,11 @@ namespace vestrel {
 
 // The order of one frame, shared by the window and batch modes (and tests):
 //   the input of the frame has been fed (Input::BeginFrame, then events);
-//   Time advances by the measured frame time;
+//   Time advances by the frame time (measured, or fixed with --frame-time);
 //   every active behaviour's Update (new ones Start first), then LateUpdate;
 //   the GUI pass: each queued GUI event, then a repaint (GuiPass);
-//   the render step (FrameHooks, or what the caller passes);
+//   the render step (the scene and overlay hooks, or what the caller passes);
+//   the end-of-frame hooks;
 //   destroys requested during the frame are carried out.
 class FrameLoop {
 public:

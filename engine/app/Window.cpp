@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "engine/app/DesktopInput.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/app/SdlKeys.h"
 #include "engine/core/Application.h"
@@ -123,6 +124,7 @@ void Window::HandleWindowEvent(const SDL_Event& e) {
             FrameLoop::SetPaused(false);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateDrawableSize(); break;
+        case SDL_WINDOWEVENT_LEAVE: DesktopInput::PointerLeave(); break;
         case SDL_WINDOWEVENT_CLOSE: Application::Quit(); break;
         default: break;
     }
@@ -139,22 +141,22 @@ void Window::Handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) break;
             if (int b = MouseButton(e.button.button); b >= 0)
-                Input::FeedMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN,
-                                       {static_cast<float>(e.button.x) * s, static_cast<float>(e.button.y) * s},
-                                       e.button.clicks);
+                DesktopInput::MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN,
+                                          {static_cast<float>(e.button.x) * s, static_cast<float>(e.button.y) * s},
+                                          e.button.clicks);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            Input::FeedMouseMove({static_cast<float>(e.motion.x) * s, static_cast<float>(e.motion.y) * s});
+            DesktopInput::MouseMove({static_cast<float>(e.motion.x) * s, static_cast<float>(e.motion.y) * s});
             break;
         case SDL_MOUSEWHEEL: {
             float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-            Input::FeedScroll({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
+            DesktopInput::Wheel({e.wheel.preciseX * flip, e.wheel.preciseY * flip});
             break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            Input::FeedKey(KeyFromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
+            DesktopInput::Key(KeyFromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN, e.key.repeat != 0);
             break;
         case SDL_TEXTINPUT: Input::FeedText(e.text.text); break;
         case SDL_FINGERDOWN:
@@ -180,22 +182,6 @@ void Window::BeginFrame(Color color) {
     glDepthMask(GL_TRUE);
     glClearColor(color.r, color.g, color.b, color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
-std::optional<Image> Window::ReadPixels() {
-    Image image{drawableWidth_, drawableHeight_, {}};
-    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
-    while (glGetError() != GL_NO_ERROR) {
-        // errors of earlier drawing are not this read's
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
-        Log::Error("reading the window's pixels failed with GL error " + std::to_string(err));
-        return std::nullopt;
-    }
-    return image;
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(window_); }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/Color.h"
-#include "engine/render/ImageCodec.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -23,15 +22,12 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Feeds input to Input and the GUI queue, focus and pause to the frame
-    // loop, and a close request to Application::Quit.
+    // Feeds input through DesktopInput to Input and the GUI queue, focus and
+    // pause to the frame loop, and a close request to Application::Quit.
     void PollEvents();
     void SetSwapInterval(int interval);
     // Viewport over the whole drawable, cleared to `color`.
     void BeginFrame(Color color);
-    // The back buffer, rows from the bottom up as GL and Image both keep them;
-    // nothing when GL could not read it.
-    std::optional<Image> ReadPixels();
     void Swap();
 
     int drawableWidth() const { return drawableWidth_; }

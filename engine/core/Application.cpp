@@ -105,4 +105,9 @@ void Application::Quit() { State().quit = true; }
 bool Application::QuitRequested() { return State().quit; }
 void Application::ClearQuitRequest() { State().quit = false; }
 
+void Application::Reset() {
+    State() = AppState{};
+    Log::SetDiagnosticsEnabled(false);
+}
+
 }  // namespace vestrel

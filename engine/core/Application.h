@@ -45,6 +45,9 @@ public:
     static void Quit();
     static bool QuitRequested();
     static void ClearQuitRequest();
+
+    // Everything back as at process start (the system language read afresh).
+    static void Reset();
 };
 
 }  // namespace vestrel

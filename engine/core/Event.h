@@ -16,6 +16,7 @@ enum class EventType {
     Repaint,
     Used,         // consumed by a control; the rest of the pass ignores it
     Ignore,
+    MouseLeaveWindow,  // the pointer went outside the window
 };
 
 enum class PointerType { Mouse, Touch };

@@ -4,9 +4,10 @@
 
 namespace vestrel {
 namespace {
+constexpr int PhaseCount = 3;
+
 struct Hooks {
-    std::map<int, FrameHooks::Hook> render;
-    std::map<int, FrameHooks::Hook> endOfFrame;
+    std::map<int, FrameHooks::Hook> phases[PhaseCount];
     int nextId = 1;
 };
 Hooks& State() {
@@ -15,31 +16,24 @@ Hooks& State() {
 }
 }  // namespace
 
-int FrameHooks::AddRender(Hook hook) {
+int FrameHooks::Add(FramePhase phase, Hook hook) {
     int id = State().nextId++;
-    State().render[id] = std::move(hook);
-    return id;
-}
-
-int FrameHooks::AddEndOfFrame(Hook hook) {
-    int id = State().nextId++;
-    State().endOfFrame[id] = std::move(hook);
+    State().phases[static_cast<int>(phase)][id] = std::move(hook);
     return id;
 }
 
 void FrameHooks::Remove(int id) {
-    State().render.erase(id);
-    State().endOfFrame.erase(id);
+    for (auto& hooks : State().phases) hooks.erase(id);
 }
 
-namespace {
-void RunAll(const std::map<int, FrameHooks::Hook>& hooks) {
-    auto copy = hooks;  // a hook may remove itself
+void FrameHooks::Run(FramePhase phase) {
+    auto copy = State().phases[static_cast<int>(phase)];  // a hook may remove itself
     for (auto& [id, hook] : copy) hook();
 }
-}  // namespace
 
-void FrameHooks::RunRender() { RunAll(State().render); }
-void FrameHooks::RunEndOfFrame() { RunAll(State().endOfFrame); }
+void FrameHooks::RunRender() {
+    Run(FramePhase::Scene);
+    Run(FramePhase::Overlay);
+}
 
 }  // namespace vestrel

@@ -71,6 +71,10 @@ public:
     // This object first, then its descendants depth first.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
+    // Every one under this object, in the same order; inactive objects (and
+    // everything under them) only with `includeInactive`.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -163,6 +167,23 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     for (int i = 0, n = ChildCount(); i < n; ++i)
         if (T* t = Child(i)->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    auto collect = [&](const auto& self, const GameObject* go) -> void {
+        if (go->destroyPending_ || (!includeInactive && !go->activeInHierarchy_)) return;
+        for (T* c : go->GetComponents<T>()) out.push_back(c);
+        for (int i = 0, n = go->ChildCount(); i < n; ++i) self(self, go->Child(i));
+    };
+    collect(collect, this);
+    return out;
+}
+
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return gameObject_->GetComponentsInChildren<T>(includeInactive);
 }
 
 template <class T>

@@ -36,6 +36,8 @@ void GuiPass::Run() {
     repaint.type = EventType::Repaint;
     Vector2 mouse = Input::mousePosition();
     repaint.mousePosition = {mouse.x, static_cast<float>(Screen::height()) - mouse.y};
+    // Nothing stays hovered under a pointer that has left the window.
+    if (!Input::pointerInWindow()) repaint.mousePosition = {-1e7f, -1e7f};
     repaint.modifiers = Input::modifiers();
     events.push_back(repaint);
     for (Event& e : events) {

@@ -26,6 +26,7 @@ struct InputState {
     bool mouseHeld[MouseButtons] = {}, mouseDown[MouseButtons] = {}, mouseUp[MouseButtons] = {};
     Vector2 mouseWindow;  // top-left origin
     bool mousePresent = false;
+    bool pointerOutside = false;
     Vector2 scroll;
     std::string text;
     std::vector<Slot> touches;
@@ -55,6 +56,7 @@ void QueuePointer(EventType type, Vector2 windowPos, Vector2 delta, int button, 
     e.modifiers = Input::modifiers();
     e.pointerType = pointer;
     GuiEventQueue::Push(e);
+    State().pointerOutside = false;
 }
 
 int HeldButton() {
@@ -124,6 +126,7 @@ void Input::SetMultiTouchEnabled(bool enabled) { State().multiTouch = enabled; }
 Vector2 Input::mousePosition() { return BottomLeft(State().mouseWindow); }
 Vector2 Input::mouseScrollDelta() { return State().scroll; }
 bool Input::mousePresent() { return State().mousePresent; }
+bool Input::pointerInWindow() { return !State().pointerOutside; }
 
 bool Input::GetMouseButton(int b) { return b >= 0 && b < MouseButtons && State().mouseHeld[b]; }
 bool Input::GetMouseButtonDown(int b) { return b >= 0 && b < MouseButtons && State().mouseDown[b]; }
@@ -192,6 +195,15 @@ void Input::FeedScroll(Vector2 steps) {
     e.type = EventType::ScrollWheel;
     e.mousePosition = State().mouseWindow;
     e.delta = {steps.x, -steps.y};
+    e.modifiers = modifiers();
+    GuiEventQueue::Push(e);
+}
+
+void Input::FeedPointerLeave() {
+    State().pointerOutside = true;
+    Event e;
+    e.type = EventType::MouseLeaveWindow;
+    e.mousePosition = State().mouseWindow;
     e.modifiers = modifiers();
     GuiEventQueue::Push(e);
 }

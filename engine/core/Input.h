@@ -27,6 +27,8 @@ public:
     static Vector2 mousePosition();
     static Vector2 mouseScrollDelta();  // wheel steps this frame; y positive turned away from the user
     static bool mousePresent();
+    // False from the pointer leaving the window until it moves, presses or touches again.
+    static bool pointerInWindow();
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
@@ -48,6 +50,8 @@ public:
     static void FeedMouseButton(int button, bool down, Vector2 windowPos, int clicks = 1);
     static void FeedMouseMove(Vector2 windowPos);
     static void FeedScroll(Vector2 steps);  // y positive turned away from the user
+    // The pointer left the window: hover ends (a MouseLeaveWindow GUI event).
+    static void FeedPointerLeave();
     static void FeedKey(KeyCode key, bool down, bool repeat = false);
     static void FeedText(const std::string& utf8);
     // `deviceId` is the platform's id of the finger; phase Began, Moved, Ended or Canceled.

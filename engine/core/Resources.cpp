@@ -39,6 +39,8 @@ std::optional<fs::path> FindInRoot(const fs::path& root, std::string_view path,
 }
 }  // namespace
 
+std::filesystem::path Resources::AssetRoot() { return RootList().empty() ? fs::path() : RootList().front(); }
+
 void Resources::SetRoots(std::vector<fs::path> roots) { RootList() = std::move(roots); }
 void Resources::AddRoot(const fs::path& root) { RootList().push_back(root); }
 const std::vector<fs::path>& Resources::Roots() { return RootList(); }

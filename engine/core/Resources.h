@@ -17,6 +17,10 @@ public:
     static void SetRoots(std::vector<std::filesystem::path> roots);
     static void AddRoot(const std::filesystem::path& root);
     static const std::vector<std::filesystem::path>& Roots();
+    // The folder of the packaged files themselves (the first root), for assets
+    // that are read as plain files rather than loaded, such as a video; empty
+    // before any root is set.
+    static std::filesystem::path AssetRoot();
 
     // The file for an asset path: an exact file name first, then the first file
     // (by name) whose name is the path plus one of the extensions (all when empty).

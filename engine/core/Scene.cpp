@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <unordered_map>
 
 #include "engine/core/Behaviour.h"
@@ -18,6 +19,7 @@ struct SceneState {
     bool behavioursHaveHoles = false;
     std::vector<int> pendingObjects;
     std::vector<Component*> pendingComponents;
+    std::set<std::string> reportedFailures;  // step and message of each guarded failure logged
 };
 
 SceneState& State() {
@@ -27,7 +29,7 @@ SceneState& State() {
 
 // A throwing behaviour is logged and skipped; the frame goes on.
 template <class F>
-void Guarded(Behaviour* b, const char* what, F&& call) {
+void GuardedCallback(Behaviour* b, const char* what, F&& call) {
     try {
         call();
     } catch (const std::exception& e) {
@@ -72,24 +74,24 @@ void Scene::AddBehaviour(Behaviour* b) {
 void Scene::Wake(Behaviour* b) {
     if (b->awake_) return;
     b->awake_ = true;
-    Guarded(b, "Awake", [b] { b->Awake(); });
+    GuardedCallback(b, "Awake", [b] { b->Awake(); });
 }
 
 void Scene::Enable(Behaviour* b) {
     if (b->live_) return;
     b->live_ = true;
-    Guarded(b, "OnEnable", [b] { b->OnEnable(); });
+    GuardedCallback(b, "OnEnable", [b] { b->OnEnable(); });
 }
 
 void Scene::Disable(Behaviour* b) {
     if (!b->live_) return;
     b->live_ = false;
-    Guarded(b, "OnDisable", [b] { b->OnDisable(); });
+    GuardedCallback(b, "OnDisable", [b] { b->OnDisable(); });
 }
 
 void Scene::Retire(Behaviour* b) {
     Disable(b);
-    if (b->awake_) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
+    if (b->awake_) GuardedCallback(b, "OnDestroy", [b] { b->OnDestroy(); });
     auto& list = State().behaviours;
     if (b->sceneIndex_ < list.size() && list[b->sceneIndex_] == b) list[b->sceneIndex_] = nullptr;
     State().behavioursHaveHoles = true;
@@ -102,8 +104,22 @@ void Scene::EachLive(bool started, const char* what, F&& call) {
     auto& list = State().behaviours;
     for (size_t i = 0; i < list.size(); ++i) {
         Behaviour* b = list[i];
-        if (b && b->live_ && (!started || b->started_) && !b->destroyPending_) Guarded(b, what, [&] { call(b); });
+        if (b && b->live_ && (!started || b->started_) && !b->destroyPending_) GuardedCallback(b, what, [&] { call(b); });
     }
+}
+
+bool Scene::Guarded(std::string_view step, const std::function<void()>& call) {
+    std::string message;
+    try {
+        call();
+        return true;
+    } catch (const std::exception& e) {
+        message = std::string(step) + " failed: " + e.what();
+    } catch (...) {
+        message = std::string(step) + " failed";
+    }
+    if (State().reportedFailures.insert(message).second) Log::Error(message);
+    return false;
 }
 
 void Scene::RunUpdate() {
@@ -204,6 +220,7 @@ void Scene::Clear() {
     s.pendingComponents.clear();
     s.behaviours.clear();
     s.behavioursHaveHoles = false;
+    s.reportedFailures.clear();
 }
 
 }  // namespace vestrel

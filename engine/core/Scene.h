@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -34,6 +36,12 @@ public:
 
     template <class T>
     static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+    // Runs one step of a frame so that its failure cannot take the rest of the
+    // frame with it: an exception is caught and logged with `step` in front,
+    // once per step and message (a fault repeating every frame logs once).
+    // False when the step threw.
+    static bool Guarded(std::string_view step, const std::function<void()>& call);
 
 private:
     friend class GameObject;

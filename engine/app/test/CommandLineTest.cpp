@@ -23,6 +23,18 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadOnes) {
     EXPECT_EQ(cl->safeTop, 47);
     EXPECT_EQ(cl->safeBottom, 34);
     EXPECT_EQ(cl->screenshot, "s.png");
+    EXPECT_EQ(cl->frameTime, 0);  // measured unless asked
+
+    cl = CommandLine::Parse({"--frame-time", "0.02", "--input", "taps.txt", "--screenshot-at", "3:a.png",
+                             "--screenshot-at", "10:dir/b:c.png"},
+                            error);
+    ASSERT_TRUE(cl) << error;
+    EXPECT_DOUBLE_EQ(cl->frameTime, 0.02);
+    EXPECT_EQ(cl->input, "taps.txt");
+    ASSERT_EQ(cl->screenshotsAt.size(), 2u);
+    EXPECT_EQ(cl->screenshotsAt[0].frame, 3);
+    EXPECT_EQ(cl->screenshotsAt[1].frame, 10);
+    EXPECT_EQ(cl->screenshotsAt[1].file, "dir/b:c.png");  // the first colon splits
 
     struct Case { std::vector<std::string> args; const char* message; } bad[] = {
         {{"--bogus"}, "unknown option"},
@@ -45,6 +57,18 @@ TEST(CommandLine, ParsesOptionsAndRejectsBadOnes) {
         {{"--batch", "--screenshot", "a.png"}, "needs a window"},
         {{"--screenshot", "a.png", "--frames", "0"}, "at least one frame"},
         {{"--screenshot", ""}, "needs a file name"},
+        {{"--frame-time", "0"}, "seconds above 0"},
+        {{"--frame-time", "-0.1"}, "seconds above 0"},
+        {{"--frame-time", "nan"}, "seconds above 0"},
+        {{"--frame-time", "11"}, "seconds above 0"},
+        {{"--frame-time", "1/60"}, "seconds above 0"},
+        {{"--input", ""}, "needs a file name"},
+        {{"--screenshot-at", "a.png"}, "FRAME:FILE"},
+        {{"--screenshot-at", "0:a.png"}, "FRAME:FILE"},
+        {{"--screenshot-at", "3:"}, "FRAME:FILE"},
+        {{"--screenshot-at", "x:a.png"}, "FRAME:FILE"},
+        {{"--batch", "--screenshot-at", "1:a.png"}, "needs a window"},
+        {{"--frames", "4", "--screenshot-at", "5:a.png"}, "after the last frame"},
     };
     for (const auto& c : bad) {
         error.clear();

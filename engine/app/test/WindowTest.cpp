@@ -16,6 +16,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
 #include "engine/core/SystemInfo.h"
+#include "engine/core/Time.h"
 
 using namespace vestrel;
 
@@ -58,8 +59,11 @@ protected:
         cl.height = 96;
         cl.data = dir;
         cl.screenshot = dir / "shot.png";
+        if (const char* assets = std::getenv("VESTREL_ASSETS")) cl.assets = assets;
         return cl;
     }
+    // A real window, but never a sound device.
+    static constexpr BootOptions Silent{false, true};
     std::filesystem::path dir;
 };
 
@@ -81,7 +85,7 @@ struct Counter : Behaviour {
 TEST_F(OffscreenWindow, ClearColourScreenshotKeepsRowsTopDown) {
     App app;
     std::string error;
-    ASSERT_TRUE(app.Start(Options(2), error)) << error;
+    ASSERT_TRUE(app.Start(Options(2), error, Silent)) << error;
     EXPECT_FALSE(Application::isBatchMode());
     EXPECT_EQ(Screen::width(), 160);
     EXPECT_NE(SystemInfo::graphicsDeviceName(), "Null Device");
@@ -119,7 +123,7 @@ TEST_F(OffscreenWindow, WindowEventsReachBehavioursAndCloseEndsTheLoop) {
     std::string error;
     CommandLine cl = Options(-1);
     cl.screenshot.clear();
-    ASSERT_TRUE(app.Start(cl, error)) << error;
+    ASSERT_TRUE(app.Start(cl, error, Silent)) << error;
     Tally tally;
     GameObject::Create("counter")->AddComponent<Counter>(tally);
     struct Script : Behaviour {
@@ -155,7 +159,7 @@ TEST_F(OffscreenWindow, SdlInputReachesPollingAndTheGuiPass) {
     std::string error;
     CommandLine cl = Options(2);
     cl.screenshot.clear();
-    ASSERT_TRUE(app.Start(cl, error)) << error;
+    ASSERT_TRUE(app.Start(cl, error, Silent)) << error;
     struct Seen {
         bool mouseDown = false, spaceDown = false;
         Vector2 mouse;
@@ -189,6 +193,10 @@ TEST_F(OffscreenWindow, SdlInputReachesPollingAndTheGuiPass) {
                 e.type = SDL_TEXTINPUT;
                 SDL_strlcpy(e.text.text, "x", sizeof e.text.text);
                 SDL_PushEvent(&e);
+                e = {};
+                e.type = SDL_WINDOWEVENT;
+                e.window.event = SDL_WINDOWEVENT_LEAVE;
+                SDL_PushEvent(&e);
                 return;
             }
             seen.mouseDown = Input::GetMouseButtonDown(0);
@@ -216,11 +224,40 @@ TEST_F(OffscreenWindow, SdlInputReachesPollingAndTheGuiPass) {
     EXPECT_EQ(seen.touches[1].fingerId, 1);
     EXPECT_EQ(seen.touches[1].position, Vector2(80, 72));
     // The mouse press (the finger does not take the pointer while the button is down),
-    // the key, the typed character.
-    ASSERT_EQ(seen.gui.size(), 3u);
+    // the key, the typed character, the pointer leaving.
+    ASSERT_EQ(seen.gui.size(), 4u);
     EXPECT_EQ(seen.gui[0].type, EventType::MouseDown);
     EXPECT_EQ(seen.gui[0].mousePosition, Vector2(40, 10));
     EXPECT_EQ(seen.gui[0].clickCount, 2);
     EXPECT_EQ(seen.gui[1].keyCode, KeyCode::Space);
     EXPECT_EQ(seen.gui[2].character, U'x');
+    EXPECT_EQ(seen.gui[3].type, EventType::MouseLeaveWindow);
+}
+
+// Scheduled screenshots: several in one run, each of its own frame, read back
+// through the renderer; the run ends with the last of them.
+TEST_F(OffscreenWindow, ScreenshotsAtSeveralFramesInOneRun) {
+    App app;
+    std::string error;
+    CommandLine cl = Options(-1);
+    cl.screenshot.clear();
+    cl.screenshotsAt = {{3, dir / "third.png"}, {1, dir / "first.png"}};
+    ASSERT_TRUE(app.Start(cl, error, Silent)) << error;
+    // Frame n clears to a grey of n * 60.
+    int hook = FrameHooks::Add(FramePhase::Overlay, [] {
+        float grey = static_cast<float>(Time::frameCount()) * 60.0f / 255.0f;
+        glClearColor(grey, grey, grey, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    Tally tally;
+    GameObject::Create("counter")->AddComponent<Counter>(tally);
+    EXPECT_EQ(app.Run(), 0);
+    FrameHooks::Remove(hook);
+    EXPECT_EQ(tally.updates, 3);
+    struct Expect { const char* file; int grey; } shots[] = {{"first.png", 60}, {"third.png", 180}};
+    for (const auto& s : shots) {
+        Picture shot = ReadPng(dir / s.file);
+        ASSERT_EQ(shot.width, 160) << s.file;
+        EXPECT_NEAR(shot.At(80, 48)[0], s.grey, 1) << s.file;
+    }
 }

@@ -123,6 +123,16 @@ TEST_F(InputFeed, KeysTextAndFocusLossRelease) {
 // Typed text reaches text fields as characters: a byte string that is not
 // well-formed UTF-8 must not smuggle in a character (an overlong '/', a lone
 // surrogate, a value past U+10FFFF); each bad byte stands as U+FFFD.
+TEST_F(InputFeed, PointerLeavingTheWindowIsAGuiEventAtTheLastPosition) {
+    Input::FeedMouseMove({30, 40});
+    Input::FeedPointerLeave();
+    ASSERT_EQ(Types(), (std::vector<EventType>{EventType::MouseMove, EventType::MouseLeaveWindow}));
+    EXPECT_EQ(GuiEventQueue::events()[1].mousePosition, Vector2(30, 40));
+    EXPECT_FALSE(Input::pointerInWindow());
+    Input::FeedMouseMove({31, 40});
+    EXPECT_TRUE(Input::pointerInWindow());
+}
+
 TEST_F(InputFeed, MalformedTypedTextGivesReplacementPerByte) {
     const struct {
         const char* bytes;

@@ -18,6 +18,7 @@ TEST(Resources, FoundByPathWithoutExtensionAcrossRoots) {
     ASSERT_TRUE(FileUtil::WriteAtomically(b / "Audio" / "click.ogg", "ogg"));
     ASSERT_TRUE(FileUtil::WriteAtomically(b / "Audio" / "click.wav", "wav"));
     Resources::SetRoots({a, b});
+    EXPECT_EQ(Resources::AssetRoot(), a);  // packaged files read as plain files live in the first root
 
     EXPECT_EQ(Resources::LoadText("GwangalliCourses"), std::string("{\"rounds\":[]}"));
     EXPECT_EQ(Resources::LoadText("Jongno/Survey"), std::string("survey"));
@@ -32,6 +33,7 @@ TEST(Resources, FoundByPathWithoutExtensionAcrossRoots) {
     fs::remove_all(a);
     fs::remove_all(b);
     Resources::SetRoots({});
+    EXPECT_EQ(Resources::AssetRoot(), fs::path());
 }
 
 TEST(Random, SeededSequencesRepeatAndStayInRange) {

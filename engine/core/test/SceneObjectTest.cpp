@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/ArgumentError.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -228,4 +229,50 @@ TEST_F(SceneObjects, ComponentsAreFoundByTypeUpAndDownTheHierarchy) {
     EXPECT_EQ(root->GetComponentInChildren<Marker>(true), m);
     EXPECT_TRUE(Scene::FindObjectsOfType<Marker>().empty());
     EXPECT_EQ(Scene::FindObjectsOfType<Marker>(true).size(), 1u);
+}
+
+TEST_F(SceneObjects, EveryComponentUnderAnObjectInactiveOnesOnRequest) {
+    struct Marker : Component {};
+    GameObject* root = GameObject::Create("root");
+    GameObject* off = GameObject::Create("off", root->transform());
+    GameObject* underOff = GameObject::Create("under off", off->transform());
+    GameObject* on = GameObject::Create("on", root->transform());
+    GameObject* going = GameObject::Create("going", root->transform());
+    Marker* r = root->AddComponent<Marker>();
+    Marker* r2 = root->AddComponent<Marker>();
+    Marker* u = underOff->AddComponent<Marker>();
+    Marker* o = on->AddComponent<Marker>();
+    going->AddComponent<Marker>();
+    GameObject::Destroy(going);
+    off->SetActive(false);
+
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(), (std::vector<Marker*>{r, r2, o}));
+    // Inactive ones too, depth first in hierarchy order; never one being destroyed.
+    EXPECT_EQ(root->GetComponentsInChildren<Marker>(true), (std::vector<Marker*>{r, r2, u, o}));
+    EXPECT_EQ(o->GetComponentsInChildren<Marker>(), (std::vector<Marker*>{o}));
+    EXPECT_TRUE(off->GetComponentsInChildren<Marker>().empty());
+    EXPECT_EQ(off->GetComponentsInChildren<Marker>(true), (std::vector<Marker*>{u}));
+    EXPECT_EQ(root->GetComponentsInChildren<Transform>(true).size(), 4u);
+}
+
+// A director guards each sub-step of its frame: one that throws must not
+// take the others with it, and a fault repeating every frame logs once.
+TEST_F(SceneObjects, GuardedStepsFailAloneAndLogOnce) {
+    std::vector<std::string> errors;
+    int id = Log::AddListener([&](LogLevel level, const std::string& m) {
+        if (level == LogLevel::Error) errors.push_back(m);
+    });
+    std::vector<std::string> ran;
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(Scene::Guarded("HUD", [&] { ran.push_back("hud"); }));
+        EXPECT_FALSE(Scene::Guarded("Camera", [] { throw ArgumentError("fieldOfView", "not a number"); }));
+        EXPECT_FALSE(Scene::Guarded("Audio timing", [] { throw 7; }));
+        Scene::Guarded("Rest", [&] { ran.push_back("rest"); });
+    }
+    Log::RemoveListener(id);
+    EXPECT_EQ(ran.size(), 6u);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Camera failed"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("not a number"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "Audio timing failed");
 }

@@ -1,0 +1,2 @@
+#include "director/FixedCourseDemo.h"
+#include "engine/gui/GUI.h"

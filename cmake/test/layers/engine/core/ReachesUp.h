@@ -1,0 +1,2 @@
+#include "engine/render/Mesh.h"
+#include "engine/core/Log.h"

@@ -1,0 +1,3 @@
+#include "engine/core/Log.h"
+#include "engine/render/Mesh.h"
+#include "Local.h"

@@ -1,0 +1,1 @@
+#include "tools/audiogen/Synth.h"

@@ -1,0 +1,2 @@
+#include "engine/app/App.h"
+#include <vector>
