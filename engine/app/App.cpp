@@ -7,6 +7,7 @@
 
 #include "engine/app/DesktopInput.h"
 #include "engine/app/FrameLoop.h"
+#include "engine/app/StartupHooks.h"
 #include "engine/app/Window.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
@@ -190,6 +191,8 @@ void App::StartPhysics() {
 }
 
 bool App::StartGame(const GameFactory& createGame, std::string& error) {
+    // The game's start-up methods run once, before its first objects exist.
+    StartupHooks::RunOnce();
     if (createGame && !Scene::Guarded("Creating the game", createGame)) {
         error = "the game could not be created (see the log)";
         return false;
