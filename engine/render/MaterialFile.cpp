@@ -30,6 +30,21 @@ bool ObjectOrAbsent(const Json& root, const char* key, std::string& why) {
     return false;
 }
 
+// Colours and vectors: every entry of the object under `key` is four numbers.
+template <class Set>
+bool ReadFours(const Json& root, const char* key, const char* kind, std::string& why, Set set) {
+    if (!root.contains(key)) return true;
+    for (const auto& [prop, v] : root[key].items()) {
+        float c[4];
+        if (!ReadNumbers(v, 4, c)) {
+            why = std::string(kind) + " \"" + prop + "\" is not four numbers";
+            return false;
+        }
+        set(prop, c);
+    }
+    return true;
+}
+
 bool ReadTexture(Material& m, const std::string& prop, const Json& v, std::string& why) {
     if (!v.is_object() || !v.contains("texture") || !v["texture"].is_string()) {
         why = "texture \"" + prop + "\" names no \"texture\" path";
@@ -83,15 +98,14 @@ std::shared_ptr<Material> MaterialFile::Parse(std::string_view text, std::string
     if (root.contains("textures"))
         for (const auto& [prop, v] : root["textures"].items())
             if (!ReadTexture(*m, prop, v, why)) return nullptr;
-    if (root.contains("colors"))
-        for (const auto& [prop, v] : root["colors"].items()) {
-            float c[4];
-            if (!ReadNumbers(v, 4, c)) {
-                why = "colour \"" + prop + "\" is not four numbers";
-                return nullptr;
-            }
+    if (!ReadFours(root, "colors", "colour", why, [&](const std::string& prop, const float* c) {
             m->SetColor(prop, Color(c[0], c[1], c[2], c[3]));
-        }
+        }))
+        return nullptr;
+    if (!ReadFours(root, "vectors", "vector", why, [&](const std::string& prop, const float* c) {
+            m->SetVector(prop, {c[0], c[1], c[2], c[3]});
+        }))
+        return nullptr;
     if (root.contains("floats"))
         for (const auto& [prop, v] : root["floats"].items()) {
             if (!v.is_number() || !std::isfinite(v.get<double>())) {
@@ -99,15 +113,6 @@ std::shared_ptr<Material> MaterialFile::Parse(std::string_view text, std::string
                 return nullptr;
             }
             m->SetFloat(prop, v.get<float>());
-        }
-    if (root.contains("vectors"))
-        for (const auto& [prop, v] : root["vectors"].items()) {
-            float c[4];
-            if (!ReadNumbers(v, 4, c)) {
-                why = "vector \"" + prop + "\" is not four numbers";
-                return nullptr;
-            }
-            m->SetVector(prop, {c[0], c[1], c[2], c[3]});
         }
     if (root.contains("keywords")) {
         const Json& k = root["keywords"];

@@ -24,15 +24,8 @@ std::shared_ptr<Material> Named(const char* name) {
     return m;
 }
 
-// Each triangle's winding agrees with the normals at its corners.
 void ExpectFacesAgreeWithNormals(const PromenadeMesh& m, float minDot, const char* what) {
-    for (size_t t = 0; t < m.indices.size(); t += 3) {
-        Vector3 a = m.vertices[m.indices[t]], b = m.vertices[m.indices[t + 1]], c = m.vertices[m.indices[t + 2]];
-        Vector3 f = Vector3::Cross(b - a, c - a);
-        if (f.magnitude() < 1e-7f) continue;
-        for (int i = 0; i < 3; ++i)
-            EXPECT_GT(Vector3::Dot(f.normalized(), m.normals[m.indices[t + i]]), minDot) << what << " " << t / 3;
-    }
+    vestrel::ExpectFacesAgreeWithNormals(m.vertices, m.normals, m.indices, minDot, what);
 }
 
 }  // namespace

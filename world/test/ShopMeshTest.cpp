@@ -17,16 +17,8 @@ namespace {
 using ShopMeshTest = WorldTest;
 const Rect Whole(0, 0, 1, 1);
 
-// Every triangle's winding agrees with the normal stored at its corners, and
-// the triangles only name the primitive's own vertices.
 void ExpectFacesAgreeWithNormals(const ShopMesh& m, const char* what) {
-    for (size_t t = 0; t < m.indices.size(); t += 3) {
-        int i0 = m.indices[t], i1 = m.indices[t + 1], i2 = m.indices[t + 2];
-        ASSERT_LT(std::max({i0, i1, i2}), static_cast<int>(m.positions.size())) << what;
-        Vector3 f = Vector3::Cross(m.positions[i1] - m.positions[i0], m.positions[i2] - m.positions[i0]);
-        if (f.magnitude() < 1e-6f) continue;  // the empty half of a fan quad
-        EXPECT_GT(Vector3::Dot(f.normalized(), m.normals[i0]), 0.99f) << what << " triangle " << t / 3;
-    }
+    vestrel::ExpectFacesAgreeWithNormals(m.positions, m.normals, m.indices, 0.99f, what);
 }
 
 }  // namespace
