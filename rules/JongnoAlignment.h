@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
 namespace vestrel {
@@ -27,6 +28,16 @@ public:
     // The surveyed position of a plan point; y passes through. Without a usable
     // survey the point is returned unchanged (reported once, see EnsureSurvey).
     static Vector3 Map(Vector3 p);
+    // Bends a mesh under construction (parallel lists, three indices per
+    // triangle) from the grid plan onto the survey, in place. Triangles are
+    // first split at shared edge midpoints until no edge is longer than
+    // MaxWarpEdge in plan, so long straight edges follow the curve; then every
+    // vertex goes through Map and its normal is turned with the map's local
+    // derivatives. Triangles naming a vertex outside the lists are moved to
+    // the end of the list unchanged.
+    static constexpr float MaxWarpEdge = 5;
+    static void Warp(std::vector<Vector3>& points, std::vector<Vector3>& normals, std::vector<Vector2>& uv,
+                     std::vector<int>& triangles);
     // Street half width at a plan point for a course heading whose forward has
     // the z component `forwardZ`.
     static float HalfWidth(Vector3 p, float forwardZ);

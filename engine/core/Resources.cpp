@@ -29,7 +29,9 @@ std::optional<fs::path> FindInRoot(const fs::path& root, std::string_view path,
         if (extensions.size() != 0) {
             std::string ext = name.extension().string().substr(1);
             std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (std::find(extensions.begin(), extensions.end(), ext) == extensions.end()) continue;
+            // Callers write extensions with or without the dot ("png", ".png").
+            auto same = [&](std::string_view e) { return (e.starts_with('.') ? e.substr(1) : e) == ext; };
+            if (std::none_of(extensions.begin(), extensions.end(), same)) continue;
         }
         matches.push_back(entry.path());
     }

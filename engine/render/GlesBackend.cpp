@@ -976,6 +976,12 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
                           gt && gt->owner == this ? gt->id : 0);
             continue;
         }
+        if (v && v->kind == ShaderPropertyKind::VectorArray) {
+            static_assert(sizeof(Vector4) == 4 * sizeof(float), "vector arrays upload as packed floats");
+            int n = std::min(u.size, static_cast<int>(v->array.size()));
+            if (u.type == GL_FLOAT_VEC4 && n > 0) glUniform4fv(u.location, n, &v->array[0].x);
+            continue;
+        }
         Vector4 value;
         ShaderPropertyKind kind = ShaderPropertyKind::Float;
         if (v) {

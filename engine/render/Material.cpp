@@ -16,6 +16,8 @@ Material::Material(const Material& o)
     : name(o.name), id_(NextMaterialId()), shader_(o.shader_), sheet_(o.sheet_), keywords_(o.keywords_),
       disabledPasses_(o.disabledPasses_), tags_(o.tags_), renderQueue_(o.renderQueue_) {}
 
+Material::Material(const Material& base, std::string name) : Material(base) { this->name = std::move(name); }
+
 void Material::SetShader(Shader* shader) {
     shader_ = shader;
     Changed();
@@ -49,6 +51,11 @@ Color Material::GetColor(std::string_view name) const {
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
     const PropertyValue* p = Lookup(name);
     return p ? p->texture : nullptr;
+}
+
+std::vector<Vector4> Material::GetVectorArray(std::string_view name) const {
+    const PropertyValue* p = Lookup(name);
+    return p && p->kind == ShaderPropertyKind::VectorArray ? p->array : std::vector<Vector4>();
 }
 
 bool Material::HasProperty(std::string_view name) const {

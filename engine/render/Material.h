@@ -48,6 +48,9 @@ class Material {
 public:
     explicit Material(Shader* shader);
     Material(const Material& other);
+    // A copy of `base` under its own name: the way every named variant of a
+    // shared material is made.
+    Material(const Material& base, std::string name);
     Material& operator=(const Material&) = delete;
 
     std::string name;
@@ -61,6 +64,10 @@ public:
     void SetColor(std::string_view name, Color c) { SetColor(Shader::PropertyToID(name), c); }
     void SetVector(std::string_view name, Vector4 v) { SetVector(Shader::PropertyToID(name), v); }
     void SetTexture(std::string_view name, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyToID(name), std::move(t)); }
+    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
+        SetVectorArray(Shader::PropertyToID(name), std::move(values));
+    }
+    void SetVectorArray(int id, std::vector<Vector4> values) { sheet_.SetVectorArray(id, std::move(values)); Changed(); }
     void SetFloat(int id, float v) { sheet_.SetFloat(id, v); Changed(); }
     void SetInt(int id, int v) { sheet_.SetInt(id, v); Changed(); }
     void SetColor(int id, Color c) { sheet_.SetColor(id, c); Changed(); }
@@ -73,6 +80,8 @@ public:
     Color GetColor(std::string_view name) const;
     Vector4 GetVector(std::string_view name) const;
     std::shared_ptr<Texture> GetTexture(std::string_view name) const;
+    // Empty unless a vector array was set under that name.
+    std::vector<Vector4> GetVectorArray(std::string_view name) const;
     bool HasProperty(std::string_view name) const;
 
     // The main colour is "_BaseColor", the main texture "_BaseMap"; scale and

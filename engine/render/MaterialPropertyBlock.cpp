@@ -17,6 +17,11 @@ Vector4 MaterialPropertyBlock::GetVector(std::string_view name) const {
     return p ? p->value : Vector4();
 }
 
+std::vector<Vector4> MaterialPropertyBlock::GetVectorArray(std::string_view name) const {
+    const PropertyValue* p = sheet.Find(Shader::PropertyToID(name));
+    return p && p->kind == ShaderPropertyKind::VectorArray ? p->array : std::vector<Vector4>();
+}
+
 std::shared_ptr<Texture> MaterialPropertyBlock::GetTexture(std::string_view name) const {
     const PropertyValue* p = sheet.Find(Shader::PropertyToID(name));
     return p ? p->texture : nullptr;

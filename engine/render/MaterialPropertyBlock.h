@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/render/PropertySheet.h"
 
@@ -17,7 +18,11 @@ public:
     void SetTexture(std::string_view name, std::shared_ptr<Texture> t) {
         sheet.SetTexture(Shader::PropertyToID(name), std::move(t));
     }
+    void SetVectorArray(std::string_view name, std::vector<Vector4> values) {
+        sheet.SetVectorArray(Shader::PropertyToID(name), std::move(values));
+    }
     float GetFloat(std::string_view name) const;
+    std::vector<Vector4> GetVectorArray(std::string_view name) const;
     Color GetColor(std::string_view name) const;
     Vector4 GetVector(std::string_view name) const;
     std::shared_ptr<Texture> GetTexture(std::string_view name) const;

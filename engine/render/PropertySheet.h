@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector4.h"
@@ -13,6 +14,7 @@ struct PropertyValue {
     ShaderPropertyKind kind = ShaderPropertyKind::Float;
     Vector4 value;
     std::shared_ptr<Texture> texture;
+    std::vector<Vector4> array;  // a vector array; `value` then holds its first entry
 };
 
 // Named values by property id: the storage of materials and property blocks.
@@ -26,6 +28,17 @@ public:
         auto& p = values_[id];
         p.kind = ShaderPropertyKind::Texture;
         p.texture = std::move(t);
+        p.array.clear();
+        ++version_;
+    }
+    // Arrays fill a uniform `vec4 name[N]` from the front; a shorter array
+    // leaves the rest as the program last had them.
+    void SetVectorArray(int id, std::vector<Vector4> values) {
+        auto& p = values_[id];
+        p.kind = ShaderPropertyKind::VectorArray;
+        p.value = values.empty() ? Vector4() : values.front();
+        p.texture.reset();
+        p.array = std::move(values);
         ++version_;
     }
     const PropertyValue* Find(int id) const {
@@ -44,6 +57,7 @@ private:
         p.kind = kind;
         p.value = v;
         p.texture.reset();
+        p.array.clear();
         ++version_;
     }
     std::unordered_map<int, PropertyValue> values_;

@@ -10,7 +10,7 @@
 
 namespace vestrel {
 
-enum class ShaderPropertyKind { Float, Int, Color, Vector, Texture };
+enum class ShaderPropertyKind { Float, Int, Color, Vector, Texture, VectorArray };
 
 struct ShaderProperty {
     int id = 0;

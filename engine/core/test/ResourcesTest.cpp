@@ -23,6 +23,7 @@ TEST(Resources, FoundByPathWithoutExtensionAcrossRoots) {
     EXPECT_EQ(Resources::LoadText("GwangalliCourses"), std::string("{\"rounds\":[]}"));
     EXPECT_EQ(Resources::LoadText("Jongno/Survey"), std::string("survey"));
     EXPECT_EQ(Resources::Resolve("Audio/click", {"wav"})->filename(), "click.wav");
+    EXPECT_EQ(Resources::Resolve("Audio/click", {".wav"})->filename(), "click.wav") << "the dot is optional";
     EXPECT_EQ(Resources::Resolve("Audio/click")->filename(), "click.ogg");  // first by name
     EXPECT_FALSE(Resources::LoadText("Missing"));
     EXPECT_FALSE(Resources::LoadText("Jongno/Missing"));
