@@ -384,13 +384,14 @@ std::string HudIcons::NameOf(HudIcon icon) {
     return std::string("HudIcon_") + Names[i];
 }
 
+std::uint8_t HudIcons::AlphaAt(float distance) { return GeneratedTexture::ByteHalfEven(0.5f - distance / EdgeWidth); }
+
 std::vector<Color32> HudIcons::Rasterise(HudIcon icon) {
     std::vector<Color32> pixels(std::size_t(Size) * Size);
     for (int i = 0; i < Size; ++i)
         for (int j = 0; j < Size; ++j) {
             float d = Evaluate(icon, (j + 0.5f) / Size, (i + 0.5f) / Size);
-            std::uint8_t a = GeneratedTexture::ByteHalfEven(0.5f - d / EdgeWidth);
-            pixels[std::size_t(i) * Size + j] = Color32(255, 255, 255, a);
+            pixels[std::size_t(i) * Size + j] = Color32(255, 255, 255, AlphaAt(d));
         }
     return pixels;
 }

@@ -33,6 +33,9 @@ struct HudIcons {
     static std::vector<Color32> Rasterise(HudIcon icon);
     static std::string NameOf(HudIcon icon);
     static float EvaluateSdf(HudIcon icon, float x, float y);
+    // A pixel's alpha byte for its centre's distance: the edge is anti-aliased
+    // over 2.2 pixels, rounded half to even.
+    static std::uint8_t AlphaAt(float distance);
 
     static float SdSeg(float px, float py, float ax, float ay, float bx, float by, float r);
     static float SdCircle(float px, float py, float cx, float cy, float r);
