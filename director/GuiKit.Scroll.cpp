@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "director/GuiKit.h"
+#include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
@@ -125,7 +126,7 @@ std::optional<Rect> GuiKit::HorizontalThumb(const Rect& viewRect, float scrollX,
 
 void GuiKit::DrawMobileScrollIndicator(const Rect& viewRect, Vector2 scrollPos, float contentW, float contentH) {
     for (auto thumb : {VerticalThumb(viewRect, scrollPos.y, contentH), HorizontalThumb(viewRect, scrollPos.x, contentW)})
-        if (thumb) GUI::DrawTexture(*thumb, TextureRef(), ScaleMode::StretchToFill, true, 0, ThumbColor, 0, 1.5f);
+        if (thumb) RewardVisuals::DrawRoundedRect(*thumb, ThumbColor, 1.5f);
 }
 
 }  // namespace vestrel

@@ -27,12 +27,8 @@ bool PointerIn(const Rect& r) {
     return e && r.Contains(e->mousePosition);
 }
 
-void Rounded(const Rect& r, Color c, float radius) {
-    GUI::DrawTexture(r, TextureRef(), ScaleMode::StretchToFill, true, 0, c, 0, radius);
-}
-void Rim(const Rect& r, Color c, float width, float radius) {
-    GUI::DrawTexture(r, TextureRef(), ScaleMode::StretchToFill, true, 0, c, width, radius);
-}
+void Rounded(const Rect& r, Color c, float radius) { RewardVisuals::DrawRoundedRect(r, c, radius); }
+void Rim(const Rect& r, Color c, float width, float radius) { RewardVisuals::DrawRoundedRim(r, c, width, radius); }
 
 bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
 

@@ -28,12 +28,8 @@ struct TintScope {
     ~TintScope() { GUI::color = saved; }
 };
 
-void Rounded(const Rect& r, Color c, float radius) {
-    GUI::DrawTexture(r, TextureRef(), ScaleMode::StretchToFill, true, 0, c, 0, radius);
-}
-void Rim(const Rect& r, Color c, float width, float radius) {
-    GUI::DrawTexture(r, TextureRef(), ScaleMode::StretchToFill, true, 0, c, width, radius);
-}
+void Rounded(const Rect& r, Color c, float radius) { RewardVisuals::DrawRoundedRect(r, c, radius); }
+void Rim(const Rect& r, Color c, float width, float radius) { RewardVisuals::DrawRoundedRim(r, c, width, radius); }
 
 // The five textures: built on first draw, rebuilt only if the engine lost them.
 struct Generated {
@@ -120,6 +116,14 @@ float RewardVisuals::CheerTierFraction(std::int64_t cheer) {
 
 Color RewardVisuals::CheerTierColor(int tier) { return CheerTierColors[std::size_t(std::clamp(tier, 0, 5))]; }
 HudIcon RewardVisuals::CheerTierIcon(int tier) { return CheerTierIcons[std::size_t(std::clamp(tier, 0, 5))]; }
+
+void RewardVisuals::DrawRoundedRect(const Rect& rect, Color color, float radius) {
+    GUI::DrawTexture(rect, TextureRef(), ScaleMode::StretchToFill, true, 0, color, 0, radius);
+}
+
+void RewardVisuals::DrawRoundedRim(const Rect& rect, Color color, float width, float radius) {
+    GUI::DrawTexture(rect, TextureRef(), ScaleMode::StretchToFill, true, 0, color, width, radius);
+}
 
 void RewardVisuals::DrawIcon(const Rect& rect, HudIcon icon, Color color) {
     TintScope tint(color);

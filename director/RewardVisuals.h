@@ -59,6 +59,11 @@ struct RewardVisuals {
     static Color CheerTierColor(int tier);
     static HudIcon CheerTierIcon(int tier);
 
+    // The GUI's two primitives: a rounded rect filled with plain white under a
+    // colour, and the same drawn as a rim of the given width only.
+    static void DrawRoundedRect(const Rect& rect, Color color, float radius);
+    static void DrawRoundedRim(const Rect& rect, Color color, float width, float radius);
+
     static void DrawIcon(const Rect& rect, HudIcon icon, Color color);
     // radius below 0: half the height.
     static void DrawColorBar(const Rect& rect, float fill, Color fillColor, std::optional<Color> trackColor = {},
