@@ -160,3 +160,21 @@ TEST(RewardVisualsDrawing, PortraitCropAndMapRoutes) {
     EXPECT_FLOAT_EQ(pulsed[1].rect.width, 2 * 2 * 1.42f) << "the pulse swells its dot";
     EXPECT_FLOAT_EQ(pulsed[1].color.g, 0.85f) << "and whitens it";
 }
+
+TEST(RewardVisualsDrawing, MapSegmentsFollowTheirLine) {
+    auto level = Recorded([] { RV::DrawMapSegment({10, 20}, {60, 20}, 4, RV::RouteCyan); });
+    ASSERT_EQ(level.size(), 1u);
+    EXPECT_EQ(level[0].rect, Rect(10, 18, 50, 4));
+    EXPECT_FLOAT_EQ(level[0].radii.x, 2);
+    auto slanted = Recorded([] { RV::DrawMapSegment({0, 0}, {30, 40}, 4, RV::RouteCyan); });
+    ASSERT_GT(slanted.size(), 10u);
+    EXPECT_EQ(slanted.front().rect.center(), Vector2(0, 0));
+    EXPECT_EQ(slanted.back().rect.center(), Vector2(30, 40));
+    for (const DrawCommand& disc : slanted) {
+        Vector2 c = disc.rect.center();
+        EXPECT_NEAR(c.x * 40 - c.y * 30, 0, 1e-3f) << "on the line";
+        EXPECT_FLOAT_EQ(disc.rect.width, 4);
+    }
+    EXPECT_TRUE(Recorded([] { RV::DrawMapSegment({0, 0}, {0.3f, 0.3f}, 4, RV::RouteCyan); }).empty());
+    EXPECT_TRUE(Recorded([] { RV::DrawMapSegment({0, 0}, {30, 40}, 0.1f, RV::RouteCyan); }).empty());
+}
