@@ -96,7 +96,7 @@ struct GuiKit {
     static std::optional<Rect> VerticalThumb(const Rect& viewRect, float scrollY, float contentH);
     static std::optional<Rect> HorizontalThumb(const Rect& viewRect, float scrollX, float contentW);
 
-    // The kit's own specimen sheet: every icon and each control in each state,
+    // The kit's own sample sheet: every icon and each control in each state,
     // laid out in width x height GUI units; for looking at the kit as a whole.
     void DrawSheet(float width, float height);
 
