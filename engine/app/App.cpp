@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/app/DesktopInput.h"
@@ -112,15 +113,52 @@ void App::ResetCore() {
     PlayerPrefs::UseMemory();
 }
 
+// Without its assets the game would open a black window and exit as if all
+// were well; a folder that is missing, empty or a file is refused at once.
+bool App::CheckAssetFolder(const std::filesystem::path& folder, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        error = "the asset folder \"" + folder.string() + "\" " +
+                (std::filesystem::exists(folder, ec) ? "is not a folder" : "does not exist");
+        return false;
+    }
+    if (std::filesystem::is_empty(folder, ec) || ec) {
+        error = "the asset folder \"" + folder.string() + "\" is empty";
+        return false;
+    }
+    return true;
+}
+
+// A data folder that is a file is a mistake to report; one the game cannot
+// write is played with a warning, in memory, rather than failing every save.
+bool App::CheckDataFolder(const std::filesystem::path& folder, bool& canSave, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+        error = "the data folder \"" + folder.string() + "\" is a file, not a folder";
+        return false;
+    }
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path probe = folder / ".vestrel-write-probe.tmp";
+    canSave = !ec && std::ofstream(probe).good();
+    std::filesystem::remove(probe, ec);
+    if (!canSave)
+        Log::Warning("The data folder \"" + folder.string() + "\" cannot be written: progress will not be saved");
+    return true;
+}
+
 bool App::StartCore(const BootOptions& options, std::string& error) {
     ResetCore();
     Application::SetBatchMode(cl_.batch);
     Screen::SetSize(cl_.width, cl_.height);
     Screen::SetSafeAreaInsets(cl_.safeLeft, cl_.safeTop, cl_.safeRight, cl_.safeBottom);
     if (cl_.frameTime > 0) Random::Shared().Seed(RepeatableSeed);
-    Resources::SetRoots({cl_.assets.empty() ? ExecutableFolder() / "assets" : cl_.assets});
+    const std::filesystem::path assets = cl_.assets.empty() ? ExecutableFolder() / "assets" : cl_.assets;
+    if (!CheckAssetFolder(assets, error)) return false;
+    Resources::SetRoots({assets});
     Application::SetPersistentDataPath(cl_.data.empty() ? Application::DefaultPersistentDataPath() : cl_.data);
-    if (options.inMemoryPrefs)
+    bool canSave = true;
+    if (!options.inMemoryPrefs && !CheckDataFolder(Application::persistentDataPath(), canSave, error)) return false;
+    if (options.inMemoryPrefs || !canSave)
         PlayerPrefs::UseMemory();
     else
         PlayerPrefs::OpenFile(Application::persistentDataPath() / "prefs.json");

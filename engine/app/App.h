@@ -80,6 +80,8 @@ private:
     void Booted(BootPhase phase);
 
     void Render();
+    static bool CheckAssetFolder(const std::filesystem::path& folder, std::string& error);
+    static bool CheckDataFolder(const std::filesystem::path& folder, bool& canSave, std::string& error);
     bool WriteScreenshot(const std::filesystem::path& file);
     void WaitForFrameTime(double frameStart);
     int FramesToRun() const;

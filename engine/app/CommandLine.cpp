@@ -54,14 +54,17 @@ bool ParseInt(std::string_view text, int& out) {
 }
 
 // The largest side we ask a window system for; beyond it a typo is likelier than a wish.
-constexpr int MaxSide = 16384;
+// The largest real displays are 8K; a frame beyond that costs gigabytes in
+// the window's buffers and the screenshot.
+constexpr int MaxSide = 8192;
+constexpr long long MaxPixels = 7680LL * 4320;
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     size_t x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
     std::string_view sv(text);
     return ParseInt(sv.substr(0, x), w) && ParseInt(sv.substr(x + 1), h) && w > 0 && h > 0 && w <= MaxSide &&
-           h <= MaxSide;
+           h <= MaxSide && static_cast<long long>(w) * h <= MaxPixels;
 }
 
 // The longest frame step we take: beyond it a typo is likelier than a wish.
@@ -126,7 +129,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
             if (!v) return std::nullopt;
             if (!ParseSize(*v, cl.width, cl.height)) {
                 error = "--size needs WIDTHxHEIGHT in pixels, each 1 to " + std::to_string(MaxSide) +
-                        " (such as 1280x720 or 720x1280), not \"" + *v + "\"";
+                        " and at most 7680x4320 in all (such as 1280x720 or 720x1280), not \"" + *v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--safe-area") {

@@ -1,5 +1,6 @@
 #include "engine/app/Window.h"
 
+#include <algorithm>
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -66,6 +67,16 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         error = "the context is not OpenGL ES 3 (got " + std::string(epoxy_is_desktop_gl() ? "desktop GL " : "GLES ") +
                 std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10) + "); " +
                 DriverHint;
+        return nullptr;
+    }
+    // The window's size must also fit what this GPU can draw into.
+    GLint viewport[2] = {0, 0}, renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    const int gpuMax = std::min({viewport[0], viewport[1], static_cast<int>(renderbuffer)});
+    if (gpuMax > 0 && (width > gpuMax || height > gpuMax)) {
+        error = "--size " + std::to_string(width) + "x" + std::to_string(height) + " is beyond this GPU's largest " +
+                std::to_string(gpuMax) + " pixels a side";
         return nullptr;
     }
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

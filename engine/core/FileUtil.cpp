@@ -46,7 +46,7 @@ bool FileUtil::WriteAtomically(const fs::path& path, std::string_view data) {
     temp += ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
-        Log::Error("Could not write " + temp.string() + ": " + std::strerror(errno));
+        Log::Error("Could not write " + path.string() + ": " + std::strerror(errno));
         return false;
     }
     // A temporary name taken by something other than a file (a FIFO opened
@@ -54,7 +54,7 @@ bool FileUtil::WriteAtomically(const fs::path& path, std::string_view data) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        Log::Error("Could not write " + temp.string() + ": not a regular file");
+        Log::Error("Could not write " + path.string() + ": its temporary file is taken by something that is not a file");
         return false;
     }
     bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
