@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "director/FixedCourseDemo.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/gui/GUIPass.h"
 #include "engine/gui/GuiTexture.h"
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     });
     GUIPass::Install();
     AudioSystem::Initialize();
+    GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>();
     int code = app.Run();
     AudioSystem::Shutdown();
     return code;
