@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,9 +50,10 @@ inline void StartEngine(bool batch = true, int width = 780, int height = 1688) {
     }
 }
 
-// One frame of `seconds`, input first as the application feeds it.
-inline void Frame(double seconds = 1.0 / 60.0) {
-    FrameLoop::RunFrame(seconds, FrameHooks::RunRender);
+// One frame of `seconds`, input first as the application feeds it; without
+// `render` the frame skips the render step (a software GL frame is slow).
+inline void Frame(double seconds = 1.0 / 60.0, bool render = true) {
+    FrameLoop::RunFrame(seconds, render ? FrameHooks::RunRender : std::function<void()>());
     Input::BeginFrame();
 }
 
