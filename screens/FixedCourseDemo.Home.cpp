@@ -126,17 +126,16 @@ void FixedCourseDemo::DrawMenu() {
         std::string title = selectedCourse ? selectedCourse->Title() : std::string();
         MenuLabel({left, bottom - 150, w, 40}, title, 17, true);
         bool hasCourses = courses.size() > 1;
-        if (hasCourses && MenuButton({left, bottom - 104, 48, 44}, "<")) {
-            auto it = std::find_if(courses.begin(), courses.end(),
-                                   [&](const GwangalliCourse& c) { return selectedCourse && c.Id() == selectedCourse->Id(); });
-            std::size_t at = it == courses.end() ? 0 : static_cast<std::size_t>(it - courses.begin());
-            AdvanceSelectedCourse(&courses[(at + courses.size() - 1) % courses.size()]);
-        }
-        if (hasCourses && MenuButton({left + w - 48, bottom - 104, 48, 44}, ">")) {
-            auto it = std::find_if(courses.begin(), courses.end(),
-                                   [&](const GwangalliCourse& c) { return selectedCourse && c.Id() == selectedCourse->Id(); });
-            std::size_t at = it == courses.end() ? 0 : static_cast<std::size_t>(it - courses.begin());
-            AdvanceSelectedCourse(&courses[(at + 1) % courses.size()]);
+        int step = 0;
+        if (hasCourses && MenuButton({left, bottom - 104, 48, 44}, "<")) step = -1;
+        if (hasCourses && MenuButton({left + w - 48, bottom - 104, 48, 44}, ">")) step = 1;
+        if (step != 0) {
+            auto it = std::find_if(courses.begin(), courses.end(), [&](const GwangalliCourse& c) {
+                return selectedCourse && c.Id() == selectedCourse->Id();
+            });
+            int n = static_cast<int>(courses.size());
+            int at = it == courses.end() ? 0 : static_cast<int>(it - courses.begin());
+            AdvanceSelectedCourse(&courses[(at + step + n) % n]);
         }
         if (MenuButton({left + 56, bottom - 104, w - 112, 44}, GameLocale::T("출발", "Start run", "スタート", "出发")))
             BeginRun();
