@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,7 +21,18 @@ void FixedCourseDemo::DrawRunControls() {
                   activeCourse->Length());
     MenuLabel({0, 16, screen.width, 28}, activeCourse->Title(), 15, true);
     MenuLabel({0, 42, screen.width, 24}, line, 13, false);
-    if (paused) MenuLabel({0, screen.height / 2 - 20, screen.width, 40}, GameLocale::T("일시정지", "Paused", "一時停止", "已暂停"), 22, true);
+    // A run paused by the background waits for the player, so the pause needs a way out.
+    if (paused) {
+        float w = std::min(screen.width - 32, 240.0f);
+        MenuLabel({0, screen.height / 2 - 70, screen.width, 40},
+                  GameLocale::T("일시정지", "Paused", "一時停止", "已暂停"), 22, true);
+        if (MenuButton({(screen.width - w) / 2, screen.height / 2 - 22, w, 44},
+                       GameLocale::T("계속", "Resume", "再開", "继续")))
+            paused = false;
+        if (MenuButton({(screen.width - w) / 2, screen.height / 2 + 30, w, 44},
+                       GameLocale::T("홈", "Home", "ホーム", "主页")))
+            ReturnHome();
+    }
     GUI::SetMatrix(saved);
 }
 

@@ -36,9 +36,7 @@ void FixedCourseDemo::ReturnHome() {
     street->ShowHomeScenery(GwangalliCourse::Scenic());
     PoseHomeParty();
     FrameHome();
-    bool dof = false;
-    GraphicsQuality::Apply(graphicsTier, nullptr, nullptr, nullptr, &dof, true);
-    if (homeDof) homeDof->active = dof;
+    if (homeDof) homeDof->active = GraphicsQuality::ValuesOf(graphicsTier).HomeDof;
     if (homeRimLight) homeRimLight->gameObject()->SetActive(true);
 }
 

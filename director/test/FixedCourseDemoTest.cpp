@@ -6,6 +6,8 @@
 #include "DirectorRig.h"
 #include "engine/core/ArgumentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/SystemInfo.h"
+#include "rules/GraphicsQuality.h"
 #include "engine/render/Camera.h"
 #include "performers/RunnerView.h"
 #include "world/CoastalStreet.h"
@@ -57,6 +59,20 @@ TEST_F(DirectorTest, FirstStartOnAnEmptyStoreGoesHomeWithOneRunner) {
     EXPECT_FALSE(director->splashActive);  // batch mode: no splash and no story
     test::Frame(3);
     EXPECT_FALSE(director->ep0StoryOpen);
+}
+
+// The rules read the device and the language through sources the director wires at start-up.
+TEST_F(DirectorTest, StartUpHandsThePlatformToTheRules) {
+    SystemInfo::SetGraphicsDeviceName("Mali-G710");
+    SystemInfo::SetSystemMemorySize(6144);
+    Application::SetSystemLanguage(SystemLanguage::Japanese);
+    test::CreateDirector();
+    EXPECT_EQ(GraphicsQuality::Device().gpuName, "Mali-G710");
+    EXPECT_EQ(GraphicsQuality::Device().memoryMb, 6144);
+    EXPECT_EQ(GameLocale::Current(), AppLanguage::Ja);
+    Application::SetSystemLanguage(SystemLanguage::English);
+    SystemInfo::SetGraphicsDeviceName("Null Device");
+    SystemInfo::SetSystemMemorySize(0);
 }
 
 TEST_F(DirectorTest, OnAScreenTheSplashRunsThenTheStoryOpensOnce) {
@@ -188,6 +204,21 @@ TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {
     test::RunToEnd(*director);
     director->AdvanceResult(60);
     EXPECT_FLOAT_EQ(director->resultRevealElapsed, 4);
+}
+
+// Every course of the course files starts from home and runs to its result.
+TEST_F(DirectorTest, EveryCourseRunsFromHomeToTheResult) {
+    FixedCourseDemo* director = test::CreateDirector();
+    ASSERT_GT(director->courses.size(), 1u);
+    for (const GwangalliCourse& course : std::vector<GwangalliCourse>(director->courses)) {
+        director->ReturnHome();
+        director->AdvanceSelectedCourse(&course);
+        director->BeginRun();
+        ASSERT_TRUE(director->IsLiveRun()) << course.Id();
+        EXPECT_EQ(director->street->IsJongnoActive(), course.IsJongno());
+        test::RunToEnd(*director);
+        EXPECT_TRUE(director->IsResultScreen()) << course.Id();
+    }
 }
 
 TEST_F(DirectorTest, AutoNextStopsAtTheLastCourse) {
