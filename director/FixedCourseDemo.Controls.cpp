@@ -19,6 +19,8 @@ void FixedCourseDemo::DrawRunControls() {
     char line[96];
     std::snprintf(line, sizeof line, "%.1f s  ·  %.0f / %.0f m", run->ElapsedSeconds(), run->LeadDistance(),
                   activeCourse->Length());
+    float panel = std::min(screen.width - 32, 280.0f);
+    MenuPanel({(screen.width - panel) / 2, 12, panel, 58});
     MenuLabel({0, 16, screen.width, 28}, activeCourse->Title(), 15, true);
     MenuLabel({0, 42, screen.width, 24}, line, 13, false);
     // A run paused by the background waits for the player, so the pause needs a way out.

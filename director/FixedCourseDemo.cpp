@@ -24,6 +24,7 @@
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/VolumeProfile.h"
 #include "performers/RunnerView.h"
 #include "rules/GameLocale.h"
@@ -412,6 +413,11 @@ void FixedCourseDemo::MenuLabel(const Rect& rect, const std::string& text, int f
     style.alignment = TextAnchor::MiddleCenter;
     style.wordWrap = true;
     GUI::Label(rect, GUIContent(text), style);
+}
+
+void FixedCourseDemo::MenuPanel(const Rect& rect) {
+    GUI::DrawTexture(rect, Texture2D::WhiteTexture().get(), ScaleMode::StretchToFill, true, 0,
+                     Color(0.05f, 0.06f, 0.1f, 0.45f), 0, 12);
 }
 
 }  // namespace vestrel

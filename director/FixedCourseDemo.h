@@ -313,6 +313,8 @@ public:
     // The plain controls the screens draw with until the glass kit is in.
     static bool MenuButton(const Rect& rect, const std::string& text);
     static void MenuLabel(const Rect& rect, const std::string& text, int fontSize, bool bold);
+    // A dark rounded backing that keeps labels readable over a bright scene.
+    static void MenuPanel(const Rect& rect);
 
 private:
     void StartUp();

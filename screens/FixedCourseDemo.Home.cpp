@@ -20,7 +20,8 @@ namespace {
 // Where the home party stands on the scenic course, and where the camera looks from.
 constexpr double HomeStageDistance = 6;
 constexpr float HomeSpacing = 1.1f;
-const Vector3 HomeCameraOffset{0.6f, 1.5f, 6.2f};
+// Close enough for the party to fill the stage, aimed low so it stands above the menu.
+const Vector3 HomeCameraOffset{0.4f, 1.3f, 4.4f};
 }  // namespace
 
 void FixedCourseDemo::ReturnHome() {
@@ -58,7 +59,7 @@ void FixedCourseDemo::PoseHomeParty() {
 void FixedCourseDemo::FrameHome() {
     if (!followCamera) return;
     CoursePose pose = GwangalliCourse::Scenic().At(HomeStageDistance, 0);
-    Vector3 target = pose.position + Vector3(0, 1.05f, 0);
+    Vector3 target = pose.position + Vector3(0, 0.35f, 0);
     Vector3 eye = pose.position + pose.rotation * HomeCameraOffset;
     Transform* cam = followCamera->transform();
     cam->SetPosition(eye);
@@ -122,6 +123,7 @@ void FixedCourseDemo::DrawMenu() {
     float bottom = screen.height - 24;
     if (IsHome) {
         std::string title = selectedCourse ? selectedCourse->Title() : std::string();
+        MenuPanel({left + 40, bottom - 150, w - 80, 40});
         MenuLabel({left, bottom - 150, w, 40}, title, 17, true);
         bool hasCourses = courses.size() > 1;
         int step = 0;
@@ -142,7 +144,8 @@ void FixedCourseDemo::DrawMenu() {
                                   ? GameLocale::T("완주 ", "Finished ", "完走 ", "完成 ") +
                                         std::to_string(run->Finishers()) + " / " + std::to_string(run->Count())
                                   : std::string("FAIL");
-        MenuLabel({left, bottom - 200, w, 40}, outcome, 20, true);
+        MenuPanel({left + 40, bottom - 112, w - 80, 48});
+        MenuLabel({left, bottom - 112, w, 48}, outcome, 20, true);
         float third = (w - 16) / 3;
         if (MenuButton({left, bottom - 52, third, 44}, GameLocale::T("다시", "Replay", "リプレイ", "重玩"))) BeginRun();
         std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr);
