@@ -361,7 +361,9 @@ void FixedCourseDemo::GestureReset() {
     orbiting = false;
     endingPressing = false;
     endingOrbiting = false;
-    if (pinchOwnsPointer) suppressPointerFrame = Time::frameCount();
+    // The window reports focus and background changes between frames, so the
+    // pointer events to swallow arrive in the frame that starts next.
+    if (pinchOwnsPointer) suppressPointerFrame = Time::frameCount() + 1;
     pinchOwnsPointer = false;
 }
 

@@ -336,11 +336,22 @@ TEST_F(DirectorTest, TheBackgroundPausesOnlyALiveRunAndComingBackKeepsIt) {
 
 TEST_F(DirectorTest, LosingFocusDuringAPinchSwallowsTheNextPointerEvent) {
     FixedCourseDemo* director = test::CreateDirector();
+    test::Frame();
+    Rect screen = director->GuiScreen();
+    Vector2 start = Vector2(screen.width / 2, screen.height - 24 - 104 + 22) * FixedCourseDemo::GuiScale();
+    auto tap = [&] {
+        Input::FeedMouseButton(0, true, start);
+        Input::FeedMouseButton(0, false, start);
+        test::Frame();
+    };
     director->pinchOwnsPointer = true;
     FrameLoop::SetFocus(false);
     EXPECT_FALSE(director->pinchOwnsPointer);
-    EXPECT_EQ(director->suppressPointerFrame, Time::frameCount());
     FrameLoop::SetFocus(true);
+    tap();
+    EXPECT_TRUE(director->IsHome);  // the release that ended the pinch presses nothing
+    tap();
+    EXPECT_TRUE(director->IsLiveRun());
 }
 
 // One failing sub-step is logged once; the steps after it still run.
