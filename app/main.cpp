@@ -2,15 +2,16 @@
 #include <string>
 #include <vector>
 
+#include "director/FixedCourseDemo.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "engine/core/GameObject.h"
 
 using namespace vestrel;
 
 namespace {
-// The game's first objects. The director is made here once it exists; until
-// then the game adds nothing to the scene.
-void CreateDirector() {}
+// The game's one root object: the director builds everything else.
+void CreateDirector() { GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>(); }
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,0 +1,7 @@
+#include "avatars/ContentOta.h"
+
+namespace vestrel {
+
+void ContentOta::LoadInstalledRunners() {}
+
+}  // namespace vestrel

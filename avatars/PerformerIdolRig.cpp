@@ -1,0 +1,7 @@
+#include "avatars/PerformerIdolRig.h"
+
+namespace vestrel {
+
+void PerformerIdolRig::EnsureGlobalRealismTextures() {}
+
+}  // namespace vestrel

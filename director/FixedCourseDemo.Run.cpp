@@ -1,0 +1,216 @@
+#include <algorithm>
+
+#include "director/FixedCourseDemo.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PostProcessSettings.h"
+#include "performers/RunnerView.h"
+#include "rules/SquadTactics.h"
+#include "world/CoastalStreet.h"
+
+namespace vestrel {
+namespace {
+float SmoothStep01(double t) {
+    double c = std::clamp(t, 0.0, 1.0);
+    return static_cast<float>(c * c * (3 - 2 * c));
+}
+}  // namespace
+
+void FixedCourseDemo::BeginRun() {
+    if (IsHome) {
+        if (selectedCourse) StartLineup(squad, *selectedCourse);
+    } else if (activeCourse) {
+        StartLineup(activeLineup, *activeCourse);
+    }
+}
+
+void FixedCourseDemo::BeginRun(int count) { StartLineup(SquadLineup::Default(count), GwangalliCourse::Scenic()); }
+
+void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCourse& courseIn) {
+    if (lineup.Count() == 0) return;
+    if (!IsHome && run && !run->Complete()) return;
+    // The course may be our own activeCourse, which is about to be replaced.
+    const GwangalliCourse course = courseIn;
+
+    IsHome = false;
+    if (followCamera) followCamera->fieldOfView = 40;
+    if (homeDof) homeDof->active = false;
+
+    newCardMask = 0;
+    newStampMask = 0;
+    runCheer = 0;
+    cheerRoomOpen = itemsPanelOpen = castingPanelOpen = musicShelfOpen = false;
+    stagePerformance.Reset();
+    lastStageScore = StageScoreResult{};
+    lastRunGems = 0;
+    lastRunFunds = 0;
+    lastRunFans = 0;
+    resultRevealElapsed = 0;
+    endingWait.fill(0);
+    endingStaged = endingHideUi = endingUserMovedCamera = endingCamBlendPrimed = false;
+    endingHideUiBlend = 0;
+    endingClock = -1;
+    endingOrbitYaw = endingOrbitPitch = 0;
+    lastCamValid = false;
+
+    resultPrevCheer = TeamCheer();
+    activeCourse = course;
+    activeLineup = lineup;
+
+    // Without the audio object the run takes the automatic remix choice.
+    int playCount = 0;
+    if (auto it = coursePlayCounts.find(course.Id()); it != coursePlayCounts.end()) playCount = it->second;
+    activeStageTrack = StageTrackCatalog::ResolveRunTrack(&course, RunMusicMode::AutoRemix,
+                                                          StageTrackCatalog::TrackGoldenWave, playCount, &records);
+    coursePlayCounts[course.Id()] = playCount + 1;
+
+    street->SetStageLightingLevel(stageItems ? stageItems->StageLightingLevel() : 1);
+    street->ShowCourse(course, activeStageTrack);
+    SyncStageBiasColor();
+
+    int teamLevel = TeamLevel(lineup);
+    std::optional<std::vector<int>> levels = RunnerLevelsFor(&lineup);
+    activeTactics = SquadTactics::Evaluate(&lineup, stageItems ? &*stageItems : nullptr, teamLevel, &course,
+                                           idolCasting ? &*idolCasting : nullptr,
+                                           levels ? std::span<const int>(*levels) : std::span<const int>());
+    run.emplace(course.Start(lineup, scenario, teamLevel, activeTactics));
+
+    paused = false;
+    subject = lineup.FocusIndex();
+    DefaultRunSubject = subject;
+    portrait = false;
+    dragging = false;
+    look.Front();
+
+    burstSnapSimple = false;
+    burstSnapImpacted = false;
+    burstSnapElapsed = -1;
+    burstSnapRunner = -1;
+    autoBurstCooldown = 0;
+    autoBurstReadyTime = 0;
+    runFanServiceRunner = -1;
+    runFanServiceElapsed = -1;
+
+    zoomDistanceScale = 1;
+    pinchReferenceDistance = 0;
+    tourMembersMode = false;
+    broadcastClose = 0;
+    lastRunTapRunner = -1;
+    lastRunTapAt = -10;
+    ShowLineup(lineup);
+    UpdateRunners();
+    openingRemaining = OpeningDuration;
+    SampleOpening(0);
+    cameraFocus = {0, 1, 0};
+    UpdateCamera(true);
+    BeginRunTutorial();
+}
+
+std::optional<GwangalliCourse> FixedCourseDemo::NextCourseAfter(const GwangalliCourse* current) const {
+    if (!current || courses.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < courses.size(); ++i)
+        if (courses[i].Id() == current->Id()) {
+            if (i + 1 < courses.size()) return courses[i + 1];
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+void FixedCourseDemo::AdvanceSelectedCourse(const GwangalliCourse* next) {
+    if (!next) return;
+    selectedCourse = *next;
+    mapChapter = next->Chapter();
+    PlayerPrefs::SetString(CourseKey, next->Id());
+    PlayerPrefs::Save();
+    mapAvatarInitialized = false;
+    mapTravelT = 1;
+    mapLastRepaintTime = 0;
+}
+
+void FixedCourseDemo::StartNextCourse(const GwangalliCourse& nextIn) {
+    const GwangalliCourse next = nextIn;
+    AdvanceSelectedCourse(&next);
+    StartLineup(activeLineup, next);
+}
+
+float FixedCourseDemo::FormationLaneFor(const GwangalliCourse& course, const RunSession& session, int slot) const {
+    const Runner& runner = session.Item(slot);
+    return course.FormationLane(runner.Distance(), static_cast<float>(runner.Lane()));
+}
+
+void FixedCourseDemo::SampleOpening(float time) {
+    if (!run) return;
+    for (int slot = 0; slot < run->Count(); ++slot)
+        if (RunnerView* view = RunView(slot)) view->ShowOpening(time);
+}
+
+void FixedCourseDemo::AdvancePresentation(double seconds) {
+    if (IsHome || paused || seconds <= 0 || !run || run->Complete()) return;
+    if (openingRemaining > 0) {
+        double used = std::min(seconds, openingRemaining);
+        openingRemaining -= used;
+        Guarded("posing", [&] { SampleOpening(static_cast<float>(OpeningDuration - openingRemaining)); });
+        seconds -= used;
+        if (seconds <= 0) return;
+    }
+    // The burst machinery would set a slow-motion factor here; with no snap playing it is 1.
+    double slowMotion = 1;
+    AdvanceRun(seconds * slowMotion);
+}
+
+void FixedCourseDemo::AdvanceRun(double seconds) {
+    if (IsHome || paused || !run || run->Complete()) return;
+    openingRemaining = 0;
+    run->Advance(seconds);
+    runnerStepSeconds = static_cast<float>(seconds);
+    Guarded("posing", [&] { UpdateRunners(); });
+    runnerStepSeconds = 0;
+    if (!run->Complete()) return;
+
+    int firstFinisher = -1;
+    for (int slot = 0; slot < run->Count(); ++slot)
+        if (run->Item(slot).State() == RunnerState::Finished) {
+            firstFinisher = slot;
+            break;
+        }
+    finishWinner = firstFinisher >= 0 ? RunPerformer(firstFinisher) : RunPerformer(subject);
+    RecordCompletedRun();
+    if (firstFinisher >= 0 && (subject < 0 || subject >= run->Count() ||
+                               run->Item(subject).State() != RunnerState::Finished))
+        subject = firstFinisher;
+    portrait = false;
+    if (RunnerView* view = RunView(subject)) cameraFocus = view->Root()->position() + Vector3(0, 1, 0);
+    look.Front();
+}
+
+void FixedCourseDemo::UpdateRunners() {
+    if (!run || !activeCourse) return;
+    const GwangalliCourse& course = *activeCourse;
+    street->PrepareBicycle(course, *run, RunView(run->Count() - 1));
+    street->ShowEncounters(course, *run);
+    float crossingWeight = 1;
+    if (run->BurstUsed()) crossingWeight = 1 - SmoothStep01((run->ElapsedSeconds() - run->BurstAt()) / 0.4);
+    std::optional<Vector3> palm = run->Encounter() ? street->CrossingPalm() : std::nullopt;
+    for (int slot = 0; slot < run->Count(); ++slot) {
+        RunnerView* view = RunView(slot);
+        if (!view) continue;
+        const Runner& runner = run->Item(slot);
+        bool threatened = &runner == &run->Threatened();
+        view->Pose(runner, FormationLaneFor(course, *run, slot), course, run->Encounter(), threatened,
+                   crossingWeight, palm);
+        if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
+    }
+    street->SampleBicycle(RunView(run->Count() - 1));
+}
+
+void FixedCourseDemo::AdvanceResult(float seconds) {
+    if (endingHideUi) return;
+    resultRevealElapsed = std::min(ResultClockLimit, resultRevealElapsed + seconds);
+    if (!autoNextCourse || resultRevealElapsed < AutoNextDelay || !run || run->Finishers() <= 0) return;
+    if (std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr))
+        StartNextCourse(*next);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,347 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio_fx/CameraLook.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector3.h"
+#include "rules/CheerFandomState.h"
+#include "rules/CoastRunRecord.h"
+#include "rules/GraphicsTier.h"
+#include "rules/GwangalliCourse.h"
+#include "rules/IdleEconomy.h"
+#include "rules/IdolCastingState.h"
+#include "rules/RunSession.h"
+#include "rules/RunnerState.h"
+#include "rules/SquadLineup.h"
+#include "rules/SquadTacticsSummary.h"
+#include "rules/StageItemInventory.h"
+#include "rules/StagePerformanceTracker.h"
+#include "rules/StageScoreResult.h"
+#include "rules/StageTrackCatalog.h"
+
+namespace vestrel {
+
+class Camera;
+class CoastalStreet;
+class Light;
+class Material;
+class RunnerView;
+struct Bloom;
+struct ColorAdjustments;
+struct DepthOfField;
+struct FilmGrain;
+struct ShadowsMidtonesHighlights;
+struct SplitToning;
+struct VolumeProfile;
+struct Vignette;
+struct WhiteBalance;
+
+// The one engine-driven object of the game: it builds the scene rig, owns
+// every game-state object, decides which screen is live and advances it.
+// Its methods live in topic files: this one's start-up and frame loop in
+// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in
+// .Records, the splash and story in .Splash and .StoryTutorial, and the home
+// and roster screens under screens/.
+class FixedCourseDemo : public Behaviour {
+public:
+    static constexpr double OpeningDuration = 0.9;
+    static constexpr float AutoNextDelay = 3;
+    static constexpr float ResultClockLimit = 4;
+    static constexpr float SplashTotalSeconds = 2.6f;
+    static constexpr float SplashClockStep = 0.05f;
+    static constexpr int MaxClearStreak = 99;
+
+    static inline const std::string AutoNextKey = "vestrel.autonext.v1";
+    static inline const std::string AutoBurstKey = "vestrel.burst.auto.v1";
+    static inline const std::string LegacyPartyKey = "vestrel.coast.party.v1";
+    static inline const std::string LineupKey = "vestrel.coast.lineup.v1";
+    static inline const std::string StreakKey = "vestrel.coast.streak.v1";
+    static inline const std::string CourseKey = "vestrel.coast.course.v1";
+    static inline const std::string StorySeenKey = "vestrel.ep0.story_seen.v1";
+    static inline const std::string TutorialDoneKey = "vestrel.ep0.tutorial_done.v1";
+
+    FixedCourseDemo();
+    ~FixedCourseDemo() override;
+
+    // Engine entry points.
+    void Awake() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnGUI() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool pausedNow) override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // World and rig.
+    std::unique_ptr<CoastalStreet> street;
+    Camera* followCamera = nullptr;
+    CameraLook look;
+    Light* sunLight = nullptr;
+    Light* homeRimLight = nullptr;
+    Light* beautyFillLight = nullptr;
+    Light* runnerSpotFillLight = nullptr;
+    std::shared_ptr<VolumeProfile> twilightProfile;
+    ColorAdjustments* runtimeColorAdj = nullptr;
+    WhiteBalance* runtimeWhiteBalance = nullptr;
+    ShadowsMidtonesHighlights* runtimeSmh = nullptr;
+    SplitToning* runtimeSplitToning = nullptr;
+    Bloom* runtimeBloom = nullptr;
+    Vignette* runtimeVignette = nullptr;
+    FilmGrain* runtimeFilmGrain = nullptr;
+    DepthOfField* homeDof = nullptr;
+    Vector3 cameraFocus{0, 1, 0};
+
+    // Progress. Each state may be absent; the steps that need a missing one are skipped.
+    std::optional<IdleEconomy> economy;
+    std::optional<IdolCastingState> idolCasting;
+    std::optional<CheerFandomState> cheerFandom;
+    std::optional<StageItemInventory> stageItems;
+    std::vector<GwangalliCourse> courses;
+    CourseRecords records;
+    int albumMask = 0;
+    int clearStreak = 0;
+    std::optional<GwangalliCourse> selectedCourse;
+    std::map<std::string, int, std::less<>> coursePlayCounts;
+
+    // Squad and views: one view slot per roster entry, empty until made.
+    SquadLineup squad;
+    std::vector<std::unique_ptr<RunnerView>> views;
+
+    // Current run.
+    std::optional<RunSession> run;
+    std::optional<GwangalliCourse> activeCourse;
+    SquadLineup activeLineup;
+    SquadTacticsSummary activeTactics;
+    const StageTrackInfo* activeStageTrack = nullptr;
+    bool paused = false;
+    int subject = 0;
+    bool portrait = false;
+    double portraitAt = 0;
+    double openingRemaining = 0;
+    float runnerStepSeconds = 0;
+    bool dragging = false;
+    bool orbiting = false;
+    bool burstKeyHeld = false;
+    StagePerformanceTracker stagePerformance;
+    // Roster index of the runner the finish celebrates: the first finisher, else the followed one.
+    int finishWinner = -1;
+
+    // Burst snap and fan service.
+    bool burstSnapSimple = false;
+    bool burstSnapImpacted = false;
+    float burstSnapSide = 1;
+    float burstSnapElapsed = -1;
+    int burstSnapRunner = -1;
+    float autoBurstCooldown = 0;
+    float autoBurstReadyTime = 0;
+    int runFanServiceRunner = -1;
+    float runFanServiceElapsed = -1;
+    int lastRunTapRunner = -1;
+    float lastRunTapAt = -10;
+    int lastFocusSubject = -1;
+    int gimbalLastSubject = -1;
+    float zoomDistanceScale = 1;
+    float pinchReferenceDistance = 0;
+    float broadcastClose = 0;
+    bool tourMembersMode = false;
+
+    // Run-end results, kept until the next run start.
+    float resultRevealElapsed = 0;
+    std::int64_t resultPrevCheer = 0;
+    std::array<std::int64_t, 3> resultPrevXp{};
+    std::array<int, 3> resultPrevLevel{};
+    int newStampMask = 0;
+    int newCardMask = 0;
+    std::int64_t runCheer = 0;
+    StageScoreResult lastStageScore;
+    int lastRunGems = 0;
+    std::int64_t lastRunFunds = 0;
+    std::int64_t lastRunFans = 0;
+    std::array<Vector3, 3> fxRunnerPos{};
+    std::array<Vector3, 3> fxRunnerFwd{};
+
+    // Ending state.
+    std::array<float, 3> endingWait{};
+    bool endingStaged = false;
+    bool endingHideUi = false;
+    bool endingUserMovedCamera = false;
+    bool endingCamBlendPrimed = false;
+    float endingHideUiBlend = 0;
+    float endingClock = -1;
+    float endingOrbitYaw = 0;
+    float endingOrbitPitch = 0;
+    bool lastCamValid = false;
+    bool endingPressing = false;
+    bool endingOrbiting = false;
+
+    // Options.
+    bool autoNextCourse = false;
+    bool autoBurst = true;
+    bool simpleBurstVfx = false;
+    GraphicsTier graphicsTier = GraphicsTier::High;
+    bool autoCamera = true;
+
+    // Screen flags.
+    bool IsHome = false;
+    bool splashActive = false;
+    float splashElapsed = 0;
+    bool ep0StoryOpen = false;
+    bool ep0StoryPaused = false;
+    bool ep0StoryPreparing = false;
+    bool ep0StoryFailed = false;
+    float ep0StoryElapsed = 0;
+    bool IsAlbumOpen = false;
+    bool musicShelfOpen = false;
+    bool cheerRoomOpen = false;
+    bool itemsPanelOpen = false;
+    bool castingPanelOpen = false;
+    bool audioSettingsOpen = false;
+    bool pinchOwnsPointer = false;
+    std::int64_t suppressPointerFrame = -1;
+    float previousPinchSpan = 0;
+    float resetToastRemaining = 0;
+    int selectedCard = 0;
+    int mapChapter = 1;
+    bool mapAvatarInitialized = false;
+    float mapTravelT = 1;
+    float mapLastRepaintTime = 0;
+    bool homeFullLook = false;
+
+    // Chosen in the scene, not in code.
+    std::shared_ptr<Material> surface;
+    int runnerCount = 1;
+    CaptureScenario scenario = CaptureScenario::CourseDefault;
+
+    // Operations of the director.
+    void SaveSquad();
+    void SetAutoBurst(bool enabled, bool save);
+    bool AutoBurst() const { return autoBurst; }
+    int DefaultRunSubject = 0;
+    void EnsureViewSlots();
+    int RunPerformer(int slot) const;
+    RunnerView* RunView(int slot) const;
+    void AdvanceOpeningSplash(float dt);
+    void AdvanceResetToast(float dt);
+    void InterruptCameraPinch();
+    // Loads the four progress states, then moves the legacy gifts into cheer sticks.
+    void LoadProgress();
+    void DrainLegacyGifts();
+
+    // Run start and stepping.
+    void BeginRun();
+    void BeginRun(int count);
+    void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course);
+    std::optional<GwangalliCourse> NextCourseAfter(const GwangalliCourse* current) const;
+    void AdvanceSelectedCourse(const GwangalliCourse* next);
+    void StartNextCourse(const GwangalliCourse& next);
+    float FormationLaneFor(const GwangalliCourse& course, const RunSession& session, int slot) const;
+    void SampleOpening(float time);
+    void AdvancePresentation(double seconds);
+    void AdvanceRun(double seconds);
+    void UpdateRunners();
+    void AdvanceResult(float seconds);
+    bool IsResultScreen() const { return !IsHome && run && run->Complete(); }
+    bool IsLiveRun() const { return !IsHome && run && !run->Complete(); }
+
+    // Run-end bookkeeping and progression queries.
+    void RecordCompletedRun();
+    std::int64_t RunnerXp(int performer) const;
+    int RunnerLevel(int performer) const;
+    int TeamLevel(const SquadLineup& lineup) const;
+    std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const;
+    std::int64_t TeamCheer() const;
+    float CurrentFundRateMultiplier() const;
+    float CurrentFanRateMultiplier() const;
+    int DistrictCourseCount() const;
+    int RunnerStampCount(int performer) const;
+    int UnlockedCardCount() const;
+
+    // Splash and story.
+    void BeginOpeningSplash();
+    void OnOpeningSplashFinished();
+    void DrawOpeningSplashOverlay();
+    void OpenEp0StoryCutscene();
+    void UpdateEp0StoryCutscene(float dt);
+    void CloseEp0StoryCutscene(bool markSeen);
+    void DrawEp0StoryOverlay();
+    void ReleaseEp0StoryResources();
+    void BeginRunTutorial();
+    void AdvanceTutorial(float dt);
+
+    // Home, world map and settings screens.
+    void ReturnHome();
+    void FrameHome();
+    void ShowLineup(const SquadLineup& lineup);
+    void LoadCourses();
+    void SetGraphicsTier(GraphicsTier tier, bool save);
+    void SetAutoNextCourse(bool enabled, bool save);
+    void UpdateWorldGlobePinch();
+    void DrawMenu();
+    void DrawResetToastOverlay();
+    void HandleHomePointer();
+    int HomeFeaturedPerformer() const;
+
+    // Roster and progression screens.
+    void DrawAlbumOverlay();
+    void DrawMusicShelfOverlay();
+    void DrawCheerRoomOverlay();
+    void DrawItemsOverlay();
+    void DrawCastingOverlay();
+    void DrawCheerFloatingControls();
+    void UpdateCheerLiveReaction();
+    void SyncStageBiasColor();
+    static int FirstCardInMask(int mask);
+
+    // Camera.
+    void UpdateCamera(bool snap);
+    void DirectRun(float dt);
+
+    // The GUI's unit: a virtual screen whose short side is 390, in pixels.
+    static float GuiScale();
+    Rect GuiScreen() const;
+    // The plain controls the screens draw with until the glass kit is in.
+    static bool MenuButton(const Rect& rect, const std::string& text);
+    static void MenuLabel(const Rect& rect, const std::string& text, int fontSize, bool bold);
+    // A dark rounded backing that keeps labels readable over a bright scene.
+    static void MenuPanel(const Rect& rect);
+
+private:
+    void StartUp();
+    void BuildRig();
+    void BuildPostVolume();
+    void ReadOptions();
+    void ChooseSquad();
+    void GestureReset();
+    void DrawRunControls();
+    void PoseHomeParty();
+    bool AnyOverlayOpen() const;
+
+public:
+    // Runs one sub-step of a frame; an error in it is logged once and the
+    // rest of the frame goes on.
+    template <class F>
+    void Guarded(const char* step, F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            if (loggedSteps.insert(step).second)
+                Log::Error(std::string("Director step \"") + step + "\" failed: " + e.what());
+        }
+    }
+
+private:
+    std::set<std::string> loggedSteps;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "director/FixedCourseDemo.h"
+#include "engine/app/FrameLoop.h"
+#include "engine/core/Application.h"
+#include "engine/core/FrameHooks.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/PlayerPrefs.h"
+#include "engine/core/QualitySettings.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUIPass.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "rules/GameLocale.h"
+#include "rules/RunnerCatalog.h"
+
+namespace vestrel::test {
+
+// The engine the way a game test wants it: batch mode (unless asked
+// otherwise), the null renderer, an empty in-memory preference store and
+// every process-wide setting back at its start.
+inline void StartEngine(bool batch = true, int width = 780, int height = 1688) {
+    Scene::Clear();
+    Application::SetBatchMode(batch);
+    Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
+    PlayerPrefs::UseMemory();
+    Screen::SetSize(width, height);
+    Time::Reset();
+    FrameLoop::Reset();
+    Input::Reset();
+    RenderSettings::Reset();
+    QualitySettings::Reset();
+    GameLocale::Reset();
+    RunnerCatalog::ClearOta();
+    if (!Graphics::backend()) Graphics::SetBackend(std::make_unique<NullBackend>());
+    RenderSystem::Install();
+    static bool guiInstalled = false;
+    if (!guiInstalled) {
+        GUIPass::Install();
+        guiInstalled = true;
+    }
+}
+
+// One frame of `seconds`, input first as the application feeds it; without
+// `render` the frame skips the render step (a software GL frame is slow).
+inline void Frame(double seconds = 1.0 / 60.0, bool render = true) {
+    FrameLoop::RunFrame(seconds, render ? FrameHooks::RunRender : std::function<void()>());
+    Input::BeginFrame();
+}
+
+inline FixedCourseDemo* CreateDirector() {
+    return GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>();
+}
+
+// Steps the run until it completes (or a minute and a half of game time passes).
+inline void RunToEnd(FixedCourseDemo& director, double step = 0.05) {
+    for (int i = 0; i < 4000 && director.run && !director.run->Complete(); ++i) director.AdvancePresentation(step);
+}
+
+}  // namespace vestrel::test

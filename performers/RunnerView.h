@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "engine/core/Vector3.h"
+#include "performers/PerformerMotion.h"
+
+namespace vestrel {
+
+class CapsuleCollider;
+class GameObject;
+class GwangalliCourse;
+class Material;
+class Runner;
+class Transform;
+
+// One runner's avatar: a root on the course with a tap target. Until the
+// performer rigs exist the avatar is a capsule in the idol's colour and
+// `Performer` is missing, which every caller already allows for.
+class RunnerView {
+public:
+    static constexpr int IgnoreRaycastLayer = 2;
+
+    // Builds the avatar of roster index `index` under `parent`.
+    RunnerView(Transform* parent, int index);
+    RunnerView(const RunnerView&) = delete;
+    RunnerView& operator=(const RunnerView&) = delete;
+
+    Transform* Root() const { return root; }
+    CapsuleCollider* TapTarget() const { return tapTarget; }
+    PerformerMotion* Performer() const { return nullptr; }
+    int Index() const { return index; }
+    bool Punch = false;
+    Vector3 StrikePoint;
+
+    // The camera's framing point of the face, in world space.
+    Vector3 FramingFace() const;
+
+    // Places the avatar on the course at the runner's distance and `lane`.
+    void Pose(const Runner& runner, float lane, const GwangalliCourse& course, bool courseSurvival, bool threatened,
+              float crossingWeight, std::optional<Vector3> palm);
+    void ShowOpening(float time);
+    void ShowEnding(PerformerMotion::EndingPose pose, float wait, float clock, float travel, bool mirror, float lean);
+    // Where a stomp burst lands: under the avatar, at the root's height.
+    Vector3 StompGroundPosition() const;
+
+    void SetActive(bool active);
+    bool IsActive() const;
+
+private:
+    int index;
+    GameObject* rootObject = nullptr;
+    Transform* root = nullptr;
+    CapsuleCollider* tapTarget = nullptr;
+    std::shared_ptr<Material> paint;
+};
+
+}  // namespace vestrel

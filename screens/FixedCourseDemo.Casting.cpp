@@ -1,0 +1,8 @@
+#include "director/FixedCourseDemo.h"
+
+namespace vestrel {
+
+// Not built yet: the flag goes back down so the screens underneath stay usable.
+void FixedCourseDemo::DrawCastingOverlay() { castingPanelOpen = false; }
+
+}  // namespace vestrel
