@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio_fx/CameraLook.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rect.h"
@@ -332,16 +333,8 @@ public:
     // rest of the frame goes on.
     template <class F>
     void Guarded(const char* step, F&& f) {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            if (loggedSteps.insert(step).second)
-                Log::Error(std::string("Director step \"") + step + "\" failed: " + e.what());
-        }
+        Scene::Guarded(step, std::function<void()>(std::forward<F>(f)));
     }
-
-private:
-    std::set<std::string> loggedSteps;
 };
 
 }  // namespace vestrel

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -17,6 +18,8 @@
 #include "rules/RunnerCatalog.h"
 
 namespace vestrel {
+
+int RunnerView::IgnoreRaycastLayer() { return LayerMask::NameToLayer("Ignore Raycast"); }
 namespace {
 // Distinct enough to tell the squad apart from the run camera's distance.
 Color AvatarColour(int index) {
@@ -37,7 +40,7 @@ std::string BodyName(int index) {
 
 RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     rootObject = GameObject::Create("Runner " + std::to_string(index + 1), parent);
-    rootObject->SetLayer(IgnoreRaycastLayer);
+    rootObject->SetLayer(IgnoreRaycastLayer());
     root = rootObject->transform();
     tapTarget = rootObject->AddComponent<CapsuleCollider>();
     tapTarget->SetIsTrigger(true);
@@ -47,7 +50,7 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     Punch = BodyName(index) == "Harin";
 
     GameObject* body = GameObject::Create("Avatar", root);
-    body->SetLayer(IgnoreRaycastLayer);
+    body->SetLayer(IgnoreRaycastLayer());
     body->transform()->SetLocalPosition({0, 0.85f, 0});
     body->transform()->SetLocalScale({0.5f, 0.85f, 0.5f});
     Shader* lit = Shader::Find("lit");

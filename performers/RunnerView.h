@@ -19,7 +19,7 @@ class Transform;
 // `Performer` is missing, which every caller already allows for.
 class RunnerView {
 public:
-    static constexpr int IgnoreRaycastLayer = 2;
+    static int IgnoreRaycastLayer();
 
     // Builds the avatar of roster index `index` under `parent`.
     RunnerView(Transform* parent, int index);

@@ -1,13 +1,14 @@
 #include "director/FixedCourseDemo.h"
+#include "director/RewardVisuals.h"
+#include "rules/RunnerCatalog.h"
 #include "world/CoastalStreet.h"
 
 namespace vestrel {
 namespace {
-// The idols' accent colours belong to the GUI kit's colour vocabulary; until
-// it is in, no accent is known and the stage keeps its own colours.
-const std::vector<Color>& RunnerAccents() {
-    static const std::vector<Color> none;
-    return none;
+std::vector<Color> RunnerAccents() {
+    std::vector<Color> accents;
+    for (int i = 0; i < RunnerCatalog::Count(); ++i) accents.push_back(RewardVisuals::RunnerAccent(i));
+    return accents;
 }
 }  // namespace
 
