@@ -6,10 +6,7 @@
 #include "engine/app/CommandLine.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "engine/gui/GUIPass.h"
-#include "engine/gui/GuiTexture.h"
-#include "engine/render/GlesBackend.h"
-#include "engine/render/Graphics.h"
+#include "engine/gui/GuiLayer.h"
 #include "engine/render/RenderSystem.h"
 
 using namespace vestrel;
@@ -31,13 +28,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RenderSystem::Start(cl->batch);
-    // The GUI draws the renderer's textures from their GPU copies, which
-    // generated textures keep once they drop their pixels.
-    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
-        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
-        return gles ? gles->TextureName(texture) : 0u;
-    });
-    GUIPass::Install();
+    GuiLayer::Install();
     AudioSystem::Initialize();
     int code = app.Run();
     AudioSystem::Shutdown();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/app/FrameLoop.h"
+#include "engine/app/SdlTextInput.h"
 #include "engine/app/Window.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
@@ -48,6 +49,7 @@ bool App::Start(const CommandLine& cl, std::string& error) {
     Time::Reset();
     FrameLoop::Reset();
     Input::Reset();
+    SdlTextInput::Install();
     if (cl.batch) {
         SystemInfo::SetGraphicsDeviceName("Null Device");
         return true;

@@ -142,9 +142,9 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
             GUI::SetMatrix(m);
             if (GUI::Button({0, 0, 100, 100}, GUIContent("x"))) ++clicks;
             GUI::Label({0, 0, 100, 100}, GUIContent("글자"));
-            GUI::DrawTexture({0, 0, 50, 50}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, 2, 8);
+            GUI::DrawTexture({0, 0, 50, 50}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 2, 8);
         });
-        EXPECT_TRUE(GUIPass::drawList().empty());
+        EXPECT_TRUE(GuiLayer::drawList().empty());
     }
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(GUIUtility::hotControl, 0);
@@ -153,13 +153,13 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
         Frame({Pointer(EventType::MouseDown, 1, 1), Pointer(EventType::MouseUp, 1, 1)}, [&] {
             if (GUI::Button(r, GUIContent("x"))) ++clicks;
             GUI::Box(r, GUIContent("x"));
-            GUI::DrawTexture(r, TextureRef(), ScaleMode::ScaleToFit, true, 0, Color::white, 1, 4);
+            GUI::DrawTexture(r, nullptr, ScaleMode::ScaleToFit, true, 0, Color::white, 1, 4);
             GUI::TextField(r, "abc");
             GUI::BeginGroup(r);
             GUI::Label({0, 0, 10, 10}, GUIContent("inside"));
             GUI::EndGroup();
         });
-        EXPECT_TRUE(GUIPass::drawList().empty());
+        EXPECT_TRUE(GuiLayer::drawList().empty());
     }
     EXPECT_EQ(clicks, 0);
 }
@@ -222,7 +222,7 @@ TEST_F(Controls, RepeatButtonToggleAndDisabled) {
 TEST_F(Controls, TextFieldEditsWithCaretSelectionAndTypedText) {
     std::string text = "abc";
     bool textInputOn = false;
-    GUIUtility::SetTextInputHandler([&](bool on, const Rect&) { textInputOn = on; });
+    TextInput::SetHandler([&](const Rect&) { textInputOn = true; }, [&] { textInputOn = false; });
     auto field = [&] { text = GUI::TextField({10, 10, 200, 30}, text, 12); };
     auto typed = [&](std::vector<Event> events) { Frame(events, field); };
 
@@ -264,10 +264,10 @@ TEST_F(Controls, TextFieldShowsComposition) {
     std::string text = "ab";
     auto field = [&] { text = GUI::TextField({0, 0, 200, 30}, text); };
     Frame({Pointer(EventType::MouseDown, 150, 10), Pointer(EventType::MouseUp, 150, 10)}, field);
-    std::size_t glyphsBefore = GUIPass::drawList().glyphs().size();
+    std::size_t glyphsBefore = GuiLayer::drawList().glyphs().size();
     GUIUtility::compositionString = "한";
     Frame({}, field);
-    EXPECT_EQ(GUIPass::drawList().glyphs().size(), glyphsBefore + 1);
+    EXPECT_EQ(GuiLayer::drawList().glyphs().size(), glyphsBefore + 1);
     EXPECT_EQ(text, "ab");  // composing text is not committed
 }
 
@@ -296,8 +296,8 @@ TEST_F(Controls, ScrollViewClipsOffsetsAndTakesTheWheel) {
     Frame({outside}, gui);
     EXPECT_FLOAT_EQ(scroll.y, 400);
     // What is drawn inside is clipped to the view.
-    for (const DrawCommand& c : GUIPass::drawList().commands()) {
-        if (c.kind == DrawCommand::Kind::Quad && c.rect.width == 200 && c.rect.height == 40) {
+    for (const GuiDrawCommand& c : GuiLayer::drawList().commands()) {
+        if (c.kind == GuiDrawCommand::Kind::Quad && c.rect.width == 200 && c.rect.height == 40) {
             EXPECT_EQ(c.clip, Rect(100, 100, 200, 100));
         }
     }
@@ -319,7 +319,7 @@ TEST_F(Controls, UnbalancedGroupsAreClosed) {
 TEST_F(Controls, FocusMovesBetweenFieldsWithoutDroppingTheKeyboard) {
     std::string a = "first", b = "second";
     int offs = 0;
-    GUIUtility::SetTextInputHandler([&](bool on, const Rect&) { offs += on ? 0 : 1; });
+    TextInput::SetHandler([](const Rect&) {}, [&] { ++offs; });
     auto gui = [&] {
         a = GUI::TextField({0, 0, 200, 30}, a);
         b = GUI::TextField({0, 40, 200, 30}, b);
