@@ -162,3 +162,53 @@ TEST_F(DrawListTest, EnormousStringStaysCheap) {
     EXPECT_GT(GuiLayer::drawList().glyphs().size(), 10u);
     EXPECT_LT(GuiLayer::drawList().glyphs().size(), 20000u);
 }
+
+// Under a rotated matrix quads, rims, glyphs and clips keep their own frame:
+// local pixels (the matrix's scale applied) and the rotation to the screen.
+TEST_F(DrawListTest, RotationTurnsQuadsGlyphsAndClips) {
+    const Matrix4x4 m = Matrix4x4::Translate({400, 300, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, 30)) *
+                        Matrix4x4::Scale({2, 2, 1});
+    int clicks = 0;
+    auto gui = [&] {
+        GUI::SetMatrix(m);
+        GUI::DrawTexture({10, 0, 20, 10}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 1, 3);
+        GUI::BeginGroup({0, 20, 50, 50});
+        GUI::Label({0, 0, 200, 30}, GUIContent("Turn"));
+        GUI::EndGroup();
+        if (GUI::Button({60, 0, 20, 10}, GUIContent::none, GUIStyle::none())) ++clicks;
+    };
+    Frame({}, gui);
+    const auto& commands = GuiLayer::drawList().commands();
+    ASSERT_GE(commands.size(), 2u);
+    const GuiDrawCommand& quad = commands[0];
+    ASSERT_EQ(quad.kind, GuiDrawCommand::Kind::Quad);
+    EXPECT_EQ(quad.rect, Rect(20, 0, 40, 20));
+    EXPECT_EQ(quad.borders, Vector4(2, 2, 2, 2));
+    EXPECT_EQ(quad.radii, Vector4(6, 6, 6, 6));
+    for (Vector2 corner : {Vector2(10, 0), Vector2(30, 0), Vector2(30, 10), Vector2(10, 10)}) {
+        Vector3 expected = m.MultiplyPoint3x4({corner.x, corner.y, 0});
+        Vector2 drawn = quad.toScreen.Apply(corner * 2.0f);
+        EXPECT_NEAR(drawn.x, expected.x, 1e-3f);
+        EXPECT_NEAR(drawn.y, expected.y, 1e-3f);
+    }
+    // The label's run turns with the quad, and is clipped by the group's own
+    // rotated rect, not by its bounding box.
+    const GuiDrawCommand& run = commands[1];
+    ASSERT_EQ(run.kind, GuiDrawCommand::Kind::Glyphs);
+    EXPECT_EQ(run.toScreen, quad.toScreen);
+    EXPECT_EQ(run.clip, Rect(0, 40, 100, 100));
+    Vector3 groupCorner = m.MultiplyPoint3x4({50, 70, 0});
+    Vector2 inClip = run.clipFromScreen.Apply({groupCorner.x, groupCorner.y});
+    EXPECT_NEAR(inClip.x, 100, 1e-2f);
+    EXPECT_NEAR(inClip.y, 140, 1e-2f);
+
+    // Input follows the same turn.
+    Vector3 onButton = m.MultiplyPoint3x4({70, 5, 0});
+    Frame({Pointer(EventType::MouseDown, onButton.x, onButton.y), Pointer(EventType::MouseUp, onButton.x, onButton.y)},
+          gui);
+    EXPECT_EQ(clicks, 1);
+    Vector3 offButton = m.MultiplyPoint3x4({70, 12, 0});  // inside the button's screen bounding box only
+    Frame({Pointer(EventType::MouseDown, offButton.x, offButton.y), Pointer(EventType::MouseUp, offButton.x, offButton.y)},
+          gui);
+    EXPECT_EQ(clicks, 1);
+}

@@ -305,3 +305,40 @@ TEST(Screenshot, DefaultSkinControls) {
     }
     EXPECT_GT(blue, 10);
 }
+
+// A rotated rect and a rotated group's clip draw turned, not as their
+// bounding boxes.
+TEST(Screenshot, RotatedRectsAndClips) {
+    GlTestContext gl(100, 100);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GuiLayer::SetScreenSize(100, 100);
+    auto backend = Backend(100, 100);
+    ASSERT_TRUE(backend);
+    auto turned = [](Vector2 centre) {
+        return Matrix4x4::Translate({centre.x, centre.y, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, 45));
+    };
+    Frame({}, [&] {
+        GUI::SetMatrix(turned({25, 50}));
+        GUI::DrawTexture({-15, -15, 30, 30}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
+        GUI::SetMatrix(turned({75, 50}));
+        GUI::BeginGroup({-15, -15, 30, 30});
+        GUI::DrawTexture({-50, -50, 200, 200}, nullptr, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
+        GUI::EndGroup();
+    });
+    gl.Clear(0, 0, 0, true);
+    backend->DrawGui(GuiLayer::drawList());
+    auto px = gl.Read(true);
+    auto at = [&](int x, int y) { return &px[(std::size_t(y) * 100 + x) * 4]; };
+    // The diamond reaches 21 pixels from its centre along the axes ...
+    EXPECT_GT(at(25, 50)[0], 250);
+    EXPECT_GT(at(25 + 19, 50)[0], 250);
+    EXPECT_GT(at(25, 50 - 19)[0], 250);
+    // ... and leaves the corners of its bounding box empty.
+    EXPECT_LT(at(25 + 14, 50 - 14)[0], 5);
+    EXPECT_GT(at(75, 50)[1], 250);
+    EXPECT_GT(at(75 + 19, 50)[1], 250);
+    EXPECT_LT(at(75 + 14, 50 + 14)[1], 5);
+    EXPECT_LT(at(75 - 14, 50 - 14)[1], 5);
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-rotated.png", px, 100, 100));
+}
