@@ -108,6 +108,7 @@ int Font::AddFace(const std::string& path, TextLanguage language) {
 void Font::Load(const std::vector<std::string>& regular, const std::vector<std::string>& bold) {
     faces_.clear();
     shaped_.clear();
+    std::fill(seenOnce_.begin(), seenOnce_.end(), 0);
     ++generation_;
     for (int weight = 0; weight < 2; ++weight) {
         for (TextLanguage language : AllLanguages) {
@@ -158,6 +159,13 @@ const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view r
     shapeKey_.append(run);
     auto it = shaped_.find(shapeKey_);
     if (it != shaped_.end()) return it->second;
+    std::size_t hash = std::hash<std::u32string>()(shapeKey_);
+    std::size_t& seen = seenOnce_[hash % seenOnce_.size()];
+    if (seen != hash) {
+        seen = hash;
+        f->Shape(run, LanguageTag(language), scratch_);
+        return scratch_;
+    }
     if (shaped_.size() >= ShapeCacheLimit) shaped_.clear();
     auto& glyphs = shaped_[shapeKey_];
     f->Shape(run, LanguageTag(language), glyphs);

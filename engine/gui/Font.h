@@ -44,8 +44,10 @@ public:
 
     // Metrics in GUI units for a font size.
     float Advance(GlyphRef glyph, float size);
-    // A run of characters that all resolved to one face, shaped; cached, so
-    // text seen before is not shaped again.
+    // A run of characters that all resolved to one face, shaped. Runs seen
+    // more than once are cached, so repeated text is not shaped again while
+    // text that changes every frame (counters) costs no cache churn. The
+    // result lasts until the next call.
     const std::vector<ShapedGlyph>& Shape(int face, std::u32string_view run, TextLanguage language);
     static const char* LanguageTag(TextLanguage language);
     float Ascent(float size, bool bold) const;
@@ -67,6 +69,9 @@ private:
     std::unordered_map<std::u32string, std::vector<ShapedGlyph>> shaped_;
     std::u32string shapeKey_;
     std::vector<ShapedGlyph> scratch_;
+    // Hashes of runs shaped once, direct-mapped: a run whose hash is here
+    // when it comes again goes into the cache.
+    std::vector<std::size_t> seenOnce_ = std::vector<std::size_t>(4096, 0);
     int generation_ = 0;
 };
 

@@ -57,10 +57,12 @@ std::unique_ptr<FontFace> FontFace::Open(FT_Library library, const std::string& 
     result->shaper_ = hb_font_create(face);
     hb_face_destroy(face);
     hb_font_set_scale(result->shaper_, chosen->units_per_EM, chosen->units_per_EM);
+    result->buffer_ = hb_buffer_create();
     return result;
 }
 
 FontFace::~FontFace() {
+    if (buffer_) hb_buffer_destroy(buffer_);
     if (shaper_) hb_font_destroy(shaper_);
     if (face_) FT_Done_Face(face_);
 }
@@ -82,7 +84,8 @@ int FontFace::Advance(std::uint32_t glyph) {
 void FontFace::Shape(std::u32string_view run, const char* language, std::vector<ShapedGlyph>& out) const {
     out.clear();
     if (run.empty()) return;
-    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_t* buffer = buffer_;
+    hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(run.data()), int(run.size()), 0,
                         int(run.size()));
     hb_buffer_guess_segment_properties(buffer);
@@ -96,7 +99,6 @@ void FontFace::Shape(std::u32string_view run, const char* language, std::vector<
     out.resize(count);
     for (unsigned i = 0; i < count; ++i)
         out[i] = {info[i].codepoint, int(info[i].cluster), pos[i].x_advance, pos[i].x_offset, pos[i].y_offset};
-    hb_buffer_destroy(buffer);
 }
 
 bool FontFace::Rasterize(std::uint32_t glyph, int pixelSize, bool italic, GlyphBitmap& out) {

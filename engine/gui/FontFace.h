@@ -10,6 +10,7 @@
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
 typedef struct hb_font_t hb_font_t;
+typedef struct hb_buffer_t hb_buffer_t;
 
 namespace vestrel {
 
@@ -64,6 +65,7 @@ private:
     float unitsPerEm_ = 1000, ascender_ = 880, descender_ = 120, lineHeight_ = 1200;
     std::unordered_map<std::uint32_t, int> advances_;
     hb_font_t* shaper_ = nullptr;
+    hb_buffer_t* buffer_ = nullptr;  // reused by every Shape
 };
 
 }  // namespace vestrel
