@@ -20,7 +20,7 @@ enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 // set, and the controls. Call only inside a GUI pass (see GuiLayer).
 class GUI {
 public:
-    // Transform from GUI units to screen pixels; scale and translation. A
+    // Transform from GUI units to screen pixels: scale, rotation, translation. A
     // singular or non-finite matrix draws nothing and hits nothing. Setting
     // it moves the current event's mouse position into the new coordinates.
     static const Matrix4x4& matrix();

@@ -2,9 +2,6 @@
 
 namespace vestrel {
 
-GuiContext& GuiContext::Current() {
-    static GuiContext context;
-    return context;
-}
+GuiContext currentGuiContext;
 
 }  // namespace vestrel

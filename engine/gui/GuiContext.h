@@ -75,4 +75,10 @@ struct GuiContext {
     static GuiContext& Current();
 };
 
+// A plain global rather than a function's static: the GUI asks for it on
+// every control and glyph, and binding the public references to it needs
+// only its address.
+extern GuiContext currentGuiContext;
+inline GuiContext& GuiContext::Current() { return currentGuiContext; }
+
 }  // namespace vestrel

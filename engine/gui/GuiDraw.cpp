@@ -88,6 +88,7 @@ GuiAffine Compose(const GuiAffine& outer, const GuiAffine& inner) {
 }
 
 bool NearIdentity(const GuiAffine& m) {
+    if (m.IsIdentity()) return true;
     constexpr float E = 1e-4f;
     return std::fabs(m.a - 1) < E && std::fabs(m.b) < E && std::fabs(m.c) < E && std::fabs(m.d - 1) < E &&
            std::fabs(m.tx) < 0.01f && std::fabs(m.ty) < 0.01f;
@@ -245,7 +246,8 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     if (clipRect.width <= 0 || clipRect.height <= 0) return;
     // Culled where the quad and the clip share a frame; a rotated quad in
     // another frame's clip is left to the backend's clipping.
-    bool sameFrame = NearIdentity(Compose(clipFromScreen(), toScreen));
+    bool sameFrame = (toScreen.IsIdentity() && clipFromScreen().IsIdentity()) ||
+                     NearIdentity(Compose(clipFromScreen(), toScreen));
     if (sameFrame && !local.Overlaps(clipRect)) return;
     color = Sanitize(color);
     if (color.a <= 0) return;
@@ -337,8 +339,9 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     color = Sanitize(color);
     if (color.a <= 0) return;
     GuiAffine toScreen = LocalToScreen();
-    GuiAffine localFromScreen = Inverse(toScreen);
-    bool sameFrame = NearIdentity(Compose(clipFromScreen(), toScreen));
+    bool rotated = !toScreen.IsIdentity();
+    GuiAffine localFromScreen = rotated ? Inverse(toScreen) : GuiAffine{};
+    bool sameFrame = (!rotated && clipFromScreen().IsIdentity()) || NearIdentity(Compose(clipFromScreen(), toScreen));
     Rect localClip = clip();
     GuiAffine runClipFrame = clipFromScreen();
     if (clipRect) {
@@ -359,7 +362,6 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     float stretch = float(std::max(requested, 1)) / float(pixelSize);
     FontAtlas& glyphAtlas = atlas();
     float screenLine = block.lineHeight * s;
-    bool rotated = Rotated();
     int runPage = -1;  // a run is opened only when the atlas page changes
 
     for (int li = 0; li < int(block.lines.size()); ++li) {

@@ -44,6 +44,15 @@ struct Shaped {
     float advance, xOffset, yOffset;
 };
 
+hb_script_t ScriptOf(hb_unicode_funcs_t* unicode, char32_t ch) {
+    // Most GUI text is ASCII: no table look-up for it.
+    if (ch < 0x80) {
+        bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        return letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    }
+    return hb_unicode_script(unicode, ch);
+}
+
 // Characters of no script of their own (spaces, digits' punctuation, marks)
 // stay in the run around them.
 bool JoinsAnyScript(hb_script_t script) {
@@ -73,14 +82,14 @@ void ShapeText(Font& font, const std::vector<SourceChar>& chars, const TextSetti
             continue;
         }
         std::size_t start = i;
-        hb_script_t script = hb_unicode_script(unicode, ch);
+        hb_script_t script = ScriptOf(unicode, ch);
         run.clear();
         while (i < chars.size()) {
             char32_t c = chars[i].ch;
             if (c == '\n' || c == '\t') break;
             if (i > start) {
                 if (font.Resolve(c, settings.bold, settings.language).face != ref.face) break;
-                hb_script_t s = hb_unicode_script(unicode, c);
+                hb_script_t s = ScriptOf(unicode, c);
                 if (!JoinsAnyScript(s)) {
                     if (JoinsAnyScript(script)) script = s;
                     else if (s != script) break;
