@@ -163,6 +163,77 @@ unsigned GlesBackend::TextureName(Texture& texture) {
     return gt && gt->owner == this ? gt->id : 0;
 }
 
+namespace {
+
+// The render texture's colour (and depth) storage and its framebuffer; the
+// names of an earlier copy of ours are reused.
+void UploadRenderTexture(GlTexture* gt, GlTexture* existing, bool ours, RenderTexture* rt, bool floatTargets) {
+    if (ours) std::swap(gt->fbo, existing->fbo), std::swap(gt->depthRb, existing->depthRb);
+    gt->target = GL_TEXTURE_2D;
+    gt->width = rt->width();
+    gt->height = rt->height();
+    glBindTexture(GL_TEXTURE_2D, gt->id);
+    // 8-bit targets store sRGB, as the screen does, so sampling one gives
+    // linear light back; half-float ones store linear light as it is.
+    bool half = rt->format() == RenderTextureFormat::ARGBHalf && floatTargets;
+    gt->half = half;
+    glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_SRGB8_ALPHA8, rt->width(), rt->height(), 0, GL_RGBA,
+                 half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+    ApplySampler(GL_TEXTURE_2D, *rt, false, 0, false, 1, 0);
+    if (!gt->fbo) glGenFramebuffers(1, &gt->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, gt->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gt->id, 0);
+    if (rt->depth() > 0) {
+        if (!gt->depthRb) glGenRenderbuffers(1, &gt->depthRb);
+        glBindRenderbuffer(GL_RENDERBUFFER, gt->depthRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt->width(), rt->height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gt->depthRb);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("Render texture '" + rt->name + "': framebuffer incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// Pixels (or empty storage) at the texture's own precision, with its mip chain.
+void UploadTexture2D(GlesBackend::State& s, GlTexture* gt, Texture2D* t2) {
+    gt->target = GL_TEXTURE_2D;
+    glBindTexture(GL_TEXTURE_2D, gt->id);
+    if (t2->IsFloatFormat()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t2->width(), t2->height(), 0, GL_RGBA, GL_FLOAT,
+                     t2->floatPixels().empty() ? nullptr : t2->floatPixels().data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, t2->sRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8, t2->width(), t2->height(), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, t2->bytePixels().empty() ? nullptr : t2->bytePixels().data());
+    }
+    gt->hasMips = t2->mipChain() && t2->mipmapCount() > 1;
+    if (gt->hasMips) glGenerateMipmap(GL_TEXTURE_2D);
+    ApplySampler(GL_TEXTURE_2D, *t2, gt->hasMips, s.quality.textureMipLimit, s.anisotropy, s.maxAnisotropy,
+                 s.quality.anisotropicLevel);
+    if (t2->dropAfterUpload()) t2->DropCpuCopy();
+}
+
+void UploadCubemap(GlTexture* gt, Cubemap* cube) {
+    gt->target = GL_TEXTURE_CUBE_MAP;
+    glBindTexture(GL_TEXTURE_CUBE_MAP, gt->id);
+    bool half = cube->format() == TextureFormat::RGBAHalf || cube->format() == TextureFormat::RGBAFloat;
+    for (int f = 0; f < 6; ++f) {
+        const auto& px = cube->facePixels(f);
+        GLenum face = static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f);
+        if (half)
+            glTexImage2D(face, 0, GL_RGBA16F, cube->width(), cube->width(), 0, GL_RGBA, GL_FLOAT,
+                         px.empty() ? nullptr : px.data());
+        else
+            glTexImage2D(face, 0, GL_SRGB8_ALPHA8, cube->width(), cube->width(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         px.empty() ? nullptr : Bytes(px).data());
+    }
+    gt->hasMips = cube->mipChain() && cube->mipmapCount() > 1;
+    if (gt->hasMips) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    ApplySampler(GL_TEXTURE_CUBE_MAP, *cube, gt->hasMips, 0, false, 1, 0);
+    if (cube->dropAfterUpload()) cube->DropCpuCopy();
+}
+
+}  // namespace
+
 void GlesBackend::PrepareTexture(Texture& texture) {
     auto* existing = dynamic_cast<GlTexture*>(texture.gpu.handle.get());
     // A backend made where a gone one was has its address but not its
@@ -187,63 +258,11 @@ void GlesBackend::PrepareTexture(Texture& texture) {
     glActiveTexture(GL_TEXTURE0 + ScratchUnit);
 
     if (auto* rt = dynamic_cast<RenderTexture*>(&texture)) {
-        if (ours) std::swap(gt->fbo, existing->fbo), std::swap(gt->depthRb, existing->depthRb);
-        gt->target = GL_TEXTURE_2D;
-        gt->width = rt->width();
-        gt->height = rt->height();
-        glBindTexture(GL_TEXTURE_2D, gt->id);
-        // 8-bit targets store sRGB, as the screen does, so sampling one gives
-        // linear light back; half-float ones store linear light as it is.
-        bool half = rt->format() == RenderTextureFormat::ARGBHalf && s_->floatTargets;
-        gt->half = half;
-        glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_RGBA16F : GL_SRGB8_ALPHA8, rt->width(), rt->height(), 0, GL_RGBA,
-                     half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
-        ApplySampler(GL_TEXTURE_2D, texture, false, 0, false, 1, 0);
-        if (!gt->fbo) glGenFramebuffers(1, &gt->fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, gt->fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gt->id, 0);
-        if (rt->depth() > 0) {
-            if (!gt->depthRb) glGenRenderbuffers(1, &gt->depthRb);
-            glBindRenderbuffer(GL_RENDERBUFFER, gt->depthRb);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt->width(), rt->height());
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gt->depthRb);
-        }
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            Log::Error("Render texture '" + texture.name + "': framebuffer incomplete");
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        UploadRenderTexture(gt.get(), existing, ours, rt, s_->floatTargets);
     } else if (auto* t2 = dynamic_cast<Texture2D*>(&texture)) {
-        gt->target = GL_TEXTURE_2D;
-        glBindTexture(GL_TEXTURE_2D, gt->id);
-        if (t2->IsFloatFormat()) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t2->width(), t2->height(), 0, GL_RGBA, GL_FLOAT,
-                         t2->floatPixels().empty() ? nullptr : t2->floatPixels().data());
-        } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, t2->sRGB ? GL_SRGB8_ALPHA8 : GL_RGBA8, t2->width(), t2->height(), 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, t2->bytePixels().empty() ? nullptr : t2->bytePixels().data());
-        }
-        gt->hasMips = t2->mipChain() && t2->mipmapCount() > 1;
-        if (gt->hasMips) glGenerateMipmap(GL_TEXTURE_2D);
-        ApplySampler(GL_TEXTURE_2D, texture, gt->hasMips, s_->quality.textureMipLimit, s_->anisotropy,
-                     s_->maxAnisotropy, s_->quality.anisotropicLevel);
-        if (t2->dropAfterUpload()) t2->DropCpuCopy();
+        UploadTexture2D(*s_, gt.get(), t2);
     } else if (auto* cube = dynamic_cast<Cubemap*>(&texture)) {
-        gt->target = GL_TEXTURE_CUBE_MAP;
-        glBindTexture(GL_TEXTURE_CUBE_MAP, gt->id);
-        bool half = cube->format() == TextureFormat::RGBAHalf || cube->format() == TextureFormat::RGBAFloat;
-        for (int f = 0; f < 6; ++f) {
-            const auto& px = cube->facePixels(f);
-            GLenum face = static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f);
-            if (half)
-                glTexImage2D(face, 0, GL_RGBA16F, cube->width(), cube->width(), 0, GL_RGBA, GL_FLOAT,
-                             px.empty() ? nullptr : px.data());
-            else
-                glTexImage2D(face, 0, GL_SRGB8_ALPHA8, cube->width(), cube->width(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                             px.empty() ? nullptr : Bytes(px).data());
-        }
-        gt->hasMips = cube->mipChain() && cube->mipmapCount() > 1;
-        if (gt->hasMips) glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
-        ApplySampler(GL_TEXTURE_CUBE_MAP, texture, gt->hasMips, 0, false, 1, 0);
-        if (cube->dropAfterUpload()) cube->DropCpuCopy();
+        UploadCubemap(gt.get(), cube);
     }
     gt->samplerVersion = texture.samplerVersion();
     texture.gpu.handle = std::move(gt);
