@@ -30,6 +30,94 @@ using namespace gles;
 
 // ---------------------------------------------------------------- resources
 
+namespace {
+
+// Which attributes a mesh has; the vertex buffer interleaves position, then those.
+struct VertexLayout {
+    bool normals, tangents, uv0, uv1, colors, bones;
+    int floats;
+    explicit VertexLayout(const Mesh& mesh)
+        : normals(!mesh.normals().empty()), tangents(!mesh.tangents().empty()), uv0(!mesh.uv().empty()),
+          uv1(!mesh.uv2().empty()), colors(!mesh.colors().empty()), bones(!mesh.boneWeights().empty()) {
+        floats = 3 + (normals ? 3 : 0) + (tangents ? 4 : 0) + (uv0 ? 2 : 0) + (uv1 ? 2 : 0) + (colors ? 4 : 0) +
+                 (bones ? 8 : 0);
+    }
+};
+
+std::vector<float> PackVertices(const Mesh& mesh, const VertexLayout& l) {
+    const size_t n = static_cast<size_t>(mesh.vertexCount());
+    std::vector<float> data(n * static_cast<size_t>(l.floats));
+    for (size_t i = 0; i < n; ++i) {
+        float* d = &data[i * static_cast<size_t>(l.floats)];
+        Vector3 p = mesh.vertices()[i];
+        *d++ = p.x; *d++ = p.y; *d++ = p.z;
+        if (l.normals) { Vector3 v = mesh.normals()[i]; *d++ = v.x; *d++ = v.y; *d++ = v.z; }
+        if (l.tangents) { Vector4 v = mesh.tangents()[i]; *d++ = v.x; *d++ = v.y; *d++ = v.z; *d++ = v.w; }
+        if (l.uv0) { Vector2 v = mesh.uv()[i]; *d++ = v.x; *d++ = v.y; }
+        if (l.uv1) { Vector2 v = mesh.uv2()[i]; *d++ = v.x; *d++ = v.y; }
+        if (l.colors) { Color c = mesh.colors()[i]; *d++ = c.r; *d++ = c.g; *d++ = c.b; *d++ = c.a; }
+        if (l.bones) {
+            const BoneWeight& w = mesh.boneWeights()[i];
+            *d++ = static_cast<float>(w.boneIndex0); *d++ = static_cast<float>(w.boneIndex1);
+            *d++ = static_cast<float>(w.boneIndex2); *d++ = static_cast<float>(w.boneIndex3);
+            *d++ = w.weight0; *d++ = w.weight1; *d++ = w.weight2; *d++ = w.weight3;
+        }
+    }
+    return data;
+}
+
+// On the bound vertex array: the attributes the mesh has read from the bound
+// buffer; the others take constant defaults.
+void SetVertexAttributes(const VertexLayout& l) {
+    GLsizei stride = l.floats * static_cast<GLsizei>(sizeof(float));
+    size_t offset = 0;
+    auto attrib = [&](int index, int size, bool present, float dx, float dy, float dz, float dw) {
+        if (present) {
+            glEnableVertexAttribArray(static_cast<GLuint>(index));
+            glVertexAttribPointer(static_cast<GLuint>(index), size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offset));
+            offset += static_cast<size_t>(size) * sizeof(float);
+        } else {
+            glDisableVertexAttribArray(static_cast<GLuint>(index));
+            glVertexAttrib4f(static_cast<GLuint>(index), dx, dy, dz, dw);
+        }
+    };
+    attrib(AttrPosition, 3, true, 0, 0, 0, 1);
+    attrib(AttrNormal, 3, l.normals, 0, 1, 0, 0);
+    attrib(AttrTangent, 4, l.tangents, 1, 0, 0, 1);
+    attrib(AttrUV0, 2, l.uv0, 0, 0, 0, 0);
+    attrib(AttrUV1, 2, l.uv1, 0, 0, 0, 0);
+    attrib(AttrColor, 4, l.colors, 1, 1, 1, 1);
+    attrib(AttrBoneIndices, 4, l.bones, 0, 0, 0, 0);
+    attrib(AttrBoneWeights, 4, l.bones, 1, 0, 0, 0);
+}
+
+// Every submesh's indices one after another, 16 or 32 bits as the mesh keeps
+// them; each submesh's byte offset and count go into gm.
+std::vector<std::uint8_t> PackIndices(const Mesh& mesh, GlMesh& gm) {
+    bool wide = mesh.indexFormat() == IndexFormat::UInt32;
+    gm.indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    std::vector<std::uint8_t> indexBytes;
+    for (int sm = 0; sm < mesh.subMeshCount(); ++sm) {
+        const auto& idx = mesh.indices(sm);
+        gm.subMeshes.push_back({indexBytes.size(), static_cast<int>(idx.size())});
+        if (wide) {
+            size_t at = indexBytes.size();
+            indexBytes.resize(at + idx.size() * 4);
+            std::memcpy(&indexBytes[at], idx.data(), idx.size() * 4);
+        } else {
+            for (auto i : idx) {
+                auto s = static_cast<std::uint16_t>(i);
+                indexBytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
+                indexBytes.push_back(static_cast<std::uint8_t>(s >> 8));
+            }
+        }
+    }
+    return indexBytes;
+}
+
+}  // namespace
+
 void GlesBackend::PrepareMesh(Mesh& mesh) {
     if (!mesh.gpu.StaleFor(this)) return;
     if (!mesh.isReadable()) {
@@ -51,74 +139,16 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
         glGenBuffers(1, &gm->vbo);
         glGenBuffers(1, &gm->ibo);
     }
-    const size_t n = static_cast<size_t>(mesh.vertexCount());
-    // Interleaved: position, then whichever attributes the mesh has.
-    bool hasN = !mesh.normals().empty(), hasT = !mesh.tangents().empty(), hasU0 = !mesh.uv().empty(),
-         hasU1 = !mesh.uv2().empty(), hasC = !mesh.colors().empty(), hasB = !mesh.boneWeights().empty();
-    int floats = 3 + (hasN ? 3 : 0) + (hasT ? 4 : 0) + (hasU0 ? 2 : 0) + (hasU1 ? 2 : 0) + (hasC ? 4 : 0) + (hasB ? 8 : 0);
-    std::vector<float> data(n * static_cast<size_t>(floats));
-    for (size_t i = 0; i < n; ++i) {
-        float* d = &data[i * static_cast<size_t>(floats)];
-        Vector3 p = mesh.vertices()[i];
-        *d++ = p.x; *d++ = p.y; *d++ = p.z;
-        if (hasN) { Vector3 v = mesh.normals()[i]; *d++ = v.x; *d++ = v.y; *d++ = v.z; }
-        if (hasT) { Vector4 v = mesh.tangents()[i]; *d++ = v.x; *d++ = v.y; *d++ = v.z; *d++ = v.w; }
-        if (hasU0) { Vector2 v = mesh.uv()[i]; *d++ = v.x; *d++ = v.y; }
-        if (hasU1) { Vector2 v = mesh.uv2()[i]; *d++ = v.x; *d++ = v.y; }
-        if (hasC) { Color c = mesh.colors()[i]; *d++ = c.r; *d++ = c.g; *d++ = c.b; *d++ = c.a; }
-        if (hasB) {
-            const BoneWeight& w = mesh.boneWeights()[i];
-            *d++ = static_cast<float>(w.boneIndex0); *d++ = static_cast<float>(w.boneIndex1);
-            *d++ = static_cast<float>(w.boneIndex2); *d++ = static_cast<float>(w.boneIndex3);
-            *d++ = w.weight0; *d++ = w.weight1; *d++ = w.weight2; *d++ = w.weight3;
-        }
-    }
+    VertexLayout layout(mesh);
+    std::vector<float> vertices = PackVertices(mesh, layout);
+    std::vector<std::uint8_t> indices = PackIndices(mesh, *gm);
     GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(gm->vao);
     glBindBuffer(GL_ARRAY_BUFFER, gm->vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), usage);
-    GLsizei stride = floats * static_cast<GLsizei>(sizeof(float));
-    size_t offset = 0;
-    auto attrib = [&](int index, int size, bool present, float dx, float dy, float dz, float dw) {
-        if (present) {
-            glEnableVertexAttribArray(static_cast<GLuint>(index));
-            glVertexAttribPointer(static_cast<GLuint>(index), size, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offset));
-            offset += static_cast<size_t>(size) * sizeof(float);
-        } else {
-            glDisableVertexAttribArray(static_cast<GLuint>(index));
-            glVertexAttrib4f(static_cast<GLuint>(index), dx, dy, dz, dw);
-        }
-    };
-    attrib(AttrPosition, 3, true, 0, 0, 0, 1);
-    attrib(AttrNormal, 3, hasN, 0, 1, 0, 0);
-    attrib(AttrTangent, 4, hasT, 1, 0, 0, 1);
-    attrib(AttrUV0, 2, hasU0, 0, 0, 0, 0);
-    attrib(AttrUV1, 2, hasU1, 0, 0, 0, 0);
-    attrib(AttrColor, 4, hasC, 1, 1, 1, 1);
-    attrib(AttrBoneIndices, 4, hasB, 0, 0, 0, 0);
-    attrib(AttrBoneWeights, 4, hasB, 1, 0, 0, 0);
-
-    bool wide = mesh.indexFormat() == IndexFormat::UInt32;
-    gm->indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-    std::vector<std::uint8_t> indexBytes;
-    for (int sm = 0; sm < mesh.subMeshCount(); ++sm) {
-        const auto& idx = mesh.indices(sm);
-        gm->subMeshes.push_back({indexBytes.size(), static_cast<int>(idx.size())});
-        if (wide) {
-            size_t at = indexBytes.size();
-            indexBytes.resize(at + idx.size() * 4);
-            std::memcpy(&indexBytes[at], idx.data(), idx.size() * 4);
-        } else {
-            for (auto i : idx) {
-                auto s = static_cast<std::uint16_t>(i);
-                indexBytes.push_back(static_cast<std::uint8_t>(s & 0xFF));
-                indexBytes.push_back(static_cast<std::uint8_t>(s >> 8));
-            }
-        }
-    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(), usage);
+    SetVertexAttributes(layout);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes.size()), indexBytes.data(), usage);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size()), indices.data(), usage);
     glBindVertexArray(0);
     mesh.gpu.handle = std::move(gm);
     if (mesh.dropAfterUpload()) mesh.DropCpuCopy();
