@@ -265,10 +265,55 @@ TEST_F(Controls, TextFieldShowsComposition) {
     auto field = [&] { text = GUI::TextField({0, 0, 200, 30}, text); };
     Frame({Pointer(EventType::MouseDown, 150, 10), Pointer(EventType::MouseUp, 150, 10)}, field);
     std::size_t glyphsBefore = GuiLayer::drawList().glyphs().size();
-    GUIUtility::compositionString = "한";
+    // The platform posts the composition (from any thread); the next pass shows it.
+    TextInput::PostComposition("한");
     Frame({}, field);
+    EXPECT_EQ(GUIUtility::compositionString, "한");
     EXPECT_EQ(GuiLayer::drawList().glyphs().size(), glyphsBefore + 1);
     EXPECT_EQ(text, "ab");  // composing text is not committed
+    TextInput::PostComposition("");
+    Frame({}, field);
+    EXPECT_EQ(GuiLayer::drawList().glyphs().size(), glyphsBefore);
+}
+
+TEST_F(Controls, ResetContextStartsTheGuiOver) {
+    std::string text = "ab";
+    bool textInputOn = false;
+    TextInput::SetHandler([&](const Rect&) { textInputOn = true; }, [&] { textInputOn = false; });
+    Frame({Pointer(EventType::MouseDown, 150, 10), Pointer(EventType::MouseUp, 150, 10)},
+          [&] { text = GUI::TextField({0, 0, 200, 30}, text); });
+    ASSERT_NE(GUIUtility::keyboardControl, 0);
+    ASSERT_TRUE(textInputOn);
+    GUI::color = Color::red;
+    GUI::depth = 3;
+    GUI::language = TextLanguage::Japanese;
+    GUIUtility::hotControl = 9;
+
+    GUI::ResetContext();
+    EXPECT_EQ(GUIUtility::keyboardControl, 0);
+    EXPECT_EQ(GUIUtility::hotControl, 0);
+    EXPECT_EQ(GUI::color, Color::white);
+    EXPECT_EQ(GUI::depth, 0);
+    EXPECT_EQ(GUI::language, TextLanguage::Korean);
+    EXPECT_TRUE(GuiLayer::drawList().empty());
+    EXPECT_FALSE(textInputOn);  // the input method goes off with the field
+}
+
+TEST_F(Controls, StylesMayOverrideTheGuiLanguage) {
+    auto atlasSpot = [](const GUIStyle& style) {
+        Frame({}, [&] { GUI::Label({0, 0, 100, 40}, GUIContent("直"), style); });
+        const auto& glyphs = GuiLayer::drawList().glyphs();
+        return glyphs.empty() ? -1 : glyphs[0].atlasX * 4096 + glyphs[0].atlasY;
+    };
+    GUIStyle style;
+    style.fontSize = 30;
+    GUI::language = TextLanguage::Japanese;
+    int japanese = atlasSpot(style);
+    GUI::language = TextLanguage::SimplifiedChinese;
+    int chinese = atlasSpot(style);
+    style.language = TextLanguage::Japanese;
+    EXPECT_NE(japanese, chinese);
+    EXPECT_EQ(atlasSpot(style), japanese);
 }
 
 TEST_F(Controls, ScrollViewClipsOffsetsAndTakesTheWheel) {
