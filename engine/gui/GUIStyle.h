@@ -28,7 +28,9 @@ enum class ImagePosition { ImageLeft, ImageAbove, ImageOnly, TextOnly };
 // One look of a style. Hover, active and focused looks apply only when they
 // have a background; without one the normal look stands for them.
 struct GUIStyleState {
-    const Texture* background = nullptr;  // drawn nine-sliced by the style's border; null draws none
+    // Drawn nine-sliced by the style's border; null draws none. Not owned:
+    // it must outlive the style's use, as the skin's own do.
+    const Texture* background = nullptr;
     Color textColor = Color::black;
 };
 
