@@ -7,7 +7,7 @@
 #include "director/HudIcons.h"
 #include "engine/core/Event.h"
 #include "engine/core/Screen.h"
-#include "engine/gui/GUIPass.h"
+#include "engine/gui/GuiLayer.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/NullBackend.h"
 
@@ -35,7 +35,7 @@ void BM_KitSheetFrame(benchmark::State& state) {
     HudIcons::Cache.clear();
     const int width = 1080, height = 2400;
     Screen::SetSize(width, height);
-    GUIPass::SetScreenSize(width, height);
+    GuiLayer::SetScreenSize(width, height);
     GuiKit kit;
     float s = GuiKit::NativeUiScale();
     auto sheet = [&] {
@@ -43,14 +43,14 @@ void BM_KitSheetFrame(benchmark::State& state) {
         kit.DrawSheet(float(width) / s, float(height) / s);
     };
     std::vector<Event> none;
-    GUIPass::RunFrame(none, sheet);
+    GuiLayer::RunFrame(none, sheet);
     Graphics::SetBackend(std::make_unique<NullBackend>());
     for (auto _ : state) {
-        GUIPass::RunFrame(none, sheet);
-        benchmark::DoNotOptimize(GUIPass::drawList().commands().size());
+        GuiLayer::RunFrame(none, sheet);
+        benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
     }
-    state.counters["commands"] = double(GUIPass::drawList().commands().size());
-    state.counters["batches"] = double(GUIPass::drawList().CountBatches());
+    state.counters["commands"] = double(GuiLayer::drawList().commands().size());
+    state.counters["batches"] = double(GuiLayer::drawList().CountBatches());
     Graphics::SetBackend(nullptr);
     Screen::Reset();
 }

@@ -118,11 +118,11 @@ Color RewardVisuals::CheerTierColor(int tier) { return CheerTierColors[std::size
 HudIcon RewardVisuals::CheerTierIcon(int tier) { return CheerTierIcons[std::size_t(std::clamp(tier, 0, 5))]; }
 
 void RewardVisuals::DrawRoundedRect(const Rect& rect, Color color, float radius) {
-    GUI::DrawTexture(rect, TextureRef(), ScaleMode::StretchToFill, true, 0, color, 0, radius);
+    GUI::DrawTexture(rect, nullptr, ScaleMode::StretchToFill, true, 0, color, 0, radius);
 }
 
 void RewardVisuals::DrawRoundedRim(const Rect& rect, Color color, float width, float radius) {
-    GUI::DrawTexture(rect, TextureRef(), ScaleMode::StretchToFill, true, 0, color, width, radius);
+    GUI::DrawTexture(rect, nullptr, ScaleMode::StretchToFill, true, 0, color, width, radius);
 }
 
 void RewardVisuals::DrawIcon(const Rect& rect, HudIcon icon, Color color) {

@@ -15,7 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
-#include "engine/gui/GUIPass.h"
+#include "engine/gui/GuiLayer.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSettings.h"
@@ -45,7 +45,7 @@ inline void StartEngine(bool batch = true, int width = 780, int height = 1688) {
     RenderSystem::Install();
     static bool guiInstalled = false;
     if (!guiInstalled) {
-        GUIPass::Install();
+        GuiLayer::Install();
         guiInstalled = true;
     }
 }

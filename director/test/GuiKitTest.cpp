@@ -27,9 +27,9 @@ protected:
         Screen::Reset();
         Time::Reset();
     }
-    std::vector<DrawCommand> Recorded(std::vector<Event> events, const std::function<void()>& draw) {
+    std::vector<GuiDrawCommand> Recorded(std::vector<Event> events, const std::function<void()>& draw) {
         Frame(std::move(events), draw);
-        return GUIPass::drawList().commands();
+        return GuiLayer::drawList().commands();
     }
     GuiKit kit;
 };

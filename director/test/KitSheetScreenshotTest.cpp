@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "director/GuiKit.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/test/GlTestContext.h"
 #include "engine/gui/test/GuiTestSupport.h"
+#include "engine/render/GlesBackend.h"
+#include "engine/render/Graphics.h"
 #include "rules/GameLocale.h"
 
 using namespace vestrel;
@@ -32,9 +37,16 @@ TEST_P(KitSheet, DrawsEveryIconAndControl) {
     const Shot& shot = GetParam();
     GlTestContext gl(shot.width, shot.height);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    // The GUI is drawn by the render backend, which must own the icons'
+    // uploads: the kit builds them on first use, with this backend current.
+    const char* assets = std::getenv("VESTREL_ASSETS");
+    Resources::SetRoots({assets ? assets : VESTREL_SOURCE_DIR "/assets"});
+    Graphics::SetBackend(GlesBackend::Create());
+    ASSERT_TRUE(Graphics::backend());
+    Graphics::backend()->SetScreenSize(shot.width, shot.height);
     ResetGui();
     Screen::SetSize(shot.width, shot.height);
-    GUIPass::SetScreenSize(shot.width, shot.height);
+    GuiLayer::SetScreenSize(shot.width, shot.height);
     AppLanguage saved = GameLocale::Current();
     GameLocale::Set(shot.language, false);
     GuiKit kit;
@@ -45,8 +57,9 @@ TEST_P(KitSheet, DrawsEveryIconAndControl) {
     });
     GameLocale::Set(saved, false);
     gl.Clear(0, 0, 0, true);
-    GUIPass::DrawToCurrentContext();
+    GuiLayer::Draw();
     auto px = gl.Read(true);
+    Graphics::SetBackend(nullptr);
     Screen::Reset();
     EXPECT_TRUE(GlTestContext::KeepPng(shot.file, px, shot.width, shot.height));
 

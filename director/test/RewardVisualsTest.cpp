@@ -21,10 +21,10 @@ void ExpectColor(Color got, Color want, const char* what) {
 }
 
 // The commands one repaint of draw records, in GUI units (no transform).
-std::vector<DrawCommand> Recorded(const std::function<void()>& draw) {
+std::vector<GuiDrawCommand> Recorded(const std::function<void()>& draw) {
     ResetGui();
     Frame({}, draw);
-    return GUIPass::drawList().commands();
+    return GuiLayer::drawList().commands();
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ TEST(RewardVisualsDrawing, RowsAreCentredAndLit) {
     auto stars = Recorded([] { RV::DrawStarRow({0, 0, 60, 14}, 3, 5, RV::XpGold, std::nullopt, true); });
     ASSERT_EQ(stars.size(), 5u);
     EXPECT_FLOAT_EQ(stars[0].rect.x, 0) << "aligned left";
-    EXPECT_NE(stars[2].texture.key, stars[3].texture.key) << "lit stars filled, the rest outlined";
+    EXPECT_NE(stars[2].texture, stars[3].texture) << "lit stars filled, the rest outlined";
     EXPECT_TRUE(Recorded([] { RV::DrawCrownRow({0, 0, 60, 14}, 1, 0, RV::XpGold); }).empty());
 }
 
@@ -170,7 +170,7 @@ TEST(RewardVisualsDrawing, MapSegmentsFollowTheirLine) {
     ASSERT_GT(slanted.size(), 10u);
     EXPECT_EQ(slanted.front().rect.center(), Vector2(0, 0));
     EXPECT_EQ(slanted.back().rect.center(), Vector2(30, 40));
-    for (const DrawCommand& disc : slanted) {
+    for (const GuiDrawCommand& disc : slanted) {
         Vector2 c = disc.rect.center();
         EXPECT_NEAR(c.x * 40 - c.y * 30, 0, 1e-3f) << "on the line";
         EXPECT_FLOAT_EQ(disc.rect.width, 4);

@@ -6,7 +6,6 @@
 
 #include "DirectorRig.h"
 #include "engine/core/FileUtil.h"
-#include "engine/gui/GuiTexture.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/HeadlessGlContext.h"
 #include "engine/render/ImageCodec.h"
@@ -61,10 +60,6 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     test::StartEngine(true, W, H);
     Graphics::SetBackend(GlesBackend::Create());
     if (!Graphics::backend()) GTEST_SKIP() << "no GLES 3 backend";
-    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
-        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
-        return gles ? gles->TextureName(texture) : 0u;
-    });
     FixedCourseDemo* director = test::CreateDirector();
     for (int i = 0; i < 5; ++i) test::Frame(Step);
     Image home = Shot();

@@ -8,6 +8,7 @@
 
 #include "engine/app/DesktopInput.h"
 #include "engine/app/FrameLoop.h"
+#include "engine/app/SdlTextInput.h"
 #include "engine/app/StartupHooks.h"
 #include "engine/app/Window.h"
 #include "engine/audio/AudioListener.h"
@@ -30,9 +31,8 @@
 #include "engine/core/SystemInfo.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
-#include "engine/gui/GUIPass.h"
-#include "engine/gui/GUIUtility.h"
-#include "engine/gui/GuiTexture.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GuiLayer.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
@@ -173,6 +173,7 @@ bool App::StartCore(const BootOptions& options, std::string& error) {
 }
 
 bool App::StartDisplay(std::string& error) {
+    SdlTextInput::Install();
     if (cl_.batch) {
         SystemInfo::SetGraphicsDeviceName("Null Device");
         Booted(BootPhase::Display);
@@ -194,19 +195,8 @@ void App::StartRender() {
 }
 
 void App::StartGui() {
-    GUIUtility::hotControl = 0;
-    GUIUtility::keyboardControl = 0;
-    GUIUtility::compositionString.clear();
-    GUIUtility::RequestTextInput(false, {});
-    GUI::ResetState();
-    GUI::tooltip.clear();
-    // The GUI draws the renderer's textures from their GPU copies, which
-    // generated textures keep once they drop their pixels.
-    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
-        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
-        return gles ? gles->TextureName(texture) : 0u;
-    });
-    GUIPass::Install();
+    GUI::ResetContext();
+    GuiLayer::Install();
     Booted(BootPhase::Gui);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/gui/Font.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <ft2build.h>
@@ -11,9 +12,18 @@
 namespace vestrel {
 
 namespace {
-// The collections hold the Japanese, Korean and both Chinese forms of the same
-// glyph set; the Korean form is the game's first language.
-constexpr const char* PreferredFamily = " KR";
+// The collections hold the Japanese, Korean and Chinese forms of the same
+// glyph set, one family each.
+const char* FamilySuffix(TextLanguage language) {
+    switch (language) {
+        case TextLanguage::Japanese: return " JP";
+        case TextLanguage::SimplifiedChinese: return " SC";
+        default: return " KR";
+    }
+}
+constexpr TextLanguage AllLanguages[] = {TextLanguage::Korean, TextLanguage::Japanese, TextLanguage::SimplifiedChinese};
+// Shaped runs kept before the cache starts over.
+constexpr std::size_t ShapeCacheLimit = 16384;
 // A box is a little narrower than an ideograph, as a placeholder should be.
 constexpr float MissingAdvanceEm = 0.6f;
 
@@ -72,15 +82,24 @@ Font::~Font() {
     if (library_) FT_Done_FreeType(library_);
 }
 
-int Font::AddFace(const std::string& path) {
-    for (std::size_t i = 0; i < faces_.size(); ++i) {
-        if (faces_[i]->path() == path) return int(i);
+const char* Font::LanguageTag(TextLanguage language) {
+    switch (language) {
+        case TextLanguage::Japanese: return "ja";
+        case TextLanguage::SimplifiedChinese: return "zh-Hans";
+        default: return "ko";
     }
+}
+
+int Font::AddFace(const std::string& path, TextLanguage language) {
     if (!library_) return -1;
-    auto face = FontFace::Open(library_, path, PreferredFamily);
+    auto face = FontFace::Open(library_, path, FamilySuffix(language));
     if (!face) {
         Log::Warning("GUI font: cannot read " + path);
         return -1;
+    }
+    // A single face (no collection) serves every language: keep it once.
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+        if (faces_[i]->path() == path && faces_[i]->index() == face->index()) return int(i);
     }
     faces_.push_back(std::move(face));
     return int(faces_.size() - 1);
@@ -88,29 +107,37 @@ int Font::AddFace(const std::string& path) {
 
 void Font::Load(const std::vector<std::string>& regular, const std::vector<std::string>& bold) {
     faces_.clear();
-    regularChain_.clear();
-    boldChain_.clear();
-    regularCache_.clear();
-    boldCache_.clear();
+    shaped_.clear();
+    std::fill(seenOnce_.begin(), seenOnce_.end(), 0);
     ++generation_;
-    for (const auto& path : regular) {
-        int index = AddFace(path);
-        if (index >= 0) regularChain_.push_back(index);
-    }
-    for (const auto& path : bold) {
-        int index = AddFace(path);
-        if (index >= 0) boldChain_.push_back(index);
+    for (int weight = 0; weight < 2; ++weight) {
+        for (TextLanguage language : AllLanguages) {
+            int l = int(language);
+            chains_[weight][l].clear();
+            resolved_[weight][l].clear();
+            for (const auto& path : weight ? bold : regular) {
+                int index = AddFace(path, language);
+                if (index >= 0) chains_[weight][l].push_back(index);
+            }
+        }
     }
     // Without a bold face, bold text still draws, in the regular weight.
-    if (boldChain_.empty()) boldChain_ = regularChain_;
+    for (int l = 0; l < Languages; ++l) {
+        if (chains_[1][l].empty()) chains_[1][l] = chains_[0][l];
+    }
 }
 
-GlyphRef Font::Resolve(char32_t ch, bool bold) {
-    auto& cache = bold ? boldCache_ : regularCache_;
+const std::vector<int>& Font::Chain(bool bold, TextLanguage language) const {
+    int l = std::clamp(int(language), 0, Languages - 1);
+    return chains_[bold ? 1 : 0][l];
+}
+
+GlyphRef Font::Resolve(char32_t ch, bool bold, TextLanguage language) {
+    auto& cache = resolved_[bold ? 1 : 0][std::clamp(int(language), 0, Languages - 1)];
     auto it = cache.find(ch);
     if (it != cache.end()) return it->second;
     GlyphRef ref;
-    for (int index : bold ? boldChain_ : regularChain_) {
+    for (int index : Chain(bold, language)) {
         std::uint32_t glyph = faces_[index]->GlyphIndex(ch);
         if (glyph != 0) {
             ref = {index, glyph};
@@ -121,20 +148,38 @@ GlyphRef Font::Resolve(char32_t ch, bool bold) {
     return ref;
 }
 
+const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view run, TextLanguage language) {
+    FontFace* f = face(faceIndex);
+    if (!f) {
+        scratch_.clear();
+        return scratch_;
+    }
+    shapeKey_.assign(1, char32_t(faceIndex));
+    shapeKey_.push_back(char32_t(language));
+    shapeKey_.append(run);
+    auto it = shaped_.find(shapeKey_);
+    if (it != shaped_.end()) return it->second;
+    std::size_t hash = std::hash<std::u32string>()(shapeKey_);
+    std::size_t& seen = seenOnce_[hash % seenOnce_.size()];
+    if (seen != hash) {
+        seen = hash;
+        f->Shape(run, LanguageTag(language), scratch_);
+        return scratch_;
+    }
+    if (shaped_.size() >= ShapeCacheLimit) shaped_.clear();
+    auto& glyphs = shaped_[shapeKey_];
+    f->Shape(run, LanguageTag(language), glyphs);
+    return glyphs;
+}
+
 float Font::Advance(GlyphRef glyph, float size) {
     FontFace* f = face(glyph.face);
     if (!f) return MissingAdvanceEm * size;
     return float(f->Advance(glyph.glyph)) * size / f->unitsPerEm();
 }
 
-float Font::Kerning(GlyphRef left, GlyphRef right, float size) {
-    if (left.face < 0 || left.face != right.face) return 0;
-    FontFace* f = face(left.face);
-    return float(f->Kerning(left.glyph, right.glyph)) * size / f->unitsPerEm();
-}
-
 const FontFace* Font::Primary(bool bold) const {
-    const auto& chain = bold ? boldChain_ : regularChain_;
+    const auto& chain = Chain(bold, TextLanguage::Korean);
     return chain.empty() ? nullptr : faces_[chain.front()].get();
 }
 

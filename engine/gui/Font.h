@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gui/FontFace.h"
+#include "engine/gui/TextLanguage.h"
 
 namespace vestrel {
 
@@ -17,11 +18,12 @@ struct GlyphRef {
     bool missing() const { return face < 0; }
 };
 
-// The GUI's one font family: a regular and a bold chain of faces (the CJK
-// faces first, any fallback after), searched in order for each character.
+// The GUI's one font family: a regular and a bold chain of faces for each
+// language (the CJK collection's face of that language first, any fallback
+// after), searched in order for each character.
 class Font {
 public:
-    // Noto Sans CJK (Korean forms) regular and bold from the asset folder
+    // Noto Sans CJK regular and bold from the asset folder
     // "Fonts/" or the system font folders, DejaVu Sans after it when present.
     static Font& Default();
 
@@ -30,17 +32,24 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    // Replaces the chains. Unreadable files are skipped with a warning; with
+    // Replaces the chains. From a collection each language takes the face of
+    // its own region (the Korean, Japanese and Simplified Chinese families),
+    // else the first face. Unreadable files are skipped with a warning; with
     // nothing readable every character draws as a box.
     void Load(const std::vector<std::string>& regular, const std::vector<std::string>& bold);
     bool hasFaces() const { return !faces_.empty(); }
 
-    GlyphRef Resolve(char32_t ch, bool bold);
+    GlyphRef Resolve(char32_t ch, bool bold, TextLanguage language = TextLanguage::Korean);
     FontFace* face(int index) { return index >= 0 && index < int(faces_.size()) ? faces_[index].get() : nullptr; }
 
     // Metrics in GUI units for a font size.
     float Advance(GlyphRef glyph, float size);
-    float Kerning(GlyphRef left, GlyphRef right, float size);
+    // A run of characters that all resolved to one face, shaped. Runs seen
+    // more than once are cached, so repeated text is not shaped again while
+    // text that changes every frame (counters) costs no cache churn. The
+    // result lasts until the next call.
+    const std::vector<ShapedGlyph>& Shape(int face, std::u32string_view run, TextLanguage language);
+    static const char* LanguageTag(TextLanguage language);
     float Ascent(float size, bool bold) const;
     float LineHeight(float size, bool bold) const;
 
@@ -48,13 +57,21 @@ public:
     int generation() const { return generation_; }
 
 private:
-    int AddFace(const std::string& path);
+    static constexpr int Languages = 3;
+    int AddFace(const std::string& path, TextLanguage language);
+    const std::vector<int>& Chain(bool bold, TextLanguage language) const;
     const FontFace* Primary(bool bold) const;
 
     FT_Library library_ = nullptr;
     std::vector<std::unique_ptr<FontFace>> faces_;
-    std::vector<int> regularChain_, boldChain_;
-    std::unordered_map<char32_t, GlyphRef> regularCache_, boldCache_;
+    std::vector<int> chains_[2][Languages];
+    std::unordered_map<char32_t, GlyphRef> resolved_[2][Languages];
+    std::unordered_map<std::u32string, std::vector<ShapedGlyph>> shaped_;
+    std::u32string shapeKey_;
+    std::vector<ShapedGlyph> scratch_;
+    // Hashes of runs shaped once, direct-mapped: a run whose hash is here
+    // when it comes again goes into the cache.
+    std::vector<std::size_t> seenOnce_ = std::vector<std::size_t>(4096, 0);
     int generation_ = 0;
 };
 

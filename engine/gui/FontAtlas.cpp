@@ -59,7 +59,7 @@ void FontAtlas::BeginFrame() {
     }
 }
 
-bool FontAtlas::AllocateOnPage(AtlasPage& page, int width, int height, int& x, int& y) {
+bool FontAtlas::AllocateOnPage(GuiAtlasPage& page, int width, int height, int& x, int& y) {
     for (auto& shelf : page.shelves) {
         if (height <= shelf.height && height * 4 >= shelf.height * 3 && shelf.x + width <= PageSize) {
             x = shelf.x;
@@ -101,7 +101,7 @@ AtlasGlyph FontAtlas::Place(const GlyphBitmap& bitmap) {
     if (bitmap.width <= 0 || bitmap.height <= 0) return placed;
     int page = -1, x = 0, y = 0;
     if (!Allocate(bitmap.width + Padding, bitmap.height + Padding, page, x, y)) return placed;
-    AtlasPage& target = pages_[page];
+    GuiAtlasPage& target = pages_[page];
     for (int row = 0; row < bitmap.height; ++row) {
         std::copy_n(bitmap.pixels.begin() + std::ptrdiff_t(row) * bitmap.width, bitmap.width,
                     target.pixels.begin() + std::ptrdiff_t(y + row) * PageSize + x);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/gui/Font.h"
+#include "engine/render/GuiDrawList.h"
 
 namespace vestrel {
 
@@ -14,23 +15,12 @@ struct AtlasGlyph {
     int left = 0, top = 0;
 };
 
-// One coverage texture of the atlas, 8 bits per pixel, rows top first.
-struct AtlasPage {
-    std::vector<std::uint8_t> pixels;
-    // Rows changed since the renderer last uploaded the page: [dirtyMin, dirtyMax).
-    int dirtyMin = 0, dirtyMax = 0;
-    int version = 0;  // bumped on every change, so a renderer can tell pages apart
-    struct Shelf { int y, height, x; };
-    std::vector<Shelf> shelves;
-    int nextShelfY = 0;
-};
-
 // Glyphs rendered on demand at the pixel size they are drawn at, packed on
 // shelves into a few pages. When the last page fills up the atlas starts over
 // at the next frame, so a long session cannot grow it without bound.
 class FontAtlas {
 public:
-    static constexpr int PageSize = 1024;
+    static constexpr int PageSize = GuiAtlasPage::Size;
     static constexpr int MaxPages = 8;
     static constexpr int MaxPixelSize = 256;
 
@@ -44,8 +34,8 @@ public:
     // The hollow box drawn for a character no face has.
     AtlasGlyph MissingBox(int pixelSize);
 
-    const std::vector<AtlasPage>& pages() const { return pages_; }
-    std::vector<AtlasPage>& pages() { return pages_; }
+    const std::vector<GuiAtlasPage>& pages() const { return pages_; }
+    std::vector<GuiAtlasPage>& pages() { return pages_; }
     int generation() const { return generation_; }
     Font& font() { return font_; }
     void Clear();
@@ -53,11 +43,11 @@ public:
 private:
     AtlasGlyph Place(const GlyphBitmap& bitmap);
     bool Allocate(int width, int height, int& page, int& x, int& y);
-    bool AllocateOnPage(AtlasPage& page, int width, int height, int& x, int& y);
+    bool AllocateOnPage(GuiAtlasPage& page, int width, int height, int& x, int& y);
 
     Font& font_;
     int fontGeneration_ = -1;
-    std::vector<AtlasPage> pages_;
+    std::vector<GuiAtlasPage> pages_;
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs_;
     bool full_ = false;
     int generation_ = 0;

@@ -2,13 +2,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/gui/GposKerning.h"
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
+typedef struct hb_font_t hb_font_t;
+typedef struct hb_buffer_t hb_buffer_t;
 
 namespace vestrel {
 
@@ -19,7 +21,16 @@ struct GlyphBitmap {
     std::vector<std::uint8_t> pixels;
 };
 
-// One FreeType face with its cached advances and pair kerning.
+// One glyph of a shaped run, in font units; cluster is the index of the
+// run character it came from.
+struct ShapedGlyph {
+    std::uint32_t glyph = 0;
+    int cluster = 0;
+    int advance = 0;
+    int xOffset = 0, yOffset = 0;  // y up, as fonts count
+};
+
+// One FreeType face with its cached advances, shaped by HarfBuzz.
 class FontFace {
 public:
     // Opens the face of a collection whose family name ends with
@@ -31,11 +42,14 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     const std::string& path() const { return path_; }
+    long index() const { return index_; }  // in its collection
     // 0 when the face has no glyph for the character.
     std::uint32_t GlyphIndex(char32_t ch) const;
     // In font units.
     int Advance(std::uint32_t glyph);
-    int Kerning(std::uint32_t left, std::uint32_t right) const { return kerning_.Adjustment(left, right); }
+    // HarfBuzz with the face's default features (kerning, contextual forms,
+    // the language's local forms); language is a BCP 47 tag or empty.
+    void Shape(std::u32string_view run, const char* language, std::vector<ShapedGlyph>& out) const;
     float unitsPerEm() const { return unitsPerEm_; }
     float ascender() const { return ascender_; }
     float descender() const { return descender_; }
@@ -47,9 +61,11 @@ private:
     FontFace() = default;
     FT_Face face_ = nullptr;
     std::string path_;
+    long index_ = 0;
     float unitsPerEm_ = 1000, ascender_ = 880, descender_ = 120, lineHeight_ = 1200;
     std::unordered_map<std::uint32_t, int> advances_;
-    GposKerning kerning_;
+    hb_font_t* shaper_ = nullptr;
+    hb_buffer_t* buffer_ = nullptr;  // reused by every Shape
 };
 
 }  // namespace vestrel

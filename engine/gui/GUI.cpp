@@ -10,29 +10,14 @@
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
 #include "engine/gui/TextEditor.h"
+#include "engine/core/TextInput.h"
 #include "engine/core/Utf8.h"
+#include "engine/render/Texture2D.h"
 
 namespace vestrel {
 
 namespace {
-struct ScrollViewFrame {
-    Rect position;
-    Rect viewRect;
-    Vector2 scroll;
-    bool showHorizontal, showVertical;
-    const GUIStyle* horizontalThumb;
-    const GUIStyle* verticalThumb;
-};
-
-std::vector<ScrollViewFrame>& ScrollViews() {
-    static std::vector<ScrollViewFrame> frames;
-    return frames;
-}
-
-TextEditor& Editor() {
-    static TextEditor editor;
-    return editor;
-}
+GuiContext& C() { return GuiContext::Current(); }
 
 float Finite(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
 
@@ -68,25 +53,20 @@ Press DoPress(int id, const Rect& position) {
     }
 }
 
-std::string& NextTooltip() {
-    static std::string next;
-    return next;
-}
-
 void DrawStyled(const Rect& position, const GUIContent& content, const GUIStyle& style, int id, bool on) {
     Event* e = Event::current;
     if (!e || e->type != EventType::Repaint) return;
     bool hover = GUI::enabled && Inside(position, *e) && (GUIUtility::hotControl == 0 || GUIUtility::hotControl == id);
-    if (hover && !content.tooltip.empty()) NextTooltip() = content.tooltip;
+    if (hover && !content.tooltip.empty()) C().nextTooltip = content.tooltip;
     style.Draw(position, content, hover, id != 0 && GUIUtility::hotControl == id, on,
                id != 0 && GUIUtility::keyboardControl == id);
 }
 
 // Scale modes: where the image goes and which part of it shows.
-void FitImage(const Rect& position, const TextureRef& image, ScaleMode mode, float aspect, Rect& rect, Rect& uv) {
+void FitImage(const Rect& position, const Texture* image, ScaleMode mode, float aspect, Rect& rect, Rect& uv) {
     rect = position;
     uv = Rect(0, 0, 1, 1);
-    if (!(std::isfinite(aspect) && aspect > 0)) aspect = image.valid() ? float(image.width) / float(image.height) : 0;
+    if (!(std::isfinite(aspect) && aspect > 0)) aspect = GuiDraw::Drawable(image) ? float(image->width()) / float(image->height()) : 0;
     if (mode == ScaleMode::StretchToFill || !(aspect > 0)) return;
     float rectAspect = position.width / position.height;
     if (mode == ScaleMode::ScaleToFit) {
@@ -109,17 +89,17 @@ void FitImage(const Rect& position, const TextureRef& image, ScaleMode mode, flo
 }
 }  // namespace
 
-namespace {
-Matrix4x4 guiMatrix;
-Matrix4x4 guiInverse;
-}  // namespace
-
-const Matrix4x4& GUI::matrix() { return guiMatrix; }
+const Matrix4x4& GUI::matrix() { return C().matrix; }
 
 void GUI::SetMatrix(const Matrix4x4& m) {
-    guiMatrix = m;
-    guiInverse = m.inverse();
+    C().matrix = m;
+    C().inverse = m.inverse();
     GuiDraw::RefreshEvent();
+}
+
+void GUI::ResetContext() {
+    if (C().textInputOn) TextInput::Stop();
+    C() = GuiContext{};
 }
 
 GUISkin& GUI::skin() {
@@ -127,8 +107,8 @@ GUISkin& GUI::skin() {
     return defaultSkin;
 }
 
-void GUI::BeginRepaint() { NextTooltip().clear(); }
-void GUI::EndRepaint() { tooltip = NextTooltip(); }
+void GUI::BeginRepaint() { C().nextTooltip.clear(); }
+void GUI::EndRepaint() { tooltip = C().nextTooltip; }
 
 void GUI::ResetState() {
     color = backgroundColor = contentColor = Color::white;
@@ -140,19 +120,19 @@ void GUI::ResetState() {
 
 Vector2 GUI::ScreenToGUIPoint(Vector2 screen) {
     if (!GuiDraw::MatrixUsable()) return {NAN, NAN};
-    Vector3 p = guiInverse.MultiplyPoint3x4({screen.x, screen.y, 0});
+    Vector3 p = C().inverse.MultiplyPoint3x4({screen.x, screen.y, 0});
     return Vector2(p.x, p.y) - GuiDraw::offset();
 }
 
 Vector2 GUI::ScreenToGUIVector(Vector2 screen) {
     if (!GuiDraw::MatrixUsable()) return {NAN, NAN};
-    Vector3 v = guiInverse.MultiplyVector({screen.x, screen.y, 0});
+    Vector3 v = C().inverse.MultiplyVector({screen.x, screen.y, 0});
     return {v.x, v.y};
 }
 
 Vector2 GUI::GUIToScreenPoint(Vector2 gui) {
     Vector2 p = gui + GuiDraw::offset();
-    Vector3 s = guiMatrix.MultiplyPoint3x4({p.x, p.y, 0});
+    Vector3 s = C().matrix.MultiplyPoint3x4({p.x, p.y, 0});
     return {s.x, s.y};
 }
 
@@ -160,7 +140,7 @@ void GUI::Label(const Rect& position, const GUIContent& content, const GUIStyle&
     // A label is not a control: it always shows its normal state.
     Event* e = Event::current;
     if (!e || e->type != EventType::Repaint) return;
-    if (!content.tooltip.empty() && Inside(position, *e)) NextTooltip() = content.tooltip;
+    if (!content.tooltip.empty() && Inside(position, *e)) C().nextTooltip = content.tooltip;
     style.Draw(position, content, false, false, false, false);
 }
 void GUI::Label(const Rect& position, const GUIContent& content) { Label(position, content, skin().label); }
@@ -210,7 +190,7 @@ std::string GUI::TextField(const Rect& position, const std::string& text, int ma
     int id = GUIUtility::GetControlID(FocusType::Keyboard);
     Event* e = Event::current;
     if (!e) return text;
-    TextEditor& editor = Editor();
+    TextEditor& editor = C().editor;
     bool focused = GUIUtility::keyboardControl == id;
     if (focused) {
         if (editor.controlId != id) editor.Begin(id, text);
@@ -221,6 +201,7 @@ std::string GUI::TextField(const Rect& position, const std::string& text, int ma
     settings.size = style.EffectiveFontSize();
     settings.bold = style.bold();
     settings.italic = style.italic();
+    settings.language = style.EffectiveLanguage();
     auto textX = [&](const Event& ev) { return ev.mousePosition.x - inner.x + (focused ? editor.scroll : 0); };
     std::string result = text;
 
@@ -314,18 +295,18 @@ std::string GUI::TextField(const Rect& position, const std::string& text, int ma
     return result;
 }
 
-void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode, bool alphaBlend, float imageAspect) {
+void GUI::DrawTexture(const Rect& position, const Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect) {
     DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, Color::white, Vector4(), Vector4());
 }
 
-void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+void GUI::DrawTexture(const Rect& position, const Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
                       Color tint, float borderWidth, float borderRadius) {
     DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, tint,
                 Vector4(borderWidth, borderWidth, borderWidth, borderWidth),
                 Vector4(borderRadius, borderRadius, borderRadius, borderRadius));
 }
 
-void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+void GUI::DrawTexture(const Rect& position, const Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
                       Color tint, Vector4 borderWidths, Vector4 borderRadiuses) {
     Event* e = Event::current;
     if (!e || e->type != EventType::Repaint || !GuiDraw::Usable(position)) return;
@@ -334,7 +315,7 @@ void GUI::DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMod
     GuiDraw::Quad(rect, image, uv, tint * color, borderWidths, borderRadiuses, alphaBlend);
 }
 
-void GUI::DrawTextureWithTexCoords(const Rect& position, TextureRef image, const Rect& texCoords, bool alphaBlend) {
+void GUI::DrawTextureWithTexCoords(const Rect& position, const Texture* image, const Rect& texCoords, bool alphaBlend) {
     Event* e = Event::current;
     if (!e || e->type != EventType::Repaint) return;
     GuiDraw::Quad(position, image, texCoords, color, {}, {}, alphaBlend);
@@ -369,24 +350,24 @@ Vector2 GUI::BeginScrollView(const Rect& position, Vector2 scrollPosition, const
         else scroll.x = std::clamp(scroll.x + Finite(d.y) * PixelsPerLine, viewX, maxX);
         e->Use();
     }
-    ScrollViews().push_back({position, viewRect, scroll, alwaysShowHorizontal || maxX > viewX,
+    C().scrollViews.push_back({position, viewRect, scroll, alwaysShowHorizontal || maxX > viewX,
                              alwaysShowVertical || maxY > viewY, &horizontalScrollbar, &verticalScrollbar});
     GuiDraw::PushGroup(position, scroll);
     return scroll;
 }
 
 void GUI::EndScrollView() {
-    if (ScrollViews().empty()) {
+    if (C().scrollViews.empty()) {
         Log::Warning("GUI: EndScrollView without a BeginScrollView");
         return;
     }
-    ScrollViewFrame view = ScrollViews().back();
-    ScrollViews().pop_back();
+    GuiContext::ScrollView view = C().scrollViews.back();
+    C().scrollViews.pop_back();
     GuiDraw::PopGroup();
     Event* e = Event::current;
     if (!e || e->type != EventType::Repaint || !GuiDraw::Usable(view.position)) return;
     const Rect& p = view.position;
-    if (view.showVertical && view.viewRect.height > 0 && view.verticalThumb->normal.background.valid()) {
+    if (view.showVertical && view.viewRect.height > 0 && GuiDraw::Drawable(view.verticalThumb->normal.background)) {
         float track = p.height - 8;
         float length = std::clamp(track * p.height / view.viewRect.height, std::min(22.0f, track), std::max(track, 0.0f));
         float range = std::max(view.viewRect.height - p.height, 1.0f);
@@ -394,7 +375,7 @@ void GUI::EndScrollView() {
         Rect thumb(p.xMax() - 6, p.y + 4 + (track - length) * t, 4, length);
         GuiDraw::NineSlice(thumb, view.verticalThumb->normal.background, {2, 2, 2, 2}, color);
     }
-    if (view.showHorizontal && view.viewRect.width > 0 && view.horizontalThumb->normal.background.valid()) {
+    if (view.showHorizontal && view.viewRect.width > 0 && GuiDraw::Drawable(view.horizontalThumb->normal.background)) {
         float track = p.width - 8;
         float length = std::clamp(track * p.width / view.viewRect.width, std::min(22.0f, track), std::max(track, 0.0f));
         float range = std::max(view.viewRect.width - p.width, 1.0f);

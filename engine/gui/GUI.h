@@ -7,32 +7,37 @@
 #include "engine/core/Vector4.h"
 #include "engine/gui/GUIContent.h"
 #include "engine/gui/GUIStyle.h"
-#include "engine/gui/TextureRef.h"
+#include "engine/gui/GuiContext.h"
 
 namespace vestrel {
 
 class GUISkin;
-class Texture2D;
+class Texture;
 
 enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 
 // The immediate-mode GUI: state that applies to everything drawn after it is
-// set, and the controls. Call only inside a GUI pass (see GUIPass).
+// set, and the controls. Call only inside a GUI pass (see GuiLayer).
 class GUI {
 public:
-    // Transform from GUI units to screen pixels; scale and translation. A
+    // Transform from GUI units to screen pixels: scale, rotation, translation. A
     // singular or non-finite matrix draws nothing and hits nothing. Setting
     // it moves the current event's mouse position into the new coordinates.
     static const Matrix4x4& matrix();
     static void SetMatrix(const Matrix4x4& m);
-    static inline Color color = Color::white;            // tints everything
-    static inline Color backgroundColor = Color::white;  // tints style backgrounds
-    static inline Color contentColor = Color::white;     // tints text and images of styled controls
-    static inline bool enabled = true;                   // disabled controls draw but ignore input
-    static inline bool changed = false;                  // set when a control changed its value
-    static inline int depth = 0;                         // lower depth draws on top
+    // These refer into the GUI context (GuiContext), so ResetContext resets them too.
+    static inline Color& color = GuiContext::Current().color;                      // tints everything
+    static inline Color& backgroundColor = GuiContext::Current().backgroundColor;  // tints style backgrounds
+    static inline Color& contentColor = GuiContext::Current().contentColor;  // tints text and images of styled controls
+    static inline bool& enabled = GuiContext::Current().enabled;  // disabled controls draw but ignore input
+    static inline bool& changed = GuiContext::Current().changed;  // set when a control changed its value
+    static inline int& depth = GuiContext::Current().depth;       // lower depth draws on top
     // The tooltip of the control under the pointer, as of the last repaint.
-    static inline std::string tooltip;
+    static inline std::string& tooltip = GuiContext::Current().tooltip;
+    // The language of the text drawn, for the glyph forms of the ideographs
+    // that Korean, Japanese and Chinese share; a style may set its own. The
+    // game sets it with its language.
+    static inline TextLanguage& language = GuiContext::Current().language;
     static GUISkin& skin();
 
     static void Label(const Rect& position, const GUIContent& content, const GUIStyle& style);
@@ -54,23 +59,16 @@ public:
     // Textures, tinted by color and GUI::color. Border widths (left, top,
     // right, bottom) above zero draw only a rim of that width; corner radii
     // (top-left, top-right, bottom-right, bottom-left) round the corners.
-    static void DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode = ScaleMode::StretchToFill,
+    // Any engine texture draws, render textures included; null and
+    // Texture2D::WhiteTexture() draw plain white.
+    static void DrawTexture(const Rect& position, const Texture* image, ScaleMode scaleMode = ScaleMode::StretchToFill,
                             bool alphaBlend = true, float imageAspect = 0);
-    static void DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode, bool alphaBlend,
+    static void DrawTexture(const Rect& position, const Texture* image, ScaleMode scaleMode, bool alphaBlend,
                             float imageAspect, Color color, float borderWidth, float borderRadius);
-    static void DrawTexture(const Rect& position, TextureRef image, ScaleMode scaleMode, bool alphaBlend,
+    static void DrawTexture(const Rect& position, const Texture* image, ScaleMode scaleMode, bool alphaBlend,
                             float imageAspect, Color color, Vector4 borderWidths, Vector4 borderRadiuses);
     // texCoords in 0..1 with v up; a negative width mirrors.
-    static void DrawTextureWithTexCoords(const Rect& position, TextureRef image, const Rect& texCoords,
-                                         bool alphaBlend = true);
-    // The same for the renderer's textures (Texture2D::WhiteTexture() draws as plain white).
-    static void DrawTexture(const Rect& position, const Texture2D* image, ScaleMode scaleMode = ScaleMode::StretchToFill,
-                            bool alphaBlend = true, float imageAspect = 0);
-    static void DrawTexture(const Rect& position, const Texture2D* image, ScaleMode scaleMode, bool alphaBlend,
-                            float imageAspect, Color color, float borderWidth, float borderRadius);
-    static void DrawTexture(const Rect& position, const Texture2D* image, ScaleMode scaleMode, bool alphaBlend,
-                            float imageAspect, Color color, Vector4 borderWidths, Vector4 borderRadiuses);
-    static void DrawTextureWithTexCoords(const Rect& position, const Texture2D* image, const Rect& texCoords,
+    static void DrawTextureWithTexCoords(const Rect& position, const Texture* image, const Rect& texCoords,
                                          bool alphaBlend = true);
 
     // Groups translate and clip what is drawn inside them.
@@ -93,7 +91,11 @@ public:
 
     // Back to the state a behaviour's GUI code starts with.
     static void ResetState();
-    // Around a repaint pass (GUIPass calls these): the tooltip is collected.
+    // Every piece of GUI state back to its start, as if the program had just
+    // begun (the screen size set by GuiLayer::SetScreenSize included); for
+    // test rigs. Input-method text input is turned off if it was on.
+    static void ResetContext();
+    // Around a repaint pass (GuiLayer calls these): the tooltip is collected.
     static void BeginRepaint();
     static void EndRepaint();
 };

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Color32.h"
+#include "engine/render/Texture2D.h"
+
 namespace vestrel {
 
 GUISkin::Image GUISkin::RoundedImage(int size, float radius, Color fill, Color rim) {
-    Image image;
-    image.size = size;
-    image.rgba.resize(std::size_t(size) * size * 4);
+    std::vector<Color32> pixels(std::size_t(size) * size);
     float half = size * 0.5f;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
@@ -18,13 +19,18 @@ GUISkin::Image GUISkin::RoundedImage(int size, float radius, Color fill, Color r
             float coverage = std::clamp(0.5f - outside, 0.0f, 1.0f);
             float rimWeight = std::clamp(outside + 1.5f, 0.0f, 1.0f);
             Color c = Color::Lerp(fill, rim, rimWeight);
-            std::uint8_t* p = &image.rgba[(std::size_t(y) * size + x) * 4];
-            p[0] = std::uint8_t(std::lround(c.r * 255));
-            p[1] = std::uint8_t(std::lround(c.g * 255));
-            p[2] = std::uint8_t(std::lround(c.b * 255));
-            p[3] = std::uint8_t(std::lround(c.a * coverage * 255));
+            pixels[std::size_t(y) * size + x] =
+                Color32(std::uint8_t(std::lround(c.r * 255)), std::uint8_t(std::lround(c.g * 255)),
+                        std::uint8_t(std::lround(c.b * 255)), std::uint8_t(std::lround(c.a * coverage * 255)));
         }
     }
+    // The GUI blends in display values, so the skin's pixels are taken as they are.
+    auto image = std::make_shared<Texture2D>(size, size, TextureFormat::RGBA32, false);
+    image->name = "GUI skin";
+    image->sRGB = false;
+    image->SetWrapMode(TextureWrapMode::Clamp);
+    image->SetPixels32(pixels);
+    image->Apply(false);
     return image;
 }
 
@@ -52,9 +58,9 @@ GUISkin::GUISkin() {
     button.padding = {6, 6, 3, 3};
     button.margin = {4, 4, 4, 4};
     button.border = {5, 5, 5, 5};
-    button.normal = {buttonNormal_.Ref(), text};
-    button.hover = {buttonHover_.Ref(), Color::white};
-    button.active = {buttonActive_.Ref(), Color::white};
+    button.normal = {buttonNormal_.get(), text};
+    button.hover = {buttonHover_.get(), Color::white};
+    button.active = {buttonActive_.get(), Color::white};
     button.focused = button.normal;
     button.onNormal = button.active;
     button.onHover = button.hover;
@@ -65,7 +71,7 @@ GUISkin::GUISkin() {
     box.alignment = TextAnchor::UpperCenter;
     box.padding = {4, 4, 4, 4};
     box.border = {5, 5, 5, 5};
-    box.normal = {boxImage_.Ref(), text};
+    box.normal = {boxImage_.get(), text};
     box.onNormal = box.normal;
 
     textField.name = "textfield";
@@ -74,24 +80,24 @@ GUISkin::GUISkin() {
     textField.padding = {4, 4, 3, 3};
     textField.margin = {4, 4, 2, 2};
     textField.border = {4, 4, 4, 4};
-    textField.normal = {fieldImage_.Ref(), text};
-    textField.hover = {fieldImage_.Ref(), Color::white};
+    textField.normal = {fieldImage_.get(), text};
+    textField.hover = {fieldImage_.get(), Color::white};
     textField.active = textField.hover;
-    textField.focused = {fieldFocused_.Ref(), Color::white};
+    textField.focused = {fieldFocused_.get(), Color::white};
 
     toggle.name = "toggle";
     toggle.alignment = TextAnchor::MiddleCenter;
     toggle.padding = {6, 6, 3, 3};
     toggle.border = {5, 5, 5, 5};
-    toggle.normal = {toggleOff_.Ref(), text};
+    toggle.normal = {toggleOff_.get(), text};
     toggle.hover = toggle.active = toggle.focused = toggle.normal;
-    toggle.onNormal = {toggleOn_.Ref(), text};
+    toggle.onNormal = {toggleOn_.get(), text};
     toggle.onHover = toggle.onActive = toggle.onFocused = toggle.onNormal;
 
     horizontalScrollbarThumb.name = "horizontalscrollbarthumb";
     horizontalScrollbarThumb.border = {3, 3, 3, 3};
     horizontalScrollbarThumb.fixedHeight = 6;
-    horizontalScrollbarThumb.normal.background = thumbImage_.Ref();
+    horizontalScrollbarThumb.normal.background = thumbImage_.get();
     verticalScrollbarThumb = horizontalScrollbarThumb;
     verticalScrollbarThumb.name = "verticalscrollbarthumb";
     verticalScrollbarThumb.fixedHeight = 0;

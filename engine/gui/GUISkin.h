@@ -1,10 +1,11 @@
 #pragma once
-#include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/gui/GUIStyle.h"
 
 namespace vestrel {
+
+class Texture2D;
 
 // The default look of the controls. Its backgrounds are small rounded
 // textures made at start; the styles are plain values a caller may copy.
@@ -21,11 +22,7 @@ public:
     Color cursorColor = Color::white;
 
 private:
-    struct Image {
-        std::vector<std::uint8_t> rgba;
-        int size = 0;
-        TextureRef Ref() const { return {this, size, size, 0, rgba.data(), 1}; }
-    };
+    using Image = std::shared_ptr<Texture2D>;
     static Image RoundedImage(int size, float radius, Color fill, Color rim);
     Image buttonNormal_, buttonHover_, buttonActive_, boxImage_, fieldImage_, fieldFocused_, thumbImage_;
     Image toggleOff_, toggleOn_;

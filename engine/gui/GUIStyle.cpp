@@ -8,6 +8,7 @@
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
+#include "engine/render/Texture.h"
 
 namespace vestrel {
 
@@ -17,18 +18,19 @@ TextSettings Settings(const GUIStyle& style, float wrapWidth) {
     s.size = style.EffectiveFontSize();
     s.bold = style.bold();
     s.italic = style.italic();
+    s.language = style.EffectiveLanguage();
     s.wrapWidth = wrapWidth;
     return s;
 }
 
 float Positive(float v) { return std::isfinite(v) && v > 0 ? v : 0; }
 
-Vector2 ImageSize(const TextureRef& image) {
-    return image.valid() ? Vector2(float(image.width), float(image.height)) : Vector2();
+Vector2 ImageSize(const Texture* image) {
+    return GuiDraw::Drawable(image) ? Vector2(float(image->width()), float(image->height())) : Vector2();
 }
 
 bool ShowsText(const GUIStyle& s, const GUIContent& c) { return s.imagePosition != ImagePosition::ImageOnly && !c.text.empty(); }
-bool ShowsImage(const GUIStyle& s, const GUIContent& c) { return s.imagePosition != ImagePosition::TextOnly && c.image.valid(); }
+bool ShowsImage(const GUIStyle& s, const GUIContent& c) { return s.imagePosition != ImagePosition::TextOnly && GuiDraw::Drawable(c.image); }
 }  // namespace
 
 const GUIStyle& GUIStyle::none() {
@@ -39,6 +41,8 @@ const GUIStyle& GUIStyle::none() {
 float GUIStyle::EffectiveFontSize() const {
     return fontSize > 0 ? float(std::min(fontSize, 1024)) : float(GUISkin::DefaultFontSize);
 }
+
+TextLanguage GUIStyle::EffectiveLanguage() const { return language ? *language : GUI::language; }
 
 float GUIStyle::lineHeight() const {
     return GuiDraw::atlas().font().LineHeight(EffectiveFontSize(), bold());
@@ -91,9 +95,9 @@ const GUIStyleState& GUIStyle::StateFor(bool isHover, bool isActive, bool on, bo
     const GUIStyleState& hoverState = on ? onHover : hover;
     const GUIStyleState& activeState = on ? onActive : active;
     const GUIStyleState& focusState = on ? onFocused : focused;
-    if (isActive && isHover && activeState.background.valid()) return activeState;
-    if (hasKeyboardFocus && focusState.background.valid()) return focusState;
-    if (isHover && hoverState.background.valid()) return hoverState;
+    if (isActive && isHover && GuiDraw::Drawable(activeState.background)) return activeState;
+    if (hasKeyboardFocus && GuiDraw::Drawable(focusState.background)) return focusState;
+    if (isHover && GuiDraw::Drawable(hoverState.background)) return hoverState;
     return base;
 }
 
@@ -109,7 +113,7 @@ void GUIStyle::Draw(const Rect& position, const GUIContent& content, bool isHove
                     bool hasKeyboardFocus) const {
     if (!GuiDraw::recording() || !GuiDraw::Usable(position)) return;
     const GUIStyleState& state = StateFor(isHover, isActive, on, hasKeyboardFocus);
-    if (state.background.valid()) {
+    if (GuiDraw::Drawable(state.background)) {
         GuiDraw::NineSlice(overflow.Add(position), state.background, border, GUI::backgroundColor * GUI::color);
     }
     Rect inner = ContentRect(position);

@@ -1,11 +1,12 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "engine/gui/GUIContent.h"
-#include "engine/gui/TextureRef.h"
+#include "engine/gui/TextLayout.h"
 
 namespace vestrel {
 
@@ -27,7 +28,9 @@ enum class ImagePosition { ImageLeft, ImageAbove, ImageOnly, TextOnly };
 // One look of a style. Hover, active and focused looks apply only when they
 // have a background; without one the normal look stands for them.
 struct GUIStyleState {
-    TextureRef background;  // drawn nine-sliced by the style's border; empty draws none
+    // Drawn nine-sliced by the style's border; null draws none. Not owned:
+    // it must outlive the style's use, as the skin's own do.
+    const Texture* background = nullptr;
     Color textColor = Color::black;
 };
 
@@ -47,6 +50,8 @@ public:
     float fixedWidth = 0, fixedHeight = 0;
     GUIStyleState normal, hover, active, focused;
     GUIStyleState onNormal, onHover, onActive, onFocused;
+    // The text's language when it is not the GUI's (GUI::language).
+    std::optional<TextLanguage> language;
 
     GUIStyle() = default;
     explicit GUIStyle(std::string name_) : name(std::move(name_)) {}
@@ -55,6 +60,7 @@ public:
     static const GUIStyle& none();
 
     float EffectiveFontSize() const;
+    TextLanguage EffectiveLanguage() const;
     bool bold() const { return fontStyle == FontStyle::Bold || fontStyle == FontStyle::BoldAndItalic; }
     bool italic() const { return fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldAndItalic; }
     float lineHeight() const;

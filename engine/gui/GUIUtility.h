@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "engine/core/Rect.h"
+#include "engine/gui/GuiContext.h"
 
 namespace vestrel {
 
@@ -12,12 +12,12 @@ enum class FocusType { Passive, Keyboard };
 class GUIUtility {
 public:
     // The control that owns the pointer from a press to its release (0 none).
-    static inline int hotControl = 0;
+    static inline int& hotControl = GuiContext::Current().hotControl;
     // The control that receives key events (0 none).
-    static inline int keyboardControl = 0;
+    static inline int& keyboardControl = GuiContext::Current().keyboardControl;
     // Text being composed by an input method, shown at the caret of the
     // focused text field until the composition is committed.
-    static inline std::string compositionString;
+    static inline std::string& compositionString = GuiContext::Current().compositionString;
 
     // Ids count up from 1 in each pass, so the same code gives the same ids in
     // every pass of a frame.
@@ -32,17 +32,13 @@ public:
     static std::string systemCopyBuffer();
     static void SetSystemCopyBuffer(const std::string& text);
 
-    // Text input on or off, with the caret rect in screen pixels so an input
-    // method can place its candidate window. The default turns SDL text input
-    // on and off once the video subsystem runs.
-    using TextInputHandler = std::function<void(bool active, const Rect& caretScreenRect)>;
-    static void SetTextInputHandler(TextInputHandler handler);
+    // Text input on or off through the engine's TextInput service, with the
+    // caret rect in screen pixels so an input method can place its candidate
+    // window. Only changes reach the service.
     static void RequestTextInput(bool active, const Rect& caretScreenRect);
     static bool textInputActive();
-    // Follows the input method's composition text from SDL's events into
-    // compositionString (committed text arrives as typed characters).
-    static void WatchComposition();
-    // Moves what the watch saw into compositionString; the GUI pass calls it.
+    // Moves the input method's latest composition into compositionString;
+    // the GUI pass calls it before each layout.
     static void TakeComposition();
 };
 

@@ -7,38 +7,25 @@
 
 #include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
+#include "engine/render/Texture2D.h"
 
 namespace vestrel {
 
 namespace {
-struct Group {
-    Vector2 offset;
-    Rect clip;
-};
-
-struct State {
-    Event* event = nullptr;
-    Vector2 eventScreen, eventScreenDelta;
-    DrawList* target = nullptr;
-    FontAtlas* atlas = nullptr;
-    std::vector<Group> groups{Group{{}, Rect(-1e7f, -1e7f, 2e7f, 2e7f)}};
-};
-
-State& S() {
-    static State state;
-    return state;
-}
+GuiContext& S() { return GuiContext::Current(); }
 
 struct TextKey {
     std::string text;
     float size, wrap;
     bool bold;
+    TextLanguage language;
 };
 // Looked up by view, so a cache hit copies no string.
 struct TextKeyView {
     std::string_view text;
     float size, wrap;
     bool bold;
+    TextLanguage language;
 };
 struct TextKeyHash {
     using is_transparent = void;
@@ -46,18 +33,21 @@ struct TextKeyHash {
         std::size_t h = std::hash<std::string_view>()(k.text);
         h ^= std::hash<float>()(k.size) + 0x9e3779b9 + (h << 6) + (h >> 2);
         h ^= std::hash<float>()(k.wrap) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        return h ^ (k.bold ? 0x51ed27 : 0);
+        return h ^ (k.bold ? 0x51ed27 : 0) ^ (std::size_t(k.language) << 24);
     }
-    std::size_t operator()(const TextKey& k) const { return (*this)(TextKeyView{k.text, k.size, k.wrap, k.bold}); }
+    std::size_t operator()(const TextKey& k) const {
+        return (*this)(TextKeyView{k.text, k.size, k.wrap, k.bold, k.language});
+    }
 };
 struct TextKeyEqual {
     using is_transparent = void;
-    static TextKeyView View(const TextKey& k) { return {k.text, k.size, k.wrap, k.bold}; }
+    static TextKeyView View(const TextKey& k) { return {k.text, k.size, k.wrap, k.bold, k.language}; }
     static TextKeyView View(const TextKeyView& k) { return k; }
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
         TextKeyView x = View(a), y = View(b);
-        return x.text == y.text && x.size == y.size && x.wrap == y.wrap && x.bold == y.bold;
+        return x.text == y.text && x.size == y.size && x.wrap == y.wrap && x.bold == y.bold &&
+               x.language == y.language;
     }
 };
 constexpr std::size_t TextCacheLimit = 4096;
@@ -71,6 +61,43 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 float Finite(float v, float fallback = 0) { return std::isfinite(v) ? v : fallback; }
+
+GuiAffine Inverse(const GuiAffine& m) {
+    float det = m.a * m.d - m.b * m.c;
+    if (!(std::fabs(det) > 1e-12f)) return {};
+    GuiAffine r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    return r;
+}
+
+// outer after inner.
+GuiAffine Compose(const GuiAffine& outer, const GuiAffine& inner) {
+    GuiAffine r;
+    r.a = outer.a * inner.a + outer.c * inner.b;
+    r.b = outer.b * inner.a + outer.d * inner.b;
+    r.c = outer.a * inner.c + outer.c * inner.d;
+    r.d = outer.b * inner.c + outer.d * inner.d;
+    r.tx = outer.a * inner.tx + outer.c * inner.ty + outer.tx;
+    r.ty = outer.b * inner.tx + outer.d * inner.ty + outer.ty;
+    return r;
+}
+
+bool NearIdentity(const GuiAffine& m) {
+    if (m.IsIdentity()) return true;
+    constexpr float E = 1e-4f;
+    return std::fabs(m.a - 1) < E && std::fabs(m.b) < E && std::fabs(m.c) < E && std::fabs(m.d - 1) < E &&
+           std::fabs(m.tx) < 0.01f && std::fabs(m.ty) < 0.01f;
+}
+
+bool Rotated() {
+    const Matrix4x4& m = GUI::matrix();
+    return m(0, 1) != 0 || m(1, 0) != 0;
+}
 
 float AnchorX(TextAnchor a) {
     switch (a) {
@@ -111,22 +138,37 @@ void GuiDraw::RefreshEvent() {
     if (e->rawType != EventType::ScrollWheel) e->delta = GUI::ScreenToGUIVector(S().eventScreenDelta);
 }
 
-void GuiDraw::SetTarget(DrawList* list) { S().target = list; }
-DrawList* GuiDraw::target() { return S().target; }
+void GuiDraw::SetTarget(GuiDrawList* list) { S().target = list; }
+GuiDrawList* GuiDraw::target() { return S().target; }
 bool GuiDraw::recording() { return S().target != nullptr; }
 FontAtlas& GuiDraw::atlas() { return S().atlas ? *S().atlas : FontAtlas::Default(); }
 void GuiDraw::SetAtlas(FontAtlas* atlas) { S().atlas = atlas; }
 
 void GuiDraw::ResetClips(const Rect& screen) {
-    S().groups.assign(1, Group{{}, screen});
+    S().groups.assign(1, GuiContext::Group{{}, screen, {}});
     RefreshEvent();
 }
 
 void GuiDraw::PushGroup(const Rect& guiRect, Vector2 scroll) {
-    const Group& parent = S().groups.back();
-    Group g;
-    Rect screen = Usable(guiRect) && MatrixUsable() ? GUI::GUIToScreenRect(guiRect) : Rect();
-    g.clip = Intersect(parent.clip, screen);
+    const GuiContext::Group parent = S().groups.back();
+    GuiContext::Group g;
+    if (!Usable(guiRect) || !MatrixUsable()) {
+        g.clip = Rect();
+        g.clipFromScreen = parent.clipFromScreen;
+    } else {
+        GuiAffine toScreen = LocalToScreen();
+        Rect local = ToLocal(guiRect);
+        g.clipFromScreen = Inverse(toScreen);
+        // Clips in one frame intersect; a rotated group inside a clip of another
+        // frame clips along its own edges alone, the outer clip being the
+        // screen or a group it was placed inside.
+        if (NearIdentity(Compose(g.clipFromScreen, Inverse(parent.clipFromScreen)))) {
+            g.clipFromScreen = parent.clipFromScreen;
+            g.clip = Intersect(parent.clip, local);
+        } else {
+            g.clip = local;
+        }
+    }
     g.offset = parent.offset + Vector2(Finite(guiRect.x), Finite(guiRect.y)) - Vector2(Finite(scroll.x), Finite(scroll.y));
     S().groups.push_back(g);
     RefreshEvent();
@@ -142,6 +184,25 @@ bool GuiDraw::PopGroup() {
 int GuiDraw::groupDepth() { return int(S().groups.size()) - 1; }
 Vector2 GuiDraw::offset() { return S().groups.back().offset; }
 Rect GuiDraw::clip() { return S().groups.back().clip; }
+const GuiAffine& GuiDraw::clipFromScreen() { return S().groups.back().clipFromScreen; }
+
+GuiAffine GuiDraw::LocalToScreen() {
+    if (!Rotated()) return {};
+    const Matrix4x4& m = GUI::matrix();
+    float s = Scale();
+    return {m(0, 0) / s, m(1, 0) / s, m(0, 1) / s, m(1, 1) / s, m(0, 3), m(1, 3)};
+}
+
+Rect GuiDraw::ToLocal(const Rect& gui) {
+    if (!Rotated()) return GUI::GUIToScreenRect(gui);
+    float s = Scale();
+    Vector2 o = offset();
+    return Rect((gui.x + o.x) * s, (gui.y + o.y) * s, gui.width * s, gui.height * s);
+}
+
+bool GuiDraw::Drawable(const Texture* texture) {
+    return texture && texture->width() > 0 && texture->height() > 0;
+}
 
 bool GuiDraw::MatrixUsable() {
     const Matrix4x4& m = GUI::matrix();
@@ -175,37 +236,47 @@ Rect GUI::GUIToScreenRect(const Rect& gui) {
     return Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
-void GuiDraw::Quad(const Rect& gui, TextureRef texture, const Rect& uv, Color color, Vector4 borders, Vector4 radii,
-                   bool alphaBlend) {
-    DrawList* list = S().target;
+void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
+                   Vector4 radii, bool alphaBlend) {
+    GuiDrawList* list = S().target;
     if (!list || !Usable(gui) || !MatrixUsable()) return;
-    Rect screen = GUI::GUIToScreenRect(gui);
+    Rect local = ToLocal(gui);
+    GuiAffine toScreen = LocalToScreen();
     Rect clipRect = clip();
-    if (!screen.Overlaps(clipRect) || clipRect.width <= 0 || clipRect.height <= 0) return;
+    if (clipRect.width <= 0 || clipRect.height <= 0) return;
+    // Culled where the quad and the clip share a frame; a rotated quad in
+    // another frame's clip is left to the backend's clipping.
+    bool sameFrame = (toScreen.IsIdentity() && clipFromScreen().IsIdentity()) ||
+                     NearIdentity(Compose(clipFromScreen(), toScreen));
+    if (sameFrame && !local.Overlaps(clipRect)) return;
     color = Sanitize(color);
     if (color.a <= 0) return;
     float s = Scale();
-    float limit = 0.5f * std::min(screen.width, screen.height);
-    DrawCommand c;
-    c.rect = screen;
+    float limit = 0.5f * std::min(local.width, local.height);
+    GuiDrawCommand c;
+    c.rect = local;
     c.uv = uv;
     if (!std::isfinite(c.uv.x) || !std::isfinite(c.uv.y) || !std::isfinite(c.uv.width) || !std::isfinite(c.uv.height))
         c.uv = Rect(0, 0, 1, 1);
     c.color = color;
     for (int i = 0; i < 4; ++i) {
         c.radii[i] = std::clamp(Finite(radii[i]) * s, 0.0f, limit);
-        float along = (i == 0 || i == 2) ? screen.width : screen.height;
+        float along = (i == 0 || i == 2) ? local.width : local.height;
         c.borders[i] = std::clamp(Finite(borders[i]) * s, 0.0f, along);
     }
-    c.texture = texture.valid() ? texture : TextureRef{};
+    // Plain white needs no texture, so it never splits a batch. The backend
+    // uploads what is stale, which changes only the texture's GPU slot.
+    if (Drawable(texture) && texture != Texture2D::WhiteTexture().get()) c.texture = const_cast<Texture*>(texture);
     c.alphaBlend = alphaBlend;
+    c.toScreen = toScreen;
     c.clip = clipRect;
+    c.clipFromScreen = clipFromScreen();
     c.depth = GUI::depth;
     list->AddQuad(c);
 }
 
-void GuiDraw::NineSlice(const Rect& gui, TextureRef texture, const RectOffset& border, Color color) {
-    if (!texture.valid() || !Usable(gui)) return;
+void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color) {
+    if (!Drawable(texture) || !Usable(gui)) return;
     float l = std::max(0.0f, border.left), r = std::max(0.0f, border.right);
     float t = std::max(0.0f, border.top), b = std::max(0.0f, border.bottom);
     if (l + r <= 0 && t + b <= 0) {
@@ -217,7 +288,7 @@ void GuiDraw::NineSlice(const Rect& gui, TextureRef texture, const RectOffset& b
     float sy = t + b > gui.height ? gui.height / (t + b) : 1.0f;
     float xs[4] = {gui.x, gui.x + l * sx, gui.xMax() - r * sx, gui.xMax()};
     float ys[4] = {gui.y, gui.y + t * sy, gui.yMax() - b * sy, gui.yMax()};
-    float w = float(texture.width), h = float(texture.height);
+    float w = float(texture->width()), h = float(texture->height());
     float us[4] = {0, l / w, 1 - r / w, 1};
     float vs[4] = {1, 1 - t / h, b / h, 0};  // v up: the top row of the rect is v = 1
     for (int j = 0; j < 3; ++j) {
@@ -242,11 +313,12 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         TextLayout::Layout(font, text, settings, scratch);
         return scratch;
     }
-    TextKeyView view{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold};
+    TextKeyView view{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
+                     settings.language};
     auto it = cache.find(view);
     if (it != cache.end()) return it->second;
     if (cache.size() >= TextCacheLimit) cache.clear();
-    TextBlock& block = cache[TextKey{std::string(text), view.size, view.wrap, view.bold}];
+    TextBlock& block = cache[TextKey{std::string(text), view.size, view.wrap, view.bold, view.language}];
     TextLayout::Layout(font, text, settings, block);
     return block;
 }
@@ -260,18 +332,28 @@ Vector2 GuiDraw::TextOrigin(const Rect& rect, const TextBlock& block, int line, 
 
 void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings& settings, TextAnchor anchor,
                    Color color, const Rect* clipRect, float xScroll) {
-    DrawList* list = S().target;
+    GuiDrawList* list = S().target;
     if (!list || block.glyphs.empty() || !MatrixUsable()) return;
     if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
         return;
     color = Sanitize(color);
     if (color.a <= 0) return;
-    Rect screenClip = clip();
+    GuiAffine toScreen = LocalToScreen();
+    bool rotated = !toScreen.IsIdentity();
+    GuiAffine localFromScreen = rotated ? Inverse(toScreen) : GuiAffine{};
+    bool sameFrame = (!rotated && clipFromScreen().IsIdentity()) || NearIdentity(Compose(clipFromScreen(), toScreen));
+    Rect localClip = clip();
+    GuiAffine runClipFrame = clipFromScreen();
     if (clipRect) {
         if (!Usable(*clipRect)) return;
-        screenClip = Intersect(screenClip, GUI::GUIToScreenRect(*clipRect));
+        Rect own = ToLocal(*clipRect);
+        localClip = sameFrame ? Intersect(localClip, own) : own;
+        if (!sameFrame) runClipFrame = localFromScreen;
+        sameFrame = true;
     }
-    if (screenClip.width <= 0 || screenClip.height <= 0) return;
+    if (localClip.width <= 0 || localClip.height <= 0) return;
+    // Culling compares local pixels with the clip, so it needs one frame.
+    Rect cull = sameFrame ? localClip : Rect(-1e9f, -1e9f, 2e9f, 2e9f);
 
     float s = Scale();
     int requested = int(std::lround(settings.size * s));
@@ -286,19 +368,20 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         const TextLine& line = block.lines[li];
         Vector2 origin = TextOrigin(rect, block, li, anchor);
         origin.x -= xScroll;
-        Vector2 pen = GUI::GUIToScreenPoint({origin.x, origin.y + block.ascent});
+        Vector2 pen = rotated ? Vector2((origin.x + offset().x) * s, (origin.y + block.ascent + offset().y) * s)
+                              : GUI::GUIToScreenPoint({origin.x, origin.y + block.ascent});
         // Whole lines outside the clip cost nothing, however long the text.
-        if (pen.y - screenLine > screenClip.yMax() || pen.y + screenLine < screenClip.y) continue;
+        if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) continue;
         for (int gi = line.firstGlyph; gi < line.firstGlyph + line.glyphCount; ++gi) {
             const LaidGlyph& g = block.glyphs[gi];
             if (g.ch == ' ' || g.ch == '\t' || g.ch == '\n' || g.ch == 0x3000) continue;
-            float gx = std::round(pen.x + g.x * s);
-            float gy = std::round(pen.y);
-            if (gx > screenClip.xMax()) break;
-            if (gx + (g.advance + settings.size) * s < screenClip.x) continue;
+            float gx = std::round(pen.x + (g.x + g.xOffset) * s);
+            float gy = std::round(pen.y + g.yOffset * s);
+            if (gx > cull.xMax()) break;
+            if (gx + (g.advance + settings.size) * s < cull.x) continue;
             AtlasGlyph a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
             if (a.page < 0) continue;
-            GlyphQuad q;
+            GuiGlyphQuad q;
             q.x = gx + float(a.left) * stretch;
             q.y = gy - float(a.top) * stretch;
             q.width = float(a.width) * stretch;
@@ -307,11 +390,10 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             q.atlasY = a.y;
             q.atlasWidth = a.width;
             q.atlasHeight = a.height;
-            if (q.x > screenClip.xMax() || q.y > screenClip.yMax() || q.x + q.width < screenClip.x ||
-                q.y + q.height < screenClip.y)
+            if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)
                 continue;
             if (a.page != runPage) {
-                list->BeginGlyphRun(a.page, color, screenClip, GUI::depth);
+                list->BeginGlyphRun(a.page, color, toScreen, localClip, runClipFrame, GUI::depth);
                 runPage = a.page;
             }
             list->AddGlyph(q);

@@ -5,14 +5,16 @@
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector4.h"
-#include "engine/gui/DrawList.h"
+#include "engine/render/GuiDrawList.h"
 #include "engine/gui/FontAtlas.h"
+#include "engine/gui/GuiContext.h"
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/TextLayout.h"
 
 namespace vestrel {
 
 struct Event;
+class Texture;
 
 // The recording side of the GUI, shared by the controls and styles: turns
 // GUI-unit rects into screen-pixel commands through the matrix and the open
@@ -28,28 +30,40 @@ public:
     static void RestoreEvent();
 
     // Commands are recorded only while a target is set (the repaint pass).
-    static void SetTarget(DrawList* list);
-    static DrawList* target();
+    static void SetTarget(GuiDrawList* list);
+    static GuiDrawList* target();
     static bool recording();
     static FontAtlas& atlas();
     static void SetAtlas(FontAtlas* atlas);  // null: the default atlas
 
-    // Groups: the offset is in GUI units, the clip in screen pixels.
+    // Groups: the offset is in GUI units; the clip follows the matrix the
+    // group was opened under, rotation included.
     static void ResetClips(const Rect& screen);
     static void PushGroup(const Rect& guiRect, Vector2 scroll);
     static bool PopGroup();
     static int groupDepth();
     static Vector2 offset();
-    static Rect clip();
+    static Rect clip();  // in its own frame (clipFromScreen)
+    static const GuiAffine& clipFromScreen();
 
     static bool MatrixUsable();
     // Pixels per GUI unit (the geometric mean of the matrix's two scales).
     static float Scale();
+    // Where a command's local pixels go on the screen under the matrix: none
+    // for a matrix without rotation or shear (its commands are in screen
+    // pixels), else the matrix's rotation and shear with its translation,
+    // its scale having gone into the local pixels.
+    static GuiAffine LocalToScreen();
+    // A GUI-unit rect (the group offset applied) in local pixels.
+    static Rect ToLocal(const Rect& gui);
     static bool Usable(const Rect& rect);
 
-    static void Quad(const Rect& gui, TextureRef texture, const Rect& uv, Color color, Vector4 borders,
+    // Null, empty and Texture2D::WhiteTexture() draw plain white.
+    static void Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
                      Vector4 radii, bool alphaBlend = true);
-    static void NineSlice(const Rect& gui, TextureRef texture, const RectOffset& border, Color color);
+    static void NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color);
+    // A texture with pixels to show (any size above zero).
+    static bool Drawable(const Texture* texture);
 
     static const TextBlock& Layout(std::string_view text, const TextSettings& settings);
     // Draws laid-out text placed in rect by the anchor; clipped to clipRect

@@ -5,6 +5,8 @@
 
 #include "engine/core/Utf8.h"
 
+#include <hb.h>
+
 namespace vestrel {
 
 namespace {
@@ -28,6 +30,84 @@ bool NoBreakAfter(char32_t ch) {
 }
 
 float TabWidth(Font& font, float size, bool bold) { return 4 * font.Advance(font.Resolve(' ', bold), size); }
+
+struct SourceChar {
+    char32_t ch;
+    int byteOffset;
+};
+
+// A glyph as shaped, before the lines are made.
+struct Shaped {
+    GlyphRef ref;
+    char32_t ch;
+    int byteOffset;
+    float advance, xOffset, yOffset;
+};
+
+hb_script_t ScriptOf(hb_unicode_funcs_t* unicode, char32_t ch) {
+    // Most GUI text is ASCII: no table look-up for it.
+    if (ch < 0x80) {
+        bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        return letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    }
+    return hb_unicode_script(unicode, ch);
+}
+
+// Characters of no script of their own (spaces, digits' punctuation, marks)
+// stay in the run around them.
+bool JoinsAnyScript(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+// Runs end where the face or the script changes, and after each space, so
+// that words shape once and their shaping is cached however the text around
+// them changes.
+void ShapeText(Font& font, const std::vector<SourceChar>& chars, const TextSettings& settings, float size,
+               std::vector<Shaped>& out) {
+    static thread_local std::u32string run;
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::size_t i = 0;
+    while (i < chars.size()) {
+        char32_t ch = chars[i].ch;
+        if (ch == '\n' || ch == '\t') {
+            float advance = ch == '\t' ? TabWidth(font, size, settings.bold) : 0;
+            out.push_back({GlyphRef{}, ch, chars[i].byteOffset, advance, 0, 0});
+            ++i;
+            continue;
+        }
+        GlyphRef ref = font.Resolve(ch, settings.bold, settings.language);
+        if (ref.missing()) {
+            out.push_back({ref, ch, chars[i].byteOffset, font.Advance(ref, size), 0, 0});
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        hb_script_t script = ScriptOf(unicode, ch);
+        run.clear();
+        while (i < chars.size()) {
+            char32_t c = chars[i].ch;
+            if (c == '\n' || c == '\t') break;
+            if (i > start) {
+                if (font.Resolve(c, settings.bold, settings.language).face != ref.face) break;
+                hb_script_t s = ScriptOf(unicode, c);
+                if (!JoinsAnyScript(s)) {
+                    if (JoinsAnyScript(script)) script = s;
+                    else if (s != script) break;
+                }
+            }
+            run.push_back(c);
+            ++i;
+            if (IsSpace(c)) break;
+        }
+        FontFace* face = font.face(ref.face);
+        float scale = size / face->unitsPerEm();
+        for (const ShapedGlyph& g : font.Shape(ref.face, run, settings.language)) {
+            const SourceChar& source = chars[start + std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
+            out.push_back({GlyphRef{ref.face, g.glyph}, source.ch, source.byteOffset, float(g.advance) * scale,
+                           float(g.xOffset) * scale, -float(g.yOffset) * scale});
+        }
+    }
+}
 }  // namespace
 
 bool TextLayout::IsCjk(char32_t ch) {
@@ -67,10 +147,20 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
 
     std::size_t end = Utf8::Prefix(text, MaxCharacters);
     out.byteLength = int(end);
+    static thread_local std::vector<SourceChar> chars;
+    static thread_local std::vector<Shaped> shaped;
+    chars.clear();
+    shaped.clear();
+    for (std::size_t pos = 0; pos < end;) {
+        int offset = int(pos);
+        char32_t ch = Utf8::Next(text, pos);
+        if (ch != '\r') chars.push_back({ch, offset});
+    }
+    ShapeText(font, chars, settings, size, shaped);
+
     int lineStart = 0;       // first glyph of the current line
     int breakAt = -1;        // glyph that may start the next line
     float x = 0;
-    GlyphRef previous;
     char32_t previousCh = 0;
 
     // Spaces at a wrap hang past the width; elsewhere they take their room.
@@ -88,25 +178,19 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         out.lines.push_back(line);
     };
 
-    std::size_t pos = 0;
-    while (pos < end) {
-        int offset = int(pos);
-        char32_t ch = Utf8::Next(text, pos);
-        if (ch == '\r') continue;
+    for (const Shaped& item : shaped) {
+        char32_t ch = item.ch;
         if (ch == '\n') {
             // The break keeps a zero-width glyph so a caret can sit on it.
-            out.glyphs.push_back({GlyphRef{}, ch, x, 0, int(out.lines.size()), offset});
+            out.glyphs.push_back({GlyphRef{}, ch, x, 0, int(out.lines.size()), item.byteOffset});
             closeLine(int(out.glyphs.size()), false);
             lineStart = int(out.glyphs.size());
             breakAt = -1;
             x = 0;
-            previous = {};
             previousCh = 0;
             continue;
         }
-        GlyphRef ref = font.Resolve(ch, settings.bold);
-        float advance = ch == '\t' ? TabWidth(font, size, settings.bold) : font.Advance(ref, size);
-        if (previousCh != 0) x += font.Kerning(previous, ref, size);
+        float advance = item.advance;
         int index = int(out.glyphs.size());
         if (previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
 
@@ -123,9 +207,9 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
             lineStart = start;
             breakAt = -1;
         }
-        out.glyphs.push_back({ref, ch, x, advance, int(out.lines.size()), offset});
+        out.glyphs.push_back({item.ref, ch, x, advance, int(out.lines.size()), item.byteOffset, item.xOffset,
+                              item.yOffset});
         x += advance;
-        previous = ref;
         previousCh = ch;
     }
     closeLine(int(out.glyphs.size()), false);

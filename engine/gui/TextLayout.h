@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
 #include "engine/gui/Font.h"
+#include "engine/gui/TextLanguage.h"
 
 namespace vestrel {
 
@@ -13,6 +15,8 @@ struct LaidGlyph {
     float advance = 0;
     int line = 0;
     int byteOffset = 0;  // where the character starts in the source text
+    // Where the shaper moved the glyph from the pen, GUI units, y down.
+    float xOffset = 0, yOffset = 0;
 };
 
 struct TextLine {
@@ -32,12 +36,15 @@ struct TextBlock {
 
 struct TextSettings {
     float size = 14;
+    TextLanguage language = TextLanguage::Korean;
     bool bold = false;
     bool italic = false;
     float wrapWidth = 0;  // 0 or less: no wrapping
 };
 
-// Lines of text in GUI units: kerning within a face, explicit line breaks,
+// Lines of text in GUI units: runs of one face and script shaped by HarfBuzz
+// (kerning and the font's other default features, the language's local
+// forms), explicit line breaks,
 // and word wrap that breaks Latin and Korean text at spaces, Chinese and
 // Japanese text between characters (not before closing punctuation, not
 // after opening brackets), and any word longer than the line where it must.

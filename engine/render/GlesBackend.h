@@ -38,8 +38,7 @@ public:
 
     const std::string& rendererName() const { return rendererName_; }
     // The GL name of the texture's copy on this context, uploading it first if
-    // needed; 0 when it has none (no pixels and never uploaded here). Lets other
-    // GL drawing on the same context, such as the GUI, sample our textures.
+    // needed; 0 when it has none (no pixels and never uploaded here).
     unsigned TextureName(Texture& texture);
 
     struct State;  // defined beside the GL code only
@@ -49,6 +48,7 @@ protected:
     void EndCameraImpl(const PostProcessSettings* post) override;
     void DrawImpl(const DrawItem& item) override;
     void DrawShadowCasterImpl(const DrawItem& item) override;
+    int DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::Batch>& batches) override;
 
 private:
     GlesBackend();

@@ -20,6 +20,8 @@ protected:
     void EndCameraImpl(const PostProcessSettings*) override {}
     void DrawImpl(const DrawItem& item) override;
     void DrawShadowCasterImpl(const DrawItem& item) override;
+    // Counted by the base; nothing to draw.
+    int DrawGuiImpl(GuiDrawList&, const std::vector<GuiDrawList::Batch>&) override { return 0; }
 };
 
 }  // namespace vestrel

@@ -48,4 +48,13 @@ void RenderBackend::DrawShadowCaster(const DrawItem& item) {
     DrawShadowCasterImpl(item);
 }
 
+void RenderBackend::DrawGui(GuiDrawList& list) {
+    std::vector<GuiDrawList::Batch> batches = list.PlanBatches();
+    gui_ = GuiStats{};
+    gui_.batches = int(batches.size());
+    gui_.quads = list.CountQuads();
+    gui_.glyphs = int(list.glyphs().size());
+    if (!batches.empty()) gui_.drawCalls = DrawGuiImpl(list, batches);
+}
+
 }  // namespace vestrel

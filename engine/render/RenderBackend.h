@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "engine/render/GuiDrawList.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/PostProcessSettings.h"
 #include "engine/render/RenderFrame.h"
@@ -41,6 +42,17 @@ public:
     // Post-processing (null: none) and the copy into the camera's target.
     void EndCamera(const PostProcessSettings* post);
 
+    // The GUI's draw list over the screen, whatever target the last camera
+    // drew into; once a frame, after the cameras. The list's glyph pages are
+    // uploaded (and marked clean) as needed.
+    void DrawGui(GuiDrawList& list);
+    // What the last DrawGui drew: batches, quads and glyphs of the list, and
+    // the draw calls the backend made for them (none on the null backend).
+    struct GuiStats {
+        int batches = 0, quads = 0, glyphs = 0, drawCalls = 0;
+    };
+    const GuiStats& lastGuiStats() const { return gui_; }
+
     // The screen's pixels after the last frame, bottom row first; nothing
     // when the backend draws nothing.
     virtual std::optional<Image> ReadScreenPixels() { return std::nullopt; }
@@ -56,9 +68,12 @@ protected:
     virtual void EndCameraImpl(const PostProcessSettings* post) = 0;
     virtual void DrawImpl(const DrawItem& item) = 0;
     virtual void DrawShadowCasterImpl(const DrawItem& item) = 0;
+    // Returns the draw calls made.
+    virtual int DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::Batch>& batches) = 0;
 
 private:
     FrameStats current_, last_;
+    GuiStats gui_;
     const Material* lastMaterial_ = nullptr;
     const void* lastShader_ = nullptr;
     std::string lastVariant_;

@@ -58,12 +58,11 @@ TEST(AppScreenshot, GuiDrawsInTheProgramsFrame) {
         App app;
         if (!app.Start(*cl, error)) GTEST_SKIP() << "no window: " << error;
         RenderSystem::Start(false);
-        GUIPass::Install();
+        GuiLayer::Install();
         GameObject::Create("panel")->AddComponent<GlassPanel>();
         EXPECT_EQ(app.Run(), 0);
         GuiPass::SetHooks(nullptr, nullptr);
         Scene::Clear();
-        GUIPass::DrawToCurrentContext();  // no context any more: nothing, no crash
     }
     RenderSystem::Uninstall();
     auto bytes = FileUtil::ReadBytes(dir / "shot.png");

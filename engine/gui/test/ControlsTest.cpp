@@ -142,9 +142,9 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
             GUI::SetMatrix(m);
             if (GUI::Button({0, 0, 100, 100}, GUIContent("x"))) ++clicks;
             GUI::Label({0, 0, 100, 100}, GUIContent("글자"));
-            GUI::DrawTexture({0, 0, 50, 50}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, 2, 8);
+            GUI::DrawTexture({0, 0, 50, 50}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 2, 8);
         });
-        EXPECT_TRUE(GUIPass::drawList().empty());
+        EXPECT_TRUE(GuiLayer::drawList().empty());
     }
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(GUIUtility::hotControl, 0);
@@ -153,13 +153,13 @@ TEST_F(Controls, BadMatrixAndRectsHitAndDrawNothing) {
         Frame({Pointer(EventType::MouseDown, 1, 1), Pointer(EventType::MouseUp, 1, 1)}, [&] {
             if (GUI::Button(r, GUIContent("x"))) ++clicks;
             GUI::Box(r, GUIContent("x"));
-            GUI::DrawTexture(r, TextureRef(), ScaleMode::ScaleToFit, true, 0, Color::white, 1, 4);
+            GUI::DrawTexture(r, nullptr, ScaleMode::ScaleToFit, true, 0, Color::white, 1, 4);
             GUI::TextField(r, "abc");
             GUI::BeginGroup(r);
             GUI::Label({0, 0, 10, 10}, GUIContent("inside"));
             GUI::EndGroup();
         });
-        EXPECT_TRUE(GUIPass::drawList().empty());
+        EXPECT_TRUE(GuiLayer::drawList().empty());
     }
     EXPECT_EQ(clicks, 0);
 }
@@ -222,7 +222,7 @@ TEST_F(Controls, RepeatButtonToggleAndDisabled) {
 TEST_F(Controls, TextFieldEditsWithCaretSelectionAndTypedText) {
     std::string text = "abc";
     bool textInputOn = false;
-    GUIUtility::SetTextInputHandler([&](bool on, const Rect&) { textInputOn = on; });
+    TextInput::SetHandler([&](const Rect&) { textInputOn = true; }, [&] { textInputOn = false; });
     auto field = [&] { text = GUI::TextField({10, 10, 200, 30}, text, 12); };
     auto typed = [&](std::vector<Event> events) { Frame(events, field); };
 
@@ -264,11 +264,56 @@ TEST_F(Controls, TextFieldShowsComposition) {
     std::string text = "ab";
     auto field = [&] { text = GUI::TextField({0, 0, 200, 30}, text); };
     Frame({Pointer(EventType::MouseDown, 150, 10), Pointer(EventType::MouseUp, 150, 10)}, field);
-    std::size_t glyphsBefore = GUIPass::drawList().glyphs().size();
-    GUIUtility::compositionString = "한";
+    std::size_t glyphsBefore = GuiLayer::drawList().glyphs().size();
+    // The platform posts the composition (from any thread); the next pass shows it.
+    TextInput::PostComposition("한");
     Frame({}, field);
-    EXPECT_EQ(GUIPass::drawList().glyphs().size(), glyphsBefore + 1);
+    EXPECT_EQ(GUIUtility::compositionString, "한");
+    EXPECT_EQ(GuiLayer::drawList().glyphs().size(), glyphsBefore + 1);
     EXPECT_EQ(text, "ab");  // composing text is not committed
+    TextInput::PostComposition("");
+    Frame({}, field);
+    EXPECT_EQ(GuiLayer::drawList().glyphs().size(), glyphsBefore);
+}
+
+TEST_F(Controls, ResetContextStartsTheGuiOver) {
+    std::string text = "ab";
+    bool textInputOn = false;
+    TextInput::SetHandler([&](const Rect&) { textInputOn = true; }, [&] { textInputOn = false; });
+    Frame({Pointer(EventType::MouseDown, 150, 10), Pointer(EventType::MouseUp, 150, 10)},
+          [&] { text = GUI::TextField({0, 0, 200, 30}, text); });
+    ASSERT_NE(GUIUtility::keyboardControl, 0);
+    ASSERT_TRUE(textInputOn);
+    GUI::color = Color::red;
+    GUI::depth = 3;
+    GUI::language = TextLanguage::Japanese;
+    GUIUtility::hotControl = 9;
+
+    GUI::ResetContext();
+    EXPECT_EQ(GUIUtility::keyboardControl, 0);
+    EXPECT_EQ(GUIUtility::hotControl, 0);
+    EXPECT_EQ(GUI::color, Color::white);
+    EXPECT_EQ(GUI::depth, 0);
+    EXPECT_EQ(GUI::language, TextLanguage::Korean);
+    EXPECT_TRUE(GuiLayer::drawList().empty());
+    EXPECT_FALSE(textInputOn);  // the input method goes off with the field
+}
+
+TEST_F(Controls, StylesMayOverrideTheGuiLanguage) {
+    auto atlasSpot = [](const GUIStyle& style) {
+        Frame({}, [&] { GUI::Label({0, 0, 100, 40}, GUIContent("直"), style); });
+        const auto& glyphs = GuiLayer::drawList().glyphs();
+        return glyphs.empty() ? -1 : glyphs[0].atlasX * 4096 + glyphs[0].atlasY;
+    };
+    GUIStyle style;
+    style.fontSize = 30;
+    GUI::language = TextLanguage::Japanese;
+    int japanese = atlasSpot(style);
+    GUI::language = TextLanguage::SimplifiedChinese;
+    int chinese = atlasSpot(style);
+    style.language = TextLanguage::Japanese;
+    EXPECT_NE(japanese, chinese);
+    EXPECT_EQ(atlasSpot(style), japanese);
 }
 
 TEST_F(Controls, ScrollViewClipsOffsetsAndTakesTheWheel) {
@@ -296,8 +341,8 @@ TEST_F(Controls, ScrollViewClipsOffsetsAndTakesTheWheel) {
     Frame({outside}, gui);
     EXPECT_FLOAT_EQ(scroll.y, 400);
     // What is drawn inside is clipped to the view.
-    for (const DrawCommand& c : GUIPass::drawList().commands()) {
-        if (c.kind == DrawCommand::Kind::Quad && c.rect.width == 200 && c.rect.height == 40) {
+    for (const GuiDrawCommand& c : GuiLayer::drawList().commands()) {
+        if (c.kind == GuiDrawCommand::Kind::Quad && c.rect.width == 200 && c.rect.height == 40) {
             EXPECT_EQ(c.clip, Rect(100, 100, 200, 100));
         }
     }
@@ -319,7 +364,7 @@ TEST_F(Controls, UnbalancedGroupsAreClosed) {
 TEST_F(Controls, FocusMovesBetweenFieldsWithoutDroppingTheKeyboard) {
     std::string a = "first", b = "second";
     int offs = 0;
-    GUIUtility::SetTextInputHandler([&](bool on, const Rect&) { offs += on ? 0 : 1; });
+    TextInput::SetHandler([](const Rect&) {}, [&] { ++offs; });
     auto gui = [&] {
         a = GUI::TextField({0, 0, 200, 30}, a);
         b = GUI::TextField({0, 40, 200, 30}, b);

@@ -12,9 +12,9 @@ using namespace vestrel::test;
 
 namespace {
 
-const DrawCommand* OnlyQuad() {
-    const auto& commands = GUIPass::drawList().commands();
-    return commands.size() == 1 && commands[0].kind == DrawCommand::Kind::Quad ? &commands[0] : nullptr;
+const GuiDrawCommand* OnlyQuad() {
+    const auto& commands = GuiLayer::drawList().commands();
+    return commands.size() == 1 && commands[0].kind == GuiDrawCommand::Kind::Quad ? &commands[0] : nullptr;
 }
 
 class DrawListTest : public ::testing::Test {
@@ -28,22 +28,22 @@ TEST_F(DrawListTest, RoundedRectAndRimInScreenPixels) {
     Frame({}, [] {
         GUI::SetMatrix(Matrix4x4::Translate({5, 7, 0}) * Matrix4x4::Scale({2, 2, 1}));
         GUI::color = Color(1, 1, 1, 0.5f);
-        GUI::DrawTexture({10, 10, 40, 20}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0, 0, 1),
+        GUI::DrawTexture({10, 10, 40, 20}, nullptr, ScaleMode::StretchToFill, true, 0, Color(1, 0, 0, 1),
                          Vector4(1, 2, 3, 4), Vector4(4, 30, -2, NAN));
     });
-    const DrawCommand* c = OnlyQuad();
+    const GuiDrawCommand* c = OnlyQuad();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->rect, Rect(25, 27, 80, 40));
     EXPECT_EQ(c->color, Color(1, 0, 0, 0.5f));
     EXPECT_EQ(c->borders, Vector4(2, 4, 6, 8));
     // Radii scale too, stop at half the shorter side, and bad ones become 0.
     EXPECT_EQ(c->radii, Vector4(8, 20, 0, 0));
-    EXPECT_TRUE(c->texture.empty());
+    EXPECT_TRUE(c->texture == nullptr);
 }
 
 TEST_F(DrawListTest, ScaleModesPlaceAndCropTheImage) {
-    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
-    TextureRef wide{pixel, 200, 100, 0, pixel, 1};  // aspect 2
+    auto wideTexture = SolidTexture(200, 100, Color32(255, 255, 255, 255));  // aspect 2
+    const Texture* wide = wideTexture.get();
     struct Case {
         ScaleMode mode;
         Rect rect, uv;
@@ -54,7 +54,7 @@ TEST_F(DrawListTest, ScaleModesPlaceAndCropTheImage) {
     };
     for (const Case& k : cases) {
         Frame({}, [&] { GUI::DrawTexture({0, 0, 100, 100}, wide, k.mode); });
-        const DrawCommand* c = OnlyQuad();
+        const GuiDrawCommand* c = OnlyQuad();
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->rect, k.rect) << int(k.mode);
         EXPECT_EQ(c->uv, k.uv) << int(k.mode);
@@ -67,46 +67,45 @@ TEST_F(DrawListTest, ScaleModesPlaceAndCropTheImage) {
 
 TEST_F(DrawListTest, NothingOutsideRepaintOrClipOrWhenInvisible) {
     Event down = Pointer(EventType::MouseDown, 5, 5);
-    GUIPass::RunEvent(down, [] { GUI::DrawTexture({0, 0, 10, 10}, TextureRef()); });
+    GuiLayer::RunEvent(down, [] { GUI::DrawTexture({0, 0, 10, 10}, nullptr); });
     Frame({}, [] {
-        GUI::DrawTexture({900, 900, 10, 10}, TextureRef());  // off the 800 x 600 screen
-        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::clear, 0, 0);
+        GUI::DrawTexture({900, 900, 10, 10}, nullptr);  // off the 800 x 600 screen
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr, ScaleMode::StretchToFill, true, 0, Color::clear, 0, 0);
         GUI::color = Color(NAN, 1, 1, 0);
-        GUI::DrawTexture({0, 0, 10, 10}, TextureRef());
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr);
     });
-    EXPECT_TRUE(GUIPass::drawList().empty());
+    EXPECT_TRUE(GuiLayer::drawList().empty());
 }
 
 TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
-    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
-    static const std::uint8_t other[4] = {0, 0, 0, 255};
-    TextureRef a{pixel, 1, 1, 0, pixel, 1}, b{other, 1, 1, 0, other, 1};
+    auto aTexture = SolidTexture(1, 1, Color32(255, 255, 255, 255)), bTexture = SolidTexture(1, 1, Color32(0, 0, 0, 255));
+    const Texture *a = aTexture.get(), *b = bTexture.get();
     Frame({}, [&] {
         for (int i = 0; i < 20; ++i) {
-            GUI::DrawTexture({0, float(i) * 20, 100, 18}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::gray, 1, 6);
+            GUI::DrawTexture({0, float(i) * 20, 100, 18}, nullptr, ScaleMode::StretchToFill, true, 0, Color::gray, 1, 6);
             GUI::Label({0, float(i) * 20, 100, 18}, GUIContent("라벨 label " + std::to_string(i)));
             GUI::DrawTexture({110, float(i) * 20, 16, 16}, a);
         }
     });
     // Plain rects, text and one texture share a single batch.
-    EXPECT_EQ(GUIPass::drawList().CountBatches(), 1);
+    EXPECT_EQ(GuiLayer::drawList().CountBatches(), 1);
 
     Frame({}, [&] {
         GUI::DrawTexture({0, 0, 10, 10}, a);
         GUI::DrawTexture({0, 0, 10, 10}, b);
         GUI::DrawTexture({0, 0, 10, 10}, a);
     });
-    EXPECT_EQ(GUIPass::drawList().CountBatches(), 3);
+    EXPECT_EQ(GuiLayer::drawList().CountBatches(), 3);
 
     Frame({}, [&] {
         GUI::depth = 5;
-        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
         GUI::depth = -5;
-        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
         GUI::depth = 5;
-        GUI::DrawTexture({0, 0, 10, 10}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::blue, 0, 0);
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr, ScaleMode::StretchToFill, true, 0, Color::blue, 0, 0);
     });
-    const auto& c = GUIPass::drawList().commands();
+    const auto& c = GuiLayer::drawList().commands();
     ASSERT_EQ(c.size(), 3u);
     EXPECT_EQ(c[0].color, Color::red);
     EXPECT_EQ(c[1].color, Color::blue);
@@ -114,8 +113,8 @@ TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
 }
 
 TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
-    static const std::uint8_t pixel[4] = {255, 255, 255, 255};
-    TextureRef plate{pixel, 1, 1, 0, pixel, 1};
+    auto plateTexture = SolidTexture(1, 1, Color32(255, 255, 255, 255));
+    const Texture* plate = plateTexture.get();
     GUIStyle style;
     style.normal = {plate, Color(1, 0, 0, 1)};
     style.hover = {plate, Color(0, 1, 0, 1)};
@@ -126,8 +125,8 @@ TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
             GUI::contentColor = Color(1, 1, 1, 0.5f);
             GUI::Button({0, 0, 100, 40}, GUIContent("OK"), style);
         });
-        for (const auto& c : GUIPass::drawList().commands())
-            if (c.kind == DrawCommand::Kind::Glyphs) return c.color;
+        for (const auto& c : GuiLayer::drawList().commands())
+            if (c.kind == GuiDrawCommand::Kind::Glyphs) return c.color;
         return Color::clear;
     };
     EXPECT_EQ(textColour({Pointer(EventType::MouseMove, 500, 500)}), Color(1, 0, 0, 0.5f));
@@ -141,7 +140,7 @@ TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
     // The default skin's button draws a nine-sliced background and its label.
     Frame({}, [] { GUI::Button({10, 10, 120, 30}, GUIContent("버튼")); });
     int quads = 0, runs = 0;
-    for (const auto& c : GUIPass::drawList().commands()) (c.kind == DrawCommand::Kind::Quad ? quads : runs)++;
+    for (const auto& c : GuiLayer::drawList().commands()) (c.kind == GuiDrawCommand::Kind::Quad ? quads : runs)++;
     EXPECT_EQ(quads, 9);
     EXPECT_EQ(runs, 1);
 
@@ -149,10 +148,10 @@ TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {
     GUIStyle clipped;
     clipped.clipping = TextClipping::Clip;
     Frame({}, [&] { GUI::Label({10, 10, 30, 20}, GUIContent("a long label that does not fit"), clipped); });
-    ASSERT_FALSE(GUIPass::drawList().empty());
-    EXPECT_EQ(GUIPass::drawList().commands()[0].clip, Rect(10, 10, 30, 20));
+    ASSERT_FALSE(GuiLayer::drawList().empty());
+    EXPECT_EQ(GuiLayer::drawList().commands()[0].clip, Rect(10, 10, 30, 20));
     // Glyphs wholly past the clip are not recorded at all.
-    EXPECT_LT(GUIPass::drawList().glyphs().size(), 10u);
+    EXPECT_LT(GuiLayer::drawList().glyphs().size(), 10u);
 }
 
 TEST_F(DrawListTest, EnormousStringStaysCheap) {
@@ -160,6 +159,56 @@ TEST_F(DrawListTest, EnormousStringStaysCheap) {
     for (int i = 0; i < 200000; ++i) huge += "무대 ";
     Frame({}, [&] { GUI::Label({0, 0, 300, 200}, GUIContent(huge)); });
     // Only what fits in the screen's clip is recorded.
-    EXPECT_GT(GUIPass::drawList().glyphs().size(), 10u);
-    EXPECT_LT(GUIPass::drawList().glyphs().size(), 20000u);
+    EXPECT_GT(GuiLayer::drawList().glyphs().size(), 10u);
+    EXPECT_LT(GuiLayer::drawList().glyphs().size(), 20000u);
+}
+
+// Under a rotated matrix quads, rims, glyphs and clips keep their own frame:
+// local pixels (the matrix's scale applied) and the rotation to the screen.
+TEST_F(DrawListTest, RotationTurnsQuadsGlyphsAndClips) {
+    const Matrix4x4 m = Matrix4x4::Translate({400, 300, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, 30)) *
+                        Matrix4x4::Scale({2, 2, 1});
+    int clicks = 0;
+    auto gui = [&] {
+        GUI::SetMatrix(m);
+        GUI::DrawTexture({10, 0, 20, 10}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 1, 3);
+        GUI::BeginGroup({0, 20, 50, 50});
+        GUI::Label({0, 0, 200, 30}, GUIContent("Turn"));
+        GUI::EndGroup();
+        if (GUI::Button({60, 0, 20, 10}, GUIContent::none, GUIStyle::none())) ++clicks;
+    };
+    Frame({}, gui);
+    const auto& commands = GuiLayer::drawList().commands();
+    ASSERT_GE(commands.size(), 2u);
+    const GuiDrawCommand& quad = commands[0];
+    ASSERT_EQ(quad.kind, GuiDrawCommand::Kind::Quad);
+    EXPECT_EQ(quad.rect, Rect(20, 0, 40, 20));
+    EXPECT_EQ(quad.borders, Vector4(2, 2, 2, 2));
+    EXPECT_EQ(quad.radii, Vector4(6, 6, 6, 6));
+    for (Vector2 corner : {Vector2(10, 0), Vector2(30, 0), Vector2(30, 10), Vector2(10, 10)}) {
+        Vector3 expected = m.MultiplyPoint3x4({corner.x, corner.y, 0});
+        Vector2 drawn = quad.toScreen.Apply(corner * 2.0f);
+        EXPECT_NEAR(drawn.x, expected.x, 1e-3f);
+        EXPECT_NEAR(drawn.y, expected.y, 1e-3f);
+    }
+    // The label's run turns with the quad, and is clipped by the group's own
+    // rotated rect, not by its bounding box.
+    const GuiDrawCommand& run = commands[1];
+    ASSERT_EQ(run.kind, GuiDrawCommand::Kind::Glyphs);
+    EXPECT_EQ(run.toScreen, quad.toScreen);
+    EXPECT_EQ(run.clip, Rect(0, 40, 100, 100));
+    Vector3 groupCorner = m.MultiplyPoint3x4({50, 70, 0});
+    Vector2 inClip = run.clipFromScreen.Apply({groupCorner.x, groupCorner.y});
+    EXPECT_NEAR(inClip.x, 100, 1e-2f);
+    EXPECT_NEAR(inClip.y, 140, 1e-2f);
+
+    // Input follows the same turn.
+    Vector3 onButton = m.MultiplyPoint3x4({70, 5, 0});
+    Frame({Pointer(EventType::MouseDown, onButton.x, onButton.y), Pointer(EventType::MouseUp, onButton.x, onButton.y)},
+          gui);
+    EXPECT_EQ(clicks, 1);
+    Vector3 offButton = m.MultiplyPoint3x4({70, 12, 0});  // inside the button's screen bounding box only
+    Frame({Pointer(EventType::MouseDown, offButton.x, offButton.y), Pointer(EventType::MouseUp, offButton.x, offButton.y)},
+          gui);
+    EXPECT_EQ(clicks, 1);
 }

@@ -10,7 +10,7 @@
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture2D.h"
-#include "engine/gui/GuiTexture.h"
+#include "engine/render/NullBackend.h"
 
 using namespace vestrel;
 
@@ -37,7 +37,7 @@ protected:
         Input::Reset();
         GuiEventQueue::Clear();
         Screen::SetSize(400, 300);
-        GUIPass::Install();
+        GuiLayer::Install();
     }
     void TearDown() override {
         GuiPass::SetHooks(nullptr, nullptr);
@@ -59,7 +59,7 @@ TEST_F(EnginePass, ClickThroughTheEngineQueueAndPass) {
     EXPECT_EQ(button->clicks, 1);
     // Each input event and the repaint come with a layout pass: six in all.
     EXPECT_EQ(button->passes, 6);
-    EXPECT_FALSE(GUIPass::drawList().empty());
+    EXPECT_FALSE(GuiLayer::drawList().empty());
     // The event queue's positions are left as the engine gave them.
     EXPECT_TRUE(GuiEventQueue::events().empty());
 
@@ -72,16 +72,9 @@ TEST_F(EnginePass, ClickThroughTheEngineQueueAndPass) {
     EXPECT_EQ(GUIUtility::hotControl, 0);
 }
 
-TEST_F(EnginePass, RendererTexturesDrawFromTheirPixels) {
+TEST_F(EnginePass, EngineTexturesAreDrawnByReference) {
     Texture2D texture(4, 2, TextureFormat::RGBA32, false);
     texture.SetPixel(0, 0, Color::red);
-    TextureRef ref = GuiTexture::From(&texture);
-    ASSERT_TRUE(ref.valid());
-    EXPECT_EQ(ref.width, 4);
-    EXPECT_EQ(ref.height, 2);
-    EXPECT_EQ(ref.rgba[0], 255);  // pixel (0, 0), the bottom row first
-    EXPECT_EQ(ref.rgba[1], 0);
-    EXPECT_TRUE(GuiTexture::From(nullptr).empty());
 
     // The white texture draws as plain white and shares a batch with text;
     // a picture gets a batch of its own.
@@ -91,10 +84,18 @@ TEST_F(EnginePass, RendererTexturesDrawFromTheirPixels) {
         GUI::Label({0, 0, 100, 20}, GUIContent("글"));
         GUI::DrawTexture({50, 0, 40, 20}, &texture, ScaleMode::ScaleToFit);
     });
-    const auto& commands = GUIPass::drawList().commands();
+    const auto& commands = GuiLayer::drawList().commands();
     ASSERT_EQ(commands.size(), 3u);
-    EXPECT_TRUE(commands[0].texture.empty());
-    EXPECT_EQ(commands[2].texture.key, &texture);
+    EXPECT_TRUE(commands[0].texture == nullptr);
+    EXPECT_EQ(commands[2].texture, &texture);
     EXPECT_EQ(commands[2].rect, Rect(50, 0, 40, 20));
-    EXPECT_EQ(GUIPass::drawList().CountBatches(), 1);
+    EXPECT_EQ(GuiLayer::drawList().CountBatches(), 1);
+
+    // The null backend counts what a screen draws, for batch runs.
+    NullBackend null;
+    null.DrawGui(GuiLayer::drawList());
+    EXPECT_EQ(null.lastGuiStats().batches, 1);
+    EXPECT_EQ(null.lastGuiStats().quads, 2);
+    EXPECT_EQ(null.lastGuiStats().glyphs, 1);
+    EXPECT_EQ(null.lastGuiStats().drawCalls, 0);
 }

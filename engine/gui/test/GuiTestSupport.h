@@ -1,10 +1,14 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/gui/GUIPass.h"
+#include "engine/core/TextInput.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GuiLayer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/gui/GUIUtility.h"
 
 namespace vestrel::test {
@@ -39,15 +43,22 @@ inline std::vector<Event> Typed(std::u32string_view text) {
 
 // Runs one frame of GUI code over the given events, the engine's way.
 inline void Frame(std::vector<Event> events, const std::function<void()>& onGUI) {
-    GUIPass::RunFrame(events, onGUI);
+    GuiLayer::RunFrame(events, onGUI);
+}
+
+// A texture of one colour, its pixels kept (the null backend never uploads).
+inline std::shared_ptr<Texture2D> SolidTexture(int width, int height, Color32 colour, bool sRGB = false) {
+    auto t = std::make_shared<Texture2D>(width, height, TextureFormat::RGBA32, false);
+    t->sRGB = sRGB;
+    t->SetPixels32(std::vector<Color32>(std::size_t(width) * height, colour));
+    t->Apply(false);
+    return t;
 }
 
 inline void ResetGui() {
-    GUIUtility::hotControl = 0;
-    GUIUtility::keyboardControl = 0;
-    GUIUtility::compositionString.clear();
-    GUIUtility::SetTextInputHandler([](bool, const Rect&) {});
-    GUIPass::SetScreenSize(800, 600);
+    TextInput::SetHandler(nullptr, nullptr);
+    GUI::ResetContext();
+    GuiLayer::SetScreenSize(800, 600);
 }
 
 }  // namespace vestrel::test

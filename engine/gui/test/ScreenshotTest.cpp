@@ -9,8 +9,10 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/GuiDraw.h"
-#include "engine/gui/GuiRenderer.h"
-#include "engine/gui/GuiTexture.h"
+#include "engine/core/Resources.h"
+#include "engine/render/GlesBackend.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 
 using namespace vestrel;
@@ -27,18 +29,36 @@ const Rect RimOnly(70, 300, 120, 50);
 const Rect ClipGroup(400, 100, 150, 40);
 const Color ButtonFill(0.20f, 0.45f, 0.85f, 1);
 const char* Lines[] = {"무대에 오신 것을 환영합니다", "Welcome to the stage!", "ステージへようこそ", "欢迎来到舞台"};
+const TextLanguage LineLanguages[] = {TextLanguage::Korean, TextLanguage::Korean, TextLanguage::Japanese,
+                                      TextLanguage::SimplifiedChinese};
+// The same ideographs in the forms of each language, side by side: 直 and 骨
+// differ in Chinese, 返 in all three.
+// Whole pixels apart, so that equal forms would draw equal pixels.
+const Rect FormCells[] = {{196, 300, 64, 40}, {264, 300, 64, 40}, {332, 300, 64, 40}};
+const TextLanguage FormLanguages[] = {TextLanguage::Korean, TextLanguage::Japanese, TextLanguage::SimplifiedChinese};
 
 void DrawPanel() {
     GUI::SetMatrix(Matrix4x4::Scale({Scale, Scale, 1}));
-    GUI::DrawTexture(Panel, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0.9f, 0.72f, 0.36f), 0, 22);
-    GUI::DrawTexture(Panel, TextureRef(), ScaleMode::StretchToFill, true, 0, Color(1, 0.92f, 0.76f, 0.84f), 1.8f, 22);
+    GUI::DrawTexture(Panel, nullptr, ScaleMode::StretchToFill, true, 0, Color(1, 0.9f, 0.72f, 0.36f), 0, 22);
+    GUI::DrawTexture(Panel, nullptr, ScaleMode::StretchToFill, true, 0, Color(1, 0.92f, 0.76f, 0.84f), 1.8f, 22);
 
     GUIStyle text;
     text.fontSize = 24;
     text.alignment = TextAnchor::MiddleLeft;
     text.clipping = TextClipping::Clip;
     text.normal.textColor = Color::white;
-    for (int i = 0; i < 4; ++i) GUI::Label({70, 100 + 50.0f * i, 500, 40}, GUIContent(Lines[i]), text);
+    for (int i = 0; i < 4; ++i) {
+        text.language = LineLanguages[i];
+        GUI::Label({70, 100 + 50.0f * i, 500, 40}, GUIContent(Lines[i]), text);
+    }
+    text.language.reset();
+    GUIStyle forms = text;
+    forms.fontSize = 20;
+    for (int i = 0; i < 3; ++i) {
+        GUI::language = FormLanguages[i];
+        GUI::Label(FormCells[i], GUIContent("直骨返"), forms);
+    }
+    GUI::language = TextLanguage::Korean;
 
     GUI::BeginGroup(ClipGroup);
     GUI::Label({0, 0, 400, 40}, GUIContent("Clipped at the group edge"), text);
@@ -49,15 +69,15 @@ void DrawPanel() {
     small.fontStyle = FontStyle::Italic;
     GUI::Label({70, 60, 300, 30}, GUIContent("No glyph: \xF4\x8F\xBF\xBD — italic"), small);
 
-    GUI::DrawTexture(Button, TextureRef(), ScaleMode::StretchToFill, true, 0, ButtonFill, 0, 14);
-    GUI::DrawTexture(Button, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::white, 2, 14);
+    GUI::DrawTexture(Button, nullptr, ScaleMode::StretchToFill, true, 0, ButtonFill, 0, 14);
+    GUI::DrawTexture(Button, nullptr, ScaleMode::StretchToFill, true, 0, Color::white, 2, 14);
     GUIStyle label = text;
     label.fontSize = 20;
     label.fontStyle = FontStyle::Bold;
     label.alignment = TextAnchor::MiddleCenter;
     GUI::Label(Button, GUIContent("시작 Start"), label);
 
-    GUI::DrawTexture(RimOnly, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::red, Vector4(3, 3, 3, 3),
+    GUI::DrawTexture(RimOnly, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, Vector4(3, 3, 3, 3),
                      Vector4(12, 12, 12, 12));
 }
 
@@ -85,24 +105,34 @@ void ExpectColour(const std::uint8_t* p, Color c, int tolerance, const char* wha
     EXPECT_NEAR(p[2], c.b * 255, tolerance) << what;
 }
 
+// The render backend on the test's context, drawing the GUI into the window's
+// framebuffer as a frame does.
+std::unique_ptr<GlesBackend> Backend(int width, int height) {
+    const char* assets = std::getenv("VESTREL_ASSETS");
+    Resources::SetRoots({assets ? assets : VESTREL_SOURCE_DIR "/assets"});
+    auto backend = GlesBackend::Create();
+    if (backend) backend->SetScreenSize(width, height);
+    return backend;
+}
+
 }  // namespace
 
 TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
     GlTestContext gl(Width, Height);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
-    GUIPass::SetScreenSize(Width, Height);
+    GuiLayer::SetScreenSize(Width, Height);
     Frame({}, DrawPanel);
-    const DrawList& list = GUIPass::drawList();
+    const GuiDrawList& list = GuiLayer::drawList();
     EXPECT_LE(list.CountBatches(), 2);
 
-    GuiRenderer renderer;
-    ASSERT_TRUE(renderer.Init());
+    auto backend = Backend(Width, Height);
+    ASSERT_TRUE(backend);
     const Color background(0.10f, 0.12f, 0.18f);
-    gl.Clear(background.r, background.g, background.b);
-    renderer.Render(list, GuiDraw::atlas(), Width, Height);
-    EXPECT_EQ(renderer.lastDrawCalls(), list.CountBatches());
-    Pixels px{gl.Read()};
+    gl.Clear(background.r, background.g, background.b, true);
+    backend->DrawGui(GuiLayer::drawList());
+    EXPECT_EQ(backend->lastGuiStats().drawCalls, list.CountBatches());
+    Pixels px{gl.Read(true)};
     EXPECT_TRUE(GlTestContext::KeepPng("gui-panel.png", px.rgba, Width, Height));
 
     // Outside the panel: the clear colour.
@@ -126,6 +156,19 @@ TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
     EXPECT_LT(edge[1], 60);
     ExpectColour(px.At(RimOnly.x + 60, RimOnly.y + 25), panel, 3, "inside the rim");
 
+    // The ideographs differ between the languages' forms: no two cells alike.
+    auto cell = [&](int i) {
+        std::vector<bool> bits;
+        for (int y = int(FormCells[i].y * Scale); y < int(FormCells[i].yMax() * Scale); ++y)
+            for (int x = int(FormCells[i].x * Scale); x < int(FormCells[i].xMax() * Scale); ++x)
+                bits.push_back(px.rgba[(std::size_t(y) * Width + x) * 4] > 160);
+        return bits;
+    };
+    EXPECT_GT(px.Bright(FormCells[0]), 100);
+    EXPECT_NE(cell(0), cell(1)) << "Korean and Japanese forms";
+    EXPECT_NE(cell(1), cell(2)) << "Japanese and Chinese forms";
+    EXPECT_NE(cell(0), cell(2)) << "Korean and Chinese forms";
+
     // Each language line draws glyphs, and nothing past its own text.
     for (int i = 0; i < 4; ++i) {
         Rect line(70, 100 + 50.0f * i, 320, 40);
@@ -135,30 +178,34 @@ TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
     // The clipped label draws inside its group and not a pixel beyond it.
     EXPECT_GT(px.Bright(ClipGroup), 100);
     EXPECT_EQ(px.Bright({ClipGroup.xMax() + 1, ClipGroup.y, 40, ClipGroup.height}), 0);
-    renderer.Release();
 }
 
 TEST(Screenshot, DepthAndTexturesBatch) {
     GlTestContext gl(64, 64);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
-    GUIPass::SetScreenSize(64, 64);
+    GuiLayer::SetScreenSize(64, 64);
     // A 2 x 2 texture, rows bottom first: bottom red, green; top blue, white.
-    static const std::uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    TextureRef checker{pixels, 2, 2, 0, pixels, 1};
+    Texture2D checkerTexture(2, 2, TextureFormat::RGBA32, false);
+    checkerTexture.sRGB = false;
+    checkerTexture.SetFilterMode(FilterMode::Point);
+    checkerTexture.SetWrapMode(TextureWrapMode::Clamp);
+    checkerTexture.SetPixels32({{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}});
+    checkerTexture.Apply(false);
+    const Texture* checker = &checkerTexture;
     Frame({}, [&] {
         GUI::depth = -1;  // drawn first in code, on top in the picture
-        GUI::DrawTexture({0, 0, 32, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::black, 0, 0);
+        GUI::DrawTexture({0, 0, 32, 32}, nullptr, ScaleMode::StretchToFill, true, 0, Color::black, 0, 0);
         GUI::depth = 0;
         GUI::DrawTexture({0, 0, 64, 64}, checker);
         // Mirrored horizontally through the texture coordinates.
         GUI::DrawTextureWithTexCoords({32, 32, 32, 32}, checker, Rect(1, 0, -1, 1));
     });
-    GuiRenderer renderer;
-    ASSERT_TRUE(renderer.Init());
-    gl.Clear(0, 0, 0);
-    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 64, 64);
-    auto px = gl.Read();
+    auto backend = Backend(64, 64);
+    ASSERT_TRUE(backend);
+    gl.Clear(0, 0, 0, true);
+    backend->DrawGui(GuiLayer::drawList());
+    auto px = gl.Read(true);
     auto at = [&](int x, int y) { return &px[(std::size_t(y) * 64 + x) * 4]; };
     EXPECT_LT(at(8, 8)[0] + at(8, 8)[1] + at(8, 8)[2], 10) << "the lower depth covers the texture";
     EXPECT_GT(at(56, 8)[0], 200);   // top right of the texture: white
@@ -166,86 +213,69 @@ TEST(Screenshot, DepthAndTexturesBatch) {
     EXPECT_LT(at(8, 56)[1], 60);
     EXPECT_GT(at(56, 56)[0], 200);  // the mirrored copy shows red at its bottom right
     EXPECT_LT(at(56, 56)[1], 60);
-    renderer.Release();
 }
 
 TEST(Screenshot, FrameRenderStepDrawsTheLastRepaint) {
     GlTestContext gl(32, 32);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
-    GUIPass::SetScreenSize(32, 32);
-    Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, TextureRef(), ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
+    GuiLayer::SetScreenSize(32, 32);
+    Frame({}, [] { GUI::DrawTexture({0, 0, 16, 32}, nullptr, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0); });
     Screen::SetSize(32, 32);
+    auto backend = Backend(32, 32);
+    ASSERT_TRUE(backend);
+    Graphics::SetBackend(std::move(backend));
     gl.Clear(0, 0, 0, true);
     gl.Clear(0, 0, 0);  // a camera's target left bound: the GUI still goes to the window
-    GUIPass::DrawToCurrentContext();
+    GuiLayer::Draw();
+    EXPECT_EQ(Graphics::backend()->lastGuiStats().drawCalls, 1);
+    Graphics::SetBackend(nullptr);
     auto px = gl.Read(true);
     Screen::Reset();
     EXPECT_GT(px[(16 * 32 + 4) * 4 + 1], 250);   // left half green
     EXPECT_LT(px[(16 * 32 + 28) * 4 + 1], 5);    // right half untouched
 }
 
-TEST(Screenshot, SrgbTexturesKeepTheirDisplayValues) {
-    GlTestContext gl(16, 16);
+// The GUI blends in display values: textures that sample as linear light
+// (sRGB pictures, render textures) are encoded back, data textures are not.
+TEST(Screenshot, TexturesAndRenderTexturesKeepTheirDisplayValues) {
+    GlTestContext gl(24, 16);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
-    GUIPass::SetScreenSize(16, 16);
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const std::uint8_t grey[4] = {128, 128, 128, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    TextureRef decoded{&name, 1, 1, name, nullptr, 1, true};
-    TextureRef raw = decoded;
-    raw.srgbSampled = false;
+    GuiLayer::SetScreenSize(24, 16);
+    auto backend = Backend(24, 16);
+    ASSERT_TRUE(backend);
+    auto decoded = SolidTexture(1, 1, Color32(128, 128, 128, 255), true);
+    auto raw = SolidTexture(1, 1, Color32(128, 128, 128, 255), false);
+    // A render texture filled with that grey, as a camera would leave it.
+    RenderTexture target(4, 4, 0);
+    GLuint name = backend->TextureName(target), fbo = 0;  // preparing it binds the window's framebuffer
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    glViewport(0, 0, 4, 4);
+    glClearColor(0.2158f, 0.2158f, 0.2158f, 1);  // linear light of display grey 128
+    glClear(GL_COLOR_BUFFER_BIT);
     Frame({}, [&] {
-        GUI::DrawTexture({0, 0, 8, 16}, decoded);
-        GUI::DrawTexture({8, 0, 8, 16}, raw);
+        GUI::DrawTexture({0, 0, 8, 16}, decoded.get());
+        GUI::DrawTexture({8, 0, 8, 16}, raw.get());
+        GUI::DrawTexture({16, 0, 8, 16}, &target);
     });
-    GuiRenderer renderer;
-    ASSERT_TRUE(renderer.Init());
-    gl.Clear(0, 0, 0);
-    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 16, 16);
-    auto px = gl.Read();
-    EXPECT_NEAR(px[(8 * 16 + 2) * 4], 128, 2);   // encoded back to what the picture holds
-    EXPECT_NEAR(px[(8 * 16 + 12) * 4], 55, 3);   // the linear sample, had it not been
-    renderer.Release();
-    glDeleteTextures(1, &name);
-}
-
-// The GUI's upload of a texture's pixels belongs to that texture: another one
-// made later at the same address, at the same version, is uploaded afresh.
-TEST(Screenshot, ATextureInAFreedOnesPlaceShowsItsOwnPixels) {
-    GlTestContext gl(8, 8);
-    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
-    ResetGui();
-    GUIPass::SetScreenSize(8, 8);
-    GuiRenderer renderer;
-    ASSERT_TRUE(renderer.Init());
-    alignas(Texture2D) unsigned char storage[sizeof(Texture2D)];
-    auto drawn = [&](Color colour) {
-        auto* texture = new (storage) Texture2D(1, 1, TextureFormat::RGBA32, false);
-        texture->SetPixel(0, 0, colour);
-        texture->Apply(false, false);
-        Frame({}, [&] { GUI::DrawTexture({0, 0, 8, 8}, texture); });
-        gl.Clear(0, 0, 0);
-        renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 8, 8);
-        auto px = gl.Read();
-        texture->~Texture2D();
-        return std::vector<int>{px[(4 * 8 + 4) * 4], px[(4 * 8 + 4) * 4 + 1]};
-    };
-    EXPECT_EQ(drawn(Color::red), (std::vector<int>{255, 0}));
-    EXPECT_EQ(drawn(Color::green), (std::vector<int>{0, 255}));
-    renderer.Release();
+    gl.Clear(0, 0, 0, true);
+    backend->DrawGui(GuiLayer::drawList());
+    auto px = gl.Read(true);
+    EXPECT_NEAR(px[(8 * 24 + 2) * 4], 128, 2);   // encoded back to what the picture holds
+    EXPECT_NEAR(px[(8 * 24 + 12) * 4], 128, 2);  // taken as it is
+    EXPECT_NEAR(px[(8 * 24 + 20) * 4], 128, 3);  // the render texture, like a picture
+    EXPECT_EQ(backend->lastGuiStats().batches, 3);
+    glDeleteFramebuffers(1, &fbo);
 }
 
 TEST(Screenshot, DefaultSkinControls) {
     GlTestContext gl(420, 260);
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
-    GUIPass::SetScreenSize(420, 260);
+    GuiLayer::SetScreenSize(420, 260);
     std::string text = "이름 Name 名前";
     bool toggle = true;
     Vector2 scroll;
@@ -261,11 +291,11 @@ TEST(Screenshot, DefaultSkinControls) {
     // Focus the field and select the last word, so caret and selection show.
     Frame({Pointer(EventType::MouseDown, 260, 99), Pointer(EventType::MouseUp, 260, 99)}, gui);
     Frame({Key(KeyCode::LeftArrow, EventModifiers::Shift), Key(KeyCode::LeftArrow, EventModifiers::Shift)}, gui);
-    GuiRenderer renderer;
-    ASSERT_TRUE(renderer.Init());
-    gl.Clear(0.2f, 0.22f, 0.26f);
-    renderer.Render(GUIPass::drawList(), GuiDraw::atlas(), 420, 260);
-    auto px = gl.Read();
+    auto backend = Backend(420, 260);
+    ASSERT_TRUE(backend);
+    gl.Clear(0.2f, 0.22f, 0.26f, true);
+    backend->DrawGui(GuiLayer::drawList());
+    auto px = gl.Read(true);
     EXPECT_TRUE(GlTestContext::KeepPng("gui-controls.png", px, 420, 260));
     // The selection's blue lies over the end of the field's text.
     int blue = 0;
@@ -274,5 +304,41 @@ TEST(Screenshot, DefaultSkinControls) {
         if (p[2] > p[0] + 60) ++blue;
     }
     EXPECT_GT(blue, 10);
-    renderer.Release();
+}
+
+// A rotated rect and a rotated group's clip draw turned, not as their
+// bounding boxes.
+TEST(Screenshot, RotatedRectsAndClips) {
+    GlTestContext gl(100, 100);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GuiLayer::SetScreenSize(100, 100);
+    auto backend = Backend(100, 100);
+    ASSERT_TRUE(backend);
+    auto turned = [](Vector2 centre) {
+        return Matrix4x4::Translate({centre.x, centre.y, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, 45));
+    };
+    Frame({}, [&] {
+        GUI::SetMatrix(turned({25, 50}));
+        GUI::DrawTexture({-15, -15, 30, 30}, nullptr, ScaleMode::StretchToFill, true, 0, Color::red, 0, 0);
+        GUI::SetMatrix(turned({75, 50}));
+        GUI::BeginGroup({-15, -15, 30, 30});
+        GUI::DrawTexture({-50, -50, 200, 200}, nullptr, ScaleMode::StretchToFill, true, 0, Color::green, 0, 0);
+        GUI::EndGroup();
+    });
+    gl.Clear(0, 0, 0, true);
+    backend->DrawGui(GuiLayer::drawList());
+    auto px = gl.Read(true);
+    auto at = [&](int x, int y) { return &px[(std::size_t(y) * 100 + x) * 4]; };
+    // The diamond reaches 21 pixels from its centre along the axes ...
+    EXPECT_GT(at(25, 50)[0], 250);
+    EXPECT_GT(at(25 + 19, 50)[0], 250);
+    EXPECT_GT(at(25, 50 - 19)[0], 250);
+    // ... and leaves the corners of its bounding box empty.
+    EXPECT_LT(at(25 + 14, 50 - 14)[0], 5);
+    EXPECT_GT(at(75, 50)[1], 250);
+    EXPECT_GT(at(75 + 19, 50)[1], 250);
+    EXPECT_LT(at(75 + 14, 50 + 14)[1], 5);
+    EXPECT_LT(at(75 - 14, 50 - 14)[1], 5);
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-rotated.png", px, 100, 100));
 }

@@ -3,9 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Random.h"
 #include "engine/gui/Font.h"
-#include "engine/gui/GposKerning.h"
 #include "engine/gui/FontAtlas.h"
 #include "engine/gui/GUIStyle.h"
 #include "engine/gui/TextLayout.h"
@@ -15,12 +13,14 @@ using namespace vestrel;
 
 namespace {
 
-TextBlock Lay(const std::string& text, float size = 20, float wrap = 0, bool bold = false) {
+TextBlock Lay(const std::string& text, float size = 20, float wrap = 0, bool bold = false,
+              TextLanguage language = TextLanguage::Korean) {
     TextBlock block;
     TextSettings s;
     s.size = size;
     s.wrapWidth = wrap;
     s.bold = bold;
+    s.language = language;
     TextLayout::Layout(Font::Default(), text, s, block);
     return block;
 }
@@ -68,14 +68,35 @@ TEST(Text, SizesOfTheFourLanguages) {
     EXPECT_GT(Lay("Bold", 20, 0, true).width, Lay("Bold", 20).width);
 }
 
-TEST(Text, KerningTightensLatinPairs) {
+TEST(Text, ShapingKernsLatinPairs) {
     Font& font = Font::Default();
     GlyphRef a = font.Resolve('A', false), v = font.Resolve('V', false);
-    float kern = font.Kerning(a, v, 100);
-    EXPECT_LT(kern, -1.0f);
-    EXPECT_NEAR(Lay("AV", 100).width, font.Advance(a, 100) + font.Advance(v, 100) + kern, 0.01f);
-    // No kerning between faces or with a missing glyph.
-    EXPECT_EQ(font.Kerning(a, GlyphRef{}, 100), 0);
+    float plain = font.Advance(a, 100) + font.Advance(v, 100);
+    EXPECT_LT(Lay("AV", 100).width, plain - 1.0f);
+    EXPECT_GT(Lay("A V", 100).width, plain);
+    // Positions still map back to the characters, for carets and wrapping.
+    TextBlock b = Lay("AVA", 100);
+    ASSERT_EQ(b.glyphs.size(), 3u);
+    EXPECT_EQ(b.glyphs[1].byteOffset, 1);
+    EXPECT_EQ(b.glyphs[2].ch, U'A');
+}
+
+// The three languages share ideographs but draw some in forms of their own:
+// the text's language chooses the face of the CJK collection.
+TEST(Text, LanguageChoosesTheIdeographForms) {
+    Font& font = Font::Default();
+    auto glyph = [&](char32_t ch, TextLanguage language) { return font.Resolve(ch, false, language).glyph; };
+    for (char32_t ch : {U'直', U'骨'}) {
+        EXPECT_NE(glyph(ch, TextLanguage::Japanese), glyph(ch, TextLanguage::SimplifiedChinese)) << int(ch);
+        EXPECT_NE(glyph(ch, TextLanguage::Korean), glyph(ch, TextLanguage::SimplifiedChinese)) << int(ch);
+    }
+    // Hangul is there whatever the language.
+    EXPECT_FALSE(font.Resolve(U'무', false, TextLanguage::Japanese).missing());
+    TextBlock ja = Lay("直骨", 20, 0, false, TextLanguage::Japanese);
+    TextBlock zh = Lay("直骨", 20, 0, false, TextLanguage::SimplifiedChinese);
+    ASSERT_EQ(ja.glyphs.size(), 2u);
+    ASSERT_EQ(zh.glyphs.size(), 2u);
+    EXPECT_NE(ja.glyphs[0].ref.glyph, zh.glyphs[0].ref.glyph);
 }
 
 TEST(Text, WrapBreaksLatinAtSpacesAndCjkBetweenCharacters) {
@@ -206,26 +227,3 @@ TEST(Text, Utf8RoundTripAndStepping) {
     EXPECT_EQ(Utf8::Prefix(s, 2), 3u);
 }
 
-TEST(Text, KerningTableReaderSurvivesDamagedTables) {
-    // A font file is outside input: a cut or scrambled table must read as
-    // "no kerning" for the pairs it cannot reach, never past its end.
-    std::vector<std::uint8_t> table;
-    Font& font = Font::Default();
-    GlyphRef a = font.Resolve('A', false), v = font.Resolve('V', false);
-    Random random(7);
-    for (int round = 0; round < 40; ++round) {
-        table.assign(10 + random.Range(0, 4000), 0);
-        for (auto& b : table) b = std::uint8_t(random.Range(0, 256));
-        if (round % 2) {
-            // A plausible header pointing at garbage.
-            table[4] = 0, table[5] = 0, table[6] = 0, table[7] = 10, table[8] = 0, table[9] = 20;
-        }
-        GposKerning kerning;
-        kerning.Load(table);
-        for (std::uint32_t g = 0; g < 50; ++g) (void)kerning.Adjustment(g, g * 7 + 1);
-        (void)kerning.Adjustment(a.glyph, v.glyph);
-    }
-    GposKerning empty;
-    empty.Load({});
-    EXPECT_EQ(empty.Adjustment(a.glyph, v.glyph), 0);
-}

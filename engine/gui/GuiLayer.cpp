@@ -1,7 +1,4 @@
-#include "engine/gui/GUIPass.h"
-
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/gui/GuiLayer.h"
 
 #include <memory>
 
@@ -12,19 +9,17 @@
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
-#include "engine/gui/GuiRenderer.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderBackend.h"
 
 namespace vestrel {
 
 namespace {
-int width = 0, height = 0;
-bool followScreen = false;
-// Repaints built without a position (tests) hover where the pointer was last.
-Vector2 lastPointer{-1e7f, -1e7f};
+GuiContext& C() { return GuiContext::Current(); }
 
 Rect ScreenClip() {
-    int w = width, h = height;
-    if (followScreen) {
+    int w = C().screenWidth, h = C().screenHeight;
+    if (C().followScreen) {
         w = Screen::width();
         h = Screen::height();
     }
@@ -38,64 +33,38 @@ bool IsPointer(EventType t) {
 }
 }  // namespace
 
-void GUIPass::Install() {
+void GuiLayer::Install() {
     static bool installed = false;
-    followScreen = true;
+    C().followScreen = true;
     GuiPass::SetHooks([](Event& e) { BeginEvent(e); }, [](Event& e) { EndEvent(e); });
     if (installed) return;
     installed = true;
-    GUIUtility::WatchComposition();
-    FrameHooks::AddRender([] { DrawToCurrentContext(); });
+    // Over the scene, whatever order the steps were installed in.
+    FrameHooks::Add(FramePhase::Overlay, [] { Draw(); });
 }
 
-void GUIPass::DrawToCurrentContext() {
-    // Batch runs have no GL context: the list is recorded and left undrawn.
-    // The renderer is never destroyed: its GL objects go with their context,
-    // and at exit that context is already gone, so deleting them would call
-    // GL with nothing current.
-    static GuiRenderer* renderer = nullptr;
-    static SDL_GLContext rendererContext = nullptr;
-    static bool failed = false;
-    SDL_GLContext context = SDL_GL_GetCurrentContext();
-    if (!context || failed) return;
-    if (renderer && rendererContext != context) renderer = nullptr;  // a new context cannot use the old one's objects
-    if (!renderer) {
-        auto* fresh = new GuiRenderer();
-        if (!fresh->Init()) {
-            Log::Error("GUI: no GLES 3 program; the GUI is not drawn");
-            failed = true;
-            delete fresh;  // it made no GL objects
-            return;
-        }
-        renderer = fresh;
-        rendererContext = context;
-    }
-    // The GUI goes on the screen, whatever target the last camera drew into.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    int w = Screen::width(), h = Screen::height();
-    renderer->Render(drawList(), GuiDraw::atlas(), w, h);
+void GuiLayer::Draw() {
+    if (RenderBackend* backend = Graphics::backend()) backend->DrawGui(drawList());
 }
 
-void GUIPass::SetScreenSize(int w, int h) {
-    followScreen = false;
-    width = w > 0 ? w : 0;
-    height = h > 0 ? h : 0;
+void GuiLayer::SetScreenSize(int w, int h) {
+    C().followScreen = false;
+    C().screenWidth = w > 0 ? w : 0;
+    C().screenHeight = h > 0 ? h : 0;
 }
 
-DrawList& GUIPass::drawList() {
-    static DrawList list;
-    return list;
-}
+GuiDrawList& GuiLayer::drawList() { return C().drawList; }
 
-void GUIPass::BeginEvent(Event& event) {
+void GuiLayer::BeginEvent(Event& event) {
     event.rawType = event.type;
     if (event.type == EventType::Layout) GUIUtility::TakeComposition();
-    if (IsPointer(event.type)) lastPointer = event.mousePosition;
+    if (IsPointer(event.type)) C().lastPointer = event.mousePosition;
     GUIUtility::ResetControlIDs();
     GuiDraw::ResetClips(ScreenClip());
     if (event.type == EventType::Repaint) {
         GuiDraw::atlas().BeginFrame();
         drawList().Clear();
+        drawList().SetAtlas(&GuiDraw::atlas().pages(), GuiDraw::atlas().generation());
         GuiDraw::SetTarget(&drawList());
         GUI::BeginRepaint();
     } else {
@@ -105,7 +74,7 @@ void GUIPass::BeginEvent(Event& event) {
     GUI::ResetState();
 }
 
-void GUIPass::EndEvent(Event& event) {
+void GuiLayer::EndEvent(Event& event) {
     if (GuiDraw::groupDepth() > 0) {
         Log::Warning("GUI: a group or scroll view was left open; closed at the end of the pass");
         GuiDraw::ResetClips(ScreenClip());
@@ -123,7 +92,7 @@ void GUIPass::EndEvent(Event& event) {
     GuiDraw::RestoreEvent();
 }
 
-void GUIPass::RunEvent(Event& event, const std::function<void()>& onGUI) {
+void GuiLayer::RunEvent(Event& event, const std::function<void()>& onGUI) {
     Event* outer = Event::current;
     Event::current = &event;
     BeginEvent(event);
@@ -132,10 +101,10 @@ void GUIPass::RunEvent(Event& event, const std::function<void()>& onGUI) {
     Event::current = outer;
 }
 
-void GUIPass::RunFrame(std::vector<Event>& input, const std::function<void()>& onGUI) {
+void GuiLayer::RunFrame(std::vector<Event>& input, const std::function<void()>& onGUI) {
     Event repaint;
     repaint.type = EventType::Repaint;
-    repaint.mousePosition = lastPointer;
+    repaint.mousePosition = C().lastPointer;
     for (Event& e : input) {
         if (IsPointer(e.type)) repaint.mousePosition = e.mousePosition;
     }

@@ -3,22 +3,23 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "engine/gui/DrawList.h"
+#include "engine/render/GuiDrawList.h"
 
 namespace vestrel {
 
-// The GUI layer's part of the engine's GUI pass (engine/core GuiPass): before
-// each event it starts counting control ids, resets the GUI state and, for a
+// The GUI's part of the engine's GUI pass (engine/core GuiPass): before each
+// event it starts counting control ids, resets the GUI state and, for a
 // repaint, starts recording; after it, it closes what was left open, ends a
-// press whose control went away, and sorts the recorded draw list.
-class GUIPass {
+// press whose control went away, and sorts the recorded draw list. The
+// render backend draws the list.
+class GuiLayer {
 public:
-    // Hooks these into the engine's GUI pass, and the drawing of the list into
-    // the frame's render step; call once at start-up, after the renderer has
-    // added its own step, so the GUI draws over the scene.
+    // Hooks these into the engine's GUI pass, and the drawing of the list
+    // into the frame's render step; call once at start-up, after the renderer
+    // has added its own step, so the GUI draws over the scene.
     static void Install();
-    // Draws the last recorded list into the current GLES 3 context, if any.
-    static void DrawToCurrentContext();
+    // Hands the last recorded list to the current render backend, if any.
+    static void Draw();
 
     // Pixel size of the screen: the outermost clip of the draw list. Install
     // makes the pass follow Screen's size.
@@ -34,7 +35,7 @@ public:
     static void RunEvent(Event& event, const std::function<void()>& onGUI);
 
     // What the last repaint recorded, sorted by depth.
-    static DrawList& drawList();
+    static GuiDrawList& drawList();
 };
 
 }  // namespace vestrel

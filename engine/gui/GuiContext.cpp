@@ -1,0 +1,7 @@
+#include "engine/gui/GuiContext.h"
+
+namespace vestrel {
+
+GuiContext currentGuiContext;
+
+}  // namespace vestrel

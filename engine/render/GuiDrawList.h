@@ -1,0 +1,111 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Rect.h"
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector4.h"
+
+namespace vestrel {
+
+class Texture;
+
+// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct GuiAffine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vector2 Apply(Vector2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    bool IsIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && tx == 0 && ty == 0; }
+    bool operator==(const GuiAffine&) const = default;
+};
+
+// One glyph quad in its command's local pixels, with its atlas rectangle in atlas pixels.
+struct GuiGlyphQuad {
+    float x, y, width, height;
+    int atlasX, atlasY, atlasWidth, atlasHeight;
+};
+
+// One coverage texture of the GUI's glyph atlas, 8 bits per pixel, rows top first.
+struct GuiAtlasPage {
+    static constexpr int Size = 1024;
+    std::vector<std::uint8_t> pixels;
+    // Rows changed since the backend last uploaded the page: [dirtyMin, dirtyMax).
+    int dirtyMin = 0, dirtyMax = 0;
+    int version = 0;  // bumped on every change, so a backend can tell pages apart
+    struct Shelf { int y, height, x; };
+    std::vector<Shelf> shelves;
+    int nextShelfY = 0;
+};
+
+// What a GUI repaint records, for the render backend to draw in order. Rects
+// and glyphs are in the command's local pixels; toScreen places them on the
+// screen (y down), so a rotated GUI matrix rotates quads, rims and glyphs
+// alike. Every rect is a signed-distance rounded rectangle: zero radii give a
+// plain quad, zero border widths a filled one, and a rim otherwise; edges are
+// anti-aliased over one pixel. The clip is a rect in its own frame
+// (clipFromScreen maps screen pixels into it), so rotated groups clip along
+// their own edges; clips are per command and do not split batches.
+struct GuiDrawCommand {
+    enum class Kind : std::uint8_t { Quad, Glyphs };
+    Kind kind = Kind::Quad;
+    Rect rect;
+    Rect uv{0, 0, 1, 1};  // texture coordinates of the rect's bottom-left corner and size (v up)
+    Color color = Color::white;
+    Vector4 radii;    // top-left, top-right, bottom-right, bottom-left, in pixels
+    Vector4 borders;  // left, top, right, bottom, in pixels
+    // Null draws plain white. The GUI holds no reference: the texture must
+    // outlive the frame that drew it, as any texture a renderer draws.
+    Texture* texture = nullptr;
+    bool alphaBlend = true;  // false: the texture's own alpha is ignored
+    int atlasPage = -1;      // glyph runs
+    int firstGlyph = 0, glyphCount = 0;
+    GuiAffine toScreen;
+    Rect clip;
+    GuiAffine clipFromScreen;
+    int depth = 0;
+};
+
+class GuiDrawList {
+public:
+    void Clear();
+    void AddQuad(const GuiDrawCommand& quad);
+    // Starts a glyph run; AddGlyph appends to the run opened last.
+    void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
+                       const GuiAffine& clipFromScreen, int depth);
+    void AddGlyph(const GuiGlyphQuad& glyph);
+    // Stable order from the highest depth to the lowest: lower depth draws on top.
+    void SortByDepth();
+
+    const std::vector<GuiDrawCommand>& commands() const { return commands_; }
+    const std::vector<GuiGlyphQuad>& glyphs() const { return glyphs_; }
+    bool empty() const { return commands_.empty(); }
+
+    // The glyph atlas the runs refer to by page; the backend uploads the
+    // changed rows and marks them clean. generation changes when the atlas
+    // starts over, so every page is uploaded afresh.
+    void SetAtlas(std::vector<GuiAtlasPage>* pages, int generation) {
+        atlasPages_ = pages;
+        atlasGeneration_ = generation;
+    }
+    std::vector<GuiAtlasPage>* atlasPages() const { return atlasPages_; }
+    int atlasGeneration() const { return atlasGeneration_; }
+
+    // Runs of commands a backend draws with one call: it binds one texture
+    // and one atlas page at a time, and white quads need neither.
+    struct Batch {
+        int firstCommand = 0, commandCount = 0;
+        Texture* texture = nullptr;
+        int atlasPage = -1;
+    };
+    std::vector<Batch> PlanBatches() const;
+    int CountBatches() const { return int(PlanBatches().size()); }
+    int CountQuads() const;
+
+private:
+    std::vector<GuiDrawCommand> commands_;
+    std::vector<GuiGlyphQuad> glyphs_;
+    std::vector<GuiAtlasPage>* atlasPages_ = nullptr;
+    int atlasGeneration_ = 0;
+};
+
+}  // namespace vestrel
