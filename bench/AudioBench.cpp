@@ -8,9 +8,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "tools/audiogen/OggVorbisWriter.h"
-#include "tools/audiogen/Synth.h"
-#include "tools/audiogen/WavWriter.h"
+#include "engine/audio/testkit/OggVorbisWriter.h"
+#include "engine/audio/testkit/Synth.h"
+#include "engine/audio/testkit/WavWriter.h"
 
 using namespace vestrel;
 

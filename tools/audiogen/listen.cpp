@@ -14,7 +14,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
-#include "tools/audiogen/WavWriter.h"
+#include "engine/audio/testkit/WavWriter.h"
 
 using namespace vestrel;
 
