@@ -12,9 +12,9 @@ using E = EffectSynth;
 
 LoopBuffer Buffer(double seconds) { return LoopBuffer(std::lround(seconds * Rate), Rate, false); }
 
-// Effects are levelled by peak, not loudness: a tap and a fanfare are both
-// played at the volumes the game gives them, so both should use the full range.
-PcmClip Finish(LoopBuffer& b, double peak = 0.85) {
+// Effects are levelled by peak, not loudness: the game gives each its volume.
+// The peaks leave room, as a burst layers three stings, a voice and the music's crash.
+PcmClip Finish(LoopBuffer& b, double peak = 0.6) {
     double top = 1e-9;
     for (long i = 0; i < b.frames(); ++i) top = std::max(top, double(std::fabs(b.left[i])));
     double gain = peak / top;
@@ -32,7 +32,7 @@ PcmClip Step(double thudHz, double scuffHz, double scuffGain, double length, uns
     auto b = Buffer(length);
     E::Thump(b, 0, thudHz * 1.6, thudHz, 0.08, 0.8);
     E::NoiseSweep(b, 0, length * 0.8, scuffHz, scuffHz * 0.6, scuffGain, 0, seed);
-    return Finish(b, 0.8);
+    return Finish(b, 0.6);
 }
 
 PcmClip FootstepA() { return Step(95, 1400, 0.5, 0.16, 1); }
@@ -75,7 +75,7 @@ PcmClip CameraWhoosh() {
     auto b = Buffer(0.55);
     E::NoiseSweep(b, 0, 0.28, 400, 2400, 0.7, 1, 11);
     E::NoiseSweep(b, 0.22, 0.33, 2400, 500, 0.5, 1, 12);
-    return Finish(b, 0.7);
+    return Finish(b, 0.55);
 }
 
 // Freewheel ticks as the wheel passes, and a bell's two rings.
@@ -98,7 +98,7 @@ PcmClip Warning() {
         E::Tone(b, k * 0.3, 988, 0.13, Wave::Square, 0.35, 1.0);
         E::Tone(b, k * 0.3 + 0.14, 740, 0.13, Wave::Square, 0.35, 1.0);
     }
-    return Finish(b, 0.7);
+    return Finish(b, 0.55);
 }
 
 PcmClip Stumble() {
@@ -153,42 +153,42 @@ PcmClip Defeat() {
     for (int k = 0; k < 3; ++k) Fanfare(b, k * 0.32, notes[k], 0.3, 0.45);
     E::Glide(b, 0.96, MidiHz(64), MidiHz(58), 0.9, Wave::Square, 0.3);
     E::Glide(b, 0.96, MidiHz(52), MidiHz(46), 0.9, Wave::Triangle, 0.3);
-    return Finish(b, 0.75);
+    return Finish(b, 0.55);
 }
 
 PcmClip UiTap() {
     auto b = Buffer(0.07);
     E::Tone(b, 0, 1320, 0.06, Wave::Sine, 0.8, 0.015);
     E::Tone(b, 0, 2640, 0.02, Wave::Sine, 0.2, 0.004);
-    return Finish(b, 0.7);
+    return Finish(b, 0.55);
 }
 
 PcmClip UiSwitch() {
     auto b = Buffer(0.12);
     E::Tone(b, 0, 990, 0.05, Wave::Triangle, 0.6, 0.02);
     E::Tone(b, 0.05, 1480, 0.06, Wave::Triangle, 0.6, 0.02);
-    return Finish(b, 0.7);
+    return Finish(b, 0.55);
 }
 
 PcmClip UiConfirm() {
     auto b = Buffer(0.3);
     E::Chime(b, 0, MidiHz(88), 0.12, 0.6);
     E::Chime(b, 0.08, MidiHz(95), 0.22, 0.6);
-    return Finish(b, 0.75);
+    return Finish(b, 0.55);
 }
 
 PcmClip UiBack() {
     auto b = Buffer(0.2);
     E::Tone(b, 0, MidiHz(86), 0.07, Wave::Triangle, 0.6, 0.03);
     E::Tone(b, 0.07, MidiHz(79), 0.11, Wave::Triangle, 0.6, 0.04);
-    return Finish(b, 0.7);
+    return Finish(b, 0.55);
 }
 
 // A bubble's pop: a sine swept up fast.
 PcmClip SquadToggle() {
     auto b = Buffer(0.14);
     E::Glide(b, 0, 420, 1250, 0.12, Wave::Sine, 0.8);
-    return Finish(b, 0.75);
+    return Finish(b, 0.55);
 }
 
 PcmClip HealChime() {

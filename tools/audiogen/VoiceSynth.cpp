@@ -80,15 +80,18 @@ struct Control {
 
 class Speaker {
 public:
-    Speaker(const VoiceSynth::Idol& idol, const Phrase& phrase) : idol(idol), phrase(phrase), noise(idol.seed) {}
+    // `peak`: a character sound starts with its voice line, so the two share the headroom.
+    Speaker(const VoiceSynth::Idol& idol, const Phrase& phrase, double peak)
+        : idol(idol), phrase(phrase), peak(peak), noise(idol.seed) {}
 
     PcmClip Render() {
         double total = 0.06;
         for (const auto& s : phrase) total += (ConsonantSeconds(s.consonant) + s.seconds) / idol.pace;
         LoopBuffer out(std::lround(total * Rate), Rate, false);
         Oscillator glottis;
-        BandPass f1, f2, f3, hissBand;
+        BandPass f1, f2, f3, hissBand, burstBand;
         hissBand.Set(6500, 4000, Rate);
+        burstBand.Set(2500, 3000, Rate);
         OnePoleLowPass tilt, jitter;
         tilt.SetHz(3000 * idol.formants, Rate);
         jitter.SetHz(12, Rate);
@@ -116,13 +119,13 @@ public:
             double air = noise.White() * (breathLevel + idol.breath * level);
             double excitation = source + 0.6 * air;
             double v = f1(excitation) + 0.55 * f2(excitation) + 0.3 * f3(excitation);
-            v += c.hiss * 0.5 * hissBand(noise.White()) + c.burst * 0.8 * noise.White();
+            v += c.hiss * 0.5 * hissBand(noise.White()) + c.burst * 1.2 * burstBand(noise.White());
             out.Add(i, v);
         }
-        double peak = 1e-9;
-        for (float s : out.left) peak = std::max(peak, double(std::fabs(s)));
-        for (auto& s : out.left) s = float(s * 0.85 / peak);
-        for (auto& s : out.right) s = float(s * 0.85 / peak);
+        double top = 1e-9;
+        for (float s : out.left) top = std::max(top, double(std::fabs(s)));
+        for (auto& s : out.left) s = float(s * peak / top);
+        for (auto& s : out.right) s = float(s * peak / top);
         return ToClip(out, 1);
     }
 
@@ -158,7 +161,12 @@ private:
                     case 'h': c.breath = 0.6 * s.level; break;
                     case 't':
                     case 'k':
-                    case 'p': c.burst = u > cons - 0.012 ? s.level * 0.7 : 0; break;
+                    case 'p': {
+                        // The release of a closed mouth: a short puff, mostly in the middle band.
+                        double since = u - (cons - 0.012);
+                        c.burst = since > 0 ? s.level * 0.7 * std::exp(-since / 0.004) : 0;
+                        break;
+                    }
                     case 'n':
                     case 'm':
                         c.formants = VowelOf('n');
@@ -190,6 +198,7 @@ private:
 
     const VoiceSynth::Idol& idol;
     const Phrase& phrase;
+    double peak;
     mutable Noise noise;
 };
 
@@ -220,11 +229,11 @@ const std::vector<std::string>& VoiceSynth::CharacterCues() {
 }
 
 PcmClip VoiceSynth::Voice(const Idol& idol, const std::string& cue) {
-    return Speaker(idol, PhraseOf(VoicePhrases(), cue)).Render();
+    return Speaker(idol, PhraseOf(VoicePhrases(), cue), 0.5).Render();
 }
 
 PcmClip VoiceSynth::Character(const Idol& idol, const std::string& cue) {
-    return Speaker(idol, PhraseOf(CharacterPhrases(), cue)).Render();
+    return Speaker(idol, PhraseOf(CharacterPhrases(), cue), 0.4).Render();
 }
 
 }  // namespace vestrel
