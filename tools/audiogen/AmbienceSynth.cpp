@@ -95,7 +95,7 @@ PcmClip AmbienceSynth::Coast(double seconds) {
     Gull(out, 3.6, -0.5, 1.05);
     Gull(out, 14.2, 0.55, 0.95);
     Gull(out, seconds - 0.2, 0.3, 1.1);  // rings across the seam
-    Master(out, 0.12);
+    Master(out, 0.09);
     return ToClip(out, 2);
 }
 
@@ -124,7 +124,7 @@ PcmClip AmbienceSynth::Street(double seconds) {
     EffectSynth::Chime(out, 10.2, 2100, 0.6, 0.05, 0.4);
     EffectSynth::Chime(out, 10.45, 2100, 0.8, 0.045, 0.4);
     for (int k = 0; k < 6; ++k) EffectSynth::Glide(out, 18.0 + 0.16 * k, 2600, 3200, 0.06, Wave::Sine, 0.03, -0.5);
-    Master(out, 0.12);
+    Master(out, 0.09);
     return ToClip(out, 2);
 }
 
