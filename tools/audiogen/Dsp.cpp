@@ -4,7 +4,7 @@ namespace vestrel::dsp {
 
 namespace {
 double SoftLimit(double x) {
-    constexpr double Knee = 0.7, Room = 0.25;
+    constexpr double Knee = 0.7, Room = 0.2;  // below 0.9, as the encoder overshoots a little
     double a = std::fabs(x);
     if (a <= Knee) return x;
     return std::copysign(Knee + Room * std::tanh((a - Knee) / Room), x);

@@ -91,14 +91,15 @@ PcmClip BicycleWheel() {
     return Finish(b);
 }
 
-// The crossing signal: three high-low beeps.
+// The crossing signal: three high-low beeps. Held square tones sound louder
+// than a hit of the same peak, so they are levelled lower.
 PcmClip Warning() {
     auto b = Buffer(0.95);
     for (int k = 0; k < 3; ++k) {
         E::Tone(b, k * 0.3, 988, 0.13, Wave::Square, 0.35, 1.0);
         E::Tone(b, k * 0.3 + 0.14, 740, 0.13, Wave::Square, 0.35, 1.0);
     }
-    return Finish(b, 0.55);
+    return Finish(b, 0.3);
 }
 
 PcmClip Stumble() {
@@ -153,7 +154,7 @@ PcmClip Defeat() {
     for (int k = 0; k < 3; ++k) Fanfare(b, k * 0.32, notes[k], 0.3, 0.45);
     E::Glide(b, 0.96, MidiHz(64), MidiHz(58), 0.9, Wave::Square, 0.3);
     E::Glide(b, 0.96, MidiHz(52), MidiHz(46), 0.9, Wave::Triangle, 0.3);
-    return Finish(b, 0.55);
+    return Finish(b, 0.45);
 }
 
 PcmClip UiTap() {
@@ -188,7 +189,7 @@ PcmClip UiBack() {
 PcmClip SquadToggle() {
     auto b = Buffer(0.14);
     E::Glide(b, 0, 420, 1250, 0.12, Wave::Sine, 0.8);
-    return Finish(b, 0.55);
+    return Finish(b, 0.35);
 }
 
 PcmClip HealChime() {
