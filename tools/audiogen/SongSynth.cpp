@@ -475,7 +475,7 @@ long SongSynth::LengthFrames(const SongRecipe& recipe) {
 std::vector<SongSynth::Section> SongSynth::Arrange(const SongRecipe& recipe) {
     const double beat = 60.0 / recipe.bpm;
     const double end = double(LengthFrames(recipe)) / Rate;
-    const double chorusLength = (recipe.bpm >= 100 ? 64 : 32) * beat;
+    double chorusLength = (recipe.bpm >= 100 ? 64 : 32) * beat;
     std::vector<Section> out;
     auto add = [&](Part part, double a, double b) {
         if (b > a) out.push_back({part, a, b});
@@ -490,11 +490,15 @@ std::vector<SongSynth::Section> SongSynth::Arrange(const SongRecipe& recipe) {
         add(Part::Breath, drop - 0.5 * beat, drop);
         double chorusEnd = std::min(end, drop + chorusLength);
         add(Part::Chorus, drop, chorusEnd);
+        // Another verse, build and chorus while they fit before a short outro;
+        // a last chorus may be half as long rather than leave a long outro.
         double next = chorusEnd + 48 * beat;
-        if (next + chorusLength + 8 * beat > end) {
+        double room = end - next - 8 * beat;
+        if (room < chorusLength / 2) {
             add(Part::Outro, chorusEnd, end);
             break;
         }
+        if (room < chorusLength) chorusLength /= 2;
         add(Part::Verse, chorusEnd, chorusEnd + 32 * beat);
         build = chorusEnd + 32 * beat;
         drop = next;
