@@ -113,7 +113,9 @@ private:
             return;
         }
         bool sparse = Sparse(t, part);
-        if (!sparse && Hit(p.kick, stepInBar) && !NearDrop(t)) Kick(t, level);
+        // The kick comes in halfway through the intro, so a run never starts on a near-silent bar.
+        bool kickIn = !sparse || (part == Part::Intro && Progress(t) >= 0.5);
+        if (kickIn && Hit(p.kick, stepInBar) && !NearDrop(t)) Kick(t, level);
         if (!sparse && Hit(p.snare, stepInBar)) Snare(t, 0.55 * level);
         if (chorus && r.groove == Groove::FourOnFloor && (stepInBar == 14)) Snare(t, 0.18);
         // Hats: sixteenths in choruses and busy grooves, else eighths; open hats on the off-beats.
