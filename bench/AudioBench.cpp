@@ -8,9 +8,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
-#include "tools/audiogen/OggVorbisWriter.h"
-#include "tools/audiogen/Synth.h"
-#include "tools/audiogen/WavWriter.h"
+#include "engine/audio/testkit/OggVorbisWriter.h"
+#include "engine/audio/testkit/Synth.h"
+#include "engine/audio/testkit/WavWriter.h"
+#include "tools/audiogen/SongSynth.h"
 
 using namespace vestrel;
 
@@ -104,5 +105,30 @@ static void BM_LoadShortVorbisClip(benchmark::State& state) {
     state.SetLabel("0.25 s mono effect");
 }
 BENCHMARK(BM_LoadShortVorbisClip)->Unit(benchmark::kMicrosecond);
+
+// The build's slowest steps are the songs: synthesis and encoding of ten
+// seconds of one, to scale to a 150 s track (one build step each).
+SongRecipe TenSecondSong() {
+    SongRecipe r;
+    r.path = "Audio/Bench";
+    r.bpm = 125;
+    r.dropAt = 5;
+    r.seconds = 10;
+    return r;
+}
+
+static void BM_SynthesiseTenSecondsOfSong(benchmark::State& state) {
+    const SongRecipe recipe = TenSecondSong();
+    for (auto _ : state) benchmark::DoNotOptimize(SongSynth::Render(recipe));
+    state.SetLabel("stereo, 44.1 kHz");
+}
+BENCHMARK(BM_SynthesiseTenSecondsOfSong)->Unit(benchmark::kMillisecond);
+
+static void BM_EncodeTenSecondsOfSong(benchmark::State& state) {
+    const PcmClip song = SongSynth::Render(TenSecondSong());
+    for (auto _ : state) benchmark::DoNotOptimize(OggVorbisWriter::Encode(song, 0.3f));
+    state.SetLabel("Vorbis quality 0.3, stereo");
+}
+BENCHMARK(BM_EncodeTenSecondsOfSong)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

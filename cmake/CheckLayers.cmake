@@ -42,9 +42,7 @@ set(allowed_tools ${engine_folders} rules tools)
 
 # Known crossings, each to be removed when its fix is merged; keep this empty.
 # Form: "<including folder>|<included folder>".
-set(LAYER_EXCEPTIONS_TO_REMOVE
-  "engine/audio/test|tools"  # the audio tests' clip writers, moving into an engine/audio test kit
-)
+set(LAYER_EXCEPTIONS_TO_REMOVE)
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)

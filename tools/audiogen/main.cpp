@@ -1,17 +1,20 @@
 // Writes the stand-in audio clips into an asset folder:
-//   audiogen --out DIR          the clip set the build generates
+//   audiogen --out DIR [GROUP...]  every clip, or only those of the named groups
+//   audiogen --list                every clip's group and path
 //   audiogen tone HZ SECONDS FILE
 //   audiogen click BPM SECONDS FILE
 // FILE ending in .ogg is written as OGG Vorbis, anything else as WAV.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "tools/audiogen/OggVorbisWriter.h"
-#include "tools/audiogen/Synth.h"
-#include "tools/audiogen/WavWriter.h"
+#include "engine/audio/testkit/OggVorbisWriter.h"
+#include "engine/audio/testkit/Synth.h"
+#include "engine/audio/testkit/WavWriter.h"
+#include "tools/audiogen/ClipSet.h"
 
 using namespace vestrel;
 namespace fs = std::filesystem;
@@ -25,16 +28,18 @@ struct Entry {
     int channels;
 };
 
-// Both decoders and both ways of playing (whole and streamed) get a clip each.
-const Entry ClipSet[] = {
+// The engine tests' fixed clips: both decoders and both ways of playing (whole
+// and streamed) get one each.
+const Entry TestClips[] = {
     {"Audio/Test/ToneA4.wav", false, 440.0, 2.0, 1},
     {"Audio/Test/ToneA4Vorbis.ogg", false, 440.0, 2.0, 2},
     {"Audio/Test/Click125.wav", true, 125.0, 16.0, 1},
     {"Audio/Test/Click125Vorbis.ogg", true, 125.0, 32.0, 2},
 };
+constexpr const char* TestGroup = "test";
 
-bool Write(const fs::path& file, const PcmClip& clip) {
-    bool ok = file.extension() == ".ogg" ? OggVorbisWriter::Write(file, clip) : WavWriter::Write(file, clip);
+bool Write(const fs::path& file, const PcmClip& clip, float quality = 0.5f) {
+    bool ok = file.extension() == ".ogg" ? OggVorbisWriter::Write(file, clip, quality) : WavWriter::Write(file, clip);
     if (!ok) std::fprintf(stderr, "audiogen: cannot write %s\n", file.string().c_str());
     return ok;
 }
@@ -51,17 +56,39 @@ PcmClip Make(bool click, double value, double seconds, int channels) {
 double MaxValue(bool click) { return click ? 60.0 / Synth::ClickSeconds : SampleRate / 2.0; }
 
 int Usage() {
-    std::fputs("usage: audiogen --out DIR | tone HZ SECONDS FILE | click BPM SECONDS FILE\n", stderr);
+    std::fputs("usage: audiogen --out DIR [GROUP...] | --list | tone HZ SECONDS FILE | click BPM SECONDS FILE\n",
+               stderr);
     return 2;
+}
+
+int WriteClips(const fs::path& out, const std::set<std::string>& groups) {
+    auto wanted = [&](const std::string& group) { return groups.empty() || groups.count(group) > 0; };
+    std::set<std::string> known = {TestGroup};
+    bool ok = true;
+    if (wanted(TestGroup))
+        for (const auto& e : TestClips) ok = Write(out / e.path, Make(e.click, e.value, e.seconds, e.channels)) && ok;
+    for (const auto& clip : ClipSet::All()) {
+        known.insert(clip.group);
+        if (wanted(clip.group)) ok = Write(out / clip.path, clip.render(), clip.quality) && ok;
+    }
+    for (const auto& g : groups) {
+        if (!known.count(g)) {
+            std::fprintf(stderr, "audiogen: no clip group %s\n", g.c_str());
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "--out") {
-        bool ok = true;
-        for (const auto& e : ClipSet) ok = Write(fs::path(args[1]) / e.path, Make(e.click, e.value, e.seconds, e.channels)) && ok;
-        return ok ? 0 : 1;
+    if (args.size() >= 2 && args[0] == "--out")
+        return WriteClips(args[1], std::set<std::string>(args.begin() + 2, args.end()));
+    if (args.size() == 1 && args[0] == "--list") {
+        for (const auto& e : TestClips) std::printf("%s %s\n", TestGroup, e.path);
+        for (const auto& clip : ClipSet::All()) std::printf("%s %s\n", clip.group.c_str(), clip.path.c_str());
+        return 0;
     }
     if (args.size() == 4 && (args[0] == "tone" || args[0] == "click")) {
         char* end1 = nullptr;

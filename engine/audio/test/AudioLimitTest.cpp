@@ -6,8 +6,8 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDecoder.h"
-#include "tools/audiogen/OggVorbisWriter.h"
-#include "tools/audiogen/Synth.h"
+#include "engine/audio/testkit/OggVorbisWriter.h"
+#include "engine/audio/testkit/Synth.h"
 
 using namespace vestrel;
 

@@ -16,9 +16,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
-#include "tools/audiogen/OggVorbisWriter.h"
-#include "tools/audiogen/Synth.h"
-#include "tools/audiogen/WavWriter.h"
+#include "engine/audio/testkit/OggVorbisWriter.h"
+#include "engine/audio/testkit/Synth.h"
+#include "engine/audio/testkit/WavWriter.h"
 
 namespace vestrel::audiotest {
 

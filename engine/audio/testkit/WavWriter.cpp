@@ -1,4 +1,4 @@
-#include "tools/audiogen/WavWriter.h"
+#include "engine/audio/testkit/WavWriter.h"
 
 #include <algorithm>
 #include <cmath>

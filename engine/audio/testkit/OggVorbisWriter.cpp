@@ -1,4 +1,4 @@
-#include "tools/audiogen/OggVorbisWriter.h"
+#include "engine/audio/testkit/OggVorbisWriter.h"
 
 #include <vorbis/vorbisenc.h>
 

@@ -1,4 +1,4 @@
-#include "tools/audiogen/Synth.h"
+#include "engine/audio/testkit/Synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/audiogen/Synth.h"
+#include "engine/audio/testkit/Synth.h"
 
 namespace vestrel {
 

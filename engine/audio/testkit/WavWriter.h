@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "tools/audiogen/Synth.h"
+#include "engine/audio/testkit/Synth.h"
 
 namespace vestrel {
 
