@@ -25,6 +25,13 @@ public:
     int maxBonesPerVertex = 0;
     bool gpuSkinning = false;
     static constexpr size_t MaxGpuBones = 64;
+    // The mesh's box in the root bone's space (the renderer's own without a
+    // root bone), as at the bind pose. When set (not of zero size) the draw is
+    // bounded by it and, unless updateWhenOffscreen, the skinning is skipped
+    // while that box lies outside every camera; a zero box keeps bounding by
+    // the skinned mesh of each frame.
+    Bounds localBounds;
+    bool updateWhenOffscreen = false;
 
     void SetBlendShapeWeight(int index, float weight);
     float GetBlendShapeWeight(int index) const;
@@ -41,6 +48,9 @@ private:
     void Skin(Mesh& out, bool withBones);
     bool UsesGpu() const;
     bool AnyBlendShape() const;
+    bool HasLocalBounds() const { return localBounds.extents != Vector3::zero; }
+    Bounds LocalBoundsInWorld() const;
+    bool SeenByAnyCamera() const;
     std::vector<float> palette_;
     std::vector<float> weights_;
     std::unique_ptr<Mesh> skinned_;
