@@ -375,7 +375,7 @@ private:
         std::vector<BoneWeight> weights;
         std::vector<std::vector<int>> triangles;
         std::vector<std::vector<Vector3>> shapePositions, shapeNormals, shapeTangents;
-        bool allNormals = true, allTangents = true, anyUv0 = false, anyUv1 = false, anyColors = false, wide = false;
+        bool allNormals = true, allTangents = true, anyTangents = false, anyUv0 = false, anyUv1 = false, anyColors = false, wide = false;
     };
 
     static std::vector<int> Triangles(int mode, const std::vector<std::uint32_t>& idx) {
@@ -432,6 +432,7 @@ private:
             auto v = Floats(a, 4, "TANGENT");
             fits(v, 4, "TANGENT");
             for (size_t i = 0; i < n; ++i) g.tangents.push_back(GltfSpace::Tangent(v[4 * i], v[4 * i + 1], v[4 * i + 2], v[4 * i + 3]));
+            g.anyTangents = true;
         } else {
             g.allTangents = false;
             g.tangents.resize(base + n);
@@ -565,6 +566,8 @@ private:
         mesh->SetSubMeshCount(static_cast<int>(g.triangles.size()));
         for (size_t s = 0; s < g.triangles.size(); ++s) mesh->SetTriangles(g.triangles[s], static_cast<int>(s));
         if (!g.allNormals) mesh->RecalculateNormals();
+        // Tangents for part of a mesh only cannot be drawn: all are derived then.
+        if (g.anyTangents && !g.allTangents && g.anyUv0) mesh->RecalculateTangents();
         for (size_t s = 0; s < shapes.size(); ++s)
             mesh->AddBlendShapeFrame(shapes[s], 100, g.shapePositions[s], g.allNormals ? g.shapeNormals[s] : std::vector<Vector3>{},
                                      g.allTangents ? g.shapeTangents[s] : std::vector<Vector3>{});

@@ -41,8 +41,9 @@ GltfWriter TestFigure(const std::vector<std::uint8_t>& skinPng, bool embedImage)
                   {"WEIGHTS_0", w.AddFloats(weights, "VEC4")}};
     Json targets = Json::array({{{"POSITION", w.AddFloats(smile, "VEC3", true)}}, {{"POSITION", w.AddFloats(frown, "VEC3", true)}}});
     std::vector<float> badge = {0, 1.5f, 0.01f, 0.05f, 1.5f, 0.01f, 0, 1.55f, 0.01f};
-    std::vector<float> badgeJoints;
     Json badgeAttrs = {{"POSITION", w.AddFloats(badge, "VEC3", true)},
+                       {"NORMAL", w.AddFloats({0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3")},
+                       {"TANGENT", w.AddFloats({1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1}, "VEC4")},
                        {"JOINTS_0", w.AddJoints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
                        {"WEIGHTS_0", w.AddFloats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, "VEC4")}};
     Json zeroTargets = Json::array({{{"POSITION", w.AddFloats(std::vector<float>(9, 0), "VEC3", true)}},

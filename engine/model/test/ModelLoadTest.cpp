@@ -69,6 +69,7 @@ TEST_F(ModelTest, TheModelsRightStaysOnItsRight) {
         EXPECT_GT(face.z, 0) << "triangle " << i / 3;
         EXPECT_GT(Vector3::Dot(face, body.normals()[tri[i]]), 0);
     }
+    ASSERT_EQ(body.tangents().size(), 9u);
     Vector4 t = body.tangents()[0];
     Vector3 bitangent = Vector3::Cross(body.normals()[0], Vector3(t.x, t.y, t.z)) * t.w;
     ExpectNear(bitangent, {0, 1, 0});  // the file's bitangent (0, 1, 0), mirrored
