@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 
 namespace vestrel {
@@ -9,6 +9,12 @@ namespace vestrel {
 class ModelExtras : public Component {
 public:
     Json extras;
+
+    Component* CloneTo(GameObject& target) const override {
+        auto* copy = target.AddComponent<ModelExtras>();
+        copy->extras = extras;
+        return copy;
+    }
 };
 
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
@@ -18,6 +19,25 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
     return index >= 0 && static_cast<size_t>(index) < weights_.size() ? weights_[static_cast<size_t>(index)] : 0;
+}
+
+Component* SkinnedMeshRenderer::CloneTo(GameObject& target) const {
+    auto* copy = target.AddComponent<SkinnedMeshRenderer>();
+    CopySettingsTo(*copy);
+    copy->sharedMesh = sharedMesh;
+    copy->bones = bones;
+    copy->rootBone = rootBone;
+    copy->maxBonesPerVertex = maxBonesPerVertex;
+    copy->gpuSkinning = gpuSkinning;
+    copy->localBounds = localBounds;
+    copy->updateWhenOffscreen = updateWhenOffscreen;
+    copy->weights_ = weights_;
+    return copy;
+}
+
+void SkinnedMeshRenderer::RemapReferences(const CloneMap& map) {
+    for (Transform*& bone : bones) bone = map.Map(bone);
+    rootBone = map.Map(rootBone);
 }
 
 namespace {

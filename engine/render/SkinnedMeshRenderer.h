@@ -38,6 +38,10 @@ public:
     // The current pose in this renderer's local space.
     void BakeMesh(Mesh& out);
 
+    // A copy's bones are the copied hierarchy's; bones outside it stay shared.
+    Component* CloneTo(GameObject& target) const override;
+    void RemapReferences(const CloneMap& map) override;
+
 protected:
     Mesh* DrawMesh() override;
     const std::vector<float>* BonePalette() override;

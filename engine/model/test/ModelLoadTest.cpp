@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/model/ModelExtras.h"
@@ -173,6 +174,19 @@ TEST_F(ModelTest, ClonesAreIndependentAndShareTheirData) {
     EXPECT_EQ(c->transform()->Find("Figure/Body")->gameObject()->GetComponent<SkinnedMeshRenderer>()->sharedMesh,
               model->meshes()[0]);
     EXPECT_EQ(model->meshes()[0]->vertexCount(), 9);
+
+    // A placed instance copies like any hierarchy: bones follow into the copy.
+    GameObject* d = Instantiate(*a);
+    auto* rd = Child(d, "Figure/Body")->gameObject()->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(rd);
+    EXPECT_EQ(rd->bones[1], Child(d, "Figure/Hips/Spine"));
+    EXPECT_EQ(rd->rootBone, Child(d, "Figure/Hips"));
+    EXPECT_EQ(rd->sharedMesh, ra->sharedMesh);
+    EXPECT_FLOAT_EQ(rd->GetBlendShapeWeight(0), 80);
+    EXPECT_EQ(rd->localBounds, ra->localBounds);
+    ExpectNear(Child(d, "Figure/Hips/Spine")->localPosition(), {5, 5, 5});
+    EXPECT_EQ(Child(d, "Figure/RightMarker")->gameObject()->GetComponent<ModelExtras>()->extras["side"], "right");
+    EXPECT_TRUE(Child(d, "Figure/RightMarker")->gameObject()->GetComponent<MeshFilter>());
 }
 
 TEST_F(ModelTest, TheRockIsADisplacedEllipsoidOfFittingSize) {
