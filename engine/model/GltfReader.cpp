@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <span>
 #include <stdexcept>
 
 #include "engine/core/ArgumentError.h"
@@ -278,6 +279,29 @@ private:
 
     // ---- materials and textures ----
 
+    // A buffer view's bytes, empty when it does not lie inside its buffer.
+    std::span<const std::uint8_t> ViewBytes(int index) const {
+        if (index < 0 || static_cast<size_t>(index) >= doc_.bufferViews.size()) return {};
+        const tinygltf::BufferView& v = doc_.bufferViews[static_cast<size_t>(index)];
+        if (v.buffer < 0 || static_cast<size_t>(v.buffer) >= doc_.buffers.size()) return {};
+        const std::vector<unsigned char>& data = doc_.buffers[static_cast<size_t>(v.buffer)].data;
+        if (static_cast<std::uint64_t>(v.byteOffset) + v.byteLength > data.size()) return {};
+        return {data.data() + v.byteOffset, v.byteLength};
+    }
+
+    static TextureWrapMode Wrap(int gl) {
+        if (gl == TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE) return TextureWrapMode::Clamp;
+        if (gl == TINYGLTF_TEXTURE_WRAP_MIRRORED_REPEAT) return TextureWrapMode::Mirror;
+        return TextureWrapMode::Repeat;
+    }
+
+    void ApplySampler(int sampler, Texture2D& tex) const {
+        if (sampler < 0 || static_cast<size_t>(sampler) >= doc_.samplers.size()) return;
+        const tinygltf::Sampler& s = doc_.samplers[static_cast<size_t>(sampler)];
+        tex.SetWrapModeU(Wrap(s.wrapS));
+        tex.SetWrapModeV(Wrap(s.wrapT));
+    }
+
     std::shared_ptr<Texture2D> Texture(int index, bool sRGB, const std::string& material) {
         if (index < 0) return nullptr;
         auto key = std::make_pair(index, sRGB);
@@ -292,15 +316,18 @@ private:
                 why = "texture " + std::to_string(index) + " without an image";
             } else {
                 const tinygltf::Image& img = doc_.images[static_cast<size_t>(source)];
-                if (img.image.empty()) {
+                std::span<const std::uint8_t> bytes = img.bufferView >= 0 ? ViewBytes(img.bufferView) : std::span<const std::uint8_t>(img.image);
+                if (bytes.empty()) {
                     why = "image " + std::to_string(source) + (img.uri.empty() ? "" : " (\"" + img.uri + "\")") + ", which is missing";
                 } else {
                     tex = std::make_shared<Texture2D>(2, 2);
                     tex->sRGB = sRGB;
                     tex->name = img.name.empty() ? img.uri : img.name;
-                    if (!tex->LoadImage(img.image)) {
+                    if (!tex->LoadImage(bytes)) {
                         why = "image " + std::to_string(source) + ", which does not decode as PNG or JPEG";
                         tex.reset();
+                    } else {
+                        ApplySampler(doc_.textures[static_cast<size_t>(index)].sampler, *tex);
                     }
                 }
             }

@@ -119,9 +119,11 @@ bool NoWrite(std::string* err, const std::string&, const std::vector<unsigned ch
 }
 
 // Images stay as their file bytes; the reader decodes those a material uses.
+// An image in a buffer view is left to the reader: the parser hands it over
+// without checking that the view lies inside its buffer.
 bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int, const unsigned char* bytes,
                     int size, void*) {
-    if (size > 0) image->image.assign(bytes, bytes + size);
+    if (size > 0 && image->bufferView < 0) image->image.assign(bytes, bytes + size);
     image->as_is = true;
     return true;
 }

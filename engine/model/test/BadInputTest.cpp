@@ -98,6 +98,13 @@ TEST_F(ModelTest, MissingImageLeavesTheMaterialWithoutAMap) {
     bool named = false;
     for (const auto& w : warnings) named = named || (w.find("Painted") != std::string::npos && w.find("missing") != std::string::npos);
     EXPECT_TRUE(named);
+
+    // An image in a buffer view that runs past its buffer is missing too, not read.
+    doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 40}, {"byteLength", 4000}});
+    doc["images"] = {{{"bufferView", 2}, {"mimeType", "image/png"}}};
+    m = FromJson(doc, &error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_EQ(m->materials()[0]->mainTexture(), nullptr);
 }
 
 TEST_F(ModelTest, ExternalPathsMayNotLeaveTheModelsFolder) {
