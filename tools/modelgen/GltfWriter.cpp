@@ -16,6 +16,8 @@ int Components(const std::string& type) {
     return 16;
 }
 
+}  // namespace
+
 std::string Base64(const std::vector<std::uint8_t>& in) {
     static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -28,6 +30,8 @@ std::string Base64(const std::vector<std::uint8_t>& in) {
     }
     return out;
 }
+
+namespace {
 
 bool Save(const std::filesystem::path& file, const void* data, size_t bytes) {
     std::filesystem::create_directories(file.parent_path());

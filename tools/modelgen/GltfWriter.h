@@ -11,6 +11,8 @@ namespace vestrel::modelgen {
 // A glTF 2.0 document under construction: one binary buffer that accessors
 // append to, and the JSON around it. Written as .gltf with a .bin beside it,
 // as .gltf with the buffer inline (a data URI), or as .glb.
+std::string Base64(const std::vector<std::uint8_t>& bytes);
+
 class GltfWriter {
 public:
     using Json = nlohmann::json;

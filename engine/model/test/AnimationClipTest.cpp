@@ -10,14 +10,10 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
 using namespace vestrel;
+using vestrel::test::ExpectNear;
 using vestrel::test::ModelTest;
 
 namespace {
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 }  // namespace
 
 // The figure's "Wave" clip holds one curve of each interpolation (see tools/modelgen).

@@ -13,14 +13,10 @@
 #include "engine/render/Texture2D.h"
 
 using namespace vestrel;
+using vestrel::test::ExpectNear;
 using vestrel::test::ModelTest;
 
 namespace {
-void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
 Transform* Child(GameObject* root, const char* path) {
     Transform* t = root->transform()->Find(path);
     EXPECT_TRUE(t) << path;

@@ -2,20 +2,9 @@
 
 #include <cstring>
 
-namespace vestrel::test {
+#include "tools/modelgen/GltfWriter.h"
 
-std::string Base64(const std::vector<std::uint8_t>& in) {
-    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < in.size(); i += 3) {
-        std::uint32_t v = in[i] << 16 | (i + 1 < in.size() ? in[i + 1] << 8 : 0) | (i + 2 < in.size() ? in[i + 2] : 0);
-        out += t[v >> 18 & 63];
-        out += t[v >> 12 & 63];
-        out += i + 1 < in.size() ? t[v >> 6 & 63] : '=';
-        out += i + 2 < in.size() ? t[v & 63] : '=';
-    }
-    return out;
-}
+namespace vestrel::test {
 
 Json Triangle() {
     std::vector<std::uint8_t> bin(44, 0);
@@ -25,7 +14,7 @@ Json Triangle() {
     std::memcpy(bin.data() + 36, idx, 6);
     return Json{
         {"asset", {{"version", "2.0"}}},
-        {"buffers", {{{"byteLength", 44}, {"uri", "data:application/octet-stream;base64," + Base64(bin)}}}},
+        {"buffers", {{{"byteLength", 44}, {"uri", "data:application/octet-stream;base64," + modelgen::Base64(bin)}}}},
         {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}}, {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}}}},
         {"accessors",
          {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}, {"min", {0, 0, 0}}, {"max", {1, 1, 0}}},

@@ -41,7 +41,11 @@ private:
     int listener_ = 0;
 };
 
-std::string Base64(const std::vector<std::uint8_t>& in);
+inline void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-5f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
 
 // A one-triangle glTF with its buffer inline: positions (accessor 0, 36 bytes,
 // view 0) and 16-bit indices (accessor 1, 6 bytes, view 1) in one 44-byte buffer.
