@@ -139,6 +139,7 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
     if (bytes.size() > MaxFileBytes) return fail("larger than " + std::to_string(MaxFileBytes >> 20) + " MB");
     bool glb = IsGlb(bytes);
     std::string_view json = glb ? GlbJson(bytes) : std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!glb && json.starts_with("\xEF\xBB\xBF")) json.remove_prefix(3);  // a byte-order mark
     if (glb && json.empty()) return fail("not a glTF binary: its header or JSON chunk is broken");
     if (!glb && (json.find_first_not_of(" \t\r\n") == std::string_view::npos || json[json.find_first_not_of(" \t\r\n")] != '{'))
         return fail("not a glTF file (neither a glTF binary nor a JSON object)");

@@ -62,7 +62,7 @@ public:
     // Refusals before anything is allocated for them.
     static constexpr std::uint64_t MaxFileBytes = 256ull << 20;
     static constexpr int MaxNodes = 65536;
-    static constexpr std::uint64_t MaxElements = 1u << 24;  // per accessor
+    static constexpr std::uint64_t MaxElements = 1u << 22;  // per accessor: 4M vertices is far beyond any game model
     static constexpr int MaxBones = 1024;
     static constexpr int MaxBlendShapes = 256;
     static constexpr int MaxJsonDepth = 64;
