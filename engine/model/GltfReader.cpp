@@ -569,7 +569,7 @@ private:
         return names;
     }
 
-    int BuildMesh(int meshIndex, int skin, ModelNode& node) {
+    int BuildMesh(int meshIndex, int skin) {
         if (auto it = meshOf_.find({meshIndex, skin}); it != meshOf_.end()) return it->second;
         const tinygltf::Mesh& src = doc_.meshes[static_cast<size_t>(meshIndex)];
         std::string name = src.name.empty() ? "Mesh" + std::to_string(meshIndex) : src.name;
@@ -603,7 +603,6 @@ private:
             mesh->SetBindposes(BindPoses(skin));
         }
         mesh->RecalculateBounds();
-        (void)node;
         int index = static_cast<int>(out_.meshes_.size());
         out_.meshes_.push_back(std::move(mesh));
         meshOf_[{meshIndex, skin}] = index;
@@ -642,7 +641,7 @@ private:
                 if (j < 0 || static_cast<size_t>(j) >= doc_.nodes.size())
                     throw ModelError("skin " + std::to_string(skin) + " names a missing joint node " + std::to_string(j));
         }
-        node.mesh = BuildMesh(n.mesh, skin, node);
+        node.mesh = BuildMesh(n.mesh, skin);
         const Mesh& mesh = *out_.meshes_[static_cast<size_t>(node.mesh)];
         const tinygltf::Mesh& src = doc_.meshes[static_cast<size_t>(n.mesh)];
         for (const auto& p : src.primitives) node.materials.push_back(MaterialIndex(p.material));
@@ -650,10 +649,7 @@ private:
         for (size_t i = 0; i < w.size() && i < static_cast<size_t>(mesh.blendShapeCount()); ++i)
             node.blendShapeWeights.push_back(std::isfinite(w[i]) ? static_cast<float>(w[i] * 100.0) : 0.0f);
         node.skinned = skin >= 0 || mesh.blendShapeCount() > 0;
-        if (skin < 0) {
-            node.localBounds = mesh.bounds();
-            return;
-        }
+        if (skin < 0) return;
         const tinygltf::Skin& s = doc_.skins[static_cast<size_t>(skin)];
         node.bones.assign(s.joints.begin(), s.joints.end());
         int root = s.skeleton >= 0 && static_cast<size_t>(s.skeleton) < doc_.nodes.size() ? s.skeleton : s.joints[0];
