@@ -50,6 +50,7 @@ public:
                   std::vector<float> values, int components = 1, int firstShape = 0);
 
     // Where each curve writes on one hierarchy; a curve whose path is missing there writes nothing.
+    // It holds plain pointers: bind again after objects of that hierarchy are destroyed or renamed.
     struct Binding {
         const AnimationClip* clip = nullptr;
         std::vector<Transform*> targets;
