@@ -6,6 +6,7 @@
 
 namespace vestrel {
 
+class CloneMap;
 class GameObject;
 class Transform;
 
@@ -32,6 +33,13 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
+
+    // Copying a hierarchy (Instantiate): a copy of this component added to
+    // `target`, or null for a kind that is not copied (the default). Once the
+    // whole hierarchy is copied, each copy may point its references into the
+    // original hierarchy at their counterparts.
+    virtual Component* CloneTo(GameObject& target) const;
+    virtual void RemapReferences(const CloneMap& map);
 
 protected:
     Component();

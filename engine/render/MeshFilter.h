@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 
 namespace vestrel {
 
@@ -11,6 +11,12 @@ class Mesh;
 class MeshFilter : public Component {
 public:
     std::shared_ptr<Mesh> sharedMesh;
+
+    Component* CloneTo(GameObject& target) const override {
+        auto* copy = target.AddComponent<MeshFilter>();
+        copy->sharedMesh = sharedMesh;
+        return copy;
+    }
 };
 
 }  // namespace vestrel

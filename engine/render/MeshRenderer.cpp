@@ -4,6 +4,12 @@
 
 namespace vestrel {
 
+Component* MeshRenderer::CloneTo(GameObject& target) const {
+    auto* copy = target.AddComponent<MeshRenderer>();
+    CopySettingsTo(*copy);
+    return copy;
+}
+
 Mesh* MeshRenderer::DrawMesh() {
     auto* filter = GetComponent<MeshFilter>();
     return filter ? filter->sharedMesh.get() : nullptr;

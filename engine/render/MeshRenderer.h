@@ -7,6 +7,9 @@ namespace vestrel {
 
 // Draws the mesh of the MeshFilter on its object.
 class MeshRenderer : public Renderer {
+public:
+    Component* CloneTo(GameObject& target) const override;
+
 protected:
     Mesh* DrawMesh() override;
 };

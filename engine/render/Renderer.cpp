@@ -43,6 +43,15 @@ std::shared_ptr<Material> Renderer::material() {
     return materials_[0];
 }
 
+void Renderer::CopySettingsTo(Renderer& copy) const {
+    copy.enabled = enabled;
+    copy.shadowCastingMode = shadowCastingMode;
+    copy.receiveShadows = receiveShadows;
+    // Shared, not owned: the copy makes its own on its first material().
+    copy.materials_ = materials_;
+    copy.block_ = block_;
+}
+
 bool Renderer::isVisible() const {
     return enabled && gameObject()->activeInHierarchy() && !gameObject()->IsDestroyPending();
 }

@@ -45,6 +45,8 @@ public:
     static const std::vector<Renderer*>& all();
 
 protected:
+    // For copies (CloneTo): switches, shared materials and the property block.
+    void CopySettingsTo(Renderer& copy) const;
     // The mesh to draw this frame, in the object's local space; null for none.
     virtual Mesh* DrawMesh() = 0;
     // Bones for skinning on the GPU (see DrawItem::bones); null when none.

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Instantiate.h"
 #include "engine/core/QualitySettings.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/Mesh.h"
 
 namespace vestrel {
@@ -16,6 +19,25 @@ void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(int index) const {
     return index >= 0 && static_cast<size_t>(index) < weights_.size() ? weights_[static_cast<size_t>(index)] : 0;
+}
+
+Component* SkinnedMeshRenderer::CloneTo(GameObject& target) const {
+    auto* copy = target.AddComponent<SkinnedMeshRenderer>();
+    CopySettingsTo(*copy);
+    copy->sharedMesh = sharedMesh;
+    copy->bones = bones;
+    copy->rootBone = rootBone;
+    copy->maxBonesPerVertex = maxBonesPerVertex;
+    copy->gpuSkinning = gpuSkinning;
+    copy->localBounds = localBounds;
+    copy->updateWhenOffscreen = updateWhenOffscreen;
+    copy->weights_ = weights_;
+    return copy;
+}
+
+void SkinnedMeshRenderer::RemapReferences(const CloneMap& map) {
+    for (Transform*& bone : bones) bone = map.Map(bone);
+    rootBone = map.Map(rootBone);
 }
 
 namespace {
@@ -134,6 +156,8 @@ Mesh* SkinnedMeshRenderer::DrawMesh() {
     bool gpu = UsesGpu();
     // On the GPU an unshaped mesh draws as it is; blend shapes still need a copy.
     if (gpu && !AnyBlendShape()) return sharedMesh.get();
+    // Off screen, the last pose stands: nobody sees it until the box comes back into view.
+    if (skinned_ && !updateWhenOffscreen && HasLocalBounds() && !SeenByAnyCamera()) return skinned_.get();
     if (!skinned_) {
         skinned_ = std::make_unique<Mesh>();
         skinned_->name = sharedMesh->name + " (Skinned)";
@@ -158,7 +182,23 @@ const std::vector<float>* SkinnedMeshRenderer::BonePalette() {
     return &palette_;
 }
 
+Bounds SkinnedMeshRenderer::LocalBoundsInWorld() const {
+    const Transform* space = rootBone ? rootBone : transform();
+    return localBounds.Transformed(space->localToWorldMatrix());
+}
+
+bool SkinnedMeshRenderer::SeenByAnyCamera() const {
+    Bounds world = LocalBoundsInWorld();
+    for (Camera* c : Camera::allCameras()) {
+        if (!c->isLive()) continue;
+        CameraItem item = c->ToItem();
+        if (RenderPipeline::InFrustum(item.projection * item.worldToCamera, world)) return true;
+    }
+    return false;
+}
+
 Bounds SkinnedMeshRenderer::DrawBounds(Mesh& mesh, int submesh) {
+    if (HasLocalBounds() && !updateWhenOffscreen) return LocalBoundsInWorld();
     if (!UsesGpu()) return Renderer::DrawBounds(mesh, submesh);
     // The bind-pose box no longer holds an animated mesh: take the bones'
     // spread, grown by the mesh's own size.

@@ -25,11 +25,22 @@ public:
     int maxBonesPerVertex = 0;
     bool gpuSkinning = false;
     static constexpr size_t MaxGpuBones = 64;
+    // The mesh's box in the root bone's space (the renderer's own without a
+    // root bone), as at the bind pose. When set (not of zero size) the draw is
+    // bounded by it and, unless updateWhenOffscreen, the skinning is skipped
+    // while that box lies outside every camera; a zero box keeps bounding by
+    // the skinned mesh of each frame.
+    Bounds localBounds;
+    bool updateWhenOffscreen = false;
 
     void SetBlendShapeWeight(int index, float weight);
     float GetBlendShapeWeight(int index) const;
     // The current pose in this renderer's local space.
     void BakeMesh(Mesh& out);
+
+    // A copy's bones are the copied hierarchy's; bones outside it stay shared.
+    Component* CloneTo(GameObject& target) const override;
+    void RemapReferences(const CloneMap& map) override;
 
 protected:
     Mesh* DrawMesh() override;
@@ -41,6 +52,9 @@ private:
     void Skin(Mesh& out, bool withBones);
     bool UsesGpu() const;
     bool AnyBlendShape() const;
+    bool HasLocalBounds() const { return localBounds.extents != Vector3::zero; }
+    Bounds LocalBoundsInWorld() const;
+    bool SeenByAnyCamera() const;
     std::vector<float> palette_;
     std::vector<float> weights_;
     std::unique_ptr<Mesh> skinned_;
