@@ -42,8 +42,37 @@ void TextEditor::Move(std::size_t to, bool extend) {
     if (!extend) select = cursor;
 }
 
+// A malformed byte shows as one box. Before an edit each becomes a real
+// replacement character, so that deleting what stood between such bytes can
+// never join them into a character nobody saw, with the caret inside it.
+void TextEditor::ReplaceMalformedBytes() {
+    static constexpr std::string_view Box = "\xEF\xBF\xBD";
+    std::string clean;
+    clean.reserve(text.size());
+    std::size_t newCursor = std::string::npos, newSelect = std::string::npos;
+    bool changed = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t start = pos;
+        char32_t ch = Utf8::Next(text, pos);
+        if (newCursor == std::string::npos && cursor < pos) newCursor = clean.size();
+        if (newSelect == std::string::npos && select < pos) newSelect = clean.size();
+        bool malformed = ch == Utf8::Replacement && std::string_view(text).substr(start, pos - start) != Box;
+        if (malformed) {
+            clean += Box;
+            changed = true;
+        } else {
+            clean.append(text, start, pos - start);
+        }
+    }
+    if (!changed) return;
+    text = std::move(clean);
+    cursor = newCursor == std::string::npos ? text.size() : newCursor;
+    select = newSelect == std::string::npos ? text.size() : newSelect;
+}
+
 bool TextEditor::DeleteSelection() {
     if (!hasSelection()) return false;
+    ReplaceMalformedBytes();
     std::size_t a = std::min(cursor, select), b = std::max(cursor, select);
     text.erase(a, b - a);
     cursor = select = a;
@@ -59,6 +88,7 @@ bool TextEditor::Insert(std::string_view utf8, int maxLength) {
         if (ch >= 0x20 && ch != 0x7F) Utf8::Append(clean, ch);
     }
     if (clean.empty()) return false;
+    ReplaceMalformedBytes();
     bool changed = DeleteSelection();
     if (maxLength >= 0) {
         std::size_t room = std::size_t(maxLength) > Utf8::Count(text) ? maxLength - Utf8::Count(text) : 0;

@@ -31,6 +31,7 @@ public:
 
 private:
     void Move(std::size_t to, bool extend);
+    void ReplaceMalformedBytes();
 };
 
 }  // namespace vestrel

@@ -194,7 +194,9 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         int index = int(out.glyphs.size());
         if (previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
 
-        if (wrap > 0 && !IsSpace(ch) && x + advance > wrap && index > lineStart) {
+        // Again after a wrap: the word carried to the new line may itself leave
+        // no room for this glyph, and then breaks before it.
+        while (wrap > 0 && !IsSpace(ch) && x + advance > wrap && index > lineStart) {
             int start = breakAt > lineStart ? breakAt : index;
             closeLine(start, true);
             float shift = start < index ? out.glyphs[start].x : x;

@@ -260,6 +260,19 @@ TEST_F(Controls, TextFieldEditsWithCaretSelectionAndTypedText) {
     EXPECT_EQ(text, before);
 }
 
+// Malformed bytes are edited as the single boxes they show: taking away what
+// stood between them never joins them into a character with the caret inside.
+TEST_F(Controls, TextFieldEditsMalformedBytesAsTheBoxesTheyShow) {
+    std::string text = "\xE4" "A" "\xB8\xAD";  // a lead byte, A, two continuation bytes
+    auto field = [&] { text = GUI::TextField({10, 10, 200, 30}, text, 20); };
+    auto typed = [&](std::vector<Event> events) { Frame(events, field); };
+    typed({Pointer(EventType::MouseDown, 205, 20), Pointer(EventType::MouseUp, 205, 20)});
+    typed({Key(KeyCode::LeftArrow), Key(KeyCode::LeftArrow), Key(KeyCode::Backspace)});
+    EXPECT_EQ(text, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD") << "three boxes, not a joined character";
+    typed(Typed(U"B"));
+    EXPECT_EQ(text, "\xEF\xBF\xBD" "B" "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST_F(Controls, TextFieldShowsComposition) {
     std::string text = "ab";
     auto field = [&] { text = GUI::TextField({0, 0, 200, 30}, text); };

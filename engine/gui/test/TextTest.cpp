@@ -127,6 +127,16 @@ TEST(Text, WrapBreaksLatinAtSpacesAndCjkBetweenCharacters) {
     EXPECT_GE(longWord.lines.size(), 3u);
     for (const auto& l : longWord.lines) EXPECT_LE(l.width, 60.0f);
 
+    // A long word after a short one is carried to the next line and still
+    // breaks there: no line runs past the width.
+    for (const char* text : {"i MMMMMMMM", "l WWWWWW mmm", "ab Supercalifragilistic"}) {
+        for (float width = 24; width <= 120; width += 1) {
+            TextBlock carried = Lay(text, 20, width);
+            for (const auto& l : carried.lines)
+                if (l.glyphCount > 1) EXPECT_LE(l.width, width) << text << " at " << width;
+        }
+    }
+
     // Korean keeps its words whole and breaks at spaces; explicit breaks always break.
     EXPECT_EQ(Lay("첫째 줄\n둘째 줄", 20).lines.size(), 2u);
     TextBlock korean = Lay("오늘의 무대에 오신 것을 환영합니다", 20, 120);
