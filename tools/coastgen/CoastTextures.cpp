@@ -423,22 +423,23 @@ Canvas ShopsBackLane(TextPainter&) {
     // The net loft's wall atlas: tiles 0 and 1 along the top (a plain
     // rendered wall with a door, a packing bay with a roller shutter), the
     // lower-left region with the band of painted signage above the bays.
-    Canvas c = Surface(512, [](float u, float v, int x, int y) {
-        return Scale(Srgb(196, 190, 178), 0.88f + 0.2f * Fbm(u * 8, v * 8, 8, 3, 181) + 0.05f * Hash01(x, y, 182));
+    // Pixel figures below are of this 256-texel square.
+    Canvas c = Surface(256, [](float u, float v, int x, int y) {
+        return Scale(Srgb(196, 190, 178), 0.9f + 0.16f * Fbm(u * 8, v * 8, 8, 3, 181) + 0.03f * Hash01(x, y, 182));
     });
     // Tile 0 (u 0.002-0.372, top half): a steel door and a small window.
-    c.FillRect(60, 130, 60, 120, Srgb(92, 104, 108));
-    c.FillRect(130, 60, 50, 40, Srgb(60, 70, 80));
+    c.FillRect(30, 65, 30, 60, Srgb(92, 104, 108));
+    c.FillRect(65, 30, 25, 20, Srgb(60, 70, 80));
     // Tile 1 (u 0.377-0.747, top half): a roller shutter.
-    for (int y = 50; y < 250; ++y)
-        for (int x = 210; x < 364; ++x) c.at(x, y) = (y / 6) % 2 ? Srgb(150, 156, 160) : Srgb(126, 132, 136);
+    for (int y = 25; y < 125; ++y)
+        for (int x = 105; x < 182; ++x) c.at(x, y) = (y / 3) % 2 ? Srgb(150, 156, 160) : Srgb(126, 132, 136);
     // The band rectangle (u 0.04-0.317, v 0.205-0.443): painted sign of the loft.
-    c.FillRect(20, 285, 142, 122, Srgb(40, 90, 120));
-    c.FillRect(28, 293, 126, 106, Srgb(236, 232, 220));
-    for (int k = 0; k < 4; ++k) c.FillRect(36, 305 + k * 24, 110, 8, Srgb(40, 90, 120));
+    c.FillRect(10, 142, 71, 61, Srgb(40, 90, 120));
+    c.FillRect(14, 146, 63, 53, Srgb(236, 232, 220));
+    for (int k = 0; k < 4; ++k) c.FillRect(18, 152 + k * 12, 55, 4, Srgb(40, 90, 120));
     // Tiles 2 and 3 (bottom half): a weathered lower wall with a drain pipe.
-    c.FillRect(0, 420, 512, 92, Srgb(150, 146, 138));
-    c.FillRect(300, 260, 10, 252, Srgb(110, 112, 110));
+    c.FillRect(0, 210, 256, 46, Srgb(150, 146, 138));
+    c.FillRect(150, 130, 5, 126, Srgb(110, 112, 110));
     return c;
 }
 

@@ -41,8 +41,6 @@ void main() {
     // Level 0 only: the azimuth wraps at u = 0, where derivatives would pick a tiny mip.
     float v = clamp(elev / (0.5 * PI), 0.004, 0.996);
     vec3 sky = textureLod(_SkyTex, vec2(u, v), 0.0).rgb;
-    // Below the horizon the sky picture's lowest row fades to the dark of the sea.
-    if (elev < 0.0) sky = mix(sky, vec3(0.02, 0.035, 0.055), clamp(-elev * 6.0, 0.0, 1.0));
 
     // Night: the generator's dusk turned to a deep blue with a warm city glow near the ground.
     float up = clamp(d.y, 0.0, 1.0);
@@ -50,6 +48,8 @@ void main() {
     night += vec3(0.35, 0.2, 0.12) * exp(-up * 14.0) * 0.4;
     night += sky * 0.06;
     vec3 c = mix(sky, night, clamp(_NightMix, 0.0, 1.0));
+    // Below the horizon the sky fades to the dark of the sea.
+    if (elev < 0.0) c = mix(c, mix(vec3(0.02, 0.035, 0.055), vec3(0.006, 0.008, 0.016), _NightMix), clamp(-elev * 6.0, 0.0, 1.0));
 
     // The sun just under the horizon still lights the sky round it (dusk only).
     vec3 toSun = -normalize(vestrel_MainLightDir + vec3(0.0, 1e-4, 0.0));

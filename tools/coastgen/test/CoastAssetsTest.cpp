@@ -184,7 +184,7 @@ TEST(CoastShaders, EveryShaderParsesWithTheNamedProperties) {
 
 // ------------------------------------------------------------ on the GPU
 
-constexpr int W = 96, H = 72;
+constexpr int W = 160, H = 120;
 
 struct GpuScene {
     HeadlessGlContext context{W, H};
@@ -307,6 +307,12 @@ std::optional<Image> Render(const char* shader, bool night = false) {
         GameObject* quad = GameObject::Create("Quad");
         quad->transform()->SetLocalPosition({0, 0, 2.2f});
         bool bay = std::string(shader) == "Coast/Bay";
+        if (bay) {
+            // Lying flat below the eye, as the foreshore does, sea to the left.
+            quad->transform()->SetLocalPosition({0, -1.2f, 6});
+            quad->transform()->SetLocalRotation(Quaternion::Euler(90, 0, 0));
+            quad->transform()->SetLocalScale({8, 5, 1});
+        }
         // The bay quad runs from 12 m out at sea (left) to 8 m up the beach (right).
         auto mesh = std::string(shader) == "Coast/BridgeGlow"
                         ? GlowStrips()
@@ -339,10 +345,12 @@ TEST(CoastShaders, EachDrawsHeadlessOnGles) {
     ASSERT_TRUE(shots[0].image);
     for (const Shot& s : shots) {
         ASSERT_TRUE(s.image) << s.shader;
-        Color mid = At(*s.image, W / 2, H / 2);
+        // The bay lies below the horizon; rows count from the bottom.
+        int y = std::string(s.shader) == "Coast/Bay" ? H / 5 : H / 2;
+        Color mid = At(*s.image, W / 2, y);
         EXPECT_TRUE(std::isfinite(mid.r) && mid.grayscale() > 0.0f) << s.shader << " left the middle black";
         if (std::string(s.shader).starts_with("Coast/SunsetSky")) continue;
-        Color behind = At(sky, W / 2, H / 2);
+        Color behind = At(sky, W / 2, y);
         float diff = std::abs(mid.r - behind.r) + std::abs(mid.g - behind.g) + std::abs(mid.b - behind.b);
         EXPECT_GT(diff, 0.02f) << s.shader << " drew nothing";
     }
