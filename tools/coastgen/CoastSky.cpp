@@ -33,14 +33,19 @@ Vector3 FaceDir(int face, float u, float v) {
     }
 }
 
-// The silhouette height (radians above the horizon) at an azimuth in [0, 1):
-// the Geumnyeonsan ridge behind the town and the towers of Haeundae far off,
-// as rolling noise with a few taller blocks.
+// The silhouette height (radians above the horizon) at an azimuth u in
+// [0, 1) (u = atan2(z, x) / 2 pi + 0.5): the Geumnyeonsan ridge behind the
+// town and the towers of Haeundae along the shore, as rolling noise with a
+// few taller blocks. The mouth of the bay (seaward, round u = 0) is open
+// water, with the set sun low over it.
 float Ridge(float u) {
-    float hills = 0.018f + 0.05f * Fbm(u * 6, 0.5f, 6, 4, 71) * (0.6f + 0.4f * std::sin(u * 2 * Pi + 1.2f));
-    float cell = std::floor(u * 160);
-    float tower = Hash01(static_cast<int>(cell), 3, 72) > 0.82f ? 0.012f + 0.03f * Hash01(static_cast<int>(cell), 4, 72) : 0;
-    return hills + tower;
+    float fromSea = std::min(u, 1 - u);
+    float land = Smooth(0.1f, 0.2f, fromSea);
+    float n = Fbm(u * 6, 0.5f, 6, 4, 71);
+    float hills = 0.008f + 0.075f * n * n * (0.7f + 0.3f * std::sin(u * 2 * Pi + 1.2f));
+    int cell = static_cast<int>(std::floor(u * 160));
+    float tower = Hash01(cell, 3, 72) > 0.85f ? 0.01f + 0.025f * Hash01(cell, 4, 72) : 0;
+    return (hills + tower) * land;
 }
 
 }  // namespace
@@ -85,8 +90,8 @@ Color Surroundings(Vector3 d, Setting setting) {
     if (d.y >= 0) {
         float az = std::atan2(d.z, d.x) / (2 * Pi) + 0.5f;
         float elev = std::asin(std::min(d.y, 1.0f));
-        // The far shore: only on the landward half, the sea is open.
-        if (elev < Ridge(az) && d.x > -0.2f) return Color(0.06f, 0.055f, 0.09f);
+        // The far shore round the bay, as the horizon picture draws it.
+        if (elev < Ridge(az)) return Color(0.06f, 0.055f, 0.09f);
         return DuskSky(d);
     }
     // The bay: dark water that mirrors the glow near the horizon.
@@ -123,7 +128,7 @@ Canvas Horizon(int width, int height) {
             // Haze lightens the ridge toward its top; a few warm windows low down.
             float haze = std::clamp((elev - HorizonLow) / (ridge - HorizonLow + 1e-4f), 0.0f, 1.0f);
             Color body = Mix(Color(0.035f, 0.035f, 0.06f), Color(0.13f, 0.1f, 0.16f), haze);
-            bool light = elev < ridge * 0.7f && Hash01(x, y, 17) > 0.93f;
+            bool light = elev < ridge * 0.6f && Hash01(x, y, 17) > 0.985f;
             c.at(x, y) = light ? Color(0.95f, 0.62f, 0.32f, cover) : Color(body.r, body.g, body.b, cover);
         }
     }
