@@ -53,6 +53,12 @@ const std::shared_ptr<Material>& WorldFactories::Base() {
     return fallbackSurface_;
 }
 
+Shader* WorldFactories::CoastShader(std::string_view name) {
+    if (Shader* shader = Shader::Find(name)) return shader;
+    Log::Warning("World shader \"" + std::string(name) + "\" falls back to the lit shader");
+    return Shader::Find("lit");
+}
+
 std::shared_ptr<Texture2D> WorldFactories::CoastTexture(std::string_view name) {
     // Many materials share a picture; one copy of each is enough.
     if (auto it = textures_.find(name); it != textures_.end()) return it->second;

@@ -14,6 +14,7 @@ namespace vestrel {
 
 class Material;
 class PromenadeMesh;
+class Shader;
 class Texture2D;
 class Transform;
 
@@ -32,6 +33,12 @@ public:
 
     static constexpr const char* TextureFolder = "Coast/";
     static constexpr int RoadPaintQueue = 2965;
+
+    // A world shader by name ("Coast/Bay"). When it is missing (one warning,
+    // from the engine) the materials fall back to the engine's lit shader so
+    // the piece still draws, just plainer; null only when that is missing too.
+    // Callers that must leave a piece out instead (the sky) use Shader::Find.
+    static Shader* CoastShader(std::string_view name);
 
     // A new copy of surface; an empty texture name keeps surface's base map.
     std::shared_ptr<Material> PromenadeMaterial(std::string name, Color color, float smoothness,
