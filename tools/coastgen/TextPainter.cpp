@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Utf8.h"
 #include "engine/gui/FontFace.h"
@@ -36,18 +37,24 @@ TextPainter::~TextPainter() {
     if (library_) FT_Done_FreeType(library_);
 }
 
+namespace {
+// Shaped as the GUI shapes Korean text, so kerning and the font's default
+// features apply to the lettering too.
+std::vector<ShapedGlyph> ShapeKorean(FontFace& face, std::string_view utf8) {
+    std::u32string run;
+    for (size_t pos = 0; pos < utf8.size();) run += Utf8::Next(utf8, pos);
+    std::vector<ShapedGlyph> shaped;
+    face.Shape(run, "ko", shaped);
+    return shaped;
+}
+}  // namespace
+
 int TextPainter::Measure(std::string_view utf8, int pixelSize, bool bold) {
     FontFace* face = bold ? bold_.get() : regular_.get();
     if (!face) return 0;
     float scale = static_cast<float>(pixelSize) / face->unitsPerEm();
     float width = 0;
-    std::uint32_t previous = 0;
-    for (size_t pos = 0; pos < utf8.size();) {
-        std::uint32_t glyph = face->GlyphIndex(Utf8::Next(utf8, pos));
-        if (previous) width += static_cast<float>(face->Kerning(previous, glyph)) * scale;
-        width += static_cast<float>(face->Advance(glyph)) * scale;
-        previous = glyph;
-    }
+    for (const ShapedGlyph& g : ShapeKorean(*face, utf8)) width += static_cast<float>(g.advance) * scale;
     return static_cast<int>(std::ceil(width));
 }
 
@@ -57,20 +64,17 @@ void TextPainter::Draw(Canvas& canvas, std::string_view utf8, int x, int baselin
     if (!face) return;
     float scale = static_cast<float>(pixelSize) / face->unitsPerEm();
     float pen = static_cast<float>(x);
-    std::uint32_t previous = 0;
-    for (size_t pos = 0; pos < utf8.size();) {
-        std::uint32_t glyph = face->GlyphIndex(Utf8::Next(utf8, pos));
-        if (previous) pen += static_cast<float>(face->Kerning(previous, glyph)) * scale;
+    for (const ShapedGlyph& g : ShapeKorean(*face, utf8)) {
         GlyphBitmap bitmap;
-        if (face->Rasterize(glyph, pixelSize, false, bitmap)) {
-            int left = static_cast<int>(std::lround(pen)) + bitmap.left, top = baseline - bitmap.top;
+        if (face->Rasterize(g.glyph, pixelSize, false, bitmap)) {
+            int left = static_cast<int>(std::lround(pen + g.xOffset * scale)) + bitmap.left;
+            int top = baseline - static_cast<int>(std::lround(g.yOffset * scale)) - bitmap.top;
             for (int j = 0; j < bitmap.height; ++j)
                 for (int i = 0; i < bitmap.width; ++i)
                     canvas.Blend(left + i, top + j, color,
                                  bitmap.pixels[static_cast<size_t>(j) * bitmap.width + i] / 255.0f);
         }
-        pen += static_cast<float>(face->Advance(glyph)) * scale;
-        previous = glyph;
+        pen += static_cast<float>(g.advance) * scale;
     }
 }
 
