@@ -207,8 +207,10 @@ TEST_F(CityData, GeographicRecordsMatchTheBlocksAndKeepTheirDefaultsAside) {
     EXPECT_GT(geo["districtLampSpacing"].get<float>(), 10) << "at or below 10 the district ignores it";
     for (const char* list : {"districtFloors", "districtYears", "districtShops"}) EXPECT_FALSE(geo[list].empty()) << list;
     std::set<long long> ways;
-    for (const char* path : {"Coast/GwanganBlocks", "Coast/MillakApproach"})
-        for (const json& b : Load(path)["buildings"]) ways.insert(b["way"].get<long long>());
+    for (const char* path : {"Coast/GwanganBlocks", "Coast/MillakApproach"}) {
+        json district = Load(path);
+        for (const json& b : district["buildings"]) ways.insert(b["way"].get<long long>());
+    }
     std::set<long long> seen;
     for (const json& g : geo["buildings"]) {
         long long way = g["way"].get<long long>();
@@ -285,7 +287,9 @@ TEST_F(CityData, SignManifestsCoverTheirKeys) {
         int gantries = 0;
         for (const std::string& k : wanted) {
             EXPECT_EQ(sheetOf.count(k), 1u) << k << " is drawn by the district but missing";
-            if (sheetOf.count(k)) EXPECT_EQ(sheetOf[k], 0) << k << " belongs on the wayfinding sheet";
+            if (sheetOf.count(k)) {
+                EXPECT_EQ(sheetOf[k], 0) << k << " belongs on the wayfinding sheet";
+            }
             gantries += k.rfind("ov:", 0) == 0;
         }
         EXPECT_EQ(gantries, set.gantries);
