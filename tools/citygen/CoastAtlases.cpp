@@ -3,6 +3,7 @@
 // plain shapes, colours and invented lettering.
 #include "tools/citygen/CityAtlases.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/citygen/Lettering.h"
@@ -204,6 +205,10 @@ void CityLayer(Canvas& c, int kind) {
             top = 0.55f + 0.25f * std::sin(u * 9.0f + kind) + 0.12f * ValueNoise(u * 24, 0.5f, 40 + kind);
             if (kind == 3) top = 0.6f + 0.3f * ValueNoise(u * 60, 0.5f, 43);
         }
+        // The inland relief samples the hills picture inside u 0.67..0.78, v
+        // 0.55..0.625: keep that window inside the hillside, free of lights.
+        bool reliefColumn = kind == 0 && u > 0.64f && u < 0.81f;
+        if (reliefColumn) top = std::max(top, 0.72f);
         int topPx = static_cast<int>(std::clamp(top, 0.1f, 0.98f) * c.height());
         for (int y = 0; y < c.height(); ++y) {
             if (y >= topPx) {
@@ -213,14 +218,11 @@ void CityLayer(Canvas& c, int kind) {
             float n = ValueNoise(x / 6.0f, y / 6.0f, 50 + kind);
             Color32 p = Shade(ground[kind], 0.8f + 0.4f * n);
             // Lit windows of houses and flats.
-            if ((kind == 0 || kind == 1) && Hash01(x / 3, y / 3, 60 + kind) > (kind == 1 ? 0.86f : 0.95f))
+            bool reliefWindow = reliefColumn && y > 0.53f * c.height() && y < 0.65f * c.height();
+            if ((kind == 0 || kind == 1) && !reliefWindow && Hash01(x / 3, y / 3, 60 + kind) > (kind == 1 ? 0.86f : 0.95f))
                 p = {255, 220, 160, 255};
             c.Set(x, y, p);
         }
-    }
-    if (kind == 0) {
-        // The ground patch the inland relief samples (u 0.67..0.78, v 0.55..0.625).
-        c.Grain({0.66f, 0.54f, 0.13f, 0.1f}, {96, 110, 82}, 3.0f, 0.2f, 61);
     }
 }
 

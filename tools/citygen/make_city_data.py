@@ -14,9 +14,9 @@ Where the numbers come from: nowhere surveyed. No map data can be reached from
 here, so every layout is a plausible invention drawn to fit the street the
 builders lay out:
 - The boulevard's centre line runs at x = 8.37 (lanes 3.81..12.88), the shop
-  curb near x = 13.3; the first row of plots starts 1.2 m behind the curb and is
-  13 to 17 m deep, a 5 m back lane separates it from a second row, a third row
-  stands beyond x = 52. Frontages are 7 to 17 m, the usual width of shore-side
+  curb near x = 13.3; the first row of plots starts 1.3 m behind the curb and is
+  11 to 14 m deep, a 4 m back lane (x = 30.7) separates it from a second row, a
+  second lane (x = 51.5) from a third row beyond x = 54. Frontages are 7 to 17 m, the usual width of shore-side
   lots; corners lean by up to 0.8 m so the street is not a ruled grid.
 - Gaps are left at the service alleys (z = -103.07, 34.66, 134) and walk
   crossings (z = -98, 30, 129, 207) that the boulevard builder opens.
@@ -138,7 +138,7 @@ def blocked(z0, z1):
 
 def shore_rows(draw):
     """Plots of the three rows east of the boulevard, south to north."""
-    rows = [(14.6, 28.0, 31.0), (33.0, 47.0, 50.0), (54.0, 70.0, 74.0)]
+    rows = [(14.6, 26.0, 28.4), (33.0, 45.0, 49.2), (54.0, 70.0, 74.0)]
     kinds = ["retail", "apartments", "hotel", "commercial", "house", "yes"]
     buildings = []
     fronts = []
@@ -205,7 +205,7 @@ def corner_plots():
     stair = [(27.2, 26.1), (x0, 26.1), (x0, 18.4), (27.6, 18.4)]
     out.append(building(STAIR_CORNER, 4, "retail", 0.0, stair))
     # The tower landmark with its harbour elevation, long enough (over 19.5 m) for fins.
-    tower = [(x0, 233.0), (34.5, 233.6), (34.1, 260.8), (x0, 260.8)]
+    tower = [(x0, 233.0), (28.3, 233.6), (28.1, 260.8), (x0, 260.8)]
     out.append(building(TERRADIUM, 16, "hotel", 0.0, tower))
     # One plot between the cafe and the crossing at 129 keeps the front row closed.
     out.append(building(1236979801, 0, "retail", 0.0, [(x0, 112.0), (26.4, 112.0), (26.9, 117.8), (x0, 117.8)]))
@@ -224,8 +224,8 @@ def shore_roads():
     for a in SERVICE_ALLEYS:
         roads.append({"width": 5.2, "points": [13.3, r3(a - 2.5), 40.0, r3(a - 2.9), 80.0, r3(a - 3.1)]})
     # The back lanes between the rows, north-south.
-    roads.append({"width": 4.6, "points": [30.6, -160.0, 30.8, -40.0, 30.5, 100.0, 30.9, 230.0, 30.6, 330.0]})
-    roads.append({"width": 4.2, "points": [51.5, -150.0, 51.9, 20.0, 51.6, 180.0, 51.8, 320.0]})
+    roads.append({"width": 4.0, "points": [30.7, -160.0, 30.8, -40.0, 30.6, 100.0, 30.8, 230.0, 30.7, 330.0]})
+    roads.append({"width": 4.0, "points": [51.5, -150.0, 51.6, 20.0, 51.4, 180.0, 51.6, 320.0]})
     return {"roads": roads}
 
 
