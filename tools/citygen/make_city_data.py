@@ -391,42 +391,24 @@ def approaches(zs, main_roads_only, beach_west):
 
 def manifest(way_keys, upright_pools, wide_pools, hanok):
     keys, sheets, rects = [], [], []
+    used = {"upright": 0, "wide": 0}
+
+    def add(key, sheet, cell, kind=None):
+        keys.append(key)
+        sheets.append(sheet)
+        rects.extend(cell(used[kind]) if kind else cell)
+        if kind:
+            used[kind] += 1
+        return key
+
     for i, k in enumerate(way_keys):
-        keys.append(k)
-        sheets.append(0)
-        rects += way_cell(i)
-    upright = 0
-    pools = []
-    for road, names in upright_pools:
-        pool = []
-        for n in range(len(names)):
-            k = "shop:%s:%d" % (road, n)
-            keys.append(k)
-            sheets.append(1)
-            rects += upright_cell(upright)
-            upright += 1
-            pool.append(k)
-        pools.append({"road": road, "keys": pool})
-    hanok_keys = []
-    for n in range(len(hanok)):
-        k = "hanok:%d" % n
-        keys.append(k)
-        sheets.append(1)
-        rects += upright_cell(upright)
-        upright += 1
-        hanok_keys.append(k)
-    wide = 0
-    for road, names in wide_pools:
-        pool = []
-        for n in range(len(names)):
-            k = "front:%s:%d" % (road, n)
-            keys.append(k)
-            sheets.append(1)
-            rects += wide_cell(wide)
-            wide += 1
-            pool.append(k)
-        pools.append({"road": road, "keys": pool})
-    assert len(way_keys) <= 8 * 22 and upright <= 32 and wide <= 30
+        add(k, 0, way_cell(i))
+    pools = [{"road": road, "keys": [add("shop:%s:%d" % (road, n), 1, upright_cell, "upright") for n in range(len(names))]}
+             for road, names in upright_pools]
+    hanok_keys = [add("hanok:%d" % n, 1, upright_cell, "upright") for n in range(len(hanok))]
+    pools += [{"road": road, "keys": [add("front:%s:%d" % (road, n), 1, wide_cell, "wide") for n in range(len(names))]}
+              for road, names in wide_pools]
+    assert len(way_keys) <= 8 * 22 and used["upright"] <= 32 and used["wide"] <= 30
     return {"keys": keys, "hanok": hanok_keys, "sheets": sheets, "rects": rects, "pools": pools}
 
 
