@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -326,6 +327,54 @@ TEST_F(CityData, SignManifestsCoverTheirKeys) {
             Color32 centre = img.pixels[static_cast<std::size_t>(y) * img.width + x];
             Color32 bare = img.pixels[static_cast<std::size_t>(img.height - 1) * img.width + img.width - 1];
             EXPECT_FALSE(centre == bare) << keys[i] << " has no picture in its cell";
+        }
+    }
+}
+
+// Swatch strips are addressed cell by cell: each addressed rectangle must hold
+// one colour (grain aside) that differs from its neighbour's, so a shifted
+// strip shows up here rather than as stripes on every facade.
+TEST_F(CityData, SwatchCellsHoldOneColourEach) {
+    struct Strip {
+        const char* texture;
+        int count;
+        float x0, step, y, w, h;
+    };
+    const Strip strips[] = {
+        {"Coast/ShopsFittingsAtlas", 16, 0.035f * 0.0625f, 0.0625f, 0.003f, 0.058125f, 0.117f},  // Paint(i)
+        {"Coast/ShopsInteriorSigns", 16, 0.035f * 0.0625f, 0.0625f, 0.003f, 0.058125f, 0.117f},  // Paint(i) of the rooflines
+        {"Coast/GwanganHardware", 8, 0.12f * 0.125f, 0.125f, 0.79f, 0.09f, 0.16f},               // Enamel(i)
+    };
+    for (const Strip& s : strips) {
+        SCOPED_TRACE(s.texture);
+        auto bytes = Resources::LoadBytes(s.texture);
+        ASSERT_TRUE(bytes);
+        auto img = ImageCodec::Decode(*bytes);
+        ASSERT_TRUE(img);
+        auto at = [&](float u, float v) {
+            return img->pixels[static_cast<std::size_t>(v * img->height) * img->width + static_cast<std::size_t>(u * img->width)];
+        };
+        auto mean = [&](int i) {
+            float sum[3] = {0, 0, 0};
+            for (float fu : {0.1f, 0.5f, 0.9f})
+                for (float fv : {0.1f, 0.5f, 0.9f}) {
+                    Color32 c = at(s.x0 + s.step * i + s.w * fu, s.y + s.h * fv);
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+                }
+            return std::array<float, 3>{sum[0] / 9, sum[1] / 9, sum[2] / 9};
+        };
+        for (int i = 0; i < s.count; ++i) {
+            auto m = mean(i);
+            for (float fu : {0.05f, 0.95f})
+                for (float fv : {0.05f, 0.95f}) {
+                    Color32 c = at(s.x0 + s.step * i + s.w * fu, s.y + s.h * fv);
+                    EXPECT_LT(std::fabs(c.r - m[0]) + std::fabs(c.g - m[1]) + std::fabs(c.b - m[2]), 60) << "cell " << i;
+                }
+            if (i > 0) {
+                auto p = mean(i - 1);
+                EXPECT_GT(std::fabs(p[0] - m[0]) + std::fabs(p[1] - m[1]) + std::fabs(p[2] - m[2]), 20)
+                    << "cells " << i - 1 << " and " << i << " look alike";
+            }
         }
     }
 }
