@@ -18,98 +18,12 @@
 #include "rules/GwangalliCourse.h"
 #include "rules/StageTrackCatalog.h"
 #include "world/CoastalStreet.h"
+#include "world/test/CoastalStreetFixture.h"
 #include "world/test/WorldTestKit.h"
 
 using namespace vestrel;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// Writes a probe file of `floats` floats, float k = 0.01 (k + 1) + base.
-void WriteProbe(const fs::path& folder, const char* name, int floats, float base = 0) {
-    fs::create_directories(folder / "Coast");
-    std::ofstream out(folder / "Coast" / (std::string(name) + "Irradiance.bytes"), std::ios::binary);
-    for (int k = 0; k < floats; ++k) {
-        float f = 0.01f * (k + 1) + base;
-        char bytes[4];
-        std::memcpy(bytes, &f, 4);
-        out.write(bytes, 4);
-    }
-}
-
-bool Shown(Transform* t) { return t && t->gameObject()->activeInHierarchy(); }
-
-Vector4 BaseMapST(MeshRenderer* r) {
-    MaterialPropertyBlock block;
-    r->GetPropertyBlock(block);
-    return block.GetVector("_BaseMap_ST");
-}
-
-void ExpectNear4(Vector4 a, Vector4 b, const char* what) {
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
-    EXPECT_NEAR(a.w, b.w, 1e-5f) << what;
-}
-
-int CountNamed(Transform* t, std::string_view name) {
-    int n = t->gameObject()->name() == name ? 1 : 0;
-    for (int i = 0; i < t->childCount(); ++i) n += CountNamed(t->GetChild(i), name);
-    return n;
-}
-
-// A director-like root with the start-up scene settings: the sun, fog and
-// the three ambient colours, and probe files of the right size.
-class CoastalStreetTest : public WorldTest {
-protected:
-    void SetUp() override {
-        WorldTest::SetUp();
-        Log::SetConsoleLevel(LogLevel::Error);
-        probes = fs::temp_directory_path() / ("vestrel-world-probes-" + std::to_string(::getpid()));
-        fs::remove_all(probes);
-        WriteProbe(probes, "Promenade", 27);
-        WriteProbe(probes, "District", 27, 1);
-        Resources::SetRoots({probes, VESTREL_TEST_DATA, VESTREL_SOURCE_DIR "/assets"});
-        RenderSettings::Reset();
-        RenderSettings& scene = RenderSettings::Current();
-        director = GameObject::Create("director");
-        GameObject* sunObject = GameObject::Create("Daylight", director->transform());
-        sun = sunObject->AddComponent<Light>();
-        sun->color = Color(1, 0.9f, 0.8f, 1);
-        sun->intensity = 1.5f;
-        scene.sun = sun;
-        scene.fogColor = Color(0.73f, 0.67f, 0.65f, 1);
-        scene.fogDensity = 0.0056f;
-        scene.ambientSkyColor = Color(0.4f, 0.44f, 0.5f, 0.72f);
-        scene.ambientEquatorColor = Color(0.37f, 0.36f, 0.38f, 0.72f);
-        scene.ambientGroundColor = Color(0.32f, 0.27f, 0.26f, 0.72f);
-        surface = std::make_shared<Material>(Shader::Find("lit"));
-        surface->name = "Coast surface";
-        for (GwangalliCourse& c : GwangalliCourse::LoadAll()) courses.push_back(std::move(c));
-    }
-    void TearDown() override {
-        WorldTest::TearDown();
-        RenderSettings::Reset();
-        fs::remove_all(probes);
-    }
-    const GwangalliCourse& Course(std::string_view id) const {
-        for (const GwangalliCourse& c : courses)
-            if (c.Id() == id) return c;
-        throw std::logic_error("no course " + std::string(id));
-    }
-    CoastalStreet& Street() {
-        if (!street) street = std::make_unique<CoastalStreet>(director->transform(), surface);
-        return *street;
-    }
-
-    fs::path probes;
-    GameObject* director = nullptr;
-    Light* sun = nullptr;
-    std::shared_ptr<Material> surface;
-    std::vector<GwangalliCourse> courses;
-    std::unique_ptr<CoastalStreet> street;
-};
 
 TEST_F(CoastalStreetTest, ConstructionBuildsTheNamedRootsAndTheScenicProps) {
     CoastalStreet& w = Street();
@@ -141,7 +55,9 @@ TEST_F(CoastalStreetTest, ConstructionBuildsTheNamedRootsAndTheScenicProps) {
     ExpectNear(w.scenicRestArea->localPosition(), {0, 0, 174}, 1e-6f);
     EXPECT_NE(w.scenicFixtures->Find("Folded service gates"), nullptr);
     // With no sky shader on disk yet the scene keeps its sky, and says nothing more.
-    if (!Shader::Find("Coast/SunsetSky")) EXPECT_EQ(RenderSettings::Current().skybox, nullptr);
+    if (!Shader::Find("Coast/SunsetSky")) {
+        EXPECT_EQ(RenderSettings::Current().skybox, nullptr);
+    }
 }
 
 TEST_F(CoastalStreetTest, TheGateCastersAreWheelsAtTwoHeights) {
