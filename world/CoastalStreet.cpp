@@ -125,7 +125,8 @@ bool CoastalStreet::ApplyBusanProbe(bool scenic) {
         try {
             cached = LoadIrradiance(scenic ? "Promenade" : "District");
         } catch (const InvalidDataError& e) {
-            Log::Error(e.what());
+            // The run goes on in the light the scene had; the next switch tries again.
+            Log::Warning(std::string(e.what()) + ": the course keeps the previous ambient light");
             return false;
         }
     }
