@@ -73,7 +73,7 @@ protected:
         RenderSettings::Reset();
         RenderSettings& scene = RenderSettings::Current();
         director = GameObject::Create("director");
-        GameObject* sunObject = GameObject::Create("Daylight", director->transform());
+        GameObject* sunObject = GameObject::Create("Daylight");
         sun = sunObject->AddComponent<Light>();
         sun->color = Color(1, 0.9f, 0.8f, 1);
         sun->intensity = 1.5f;
