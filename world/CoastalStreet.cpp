@@ -146,11 +146,7 @@ void CoastalStreet::EnsureDistrict() {
     secondHurdle = CopyHurdle(district);
 }
 
-Transform* CoastalStreet::CopyHurdle(Transform* parent) {
-    Transform* copy = BatchObject::Copy(scenicRail, parent);
-    if (copy) copy->SetLocalPositionAndRotation(Vector3::zero, Quaternion::identity);
-    return copy;
-}
+Transform* CoastalStreet::CopyHurdle(Transform* parent) { return BatchObject::Copy(scenicRail, parent); }
 
 void CoastalStreet::PlaceDistrictProps(const GwangalliCourse& course) {
     Show(startLine, true);
@@ -221,7 +217,11 @@ void CoastalStreet::ShowJongnoCourse(const GwangalliCourse& course) {
 
 void CoastalStreet::ShowHomeScenery(const GwangalliCourse& course) {
     ShowCourse(course, nullptr);
-    if (!course.IsJongno()) {
+    // Only a probe that was applied just now is dimmed: after a failed probe
+    // the scene still holds the last one, and dimming it at every visit home
+    // would darken the coast a little more each time.
+    const std::optional<SphericalHarmonicsL2>& applied = course.IsScenic() ? promenadeLight : districtLight;
+    if (!course.IsJongno() && applied) {
         RenderSettings& scene = RenderSettings::Current();
         scene.ambientProbe = scene.ambientProbe * 0.76f;
     }

@@ -164,7 +164,7 @@ public:
     Transform* CourseStart();
     // A white line across the course under a new object of that name.
     Transform* BuildStartLine(Transform* parent, std::string name);
-    // A copy of the hurdle template under parent, at its origin.
+    // A copy of the hurdle template under parent, keeping its local placement.
     Transform* CopyHurdle(Transform* parent);
     bool ShowHarbourStage(const GwangalliCourse& course);
 

@@ -305,6 +305,18 @@ TEST_F(CoastalStreetTest, HomeSceneryHidesTheCoursePropsAndDimsTheProbe) {
     EXPECT_FALSE(Shown(w.scenicRestArea));
 }
 
+// With the probe unreadable the scene keeps its light; going home again and
+// again must not dim that light step by step.
+TEST_F(CoastalStreetTest, HomeWithAnUnreadableProbeDoesNotDimFurther) {
+    fs::remove(probes / "Coast" / "PromenadeIrradiance.bytes");
+    RenderSettings::Current().ambientProbe.AddAmbientLight(Color(0.5f, 0.5f, 0.5f, 1));
+    SphericalHarmonicsL2 before = RenderSettings::Current().ambientProbe;
+    CoastalStreet& w = Street();
+    for (int visit = 0; visit < 3; ++visit) w.ShowHomeScenery(GwangalliCourse::Scenic());
+    EXPECT_EQ(RenderSettings::Current().ambientProbe, before);
+    EXPECT_FALSE(w.promenadeLight.has_value());
+}
+
 TEST_F(CoastalStreetTest, GwanganBuildingsAreIndexedByWayFirstRecordWins) {
     CoastalStreet& w = Street();
     GwanganGeoData& geo = w.LoadGwanganGeo();
