@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,17 @@ float MeanBrightness(const Image& img) {
     return static_cast<float>(sum / std::max<size_t>(1, img.pixels.size()));
 }
 
+// Pixels that stand out from the top-left corner's, which shows the sky.
+int DrawnPixels(const Image& img) {
+    Color sky = img.pixels.back().ToColor();  // rows run from the bottom
+    int n = 0;
+    for (const Color32& p : img.pixels) {
+        Color c = p.ToColor();
+        if (std::fabs(c.r - sky.r) + std::fabs(c.g - sky.g) + std::fabs(c.b - sky.b) > 0.1f) ++n;
+    }
+    return n;
+}
+
 // VESTREL_TEST_KEEP=1 keeps the shots for a look, in the temp folder.
 void Keep(const Image& img, const std::string& name) {
     if (!std::getenv("VESTREL_TEST_KEEP")) return;
@@ -42,6 +54,7 @@ class WorldShotsTest : public CoastalStreetTest {
 protected:
     void SetUp() override {
         CoastalStreetTest::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         context = std::make_unique<HeadlessGlContext>(W, H);
         if (!context->ok()) GTEST_SKIP() << "No GLES 3 context (" << context->error() << ")";
         auto backend = GlesBackend::Create();
@@ -63,6 +76,7 @@ TEST_F(WorldShotsTest, TheThreeShotsRender) {
     AddShotSun(director->transform());
     Camera* camera = AddShotCamera(director->transform());
     float brightness[3] = {};
+    int drawn[3] = {};
     for (int i = 0; i < 3; ++i) {
         const WorldShot& shot = WorldShots[i];
         const GwangalliCourse& course = *shot.courseId ? Course(shot.courseId) : GwangalliCourse::Scenic();
@@ -72,7 +86,11 @@ TEST_F(WorldShotsTest, TheThreeShotsRender) {
         ASSERT_TRUE(img.has_value()) << shot.name;
         Keep(*img, std::string(shot.name) + ".png");
         brightness[i] = MeanBrightness(*img);
+        drawn[i] = DrawnPixels(*img);
     }
+    EXPECT_GT(drawn[0], 0) << "the start stripe";
+    EXPECT_GT(drawn[1], 4 * drawn[0]) << "the stage stands on the district course";
+    EXPECT_GT(drawn[2], 4 * drawn[0]) << "and on the Jongno course";
     EXPECT_LT(brightness[2], brightness[0]) << "Jongno is night";
 }
 
