@@ -27,13 +27,12 @@ float MeanBrightness(const Image& img) {
     return static_cast<float>(sum / std::max<size_t>(1, img.pixels.size()));
 }
 
-// Pixels that stand out from the top-left corner's, which shows the sky.
-int DrawnPixels(const Image& img) {
-    Color sky = img.pixels.back().ToColor();  // rows run from the bottom
+// Pixels whose colour differs noticeably between two renders of one size.
+int DifferentPixels(const Image& a, const Image& b) {
     int n = 0;
-    for (const Color32& p : img.pixels) {
-        Color c = p.ToColor();
-        if (std::fabs(c.r - sky.r) + std::fabs(c.g - sky.g) + std::fabs(c.b - sky.b) > 0.1f) ++n;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+        Color x = a.pixels[i].ToColor(), y = b.pixels[i].ToColor();
+        if (std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b) > 0.1f) ++n;
     }
     return n;
 }
@@ -69,28 +68,34 @@ protected:
     std::unique_ptr<HeadlessGlContext> context;
 };
 
+// Each shot is drawn twice, the second time without what it is about (the
+// start stripe, the stage): the two must differ.
 TEST_F(WorldShotsTest, TheThreeShotsRender) {
     // As in the director, the rig comes after the world, so it is no backdrop to hide.
     CoastalStreet& w = Street();
     sun->gameObject()->SetActive(false);
     AddShotSun(director->transform());
     Camera* camera = AddShotCamera(director->transform());
+    auto render = [] {
+        RenderSystem::RenderFrame();
+        auto img = Graphics::backend()->ReadScreenPixels();
+        EXPECT_TRUE(img.has_value());
+        return img ? *img : Image{};
+    };
     float brightness[3] = {};
-    int drawn[3] = {};
     for (int i = 0; i < 3; ++i) {
         const WorldShot& shot = WorldShots[i];
         const GwangalliCourse& course = *shot.courseId ? Course(shot.courseId) : GwangalliCourse::Scenic();
         StageShot(w, course, shot, camera);
-        RenderSystem::RenderFrame();
-        auto img = Graphics::backend()->ReadScreenPixels();
-        ASSERT_TRUE(img.has_value()) << shot.name;
-        Keep(*img, std::string(shot.name) + ".png");
-        brightness[i] = MeanBrightness(*img);
-        drawn[i] = DrawnPixels(*img);
+        Image full = render();
+        Keep(full, std::string(shot.name) + ".png");
+        brightness[i] = MeanBrightness(full);
+        GameObject* subject = (i == 0 ? w.scenicStartStripe : w.speedMarkersRoot)->gameObject();
+        subject->SetActive(false);
+        int changed = DifferentPixels(full, render());
+        subject->SetActive(true);
+        EXPECT_GT(changed, i == 0 ? 20 : W * H / 50) << shot.name;
     }
-    EXPECT_GT(drawn[0], 0) << "the start stripe";
-    EXPECT_GT(drawn[1], 4 * drawn[0]) << "the stage stands on the district course";
-    EXPECT_GT(drawn[2], 4 * drawn[0]) << "and on the Jongno course";
     EXPECT_LT(brightness[2], brightness[0]) << "Jongno is night";
 }
 
