@@ -1,6 +1,7 @@
 #include "world/BatchObject.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -28,6 +29,31 @@ GameObject* BatchObject::Create(Transform* parent, const std::string& name, std:
     go->AddComponent<MeshFilter>()->sharedMesh = std::move(mesh);
     go->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
     return go;
+}
+
+Transform* BatchObject::Copy(const Transform* original, Transform* parent) {
+    if (!original) return nullptr;
+    const GameObject* from = original->gameObject();
+    GameObject* to = GameObject::Create(from->name(), parent);
+    to->SetLayer(from->layer());
+    to->SetTag(from->tag());
+    Transform* t = to->transform();
+    t->SetLocalPositionAndRotation(original->localPosition(), original->localRotation());
+    t->SetLocalScale(original->localScale());
+    if (auto* filter = from->GetComponent<MeshFilter>()) to->AddComponent<MeshFilter>()->sharedMesh = filter->sharedMesh;
+    if (auto* renderer = from->GetComponent<MeshRenderer>()) {
+        auto* copy = to->AddComponent<MeshRenderer>();
+        copy->SetSharedMaterials(renderer->sharedMaterials());
+        copy->enabled = renderer->enabled;
+        copy->shadowCastingMode = renderer->shadowCastingMode;
+        copy->receiveShadows = renderer->receiveShadows;
+        MaterialPropertyBlock block;
+        renderer->GetPropertyBlock(block);
+        copy->SetPropertyBlock(block);
+    }
+    for (int i = 0; i < original->childCount(); ++i) Copy(original->GetChild(i), t);
+    to->SetActive(from->activeSelf());
+    return t;
 }
 
 }  // namespace vestrel

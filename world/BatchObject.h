@@ -25,6 +25,10 @@ public:
     // mesh with the shared material.
     static GameObject* Create(Transform* parent, const std::string& name, std::shared_ptr<Mesh> mesh,
                               std::shared_ptr<Material> material);
+    // A copy of a built prop under parent: names, active flags, layers, local
+    // placement, meshes (shared), materials, property blocks and shadow
+    // switches, child by child. Colliders and behaviours are not copied.
+    static Transform* Copy(const Transform* original, Transform* parent);
     static constexpr int LargeBatchVertices = 65536;
 };
 

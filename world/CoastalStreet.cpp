@@ -1,107 +1,299 @@
 #include "world/CoastalStreet.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
-
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Cubemap.h"
+#include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture2D.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/StageTrackCatalog.h"
+#include "city/ShopStreet.h"
+#include "world/BatchObject.h"
 
 namespace vestrel {
 namespace {
-constexpr double StripStep = 2;      // metres between cross sections
-constexpr double StripOverrun = 12;  // metres of ground before the start and past the finish
-constexpr float StripMargin = 1.5f;  // metres beyond the street's half width
 
-Color GroundColour(const GwangalliCourse& course) {
-    if (course.IsJongno()) return Color(0.2f, 0.21f, 0.24f, 1);
-    if (course.IsScenic()) return Color(0.62f, 0.58f, 0.52f, 1);
-    return Color(0.44f, 0.45f, 0.46f, 1);
+void Show(Transform* t, bool shown) {
+    if (t) t->gameObject()->SetActive(shown);
 }
+
 }  // namespace
 
-CoastalStreet::CoastalStreet(Transform* root, std::shared_ptr<Material> surface)
-    : root(root), surface(std::move(surface)) {}
+CoastalStreet::CoastalStreet(Transform* root, std::shared_ptr<Material> surface) : root(root) {
+    this->surface = std::move(surface);
+    scenicFixtures = GameObject::Create("Scenic coast fixtures", root)->transform();
+    outerBlocks = GameObject::Create("Shared outer waterfront blocks", root)->transform();
+    BuildCoast();
+    scenicRail = BuildRail();
+    scenicStartStripe = PaintStripe("Start stripe", 0, 0.22f, concrete);
+    BuildCourseFurniture();
+    std::array<MeshRenderer*, 2> restPlaques{};
+    scenicRestArea = BuildMeetingPoint(scenicFixtures, "Seafront rest area", restPlaques);
+    scenicRestArea->SetLocalPosition({0, 0, 174});
+    NameMeetingPoint(restPlaques, "Seafront Rest Area");
+    if (!root) return;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (Transform* child = root->GetChild(i); child != scenicFixtures)
+            gwangalliBackdrop.push_back(child->gameObject());
+}
+
+// The order matters where one builder reads what another made: the shop
+// street copies the sky's textures into its windows, so the sky comes first.
+void CoastalStreet::BuildCoast() {
+    // Beach walk, foreshore, promenade and shop walk, lookout, paddle rack and
+    // swim markers: the coast builders' calls go here as they land.
+    BuildDuskSky();
+    BuildShops();
+    // The suspension bridge and its lamps: the bridge builders' calls go here.
+}
+
+void CoastalStreet::BuildDuskSky() {
+    Shader* shader = Shader::Find("Coast/SunsetSky");
+    if (!shader) return;  // Shader::Find has warned; the scene keeps its sky
+    auto sky = std::make_shared<Material>(shader);
+    sky->name = "Coast dusk sky";
+    if (auto tex = Texture2D::Load("Coast/EveningSky")) sky->SetTexture("_SkyTex", tex);
+    if (auto tex = Texture2D::Load("Coast/Horizon")) sky->SetTexture("_HorizonTex", tex);
+    RenderSettings::Current().skybox = sky;
+}
+
+void CoastalStreet::Place(Transform* prop, const CoursePose& pose, float yaw) {
+    if (!prop) return;
+    prop->SetLocalPositionAndRotation(pose.position, pose.rotation * Quaternion::Euler(0, yaw, 0));
+}
+
+Transform* CoastalStreet::ActiveEncounterStage(const GwangalliCourse* course) const {
+    if (course && course->IsJongno() && jongnoDistrict) return jongnoDistrict;
+    return district;
+}
 
 void CoastalStreet::ShowCourse(const GwangalliCourse& course, const StageTrackInfo* stageTrack) {
     activeStageTrack = stageTrack ? stageTrack : StageTrackCatalog::DefaultTrackForCourse(&course);
-    jongnoActive = course.IsJongno();
-    GameObject* shown = GroundOf(course.Id());
-    if (!shown) shown = BuildGround(course);
-    for (auto& [id, ground] : grounds) ground->SetActive(ground == shown);
+    bool jongno = course.IsJongno();
+    ApplyAtmosphere(jongno);
+    for (GameObject* backdrop : gwangalliBackdrop)
+        if (backdrop) backdrop->SetActive(!jongno);
+
+    RenderSettings& scene = RenderSettings::Current();
+    scene.defaultReflectionMode = DefaultReflectionMode::Custom;
+    if (jongno) {
+        scene.customReflection = EnsureJongnoNightCubemap();
+        scene.reflectionIntensity = 0.95f;
+        Show(scenicFixtures, false);
+        Show(district, false);
+        ShowJongnoCourse(course);
+        EnsureCourseSpeedMarkers(&course, true);
+        return;
+    }
+    bool scenic = course.IsScenic();
+    scene.customReflection = BusanReflection(scenic);
+    scene.reflectionIntensity = 0.86f;
+    if (!ApplyBusanProbe(scenic)) return;
+
+    Show(jongnoDistrict, false);
+    if (inlandRelief) inlandRelief->SetLocalScale(Vector3::one * (scenic ? 1.0f : 1.65f));
+    Show(scenicFixtures, scenic);
+    if (scenic) {
+        Show(scenicStartStripe, true);
+        Show(scenicRail, true);
+        Show(scenicRestArea, true);
+        Show(speedMarkersRoot, false);
+        if (!district) return;  // the scenic course never needs the district
+    }
+    EnsureDistrict();
+    Show(district, !scenic);
+    if (scenic) return;
+    PlaceDistrictProps(course);
+    EnsureCourseSpeedMarkers(&course, false);
 }
 
-void CoastalStreet::ShowHomeScenery(const GwangalliCourse& course) { ShowCourse(course, nullptr); }
-
-Transform* CoastalStreet::ActiveEncounterStage(const GwangalliCourse*) const { return nullptr; }
-
-void CoastalStreet::SetStageLightingLevel(int level) { stageLightingLevel = std::clamp(level, 1, 9); }
-
-void CoastalStreet::SetStageBiasColor(std::optional<Color> color) {
-    stageBiasOverrideActive = color.has_value();
-    stageBiasColor = color.value_or(Color(1, 1, 1, 1));
+std::shared_ptr<Cubemap> CoastalStreet::BusanReflection(bool scenic) {
+    // A missing cubemap leaves the scene without one; it is looked for again next time.
+    std::shared_ptr<Cubemap>& cached = scenic ? promenadeReflection : districtReflection;
+    if (!cached) cached = Cubemap::Load(scenic ? "Coast/PromenadeReflection" : "Coast/DistrictReflection");
+    return cached;
 }
 
-void CoastalStreet::UpdateStageFloorHalo(Vector3, float, float, bool, bool) {}
+bool CoastalStreet::ApplyBusanProbe(bool scenic) {
+    std::optional<SphericalHarmonicsL2>& cached = scenic ? promenadeLight : districtLight;
+    if (!cached) {
+        try {
+            cached = LoadIrradiance(scenic ? "Promenade" : "District");
+        } catch (const InvalidDataError& e) {
+            // The run goes on in the light the scene had; the next switch tries again.
+            Log::Warning(std::string(e.what()) + ": the course keeps the previous ambient light");
+            return false;
+        }
+    }
+    RenderSettings& scene = RenderSettings::Current();
+    scene.ambientMode = AmbientMode::Custom;
+    scene.ambientProbe = *cached;
+    return true;
+}
+
+void CoastalStreet::EnsureDistrict() {
+    if (district) return;
+    district = GameObject::Create("Gwangalli district", root)->transform();
+    ShopStreet(*this, district).BuildCourseBlocks();
+    startLine = CourseStart();
+    finishLine = BuildMeetingPoint(district, "District finish", destinationPlaques);
+    firstHurdle = CopyHurdle(district);
+    secondHurdle = CopyHurdle(district);
+}
+
+Transform* CoastalStreet::CopyHurdle(Transform* parent) { return BatchObject::Copy(scenicRail, parent); }
+
+void CoastalStreet::PlaceDistrictProps(const GwangalliCourse& course) {
+    Show(startLine, true);
+    Show(finishLine, true);
+    Place(startLine, course.At(0, 0), 0);
+    Place(finishLine, course.At(course.Length(), 0), 0);
+
+    if (destinationPlaques[0]) {
+        const std::string& to = course.To();
+        float x = to == "Rescue Steps" ? 3.4f : to == "South Beach" ? -6.9f : 6.9f;
+        float y = to == "Rescue Steps" ? 0 : 0.055f;
+        float z = to == "Market Arcade" ? 6.f : 0.f;
+        destinationPlaques[0]->transform()->parent()->SetLocalPosition({x, y, z});
+    }
+    NameMeetingPoint(destinationPlaques, course.To());
+
+    bool harbour = ShowHarbourStage(course);
+    Show(firstHurdle, !harbour);
+    bool second = !harbour && course.SecondRail() > 0;
+    Show(secondHurdle, second);
+    if (!harbour) Place(firstHurdle, course.At(course.Rail(), 0), 90);
+    if (second) Place(secondHurdle, course.At(course.SecondRail(), 0), 90);
+}
+
+Transform* CoastalStreet::CourseStart() { return BuildStartLine(district, "District start"); }
+
+Transform* CoastalStreet::BuildStartLine(Transform* parent, std::string name) {
+    Transform* start = GameObject::Create(std::move(name), parent)->transform();
+    Transform* line = Piece(start, PrimitiveType::Cube, "Line", {0, 0.008f, 0}, {6.8f, 0.014f, 0.28f}, Color::white);
+    if (auto* collider = line->gameObject()->GetComponent<Collider>()) collider->SetEnabled(false);
+    return start;
+}
+
+bool CoastalStreet::ShowHarbourStage(const GwangalliCourse& course) {
+    bool net = course.Id() == "07-16";
+    bool rescue = course.Id() == "07-17";
+    // The harbour sets' builder comes with the harbour issue: until then
+    // netLoft and rescueSteps stay empty and these courses simply show no set.
+    Show(netLoft, net);
+    Show(rescueSteps, rescue);
+    return net || rescue;
+}
+
+void CoastalStreet::ShowJongnoCourse(const GwangalliCourse& course) {
+    if (!jongnoDistrict) BuildJongnoDistrict();
+    Show(jongnoDistrict, true);
+    Show(donhwamun, course.Id() == "jn-01");
+    Show(gwanghwamun, course.Id() != "jn-01");
+    Show(jongnoStartLine, true);
+    Show(jongnoFinishLine, true);
+    Place(jongnoStartLine, course.At(0, 0), 0);
+    Place(jongnoFinishLine, course.At(course.Length(), 0), 0);
+    if (jongnoDestinationPlaques[0]) jongnoDestinationPlaques[0]->transform()->parent()->SetLocalPosition({6.9f, 0.055f, 0});
+
+    // The Jongno plaque atlas is one column of three rows, counted from the bottom.
+    int row = course.Id() == "jn-01" ? 2 : course.Id() == "jn-02" ? 1 : 0;
+    MaterialPropertyBlock cell;
+    cell.SetVector("_BaseMap_ST", {0.996f, 0.33f, 0.002f, row / 3.0f + 0.0015f});
+    for (MeshRenderer* plaque : jongnoDestinationPlaques)
+        if (plaque) plaque->SetPropertyBlock(cell);
+
+    Show(jongnoFirstHurdle, true);
+    bool second = course.SecondRail() > 0;
+    Show(jongnoSecondHurdle, second);
+    Place(jongnoFirstHurdle, course.At(course.Rail(), 0), 90);
+    if (second) Place(jongnoSecondHurdle, course.At(course.SecondRail(), 0), 90);
+}
+
+void CoastalStreet::ShowHomeScenery(const GwangalliCourse& course) {
+    ShowCourse(course, nullptr);
+    // Only a probe that was applied just now is dimmed: after a failed probe
+    // the scene still holds the last one, and dimming it at every visit home
+    // would darken the coast a little more each time.
+    const std::optional<SphericalHarmonicsL2>& applied = course.IsScenic() ? promenadeLight : districtLight;
+    if (!course.IsJongno() && applied) {
+        RenderSettings& scene = RenderSettings::Current();
+        scene.ambientProbe = scene.ambientProbe * 0.76f;
+    }
+    if (course.IsScenic()) {
+        Show(scenicStartStripe, false);
+        Show(scenicRail, false);
+        Show(scenicRestArea, false);
+        return;
+    }
+    for (Transform* prop : {startLine, finishLine, firstHurdle, secondHurdle, speedMarkersRoot, jongnoStartLine,
+                            jongnoFinishLine, jongnoFirstHurdle, jongnoSecondHurdle})
+        Show(prop, false);
+}
+
+void CoastalStreet::CaptureGwangalliAtmosphere() {
+    if (savedAtmosphere) return;
+    savedAtmosphere = true;
+    const RenderSettings& scene = RenderSettings::Current();
+    savedFogColor = scene.fogColor;
+    savedFogDensity = scene.fogDensity;
+    savedSkybox = scene.skybox;
+    if (scene.sun) {
+        savedSunColor = scene.sun->color;
+        savedSunIntensity = scene.sun->intensity;
+    }
+    savedSkyAmbient = scene.ambientSkyColor;
+    savedEqAmbient = scene.ambientEquatorColor;
+    savedGroundAmbient = scene.ambientGroundColor;
+}
+
+void CoastalStreet::ApplyAtmosphere(bool jongno) {
+    CaptureGwangalliAtmosphere();
+    jongnoActive = jongno;
+    RenderSettings& scene = RenderSettings::Current();
+    if (!jongno) {
+        scene.fogColor = savedFogColor;
+        scene.fogDensity = savedFogDensity;
+        if (savedSkybox) scene.skybox = savedSkybox;
+        if (scene.sun) {
+            scene.sun->color = savedSunColor;
+            scene.sun->intensity = savedSunIntensity;
+        }
+        scene.ambientSkyColor = savedSkyAmbient;
+        scene.ambientEquatorColor = savedEqAmbient;
+        scene.ambientGroundColor = savedGroundAmbient;
+        return;
+    }
+    scene.fogColor = Color(10 / 255.0f, 14 / 255.0f, 30 / 255.0f, 1);
+    scene.fogDensity = 0.0042f;
+    if (scene.sun) {
+        scene.sun->color = Color(0.6f, 0.74f, 1, 1);
+        scene.sun->intensity = 0.52f;
+    }
+    if (!jongnoNightSky && savedSkybox && Shader::Find("Coast/SunsetSky")) {
+        jongnoNightSky = std::make_shared<Material>(*savedSkybox, "JongnoNightSky");
+        jongnoNightSky->SetFloat("_NightMix", 1);
+    }
+    if (jongnoNightSky) scene.skybox = jongnoNightSky;
+    scene.ambientMode = AmbientMode::Trilight;
+    scene.ambientSkyColor = Color(0.13f, 0.17f, 0.32f, 1);
+    scene.ambientEquatorColor = Color(0.2f, 0.15f, 0.22f, 1);
+    scene.ambientGroundColor = Color(0.09f, 0.08f, 0.12f, 1);
+}
+
+void CoastalStreet::RemoveColliderSafe(GameObject* object) {
+    if (!object) return;
+    if (auto* collider = object->GetComponent<Collider>()) GameObject::Destroy(collider);
+}
+
 void CoastalStreet::PrepareBicycle(const GwangalliCourse&, const RunSession&, RunnerView*) {}
 void CoastalStreet::SampleBicycle(RunnerView*) {}
 void CoastalStreet::ShowEncounters(const GwangalliCourse&, const RunSession&) {}
 void CoastalStreet::ShowCounter(const GwangalliCourse&, const Runner&, RunnerView*, int) {}
-
-GameObject* CoastalStreet::GroundOf(const std::string& courseId) const {
-    auto it = grounds.find(courseId);
-    return it == grounds.end() ? nullptr : it->second;
-}
-
-// One quad strip following the centreline through the course's own pose
-// function, so the ground bends wherever the runners do.
-GameObject* CoastalStreet::BuildGround(const GwangalliCourse& course) {
-    std::vector<Vector3> points, normals;
-    std::vector<Vector2> uv;
-    std::vector<int> triangles;
-    double from = -StripOverrun, to = course.Length() + StripOverrun;
-    int sections = std::max(2, static_cast<int>(std::ceil((to - from) / StripStep)) + 1);
-    for (int i = 0; i < sections; ++i) {
-        double d = std::min(to, from + i * StripStep);
-        // The course's poses stop at its ends; the run-up and run-out continue straight.
-        double onCourse = std::clamp(d, 0.0, course.Length());
-        float half = course.StreetHalfWidth(onCourse) + StripMargin;
-        CoursePose centre = course.At(onCourse, 0);
-        Vector3 beyond = centre.rotation * Vector3::forward * static_cast<float>(d - onCourse);
-        points.push_back(course.At(onCourse, -half).position + beyond);
-        points.push_back(course.At(onCourse, half).position + beyond);
-        normals.insert(normals.end(), 2, Vector3::up);
-        uv.push_back({0, static_cast<float>(d / 4)});
-        uv.push_back({1, static_cast<float>(d / 4)});
-        if (i == 0) continue;
-        int l0 = 2 * (i - 1), r0 = l0 + 1, l1 = l0 + 2, r1 = l0 + 3;
-        triangles.insert(triangles.end(), {l0, l1, r0, r0, l1, r1});
-    }
-    auto mesh = std::make_shared<Mesh>();
-    mesh->name = "Course ground " + course.Id();
-    mesh->SetVertices(std::move(points));
-    mesh->SetNormals(std::move(normals));
-    mesh->SetUVs(0, std::move(uv));
-    mesh->SetTriangles(triangles);
-    mesh->UploadAndDropCpuCopy();
-
-    GameObject* ground = GameObject::Create("Course ground " + course.Id(), root);
-    ground->AddComponent<MeshFilter>()->sharedMesh = mesh;
-    auto* renderer = ground->AddComponent<MeshRenderer>();
-    if (surface) {
-        auto paint = std::make_shared<Material>(*surface);
-        paint->name = "Course ground " + course.Id();
-        paint->SetColor("_BaseColor", GroundColour(course));
-        renderer->SetSharedMaterial(paint);
-    }
-    grounds[course.Id()] = ground;
-    return ground;
-}
 
 }  // namespace vestrel

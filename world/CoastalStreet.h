@@ -1,67 +1,229 @@
 #pragma once
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Vector3.h"
+#include "engine/core/Vector4.h"
+#include "engine/render/SphericalHarmonicsL2.h"
+#include "rules/CoursePose.h"
+#include "world/GwanganGeoData.h"
+#include "world/WorldFactories.h"
 
 namespace vestrel {
 
+class Cubemap;
 class GameObject;
 class GwangalliCourse;
 class Material;
+class MeshRenderer;
 class Runner;
 class RunnerView;
 class RunSession;
 class Transform;
 struct StageTrackInfo;
 
-// The world of the runs, one object for the program's life. Until the coast
-// builders arrive it lays a ground strip along each course's centreline and
-// answers the director's questions as a world without props, actors or stage
-// lights would.
-class CoastalStreet {
+// A world asset that is there but unusable (a probe of the wrong size).
+class InvalidDataError : public std::runtime_error {
 public:
+    using std::runtime_error::runtime_error;
+};
+
+// The world of the runs, one object for the program's life, created by the
+// director under its own transform. The constructor builds the scenic coast
+// and the props every scenic run reuses; the districts, harbour sets, probes
+// and cubemaps are built the first time a course needs them and then kept.
+// ShowCourse switches the one world between courses.
+//
+// The factories (surface, tint, Piece, ...) are the world's own: every coast
+// builder reaches them through this object.
+class CoastalStreet : public WorldFactories {
+public:
+    class ShopStreet;  // the city block builder (city/)
+
     CoastalStreet(Transform* root, std::shared_ptr<Material> surface);
     CoastalStreet(const CoastalStreet&) = delete;
     CoastalStreet& operator=(const CoastalStreet&) = delete;
 
-    Transform* root = nullptr;
-    std::shared_ptr<Material> surface;
-    const StageTrackInfo* activeStageTrack = nullptr;
+    // ---- World roots and scenic props
+    Transform* root = nullptr;  // the director's; not owned
+    Transform* outerBlocks = nullptr;
+    std::vector<GameObject*> gwangalliBackdrop;
+    Transform* scenicRail = nullptr;  // also the hurdle template of every course
+    Transform* scenicStartStripe = nullptr;
+    Transform* scenicRestArea = nullptr;
+    Color concrete = Color::FromBytes(111, 126, 130);
+
+    // ---- Gwangalli district, built with the first non-scenic Busan course
+    std::array<MeshRenderer*, 2> destinationPlaques{};
+    Transform* district = nullptr;
+    Transform* startLine = nullptr;
+    Transform* finishLine = nullptr;
+    Transform* firstHurdle = nullptr;
+    Transform* secondHurdle = nullptr;
+
+    // ---- Reflections and probes, loaded on first use
+    std::shared_ptr<Cubemap> promenadeReflection, districtReflection;
+    std::optional<SphericalHarmonicsL2> promenadeLight, districtLight;
+
+    // ---- Speed markers and stage
+    Transform* speedMarkersRoot = nullptr;
+    std::string speedMarkersCourse;  // course id the markers were built for
+    std::string speedMarkersTrackId;
+    const StageTrackInfo* activeStageTrack = nullptr;  // not owned
+
+    std::shared_ptr<Material> signEnamel;
+
+    // ---- Harbour finish sets (built by the harbour builder)
+    Transform* netLoft = nullptr;
+    Transform* rescueSteps = nullptr;
+
+    // ---- Set by the city builders, read here
+    Transform* inlandRelief = nullptr;
+    Transform* jongnoDistrict = nullptr;
+    Transform* jongnoStartLine = nullptr;
+    Transform* jongnoFinishLine = nullptr;
+    Transform* jongnoFirstHurdle = nullptr;
+    Transform* jongnoSecondHurdle = nullptr;
+    std::array<MeshRenderer*, 2> jongnoDestinationPlaques{};
+    Transform* donhwamun = nullptr;
+    Transform* gwanghwamun = nullptr;
+    std::shared_ptr<Material> jongnoPhotoMaterial;
+
+    // ---- The Busan atmosphere as it was before the first course switch
+    bool savedAtmosphere = false;
+    Color savedFogColor;
+    float savedFogDensity = 0;
+    std::shared_ptr<Material> savedSkybox;
+    Color savedSunColor;
+    float savedSunIntensity = 0;
+    Color savedSkyAmbient, savedEqAmbient, savedGroundAmbient;
+
+    std::shared_ptr<Material> jongnoNightSky;
+    std::shared_ptr<Cubemap> jongnoNightReflection;
+
+    // ---- Gwangan building data
+    std::optional<GwanganGeoData> gwanganGeo;
+    std::map<int, GwanganBuildingGeo> gwanganByWay;
+
+    std::shared_ptr<Material> serviceIron;  // utility covers of the city builders
+
+    // ---- Stage lighting
+    std::shared_ptr<Material> stageBarMat, stagePortalMat, stageBollardRingMat, stageBeamMat, stageBeamRoseMat,
+        stageBeamCyanMat, stageHaloMat;
+    Transform* stageFootHalo = nullptr;
+    Transform* stageFootOuterHalo = nullptr;
+    Transform* srFloorLightsRoot = nullptr;
+    Transform* ssrLaserFanRoot = nullptr;
     int stageLightingLevel = 1;
+    Color stageVerseColor{0.3f, 0.89f, 0.86f, 1};
+    Color stageChorusColor{1, 0.72f, 0.36f, 1};
     bool stageBiasOverrideActive = false;
     Color stageBiasColor{1, 1, 1, 1};
 
+    // ---- Static tables
+    static constexpr Vector3 HeadTube{0, 0.81f, -0.38f};
+    static constexpr std::array<Vector4, 3> SwimMarkers{
+        {{-37, -0.92f, -7, 0.67f}, {-45, -0.92f, 50, 0.88f}, {-40, -0.92f, 112, 0.74f}}};
+    static constexpr std::array<std::string_view, 8> MeetingPlaces{
+        "Seafront Rest Area", "Café Terrace",   "Market Arcade", "South Beach",
+        "Pine Pavilion",      "Bridge Lookout", "Net Loft",      "Rescue Steps"};
+    static constexpr std::array<float, 3> ServiceAlleys{-103.07f, 34.66f, 134};
+    static constexpr std::array<float, 4> WalkCrossings{-98, 30, 129, 207};
+    static constexpr std::array<float, 4> GridStreetXs{0, 40, 84, 128};
+    static constexpr std::array<float, 5> JongnoCrossingZs{-28, 42, 108, 164, 226};
+    static constexpr std::array<float, 6> GwanganCrossingZs{-28, 42, 108, 164, 226, 278};
+    static constexpr float SouthTowerStation = -1;
+
+    // ---- Course staging
     // Switches the world to a course; a missing track means the course's own.
     void ShowCourse(const GwangalliCourse& course, const StageTrackInfo* stageTrack);
     void ShowHomeScenery(const GwangalliCourse& course);
     bool IsJongnoActive() const { return jongnoActive; }
-
-    // Where course-bound actors hang: none while no district stands.
+    // Where course-bound actors and markers hang: the Jongno district on a
+    // Jongno course once built, else the Gwangalli district (null before).
     Transform* ActiveEncounterStage(const GwangalliCourse* course) const;
+    // Pose rotation followed by a turn of yaw degrees about the local vertical.
+    static void Place(Transform* prop, const CoursePose& pose, float yaw);
 
+    GwanganGeoData& LoadGwanganGeo();
+    bool TryGetBuildingGeo(int way, GwanganBuildingGeo& info);
+
+    // Throws InvalidDataError when the probe is missing or not 108 bytes.
+    static SphericalHarmonicsL2 LoadIrradiance(std::string_view name);
+    void ApplyAtmosphere(bool jongno);
+    void CaptureGwangalliAtmosphere();
+    std::shared_ptr<Cubemap> EnsureJongnoNightCubemap();
+    void ShowJongnoCourse(const GwangalliCourse& course);
+    Transform* CourseStart();
+    // A white line across the course under a new object of that name.
+    Transform* BuildStartLine(Transform* parent, std::string name);
+    // A copy of the hurdle template under parent, keeping its local placement.
+    Transform* CopyHurdle(Transform* parent);
+    bool ShowHarbourStage(const GwangalliCourse& course);
+
+    // ---- Course furniture
+    Transform* BuildRail();
+    Transform* PaintStripe(std::string name, float distance, float width, Color color);
+    void BuildCourseFurniture();
+    Transform* BuildMeetingPoint(Transform* parent, std::string name, std::array<MeshRenderer*, 2>& plaques);
+    static void NameMeetingPoint(const std::array<MeshRenderer*, 2>& plaques, std::string_view destination);
+    static int MeetingPlaceIndex(std::string_view destination);
+
+    // ---- Stage lighting and speed markers
+    void EnsureCourseSpeedMarkers(const GwangalliCourse* course, bool jongno);
+    void BuildCourseStageLights(const GwangalliCourse& course, Transform* parent,
+                                std::shared_ptr<Material> bollardRingMat);
     void SetStageLightingLevel(int level);
-    void SetStageBiasColor(std::optional<Color> color);
-    void UpdateStageFloorHalo(Vector3 at, float beat, float chorus, bool fullBurst, bool active);
+    void SetStageBiasColor(bool active, Color color);
+    void SetStageBiasColor(std::optional<Color> color) {
+        SetStageBiasColor(color.has_value(), color.value_or(Color(1, 1, 1, 1)));
+    }
+    void UpdateStageMusicPulse(float beatPulse, float chorusWeight, bool isPreChorus, float dropFlash, bool fullBurst);
+    void UpdateStageFloorHalo(Vector3 dancerWorldPos, float beatPulse, float chorusWeight, bool fullBurst,
+                              bool active);
+    // Four beats of running at the music pace, in metres.
+    static float BeatBarSpacing(float bpm);
+    static std::shared_ptr<Material> MakeAdditiveStageMat(Shader* shader, std::string name, Color tint);
+    static Transform* BuildStageFloorHalo(Transform* parent, std::shared_ptr<Material> mat, float innerR,
+                                          float outerR, std::string name);
+    static void PlaceStagePortal(const GwangalliCourse& course, Transform* parent,
+                                 const std::shared_ptr<Material>& trussMat, const std::shared_ptr<Material>& glowMat,
+                                 const std::shared_ptr<Material>& beamMat, float dist, bool withOverheadArch,
+                                 bool withSkyBeams, std::string label);
+    static void PlaceSsrLaserFan(const GwangalliCourse& course, Transform* parent, float dist,
+                                 const std::shared_ptr<Material>& leftMat, const std::shared_ptr<Material>& centerMat,
+                                 const std::shared_ptr<Material>& rightMat);
+    static void RemoveColliderSafe(GameObject* object);
 
-    // Encounter actors and the bicycle: an empty world has none to place.
+    // ---- City district builder (city/)
+    void BuildShops();
+    void BuildJongnoDistrict();
+
+    // Encounter actors and the bicycle come with the performers: until then
+    // the world has none to place.
     void PrepareBicycle(const GwangalliCourse& course, const RunSession& run, RunnerView* view);
     void SampleBicycle(RunnerView* view);
     void ShowEncounters(const GwangalliCourse& course, const RunSession& run);
     void ShowCounter(const GwangalliCourse& course, const Runner& runner, RunnerView* view, int slot);
     std::optional<Vector3> CrossingPalm() const { return std::nullopt; }
 
-    // The ground strip of a course, made on its first show; null before.
-    GameObject* GroundOf(const std::string& courseId) const;
-
 private:
-    GameObject* BuildGround(const GwangalliCourse& course);
+    void BuildCoast();
+    void BuildDuskSky();
+    void EnsureDistrict();
+    void PlaceDistrictProps(const GwangalliCourse& course);
+    // False when the probe could not be read: the switch stops there.
+    bool ApplyBusanProbe(bool scenic);
+    std::shared_ptr<Cubemap> BusanReflection(bool scenic);
 
     bool jongnoActive = false;
-    std::map<std::string, GameObject*, std::less<>> grounds;
 };
 
 }  // namespace vestrel

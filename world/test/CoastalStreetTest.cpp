@@ -1,46 +1,347 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Resources.h"
-#include "engine/core/Scene.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Cubemap.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/StageTrackCatalog.h"
 #include "world/CoastalStreet.h"
+#include "world/test/CoastalStreetFixture.h"
+#include "world/test/WorldTestKit.h"
 
 using namespace vestrel;
 
-// Each course gets its ground once; a switch only shows one and hides the others.
-TEST(CoastalStreet, ShowsOneGroundStripPerCourseAndTheCoursesTrack) {
-    Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
-    GameObject* director = GameObject::Create("director");
-    CoastalStreet street(director->transform(), nullptr);
-    const GwangalliCourse& scenic = GwangalliCourse::Scenic();
-    street.ShowCourse(scenic, nullptr);
-    GameObject* ground = street.GroundOf(scenic.Id());
-    ASSERT_NE(ground, nullptr);
-    EXPECT_EQ(ground->transform()->parent(), director->transform());
-    EXPECT_EQ(street.activeStageTrack, StageTrackCatalog::DefaultTrackForCourse(&scenic));
-    Mesh* mesh = ground->GetComponent<MeshFilter>()->sharedMesh.get();
-    EXPECT_GT(mesh->TriangleCount(), 2 * static_cast<int>(scenic.Length() / 2));
+namespace {
 
-    std::vector<GwangalliCourse> all = GwangalliCourse::LoadAll();
-    auto other = std::find_if(all.begin(), all.end(), [](const GwangalliCourse& c) { return !c.IsScenic(); });
-    ASSERT_NE(other, all.end());
-    const StageTrackInfo* pinned = StageTrackCatalog::Find(StageTrackCatalog::TrackSeoulNoir);
-    street.ShowCourse(*other, pinned);
-    EXPECT_EQ(street.activeStageTrack, pinned);
-    EXPECT_FALSE(ground->activeSelf());
-    EXPECT_TRUE(street.GroundOf(other->Id())->activeSelf());
-    EXPECT_EQ(street.IsJongnoActive(), other->IsJongno());
-    street.ShowHomeScenery(scenic);
-    EXPECT_TRUE(ground->activeSelf());
-    EXPECT_EQ(street.GroundOf(scenic.Id()), ground);  // not rebuilt
-    EXPECT_FALSE(street.CrossingPalm());
-    EXPECT_EQ(street.ActiveEncounterStage(&scenic), nullptr);
-    Scene::Clear();
+TEST_F(CoastalStreetTest, ConstructionBuildsTheNamedRootsAndTheScenicProps) {
+    CoastalStreet& w = Street();
+    Transform* root = director->transform();
+    ASSERT_NE(w.scenicFixtures, nullptr);
+    EXPECT_EQ(w.scenicFixtures->gameObject()->name(), "Scenic coast fixtures");
+    EXPECT_EQ(w.outerBlocks->gameObject()->name(), "Shared outer waterfront blocks");
+    EXPECT_EQ(w.scenicFixtures->parent(), root);
+    EXPECT_EQ(w.outerBlocks->parent(), root);
+
+    // Every child of the root but the scenic fixtures is backdrop, the relief included.
+    ASSERT_NE(w.inlandRelief, nullptr);
+    ExpectNear(w.inlandRelief->localPosition(), {8, -0.45f, 134}, 1e-6f);
+    auto& backdrop = w.gwangalliBackdrop;
+    EXPECT_EQ(std::count(backdrop.begin(), backdrop.end(), w.scenicFixtures->gameObject()), 0);
+    EXPECT_EQ(std::count(backdrop.begin(), backdrop.end(), w.outerBlocks->gameObject()), 1);
+    EXPECT_EQ(std::count(backdrop.begin(), backdrop.end(), w.inlandRelief->gameObject()), 1);
+    EXPECT_EQ(backdrop.size(), static_cast<size_t>(root->childCount() - 1));
+
+    EXPECT_EQ(w.scenicRail->gameObject()->name(), "Promenade exercise hurdle");
+    EXPECT_EQ(w.scenicRail->parent(), w.scenicFixtures);
+    ExpectNear(w.scenicRail->localPosition(), {0, 0, 67}, 1e-5f);
+    ExpectNear(w.scenicRail->localRotation() * Vector3::forward, {1, 0, 0}, 1e-5f);  // its z runs across
+    EXPECT_EQ(w.scenicRail->childCount(), 4);
+    EXPECT_EQ(w.scenicStartStripe->gameObject()->name(), "Start stripe");
+    ExpectNear(w.scenicStartStripe->localScale(), {11.8f, 0.22f, 1}, 1e-6f);
+    ExpectNear(w.scenicStartStripe->localRotation() * Vector3::back, Vector3::up, 1e-5f);  // lies flat, face up
+    EXPECT_EQ(w.scenicRestArea->gameObject()->name(), "Seafront rest area");
+    ExpectNear(w.scenicRestArea->localPosition(), {0, 0, 174}, 1e-6f);
+    EXPECT_NE(w.scenicFixtures->Find("Folded service gates"), nullptr);
+    // With no sky shader on disk yet the scene keeps its sky, and says nothing more.
+    if (!Shader::Find("Coast/SunsetSky")) {
+        EXPECT_EQ(RenderSettings::Current().skybox, nullptr);
+    }
 }
+
+TEST_F(CoastalStreetTest, TheGateCastersAreWheelsAtTwoHeights) {
+    CoastalStreet& w = Street();
+    std::vector<Transform*> casters;
+    for (int i = 0; i < w.scenicFixtures->childCount(); ++i)
+        if (w.scenicFixtures->GetChild(i)->gameObject()->name() == "Gate caster")
+            casters.push_back(w.scenicFixtures->GetChild(i));
+    ASSERT_EQ(casters.size(), 2u);
+    ExpectNear(casters[0]->localPosition(), {-4.85f, 0.075f, 114}, 1e-5f);
+    ExpectNear(casters[1]->localPosition(), {4.85f, 0.075f, 114}, 1e-5f);
+    auto wheelCentre = [](Transform* caster) {
+        const Mesh& mesh = *caster->gameObject()->GetComponent<MeshFilter>()->sharedMesh;
+        EXPECT_EQ(mesh.name, "Service gate rubber wheel");
+        return caster->TransformPoint(mesh.bounds().center).y;
+    };
+    EXPECT_NEAR(wheelCentre(casters[1]) - wheelCentre(casters[0]), 0.014f, 1e-4f);
+    EXPECT_NEAR(wheelCentre(casters[0]), 0.064f, 1e-4f);
+}
+
+TEST_F(CoastalStreetTest, PlaquesShowTheCellOfTheirDestination) {
+    CoastalStreet& w = Street();
+    std::array<MeshRenderer*, 2> plaques{};
+    w.BuildMeetingPoint(w.scenicFixtures, "Probe point", plaques);
+    ASSERT_TRUE(plaques[0] && plaques[1]);
+    EXPECT_EQ(plaques[0]->transform()->parent()->gameObject()->name(), "Waiting area");
+    struct Case {
+        const char* destination;
+        Vector4 st;
+    } cases[] = {
+        {"Seafront Rest Area", {0.496f, 0.246f, 0.002f, 0.752f}},
+        {"Market Arcade", {0.496f, 0.246f, 0.002f, 0.502f}},
+        {"Rescue Steps", {0.496f, 0.246f, 0.502f, 0.002f}},  // right column, bottom row
+        {"Nowhere Pier", {0.496f, 0.246f, 0.002f, 0.752f}},  // not listed: the first cell
+    };
+    for (const Case& c : cases) {
+        CoastalStreet::NameMeetingPoint(plaques, c.destination);
+        ExpectNear4(BaseMapST(plaques[0]), c.st, c.destination);
+        ExpectNear4(BaseMapST(plaques[1]), c.st, c.destination);
+    }
+}
+
+TEST_F(CoastalStreetTest, TheScenicCourseBuildsNoDistrictAndNoMarkers) {
+    CoastalStreet& w = Street();
+    w.ShowCourse(GwangalliCourse::Scenic(), nullptr);
+    EXPECT_EQ(w.district, nullptr);
+    EXPECT_EQ(w.speedMarkersRoot, nullptr);
+    EXPECT_TRUE(Shown(w.scenicFixtures));
+    EXPECT_TRUE(Shown(w.scenicRail));
+    EXPECT_EQ(w.activeStageTrack, StageTrackCatalog::DefaultTrackForCourse(&GwangalliCourse::Scenic()));
+    const RenderSettings& scene = RenderSettings::Current();
+    EXPECT_EQ(scene.ambientMode, AmbientMode::Custom);
+    EXPECT_FLOAT_EQ(scene.ambientProbe(0, 0), 0.01f);
+    EXPECT_FLOAT_EQ(scene.ambientProbe(2, 8), 0.27f);  // channel-major: float 26 is blue's last
+    EXPECT_EQ(scene.defaultReflectionMode, DefaultReflectionMode::Custom);
+    EXPECT_FLOAT_EQ(scene.reflectionIntensity, 0.86f);
+    ExpectNear(w.inlandRelief->localScale(), Vector3::one, 1e-6f);
+}
+
+TEST_F(CoastalStreetTest, ADistrictCourseBuildsTheDistrictOnceAndPlacesItsProps) {
+    CoastalStreet& w = Street();
+    w.ShowCourse(GwangalliCourse::Scenic(), nullptr);
+    const GwangalliCourse& market = Course("02-12");  // to "Market Arcade", two hurdles
+    w.ShowCourse(market, nullptr);
+    ASSERT_NE(w.district, nullptr);
+    Transform* district = w.district;
+    EXPECT_EQ(district->gameObject()->name(), "Gwangalli district");
+    EXPECT_TRUE(Shown(district));
+    EXPECT_FALSE(Shown(w.scenicFixtures));
+    ExpectNear(w.inlandRelief->localScale(), Vector3::one * 1.65f, 1e-6f);
+    EXPECT_FLOAT_EQ(RenderSettings::Current().ambientProbe(0, 0), 1.01f);  // the district probe
+
+    EXPECT_EQ(w.startLine->gameObject()->name(), "District start");
+    Transform* line = w.startLine->Find("Line");
+    ASSERT_NE(line, nullptr);
+    ExpectNear(line->localPosition(), {0, 0.008f, 0}, 1e-6f);
+    ExpectNear(w.startLine->localPosition(), market.At(0, 0).position, 1e-4f);
+    ExpectNear(w.finishLine->localPosition(), market.At(market.Length(), 0).position, 1e-4f);
+    ExpectNear(w.destinationPlaques[0]->transform()->parent()->localPosition(), {6.9f, 0.055f, 6}, 1e-6f);
+    ExpectNear4(BaseMapST(w.destinationPlaques[1]), {0.496f, 0.246f, 0.002f, 0.502f}, "Market Arcade");
+
+    EXPECT_TRUE(Shown(w.firstHurdle));
+    EXPECT_TRUE(Shown(w.secondHurdle));
+    CoursePose rail = market.At(market.Rail(), 0);
+    ExpectNear(w.firstHurdle->localPosition(), rail.position, 1e-4f);
+    ExpectNear(w.firstHurdle->localRotation() * Vector3::forward, rail.rotation * Vector3::right, 1e-4f);
+    ExpectNear(w.secondHurdle->localPosition(), market.At(market.SecondRail(), 0).position, 1e-4f);
+    EXPECT_EQ(w.firstHurdle->childCount(), w.scenicRail->childCount());
+
+    ASSERT_NE(w.speedMarkersRoot, nullptr);
+    EXPECT_EQ(w.speedMarkersRoot->gameObject()->name(), "Course speed markers");
+    EXPECT_EQ(w.speedMarkersRoot->parent(), district);
+    EXPECT_EQ(w.ActiveEncounterStage(&market), district);
+
+    // Back to the scenic course: the district goes, the scenic props come back.
+    w.ShowCourse(GwangalliCourse::Scenic(), nullptr);
+    EXPECT_FALSE(Shown(district));
+    EXPECT_FALSE(Shown(w.speedMarkersRoot));
+    EXPECT_TRUE(Shown(w.scenicRail));
+    w.ShowCourse(Course("02-11"), nullptr);  // one hurdle only
+    EXPECT_EQ(w.district, district);
+    EXPECT_TRUE(Shown(w.firstHurdle));
+    EXPECT_FALSE(Shown(w.secondHurdle));
+}
+
+TEST_F(CoastalStreetTest, MarkersAreRebuiltOnlyForANewCourseOrTrack) {
+    CoastalStreet& w = Street();
+    const GwangalliCourse& course = Course("02-11");
+    w.ShowCourse(course, nullptr);
+    int first = w.speedMarkersRoot->gameObject()->GetInstanceID();
+    w.ShowCourse(course, nullptr);
+    EXPECT_EQ(w.speedMarkersRoot->gameObject()->GetInstanceID(), first);
+
+    const StageTrackInfo* noir = StageTrackCatalog::Find(StageTrackCatalog::TrackSeoulNoir);
+    ASSERT_NE(noir, nullptr);
+    w.ShowCourse(course, noir);
+    EXPECT_NE(w.speedMarkersRoot->gameObject()->GetInstanceID(), first);
+    EXPECT_EQ(GameObject::FindByInstanceID(first), nullptr);  // gone at once, not at the frame's end
+    EXPECT_EQ(w.speedMarkersTrackId, noir->Id);
+    EXPECT_EQ(w.stageVerseColor, noir->VerseColor);
+    EXPECT_EQ(w.stageChorusColor, noir->ChorusColor);
+    EXPECT_EQ(w.stageBarMat->color(), noir->VerseColor);
+}
+
+TEST_F(CoastalStreetTest, HarbourCoursesShowTheirSetAndNoHurdles) {
+    CoastalStreet& w = Street();
+    for (const char* id : {"07-16", "07-17"}) {
+        w.ShowCourse(Course(id), nullptr);
+        EXPECT_FALSE(Shown(w.firstHurdle)) << id;
+        EXPECT_FALSE(Shown(w.secondHurdle)) << id;
+    }
+    w.ShowCourse(Course("07-17"), nullptr);
+    ExpectNear(w.destinationPlaques[0]->transform()->parent()->localPosition(), {3.4f, 0, 0}, 1e-6f);
+    w.ShowCourse(Course("09-15"), nullptr);
+    ExpectNear(w.destinationPlaques[0]->transform()->parent()->localPosition(), {-6.9f, 0.055f, 0}, 1e-6f);
+    EXPECT_TRUE(Shown(w.firstHurdle));
+}
+
+TEST_F(CoastalStreetTest, JongnoIsNightAndBusanComesBackExactly) {
+    CoastalStreet& w = Street();
+    RenderSettings& scene = RenderSettings::Current();
+    RenderSettings before = scene;
+    w.ShowCourse(Course("02-11"), nullptr);
+    const GwangalliCourse& gate = Course("jn-01");
+    w.ShowCourse(gate, nullptr);
+    EXPECT_TRUE(w.IsJongnoActive());
+    EXPECT_EQ(scene.fogColor, Color(10 / 255.0f, 14 / 255.0f, 30 / 255.0f, 1));
+    EXPECT_FLOAT_EQ(scene.fogDensity, 0.0042f);
+    EXPECT_EQ(sun->color, Color(0.6f, 0.74f, 1, 1));
+    EXPECT_FLOAT_EQ(sun->intensity, 0.52f);
+    EXPECT_EQ(scene.ambientMode, AmbientMode::Trilight);
+    EXPECT_EQ(scene.ambientSkyColor, Color(0.13f, 0.17f, 0.32f, 1));
+    EXPECT_FLOAT_EQ(scene.reflectionIntensity, 0.95f);
+    ASSERT_NE(scene.customReflection, nullptr);
+    EXPECT_EQ(scene.customReflection->name, "JongnoNightReflection");
+    EXPECT_EQ(scene.customReflection->width(), 64);
+    EXPECT_FALSE(std::static_pointer_cast<Cubemap>(scene.customReflection)->isReadable());
+
+    for (GameObject* backdrop : w.gwangalliBackdrop) EXPECT_FALSE(backdrop->activeSelf()) << backdrop->name();
+    EXPECT_FALSE(Shown(w.scenicFixtures));
+    EXPECT_FALSE(Shown(w.district));
+    ASSERT_NE(w.jongnoDistrict, nullptr);
+    EXPECT_EQ(w.jongnoDistrict->gameObject()->name(), "Jongno district");
+    EXPECT_TRUE(Shown(w.donhwamun));
+    EXPECT_FALSE(Shown(w.gwanghwamun));
+    EXPECT_EQ(w.jongnoStartLine->gameObject()->name(), "Jongno start");
+    ExpectNear(w.jongnoStartLine->localPosition(), gate.At(0, 0).position, 1e-4f);
+    ExpectNear(w.jongnoFirstHurdle->localPosition(), gate.At(gate.Rail(), 0).position, 1e-4f);
+    ExpectNear4(BaseMapST(w.jongnoDestinationPlaques[0]), {0.996f, 0.33f, 0.002f, 2 / 3.0f + 0.0015f}, "jn-01");
+    EXPECT_EQ(w.speedMarkersRoot->parent(), w.jongnoDistrict);
+    EXPECT_EQ(w.ActiveEncounterStage(&gate), w.jongnoDistrict);
+
+    w.ShowCourse(Course("jn-03"), nullptr);
+    EXPECT_FALSE(Shown(w.donhwamun));
+    EXPECT_TRUE(Shown(w.gwanghwamun));
+    ExpectNear4(BaseMapST(w.jongnoDestinationPlaques[1]), {0.996f, 0.33f, 0.002f, 0.0015f}, "jn-03");
+
+    // Later changes to the Busan settings do not survive a switch back.
+    scene.fogDensity = 0.5f;
+    w.ShowCourse(Course("02-11"), nullptr);
+    EXPECT_FALSE(w.IsJongnoActive());
+    EXPECT_EQ(scene.fogColor, before.fogColor);
+    EXPECT_EQ(scene.fogDensity, before.fogDensity);
+    EXPECT_EQ(scene.skybox, before.skybox);
+    EXPECT_EQ(sun->color, Color(1, 0.9f, 0.8f, 1));
+    EXPECT_EQ(sun->intensity, 1.5f);
+    EXPECT_EQ(scene.ambientSkyColor, before.ambientSkyColor);
+    EXPECT_EQ(scene.ambientEquatorColor, before.ambientEquatorColor);
+    EXPECT_EQ(scene.ambientGroundColor, before.ambientGroundColor);
+    EXPECT_EQ(scene.ambientMode, AmbientMode::Custom);
+    EXPECT_FALSE(Shown(w.jongnoDistrict));
+    for (GameObject* backdrop : w.gwangalliBackdrop) EXPECT_TRUE(backdrop->activeSelf());
+}
+
+TEST_F(CoastalStreetTest, AProbeOfTheWrongSizeFailsAndCachesNothing) {
+    for (int floats : {0, 26, 28}) {
+        SCOPED_TRACE(floats);
+        fs::remove(probes / "Coast" / "DistrictIrradiance.bytes");
+        if (floats) WriteProbe(probes, "District", floats);
+        try {
+            CoastalStreet::LoadIrradiance("District");
+            ADD_FAILURE() << "no error";
+        } catch (const InvalidDataError& e) {
+            EXPECT_STREQ(e.what(), "Missing or incomplete diffuse probe: District");
+        }
+    }
+    // A byte too many or too few is as bad as a float.
+    for (int extra : {-1, 1}) {
+        WriteProbe(probes, "District", 27);
+        fs::resize_file(probes / "Coast" / "DistrictIrradiance.bytes", 108 + extra);
+        EXPECT_THROW(CoastalStreet::LoadIrradiance("District"), InvalidDataError) << 108 + extra;
+    }
+
+    CoastalStreet& w = Street();
+    w.ShowCourse(Course("02-11"), nullptr);  // abandoned at the probe
+    EXPECT_FALSE(w.districtLight.has_value());
+    EXPECT_EQ(w.district, nullptr);
+    ExpectNear(w.inlandRelief->localScale(), Vector3::one, 1e-6f);
+
+    WriteProbe(probes, "District", 27, 1);  // mended: the next switch tries again
+    w.ShowCourse(Course("02-11"), nullptr);
+    ASSERT_TRUE(w.districtLight.has_value());
+    EXPECT_FLOAT_EQ((*w.districtLight)(1, 0), 1.10f);
+    EXPECT_NE(w.district, nullptr);
+}
+
+TEST_F(CoastalStreetTest, HomeSceneryHidesTheCoursePropsAndDimsTheProbe) {
+    CoastalStreet& w = Street();
+    w.ShowHomeScenery(Course("02-12"));
+    EXPECT_TRUE(Shown(w.district));
+    for (Transform* prop : {w.startLine, w.finishLine, w.firstHurdle, w.secondHurdle, w.speedMarkersRoot})
+        EXPECT_FALSE(Shown(prop)) << prop->gameObject()->name();
+    EXPECT_FLOAT_EQ(RenderSettings::Current().ambientProbe(0, 0), 1.01f * 0.76f);
+    EXPECT_FLOAT_EQ((*w.districtLight)(0, 0), 1.01f);  // the cache keeps full light
+
+    w.ShowCourse(Course("02-12"), nullptr);
+    EXPECT_FLOAT_EQ(RenderSettings::Current().ambientProbe(0, 0), 1.01f);
+    EXPECT_TRUE(Shown(w.startLine));
+    EXPECT_TRUE(Shown(w.speedMarkersRoot));
+
+    w.ShowHomeScenery(GwangalliCourse::Scenic());
+    EXPECT_TRUE(Shown(w.scenicFixtures));
+    EXPECT_FALSE(Shown(w.scenicRail));
+    EXPECT_FALSE(Shown(w.scenicStartStripe));
+    EXPECT_FALSE(Shown(w.scenicRestArea));
+}
+
+// With the probe unreadable the scene keeps its light; going home again and
+// again must not dim that light step by step.
+TEST_F(CoastalStreetTest, HomeWithAnUnreadableProbeDoesNotDimFurther) {
+    fs::remove(probes / "Coast" / "PromenadeIrradiance.bytes");
+    RenderSettings::Current().ambientProbe.AddAmbientLight(Color(0.5f, 0.5f, 0.5f, 1));
+    SphericalHarmonicsL2 before = RenderSettings::Current().ambientProbe;
+    CoastalStreet& w = Street();
+    for (int visit = 0; visit < 3; ++visit) w.ShowHomeScenery(GwangalliCourse::Scenic());
+    EXPECT_EQ(RenderSettings::Current().ambientProbe, before);
+    EXPECT_FALSE(w.promenadeLight.has_value());
+}
+
+TEST_F(CoastalStreetTest, GwanganBuildingsAreIndexedByWayFirstRecordWins) {
+    CoastalStreet& w = Street();
+    GwanganGeoData& geo = w.LoadGwanganGeo();
+    EXPECT_FLOAT_EQ(geo.boulevardLampSpacing, 18.5f);
+    EXPECT_EQ(geo.districtFloors, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(geo.ledColorTempKelvin, 0);  // missing from the fixture
+    GwanganBuildingGeo info;
+    ASSERT_TRUE(w.TryGetBuildingGeo(101, info));
+    EXPECT_EQ(info.floors, 4);
+    EXPECT_EQ(info.shopKind, "cafe");
+    EXPECT_FALSE(w.TryGetBuildingGeo(999, info));
+    EXPECT_EQ(&w.LoadGwanganGeo(), &geo);  // loaded once
+
+    Resources::SetRoots({probes});  // no data at all
+    CoastalStreet bare(GameObject::Create("bare")->transform(), surface);
+    EXPECT_TRUE(bare.LoadGwanganGeo().buildings.empty());
+    EXPECT_FALSE(bare.TryGetBuildingGeo(101, info));
+}
+
+TEST_F(CoastalStreetTest, PlaceTurnsThePropAfterThePose) {
+    GameObject* prop = GameObject::Create("prop");
+    CoursePose pose{{1, 2, 3}, Quaternion::Euler(0, 30, 0)};
+    CoastalStreet::Place(prop->transform(), pose, 90);
+    ExpectNear(prop->transform()->localPosition(), {1, 2, 3}, 1e-6f);
+    EXPECT_NEAR(prop->transform()->localEulerAngles().y, 120, 1e-3f);
+}
+
+}  // namespace
