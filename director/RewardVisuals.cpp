@@ -6,6 +6,8 @@
 
 #include "director/GeneratedTexture.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/Matrix4x4.h"
+#include "engine/core/Quaternion.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture2D.h"
 
@@ -242,21 +244,17 @@ void RewardVisuals::DrawMapSegment(Vector2 a, Vector2 b, float thickness, Color 
     float length = Vector2::Distance(a, b);
     if (thickness <= 0.1f || length < 0.5f) return;
     float h = thickness * 0.5f;
-    // The GUI draws axis-aligned rects only, so a slanted segment is a chain of
-    // overlapping discs; an axis-aligned one is a single capsule.
     if (std::fabs(a.y - b.y) < 0.01f) {
         Rounded(Rect(std::min(a.x, b.x), a.y - h, length, thickness), color, h);
         return;
     }
-    if (std::fabs(a.x - b.x) < 0.01f) {
-        Rounded(Rect(a.x - h, std::min(a.y, b.y), thickness, length), color, h);
-        return;
-    }
-    int steps = std::clamp(int(std::ceil(length / (0.5f * thickness))), 1, 96);
-    for (int i = 0; i <= steps; ++i) {
-        Vector2 p = Vector2::Lerp(a, b, float(i) / float(steps));
-        Rounded(Rect(p.x - h, p.y - h, thickness, thickness), color, h);
-    }
+    // A slanted segment is the same capsule, turned about its start.
+    const Matrix4x4 saved = GUI::matrix();
+    const float degrees = std::atan2(b.y - a.y, b.x - a.x) * Mathf::Rad2Deg;
+    GUI::SetMatrix(saved * Matrix4x4::Translate({a.x, a.y, 0}) *
+                   Matrix4x4::Rotate(Quaternion::Euler(0, 0, degrees)));
+    Rounded(Rect(0, -h, length, thickness), color, h);
+    GUI::SetMatrix(saved);
 }
 
 void RewardVisuals::DrawMapDottedPolyline(const Vector2* points, int count, float dotRadius, float spacing,

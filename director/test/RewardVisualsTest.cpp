@@ -166,15 +166,18 @@ TEST(RewardVisualsDrawing, MapSegmentsFollowTheirLine) {
     ASSERT_EQ(level.size(), 1u);
     EXPECT_EQ(level[0].rect, Rect(10, 18, 50, 4));
     EXPECT_FLOAT_EQ(level[0].radii.x, 2);
+    // A slanted one is one capsule along the line: its ends land on the points.
     auto slanted = Recorded([] { RV::DrawMapSegment({0, 0}, {30, 40}, 4, RV::RouteCyan); });
-    ASSERT_GT(slanted.size(), 10u);
-    EXPECT_EQ(slanted.front().rect.center(), Vector2(0, 0));
-    EXPECT_EQ(slanted.back().rect.center(), Vector2(30, 40));
-    for (const GuiDrawCommand& disc : slanted) {
-        Vector2 c = disc.rect.center();
-        EXPECT_NEAR(c.x * 40 - c.y * 30, 0, 1e-3f) << "on the line";
-        EXPECT_FLOAT_EQ(disc.rect.width, 4);
-    }
+    ASSERT_EQ(slanted.size(), 1u);
+    const GuiDrawCommand& capsule = slanted[0];
+    EXPECT_FLOAT_EQ(capsule.rect.width, 50);
+    EXPECT_FLOAT_EQ(capsule.rect.height, 4);
+    Vector2 start = capsule.toScreen.Apply({capsule.rect.x, capsule.rect.center().y});
+    Vector2 end = capsule.toScreen.Apply({capsule.rect.xMax(), capsule.rect.center().y});
+    EXPECT_NEAR(start.x, 0, 1e-3f);
+    EXPECT_NEAR(start.y, 0, 1e-3f);
+    EXPECT_NEAR(end.x, 30, 1e-3f);
+    EXPECT_NEAR(end.y, 40, 1e-3f);
     EXPECT_TRUE(Recorded([] { RV::DrawMapSegment({0, 0}, {0.3f, 0.3f}, 4, RV::RouteCyan); }).empty());
     EXPECT_TRUE(Recorded([] { RV::DrawMapSegment({0, 0}, {30, 40}, 0.1f, RV::RouteCyan); }).empty());
 }
