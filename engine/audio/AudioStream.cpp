@@ -67,6 +67,14 @@ int AudioStream::Writable() const {
 }
 
 void AudioStream::QueueChunk() {
+    // A voice that ran dry counts every buffer queued on it as played until it
+    // starts again; back in its initial state, new buffers wait to be played.
+    ALint state = AL_INITIAL;
+    alGetSourcei(voice, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) {
+        Recycle();
+        alSourceRewind(voice);
+    }
     int frames = int(pending.size() / 2);
     unsigned int buffer = freeBuffers.back();
     freeBuffers.pop_back();

@@ -85,15 +85,17 @@ void VideoPlayer::SetDirectAudioMute(int track, bool mute) {
     RestartSound();
 }
 
-bool VideoPlayer::SoundWanted() const {
-    if (audioMode_ != VideoAudioOutputMode::Direct || muted_ || Application::isBatchMode()) return false;
+// The sound is decoded whenever it could be heard, muted or not, so that
+// unmuting picks it up at once.
+bool VideoPlayer::SoundDecoded() const {
+    if (audioMode_ != VideoAudioOutputMode::Direct || Application::isBatchMode()) return false;
     AudioSystem::EnsureOpen();
     return AudioSystem::HasContext();
 }
 
-// The sound drives the clock while it is on a device and has something left to play.
+// The sound drives the clock while it is heard and has something left to play.
 bool VideoPlayer::SoundHeard() {
-    if (!sound_ || !sound_->onDevice() || !SoundWanted() || !session_) return false;
+    if (!sound_ || !sound_->onDevice() || muted_ || !SoundDecoded() || !session_) return false;
     return !(streamEnded_ && session_->queue.SoundEmpty() && sound_->QueuedFrames() == 0);
 }
 
@@ -115,7 +117,7 @@ void VideoPlayer::Prepare() {
     session->queue.presentPictures = target_ && !Application::isBatchMode();
     session->queue.targetWidth = target_ ? target_->width() : 0;
     session->queue.targetHeight = target_ ? target_->height() : 0;
-    session->queue.wantSound = SoundWanted();
+    session->queue.wantSound = SoundDecoded();
     try {
         session->thread = std::thread([queue = &session->queue] { VideoDecoder(*queue).Run(); });
     } catch (const std::system_error& e) {
@@ -212,15 +214,15 @@ void VideoPlayer::ReadReports() {
 void VideoPlayer::RestartSound() {
     if (!session_) return;
     VideoQueue& queue = session_->queue;
-    bool want = SoundWanted() && (state_ != State::Prepared || info_.audioTracks > 0);
-    queue.wantSound = want;
+    queue.wantSound = SoundDecoded() && (state_ != State::Prepared || info_.audioTracks > 0);
     queue.Wake();
     soundStarted_ = false;
-    if (!want || state_ != State::Prepared) {
+    if (!queue.wantSound) {
         sound_.reset();
         queue.DropSound();
         return;
     }
+    if (state_ != State::Prepared) return;
     if (!sound_) sound_ = std::make_unique<AudioStream>(info_.audioFrequency);
     if (!sound_->onDevice()) {
         // No voice to be had: the picture runs on by the frame time.
@@ -230,7 +232,7 @@ void VideoPlayer::RestartSound() {
         return;
     }
     sound_->Flush();
-    FeedSound();
+    if (!muted_) FeedSound();
 }
 
 void VideoPlayer::Advance(double dt) {
@@ -256,6 +258,8 @@ void VideoPlayer::Advance(double dt) {
         // shows every picture late rather than skipping them.
         bool behind = !streamEnded_ && queue.decodedUpTo.load() <= clock_;
         if (!behind) clock_ += dt;
+        // Sound decoded but not heard (muted) passes with the picture.
+        if (queue.wantSound) queue.DropSoundBefore(clock_);
     }
     queue.clock = clock_;
     if (sound_ && soundStarted_) sound_->Play();

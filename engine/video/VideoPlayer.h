@@ -92,7 +92,7 @@ private:
         std::string message;
     };
 
-    bool SoundWanted() const;
+    bool SoundDecoded() const;
     bool SoundHeard();
     void ReadReports();
     void Advance(double dt);
