@@ -1,6 +1,7 @@
 // The player's life in batch mode: events, the frame clock, pause, stalls,
 // and being stopped or destroyed at awkward moments.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/app/TestRig.h"
 #include "engine/core/Time.h"
@@ -172,7 +173,8 @@ const BadInput BadInputs[] = {
 class VideoBadInputTest : public ::testing::TestWithParam<BadInput> {
 protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("vestrel-video-" + std::string(GetParam().name));
+        dir = std::filesystem::temp_directory_path() /
+              ("vestrel-video-" + std::to_string(::getpid()) + "-" + GetParam().name);
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
