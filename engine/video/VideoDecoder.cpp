@@ -229,7 +229,10 @@ bool VideoDecoder::HandlePicture(std::string& error) {
     lastPictureEnd = std::max(lastPictureEnd, end);
     queue.decodedUpTo = lastPictureEnd;
     // Late already: the player has moved past it, so it is never scaled or shown.
-    if (prepared && end <= queue.clock.load()) return true;
+    if (prepared && end <= queue.clock.load()) {
+        ++queue.skippedLate;
+        return true;
+    }
 
     auto out = queue.FreeFrame();
     out->time = time;

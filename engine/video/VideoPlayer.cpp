@@ -160,7 +160,12 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::OnDisable() { Stop(); }
 
+std::int64_t VideoPlayer::droppedFrames() const {
+    return dropped_ + (session_ ? session_->queue.skippedLate.load() : 0);
+}
+
 void VideoPlayer::EndSession() {
+    if (session_) dropped_ += session_->queue.skippedLate.load();
     session_.reset();
     sound_.reset();
     soundStarted_ = false;

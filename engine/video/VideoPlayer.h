@@ -73,8 +73,8 @@ public:
     double frameRate() const { return info_.frameRate; }
     int width() const { return info_.width; }
     int height() const { return info_.height; }
-    // Pictures that were due but never shown because a later one was due too.
-    std::int64_t droppedFrames() const { return dropped_; }
+    // Pictures never shown because they were late (a later one was due already).
+    std::int64_t droppedFrames() const;
 
     // The sound track (0 or 1 once prepared; only the first is played).
     int audioTrackCount() const { return info_.audioTracks; }

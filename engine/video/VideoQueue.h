@@ -37,8 +37,10 @@ public:
     // ending before it are late and skipped unscaled), and whether sound is wanted.
     std::atomic<double> clock{0.0};
     std::atomic<bool> wantSound{false};
-    // Set by the decoder: the end of the newest picture it has decoded, shown or skipped.
+    // Set by the decoder: the end of the newest picture it has decoded, shown
+    // or skipped, and how many it skipped as late.
     std::atomic<double> decodedUpTo{0.0};
+    std::atomic<std::int64_t> skippedLate{0};
 
     void Abort();
     bool aborted() const { return abort.load(); }

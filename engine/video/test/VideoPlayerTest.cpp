@@ -86,6 +86,7 @@ TEST_F(VideoPlayerTest, AStalledFrameSkipsAheadAndDropsTheLatePictures) {
     EXPECT_NEAR(player->time(), before + 1.0, 1e-9) << "the clock took the whole stall";
     ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200));
     EXPECT_GE(player->frame(), FrameAt(before + 1.0));
+    EXPECT_GE(player->droppedFrames(), 20) << "the second's pictures were skipped, not shown late";
     ASSERT_TRUE(StepUntil([&] { return log.Ended(); }));
     EXPECT_EQ(log.events, (std::vector<std::string>{"prepared", "finished"}));
     EXPECT_NEAR(Time::unscaledTimeAsDouble() - player->time(), lag, 0.1) << "the stall did not hold the video back";
