@@ -88,9 +88,7 @@ void VideoPlayer::SetDirectAudioMute(int track, bool mute) {
 // The sound is decoded whenever it could be heard, muted or not, so that
 // unmuting picks it up at once.
 bool VideoPlayer::SoundDecoded() const {
-    if (audioMode_ != VideoAudioOutputMode::Direct || Application::isBatchMode()) return false;
-    AudioSystem::EnsureOpen();
-    return AudioSystem::HasContext();
+    return audioMode_ == VideoAudioOutputMode::Direct && !Application::isBatchMode() && AudioSystem::HasContext();
 }
 
 // The sound drives the clock while it is heard and has something left to play.
@@ -112,6 +110,8 @@ void VideoPlayer::Prepare() {
     if (!ResolvePath(url_, path, error)) return Fail(error);
     if (target_ && (target_->width() > VideoDecoder::MaxFrameSide || target_->height() > VideoDecoder::MaxFrameSide))
         return Fail("the target texture is larger than a video picture may be");
+    // Like any first sound, the first video opens the output when nothing has yet.
+    if (audioMode_ == VideoAudioOutputMode::Direct && !Application::isBatchMode()) AudioSystem::EnsureOpen();
     auto session = std::make_unique<Session>();
     session->queue.path = path;
     session->queue.presentPictures = target_ && !Application::isBatchMode();

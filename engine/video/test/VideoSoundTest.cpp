@@ -149,5 +149,16 @@ TEST_F(VideoSoundTest, AStallLongerThanTheQueuedSoundSkipsTheSoundAheadToo) {
     EXPECT_EQ(log.events, std::vector<std::string>{"prepared"});
 }
 
+TEST_F(VideoSoundTest, LosingTheDeviceHandsTheClockToTheFrameTime) {
+    player->Play();
+    while (player->time() < 0.3 && steps.size() < 500) Run(1);
+    double at = player->time();
+    AudioSystem::Shutdown();
+    for (int i = 0; i < 30; ++i) StepUntil([] { return false; }, Dt, 1);
+    EXPECT_NEAR(player->time(), at + 0.5, 0.02);
+    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"prepared", "finished"}));
+}
+
 }  // namespace
 }  // namespace vestrel
