@@ -160,6 +160,10 @@ void VideoPlayer::Stop() {
 
 void VideoPlayer::OnDisable() { Stop(); }
 
+bool VideoPlayer::isBuffering() const {
+    return playing_ && session_ && !streamEnded_ && session_->queue.decodedUpTo.load() <= clock_;
+}
+
 std::int64_t VideoPlayer::droppedFrames() const {
     return dropped_ + (session_ ? session_->queue.skippedLate.load() : 0);
 }
@@ -261,8 +265,7 @@ void VideoPlayer::Advance(double dt) {
     } else {
         // A decoder that has not reached the clock holds it, so a slow decode
         // shows every picture late rather than skipping them.
-        bool behind = !streamEnded_ && queue.decodedUpTo.load() <= clock_;
-        if (!behind) clock_ += dt;
+        if (!isBuffering()) clock_ += dt;
         // Sound decoded but not heard (muted) passes with the picture.
         if (queue.wantSound) queue.DropSoundBefore(clock_);
     }

@@ -73,6 +73,9 @@ public:
     double frameRate() const { return info_.frameRate; }
     int width() const { return info_.width; }
     int height() const { return info_.height; }
+    // Playing, but the clock waits for a decoder that has not reached it yet
+    // (the frame clock only; the sound's clock never waits).
+    bool isBuffering() const;
     // Pictures never shown because they were late (a later one was due already).
     std::int64_t droppedFrames() const;
 

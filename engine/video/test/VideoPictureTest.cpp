@@ -91,8 +91,8 @@ TEST_F(VideoPictureTest, TheFrameDueIsInTheTextureWithItsNumber) {
         auto texture = std::make_shared<RenderTexture>(t.width, t.height, 0);
         player->SetTargetTexture(texture);
         player->Play();
-        ASSERT_TRUE(StepUntil([&] { return player->time() >= t.at; }));
-        ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200));
+        ASSERT_TRUE(StepUntil([&] { return player->time() >= t.at; }, 1.0 / 60, 2000, player));
+        ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200, player));
         auto img = Graphics::backend()->ReadRenderTexture(*texture);
         ASSERT_TRUE(img);
         EXPECT_EQ(ReadNumber(*img, t.picture), player->frame());

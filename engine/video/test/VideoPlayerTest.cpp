@@ -22,7 +22,7 @@ TEST_F(VideoPlayerTest, PlaysAShortClipThroughPreparedToFinished) {
     VideoPlayer* player = MakePlayer(Clip("tiny-silent.mp4"), log);
     player->Play();
     EXPECT_TRUE(log.events.empty()) << "events wait for the frame loop";
-    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }, 1.0 / 60, 2000, player));
     EXPECT_EQ(log.events, (std::vector<std::string>{"prepared", "finished"}));
     EXPECT_FALSE(player->isPlaying());
     EXPECT_NEAR(player->length(), 1.0, 0.05);
@@ -37,8 +37,8 @@ TEST_F(VideoPlayerTest, PlaysAShortClipThroughPreparedToFinished) {
 TEST_F(VideoPlayerTest, PreparingAloneReportsReadyWithoutPlaying) {
     VideoPlayer* player = MakePlayer(Clip("tiny.mp4"), log);
     player->Prepare();
-    ASSERT_TRUE(StepUntil([&] { return player->isPrepared(); }));
-    StepUntil([] { return false; }, 1.0 / 60, 10);
+    ASSERT_TRUE(StepUntil([&] { return player->isPrepared(); }, 1.0 / 60, 2000, player));
+    StepUntil([] { return false; }, 1.0 / 60, 10, player);
     EXPECT_EQ(log.events, std::vector<std::string>{"prepared"});
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->time(), 0.0);
@@ -49,9 +49,9 @@ TEST_F(VideoPlayerTest, PreparingAloneReportsReadyWithoutPlaying) {
 TEST_F(VideoPlayerTest, TheFrameShownFollowsTheFrameClock) {
     VideoPlayer* player = MakePlayer(Clip("tiny.mp4"), log);
     player->Play();
-    ASSERT_TRUE(StepUntil([&] { return player->time() >= 1.5; }));
+    ASSERT_TRUE(StepUntil([&] { return player->time() >= 1.5; }, 1.0 / 60, 2000, player));
     // A frame of no time lets a decoder that was behind catch up to the clock.
-    ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200));
+    ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200, player));
     EXPECT_NEAR(player->time(), 1.5, 1.0 / 60 + 1e-9);
     EXPECT_EQ(player->droppedFrames(), 0) << "a 60 Hz loop shows every picture of a 30 Hz clip";
 }
@@ -59,11 +59,11 @@ TEST_F(VideoPlayerTest, TheFrameShownFollowsTheFrameClock) {
 TEST_F(VideoPlayerTest, PauseHoldsThePositionAndPlayGoesOnFromIt) {
     VideoPlayer* player = MakePlayer(Clip("tiny.mp4"), log);
     player->Play();
-    ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.5; }));
+    ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.5; }, 1.0 / 60, 2000, player));
     player->Pause();
     double at = player->time();
     std::int64_t shown = player->frame();
-    StepUntil([] { return false; }, 1.0 / 60, 40);
+    StepUntil([] { return false; }, 1.0 / 60, 40, player);
     EXPECT_TRUE(player->isPaused());
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->time(), at);
@@ -71,7 +71,7 @@ TEST_F(VideoPlayerTest, PauseHoldsThePositionAndPlayGoesOnFromIt) {
 
     player->Play();
     EXPECT_FALSE(player->isPaused());
-    ASSERT_TRUE(StepUntil([&] { return player->time() >= at + 0.25; }));
+    ASSERT_TRUE(StepUntil([&] { return player->time() >= at + 0.25; }, 1.0 / 60, 2000, player));
     EXPECT_LT(player->time(), at + 0.25 + 2.0 / 60) << "it went on from where it was, not from where it would be";
     EXPECT_GE(player->frame(), shown);
 }
@@ -79,15 +79,15 @@ TEST_F(VideoPlayerTest, PauseHoldsThePositionAndPlayGoesOnFromIt) {
 TEST_F(VideoPlayerTest, AStalledFrameSkipsAheadAndDropsTheLatePictures) {
     VideoPlayer* player = MakePlayer(Clip("tiny.mp4"), log);
     player->Play();
-    ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.2; }));
+    ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.2; }, 1.0 / 60, 2000, player));
     double before = player->time();
     double lag = Time::unscaledTimeAsDouble() - before;
     FrameLoop::RunFrame(1.0, nullptr);
     EXPECT_NEAR(player->time(), before + 1.0, 1e-9) << "the clock took the whole stall";
-    ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200));
+    ASSERT_TRUE(StepUntil([&] { return player->frame() == FrameAt(player->time()); }, 0.0, 200, player));
     EXPECT_GE(player->frame(), FrameAt(before + 1.0));
     EXPECT_GE(player->droppedFrames(), 20) << "the second's pictures were skipped, not shown late";
-    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }, 1.0 / 60, 2000, player));
     EXPECT_EQ(log.events, (std::vector<std::string>{"prepared", "finished"}));
     EXPECT_NEAR(Time::unscaledTimeAsDouble() - player->time(), lag, 0.1) << "the stall did not hold the video back";
 }
@@ -95,17 +95,17 @@ TEST_F(VideoPlayerTest, AStalledFrameSkipsAheadAndDropsTheLatePictures) {
 TEST_F(VideoPlayerTest, StopEndsDecodingAndGoesBackToTheStart) {
     VideoPlayer* player = MakePlayer(Clip("tiny.mp4"), log);
     player->Play();
-    ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.3; }));
+    ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.3; }, 1.0 / 60, 2000, player));
     player->Stop();
     EXPECT_FALSE(player->isPrepared());
     EXPECT_FALSE(player->isPlaying());
     EXPECT_EQ(player->time(), 0.0);
     EXPECT_EQ(player->frame(), -1);
-    StepUntil([] { return false; }, 1.0 / 60, 5);
+    StepUntil([] { return false; }, 1.0 / 60, 5, player);
     EXPECT_EQ(log.events, std::vector<std::string>{"prepared"});
     // And it plays again from the start.
     player->Play();
-    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }, 1.0 / 60, 2000, player));
     EXPECT_EQ(log.events, (std::vector<std::string>{"prepared", "prepared", "finished"}));
 }
 
@@ -188,8 +188,8 @@ TEST_P(VideoBadInputTest, EndsInTheErrorEvent) {
     VideoPlayer* player = MakePlayer(dir, log);
     player->SetUrl(GetParam().make(dir));
     player->Play();
-    ASSERT_TRUE(StepUntil([&] { return log.Ended(); })) << "no event came";
-    StepUntil([] { return false; }, 1.0 / 60, 5);
+    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }, 1.0 / 60, 2000, player)) << "no event came";
+    StepUntil([] { return false; }, 1.0 / 60, 5, player);
     ASSERT_EQ(log.events.size(), GetParam().preparesFirst ? 2u : 1u);
     if (GetParam().preparesFirst) {
         EXPECT_EQ(log.events[0], "prepared");

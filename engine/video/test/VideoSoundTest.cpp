@@ -63,7 +63,7 @@ protected:
         for (int i = 0; i < frames && !log.Ended(); ++i) {
             auto out = AudioSystem::RenderLoopback(int(std::lround(seconds * Rate)));
             mix.insert(mix.end(), out.begin(), out.end());
-            StepUntil([] { return false; }, Dt, 1);
+            StepUntil([] { return false; }, Dt, 1, player);
             steps.push_back({player->time(), player->frame(), mix.size() / 2});
         }
     }
@@ -83,8 +83,12 @@ TEST_F(VideoSoundTest, TheToneOfEachSecondSoundsWithItsPictures) {
     player->Play();
     Run(400);
     ASSERT_EQ(log.events, (std::vector<std::string>{"prepared", "finished"}));
-    std::size_t start = FirstSound();
-    ASSERT_LT(start, mix.size() / 2);
+    std::size_t heard = FirstSound();
+    ASSERT_LT(heard, mix.size() / 2);
+    // Where time 0 of the clip falls in the mix, taken from the middle of the
+    // run (sound that came after the picture had started is not at 0).
+    const Step& middle = steps[steps.size() / 2];
+    auto start = std::size_t(std::llround(double(middle.mixEnd) - middle.time * Rate));
     // Each second of the clip has its own pitch, heard where it belongs.
     for (int second = 0; second < 3; ++second) {
         std::size_t from = start + std::size_t((second + 0.2) * Rate), to = start + std::size_t((second + 0.8) * Rate);
@@ -94,9 +98,9 @@ TEST_F(VideoSoundTest, TheToneOfEachSecondSoundsWithItsPictures) {
     int checked = 0;
     for (std::size_t i = 1; i < steps.size(); ++i) {
         const Step& s = steps[i];
-        if (s.frame < 0 || s.frame % 30 < 4 || s.frame % 30 > 26 || s.mixEnd < start + 800) continue;
+        if (s.frame < 0 || s.frame % 30 < 4 || s.frame % 30 > 26 || s.mixEnd < heard + 800) continue;
         EXPECT_TRUE(Sounds(mix, int(s.frame / 30), s.mixEnd - 800, s.mixEnd)) << "frame " << s.frame;
-        EXPECT_NEAR(s.time, double(s.mixEnd - start) / Rate, 0.03) << "the clock is the sound heard";
+        EXPECT_NEAR(s.time, (double(s.mixEnd) - double(start)) / Rate, 0.03) << "the clock is the sound heard";
         ++checked;
     }
     EXPECT_GT(checked, 100);
@@ -154,9 +158,9 @@ TEST_F(VideoSoundTest, LosingTheDeviceHandsTheClockToTheFrameTime) {
     while (player->time() < 0.3 && steps.size() < 500) Run(1);
     double at = player->time();
     AudioSystem::Shutdown();
-    for (int i = 0; i < 30; ++i) StepUntil([] { return false; }, Dt, 1);
+    for (int i = 0; i < 30; ++i) StepUntil([] { return false; }, Dt, 1, player);
     EXPECT_NEAR(player->time(), at + 0.5, 0.02);
-    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }));
+    ASSERT_TRUE(StepUntil([&] { return log.Ended(); }, Dt, 2000, player));
     EXPECT_EQ(log.events, (std::vector<std::string>{"prepared", "finished"}));
 }
 
