@@ -227,10 +227,10 @@ bool VideoDecoder::HandlePicture(std::string& error) {
                                                                  : lastPictureEnd;
     double end = time + frameDuration;
     lastPictureEnd = std::max(lastPictureEnd, end);
-    queue.decodedUpTo = lastPictureEnd;
     // Late already: the player has moved past it, so it is never scaled or shown.
     if (prepared && end <= queue.clock.load()) {
         ++queue.skippedLate;
+        queue.decodedUpTo = lastPictureEnd;
         return true;
     }
 
@@ -245,6 +245,8 @@ bool VideoDecoder::HandlePicture(std::string& error) {
         out->width = out->height = 0;
     }
     queue.PushFrame(std::move(out));
+    // Only once the picture can be taken: until then the player's clock waits for it.
+    queue.decodedUpTo = lastPictureEnd;
     if (!prepared) {
         prepared = true;
         queue.Post({VideoQueue::Report::Kind::Prepared, info, {}});

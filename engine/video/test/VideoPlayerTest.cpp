@@ -62,7 +62,7 @@ TEST_F(VideoPlayerTest, PauseHoldsThePositionAndPlayGoesOnFromIt) {
     ASSERT_TRUE(StepUntil([&] { return player->time() >= 0.5; }, 1.0 / 60, 2000, player));
     player->Pause();
     double at = player->time();
-    std::int64_t shown = player->frame();
+    std::int64_t shown = FrameAt(at);  // the picture due then, shown once decoded
     StepUntil([] { return false; }, 1.0 / 60, 40, player);
     EXPECT_TRUE(player->isPaused());
     EXPECT_FALSE(player->isPlaying());

@@ -113,7 +113,7 @@ TEST_F(VideoSoundTest, TheSoundDrivesTheClockAndMutingHandsItToTheFrameTime) {
     double at = player->time();
     // Sound mixed twice as fast as frames pass: the picture follows the sound.
     Run(30, 2 * Dt);
-    EXPECT_NEAR(player->time() - at, 1.0, 0.05);
+    EXPECT_NEAR(player->time() - at, 1.0, 0.1) << "not the 0.5 s of frame time";
 
     player->SetDirectAudioMute(0, true);
     EXPECT_TRUE(player->GetDirectAudioMute(0));

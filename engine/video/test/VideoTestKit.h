@@ -40,13 +40,13 @@ inline void WriteBytes(const std::filesystem::path& file, const std::vector<char
 
 // Runs frames of `dt` seconds until `done`, sleeping a little after each so the
 // decoder keeps up even on a busy machine. A test loop runs far faster than
-// real time, so before each frame it also gives `player`'s decoder up to a
-// second to reach the clock: the frame clock then never waits for it, and
+// real time, so before each frame it also gives `player`'s decoder a
+// few seconds to reach the clock: the frame clock then never waits for it, and
 // times come out as the frames say. False when `maxFrames` ran out.
 inline bool StepUntil(const std::function<bool()>& done, double dt = 1.0 / 60, int maxFrames = 2000,
                       const VideoPlayer* player = nullptr) {
     for (int i = 0; i < maxFrames; ++i) {
-        for (int wait = 0; player && player->isBuffering() && wait < 4000; ++wait)
+        for (int wait = 0; player && player->isBuffering() && wait < 20000; ++wait)
             std::this_thread::sleep_for(std::chrono::microseconds(250));
         FrameLoop::RunFrame(dt, nullptr);
         if (done()) return true;
