@@ -3,7 +3,8 @@
 # Keeps the layers honest: each folder includes only the folders below it.
 #   engine/core at the bottom, on nothing else;
 #   engine/render, audio, physics and net on engine/core;
-#   engine/gui, model and video on engine/core and engine/render;
+#   engine/gui and model on engine/core and engine/render;
+#   engine/video on those and engine/audio, where its sound plays;
 #   engine/app, which boots them all, on every engine folder;
 #   rules/ on engine/core only, so the run simulation builds without a window;
 #   the game folders on engine/, rules/ and one another (the director's class
@@ -30,9 +31,10 @@ set(allowed_engine/core engine/core)
 foreach(f engine/render engine/audio engine/physics engine/net)
   set(allowed_${f} engine/core ${f})
 endforeach()
-foreach(f engine/gui engine/model engine/video)
+foreach(f engine/gui engine/model)
   set(allowed_${f} engine/core engine/render ${f})
 endforeach()
+set(allowed_engine/video engine/core engine/render engine/audio engine/video)
 set(allowed_engine/app ${engine_folders})
 set(allowed_rules engine/core rules)
 foreach(f ${game_folders})

@@ -15,6 +15,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioStream.h"
 #include "engine/core/Application.h"
 #include "engine/core/FrameHooks.h"
 #include "engine/core/Log.h"
@@ -30,6 +31,7 @@ struct State {
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     std::unordered_set<AudioSource*> sources;
     std::unordered_set<AudioClip*> clips;
+    std::unordered_set<AudioStream*> streams;
     std::vector<ALuint> idleVoices;
     int hook = 0;
     bool voicesExhaustedLogged = false;
@@ -147,6 +149,8 @@ void AudioSystem::EnsureOpen() {
 void AudioSystem::Shutdown() {
     auto& s = S();
     for (AudioSource* source : s.sources) source->DetachFromDevice();
+    std::vector<AudioStream*> streams(s.streams.begin(), s.streams.end());
+    for (AudioStream* stream : streams) stream->DetachFromDevice();
     std::vector<AudioClip*> clips(s.clips.begin(), s.clips.end());
     for (AudioClip* clip : clips) clip->ReleaseDeviceData();
     if (s.context) {
@@ -203,6 +207,8 @@ void AudioSystem::TrackSource(AudioSource* source) { S().sources.insert(source);
 void AudioSystem::ForgetSource(AudioSource* source) { S().sources.erase(source); }
 void AudioSystem::TrackClip(AudioClip* clip) { S().clips.insert(clip); }
 void AudioSystem::ForgetClip(AudioClip* clip) { S().clips.erase(clip); }
+void AudioSystem::TrackStream(AudioStream* stream) { S().streams.insert(stream); }
+void AudioSystem::ForgetStream(AudioStream* stream) { S().streams.erase(stream); }
 
 unsigned int AudioSystem::AcquireVoice() {
     auto& s = S();

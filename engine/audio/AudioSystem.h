@@ -6,6 +6,7 @@ namespace vestrel {
 
 class AudioClip;
 class AudioSource;
+class AudioStream;
 
 // The sound output: a real device, an in-memory loopback device (tests,
 // benchmarks, rendering to a file) or none at all. Without a device every
@@ -50,6 +51,8 @@ public:
     static void ForgetSource(AudioSource* source);
     static void TrackClip(AudioClip* clip);
     static void ForgetClip(AudioClip* clip);
+    static void TrackStream(AudioStream* stream);
+    static void ForgetStream(AudioStream* stream);
     static unsigned int AcquireVoice();
     static void ReleaseVoice(unsigned int id);
     static bool listenerPaused();

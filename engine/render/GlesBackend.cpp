@@ -131,4 +131,17 @@ std::optional<Image> GlesBackend::ReadRenderTexture(RenderTexture& rt) {
     return img;
 }
 
+bool GlesBackend::WriteRenderTexture(RenderTexture& rt, std::span<const Color32> pixels) {
+    if (pixels.size() != static_cast<size_t>(rt.width()) * rt.height()) return false;
+    PrepareTexture(rt);
+    auto* gt = dynamic_cast<GlTexture*>(rt.gpu.handle.get());
+    // Half-float targets take no bytes; nothing writes CPU pictures into them.
+    if (!gt || gt->owner != this || gt->half) return false;
+    glActiveTexture(GL_TEXTURE0 + ScratchUnit);
+    glBindTexture(GL_TEXTURE_2D, gt->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rt.width(), rt.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return true;
+}
+
 }  // namespace vestrel

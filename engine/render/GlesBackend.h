@@ -35,6 +35,7 @@ public:
 
     std::optional<Image> ReadScreenPixels() override;
     std::optional<Image> ReadRenderTexture(RenderTexture& texture) override;
+    bool WriteRenderTexture(RenderTexture& texture, std::span<const Color32> pixels) override;
 
     const std::string& rendererName() const { return rendererName_; }
     // The GL name of the texture's copy on this context, uploading it first if

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 
 #include "engine/render/GuiDrawList.h"
 #include "engine/render/ImageCodec.h"
@@ -58,6 +59,10 @@ public:
     virtual std::optional<Image> ReadScreenPixels() { return std::nullopt; }
     // A render texture's pixels, bottom row first.
     virtual std::optional<Image> ReadRenderTexture(RenderTexture&) { return std::nullopt; }
+    // Replaces a render texture's pixels (width × height, bottom row first),
+    // for pictures made on the CPU such as video frames. False when the
+    // backend keeps no pixels (null) or the sizes differ.
+    virtual bool WriteRenderTexture(RenderTexture&, std::span<const Color32>) { return false; }
 
     const FrameStats& frameStats() const { return current_; }
     const FrameStats& lastFrameStats() const { return last_; }
