@@ -1,6 +1,7 @@
 // Text as a player, a save file or a downloaded listing may give it: layout
 // in every language, with and without wrapping, keeps each line within its
 // width, and editing by keys keeps the caret on the characters shown.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Utf8.h"
@@ -42,8 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TextLayout::Layout(Font::Default(), text, settings, block);
     for (const TextLine& line : block.lines) {
         fuzz::Check(std::isfinite(line.width), "a line width is not finite");
-        if (settings.wrapWidth > 0 && line.glyphCount > 1)
-            fuzz::Check(line.width <= settings.wrapWidth + 0.01f, "a wrapped line runs past the width");
+        // Spaces may hang past the width; the ink of a line of two glyphs or
+        // more may not.
+        float ink = 0;
+        int inked = 0;
+        for (int i = line.firstGlyph; i < line.firstGlyph + line.glyphCount; ++i) {
+            const LaidGlyph& g = block.glyphs[i];
+            if (g.ch == ' ' || g.ch == '\t' || g.ch == 0x3000 || g.ch == '\n') continue;
+            ink = std::max(ink, g.x + g.advance);
+            ++inked;
+        }
+        if (settings.wrapWidth > 0 && inked > 1)
+            fuzz::Check(ink <= settings.wrapWidth + 0.01f, "a wrapped line runs past the width");
     }
 
     TextEditor editor;
