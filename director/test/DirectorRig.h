@@ -32,6 +32,9 @@ inline void StartEngine(bool batch = true, int width = 780, int height = 1688) {
     Scene::Clear();
     Application::SetBatchMode(batch);
     Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
+#ifdef VESTREL_BUILT_ASSETS
+    Resources::AddRoot(VESTREL_BUILT_ASSETS);  // the generated stand-in art
+#endif
     PlayerPrefs::UseMemory();
     Screen::SetSize(width, height);
     Time::Reset();
