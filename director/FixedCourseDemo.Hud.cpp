@@ -102,32 +102,46 @@ float FixedCourseDemo::SkillBannerWidth(float textWidth, float portraitSide, flo
     return std::clamp(textWidth + portraitSide + 34, 152.0f, std::max(152.0f, std::min(safeWidth - 108, 248.0f)));
 }
 
+FixedCourseDemo::ChyronFacts FixedCourseDemo::RunTrackChyronFacts() const {
+    // Without the audio object the card shows the stage track's own facts.
+    ChyronFacts f;
+    f.title = activeStageTrack ? activeStageTrack->Title : std::string();
+    f.time = std::max(0.0f, run ? float(run->ElapsedSeconds()) : 0.0f);
+    float len = f.length <= 0.1f ? 74 : f.length;
+    f.chorus = f.drop <= f.time;
+    bool remix = activeStageTrack && activeStageTrack->IsRemix();
+    char meta[64];
+    int shownBpm = int(std::nearbyint(f.bpm));
+    if (paused) std::snprintf(meta, sizeof meta, "PAUSE");
+    else if (f.chorus) std::snprintf(meta, sizeof meta, "%sDROP · %d BPM", remix ? "REMIX " : "", shownBpm);
+    else std::snprintf(meta, sizeof meta, "%s · %d BPM", remix ? "REMIX" : "ON AIR", shownBpm);
+    f.meta = meta;
+    f.clock = TrackClock(f.time) + " / " + TrackClock(len);
+    return f;
+}
+
 void FixedCourseDemo::DrawRunTrackChyron(const Rect& rect) {
     if (rect.width < 128 || rect.height < 28) return;
-    // Without the audio object the card shows the stage track's own facts.
-    float bpm = 125, drop = 42.3f, length = 0;
-    std::string title = activeStageTrack ? activeStageTrack->Title : std::string();
+    ChyronFacts facts = RunTrackChyronFacts();
+    float t = facts.time;
+    bool chorus = facts.chorus;
     Color verse = RewardVisuals::RouteCyan, chorusColor = RewardVisuals::XpGold;
     float elapsed = float(run->ElapsedSeconds());
-    float t = std::max(0.0f, elapsed);
-    bool remix = activeStageTrack && activeStageTrack->IsRemix();
-
     float k = Smooth01(elapsed / 0.45f);
     float x = rect.x - 16 * (1 - k), y = rect.y, w = rect.width, h = rect.height;
     float a = 0.15f + 0.85f * k;
-    float len = length <= 0.1f ? 74 : length;
-    float progress = Clamp01(t / len), dropMark = Clamp01(drop / len);
-    bool chorus = drop <= t;
+    float len = facts.length <= 0.1f ? 74 : facts.length;
+    float progress = Clamp01(t / len), dropMark = Clamp01(facts.drop / len);
     Color accent = paused ? RewardVisuals::XpAmber : chorus ? chorusColor : verse;
     float beat = 0;
     if (!paused) {
-        float phase = bpm / 60 * t;
+        float phase = facts.bpm / 60 * t;
         beat = std::pow(1 - (phase - std::floor(phase)), 2.2f);
     }
     Fill(Rect(x, y, w, h), Color(0.04f, 0.05f, 0.09f, 0.64f * a), 10);
     Rim(Rect(x, y, w, h), Alpha(accent, a * (0.42f + 0.28f * beat)), 1, 10);
     Fill(Rect(x + 5, y + 6, 3, h - 14), Alpha(accent, 0.95f * a), 1.5f);
-    float phi = paused ? 0 : bpm / 60 * Time::unscaledTime() * Pi;
+    float phi = paused ? 0 : facts.bpm / 60 * Time::unscaledTime() * Pi;
     for (int i = 0; i < 3; ++i) {
         float level = paused ? 0.08f * i : 0.76f * std::fabs(std::sin(1.15f * i + phi * (1 + 0.37f * i)));
         float base = paused ? 0.2f : 0.24f;
@@ -144,17 +158,11 @@ void FixedCourseDemo::DrawRunTrackChyron(const Rect& rect) {
     Color dot = paused ? Alpha(RewardVisuals::XpAmber, 0.85f * a)
                        : Alpha(chorus ? chorusColor : Color(1, 0.36f, 0.56f, 1), a * (0.45f + 0.55f * Clamp01(beat)));
     Fill(Rect(x + 28, y + 7.5f, 5, 5), dot, 2.5f);
-    char meta[64];
-    int shownBpm = int(std::nearbyint(bpm));
-    if (paused) std::snprintf(meta, sizeof meta, "PAUSE");
-    else if (chorus) std::snprintf(meta, sizeof meta, "%sDROP · %d BPM", remix ? "REMIX " : "", shownBpm);
-    else std::snprintf(meta, sizeof meta, "%s · %d BPM", remix ? "REMIX" : "ON AIR", shownBpm);
-    Text(Rect(x + 36, y + 3.5f, std::max(40.0f, w - 100), 12), meta, chyronMetaStyle,
+    Text(Rect(x + 36, y + 3.5f, std::max(40.0f, w - 100), 12), facts.meta, chyronMetaStyle,
          Alpha(Blend(Color(0.86f, 0.9f, 0.96f, 1), accent, 0.35f), 0.92f * a));
-    Text(Rect(x + w - 68, y + 3, 60, 13), TrackClock(t) + " / " + TrackClock(len), chyronTimeStyle,
-         Color(0.94f, 0.96f, 1, 0.88f * a));
-    Text(Rect(x + 28, y + 16.5f, w - 36, 16), title, chyronTitleStyle, Color(0.02f, 0.02f, 0.05f, 0.72f * a));
-    Text(Rect(x + 28, y + 15.5f, w - 36, 16), title, chyronTitleStyle, Color(1, 1, 1, 0.98f * a));
+    Text(Rect(x + w - 68, y + 3, 60, 13), facts.clock, chyronTimeStyle, Color(0.94f, 0.96f, 1, 0.88f * a));
+    Text(Rect(x + 28, y + 16.5f, w - 36, 16), facts.title, chyronTitleStyle, Color(0.02f, 0.02f, 0.05f, 0.72f * a));
+    Text(Rect(x + 28, y + 15.5f, w - 36, 16), facts.title, chyronTitleStyle, Color(1, 1, 1, 0.98f * a));
     Fill(Rect(x + 8, y + h - 4, w - 16, 2), Color(1, 1, 1, 0.16f * a), 1);
     Fill(Rect(x + 8, y + h - 4, std::max(2.0f, (w - 16) * progress), 2), Alpha(accent, 0.95f * a), 1);
     if (dropMark > 0.05f && dropMark < 0.95f)

@@ -363,6 +363,13 @@ public:
     const Texture2D* RunnerPortrait(int performer);
     const Texture2D* LoadRunnerCardTexture(int performer);
     void DrawRunControlsIn(const Rect& safe);
+    // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
+    struct ChyronFacts {
+        float bpm = 125, drop = 42.3f, length = 0, time = 0;
+        bool chorus = false;
+        std::string title, meta, clock;
+    };
+    ChyronFacts RunTrackChyronFacts() const;
     void DrawRunTrackChyron(const Rect& rect);
     void DrawUnifiedRunHud(const RunControlLayout& layout);
     void DrawBurstOrb(const Rect& rect);
