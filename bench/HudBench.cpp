@@ -2,23 +2,10 @@
 
 #include "director/HudIcons.h"
 #include "director/test/DirectorRig.h"
-#include "engine/core/Log.h"
 
 using namespace vestrel;
 
 namespace {
-FixedCourseDemo* LiveEncounterRun(int width, int height) {
-    test::StartEngine(true, width, height);
-    Log::SetConsoleEnabled(false);
-    FixedCourseDemo* director = test::CreateDirector();
-    director->squad = SquadLineup::Default(3);
-    for (const GwangalliCourse& course : director->courses)
-        if (course.Id() == "02-11") director->AdvanceSelectedCourse(&course);
-    director->BeginRun();
-    director->AdvancePresentation(12);
-    return director;
-}
-
 // The GUI pass alone (layout and repaint) of a live three-runner encounter run
 // on the null backend: chyron, HUD bar with portraits and health, burst orb,
 // automatic switch, pause and camera buttons. Icons are built before the
@@ -27,7 +14,8 @@ void BM_LiveEncounterGuiPass(benchmark::State& state) {
     Graphics::SetBackend(nullptr);
     HudIcons::Cache.clear();
     for (int i = 0; i < HudIcons::Count; ++i) HudIcons::Get(HudIcon(i));
-    FixedCourseDemo* director = LiveEncounterRun(int(state.range(0)), int(state.range(1)));
+    FixedCourseDemo* director = test::LiveEncounterRun(int(state.range(0)), int(state.range(1)));
+    director->AdvancePresentation(12);
     std::vector<Event> none;
     auto gui = [&] { director->OnGUI(); };
     GUIPass::RunFrame(none, gui);

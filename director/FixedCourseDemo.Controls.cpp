@@ -130,6 +130,17 @@ bool FixedCourseDemo::TryBurstWithSource(bool) {
     return run->UseBurst();
 }
 
+void FixedCourseDemo::DrawTitledSheet(const Rect& sheet, float radius, const std::string& title) {
+    GuiKit::DrawGlassSurface(sheet, false, false, radius);
+    RewardVisuals::DrawRoundedRim(sheet, GuiKit::MenuCreamRim, 1.1f, radius);
+    kit.EnsureCheerStyles();
+    kit.cheerTitleStyle.alignment = TextAnchor::MiddleCenter;
+    kit.cheerTitleStyle.normal.textColor = GuiKit::MenuIconWarm;
+    GUI::Label(Rect(sheet.x + 10, sheet.y + 10, sheet.width - 20, 24), GUIContent(title), kit.cheerTitleStyle);
+    // Other screens share the style and expect it left-aligned.
+    kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
+}
+
 void FixedCourseDemo::DrawRunControls() {
     if (!run || !activeCourse) return;
     float scale = GuiKit::NativeUiScale();
@@ -179,14 +190,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             return;
         }
         const Rect& m = layout.PauseModal;
-        GuiKit::DrawGlassSurface(m, false, false, 16);
-        RewardVisuals::DrawRoundedRim(m, GuiKit::MenuCreamRim, 1.1f, 16);
-        kit.EnsureCheerStyles();
-        kit.cheerTitleStyle.alignment = TextAnchor::MiddleCenter;
-        kit.cheerTitleStyle.normal.textColor = GuiKit::MenuIconWarm;
-        GUI::Label(Rect(m.x + 10, m.y + 10, m.width - 20, 24),
-                   GUIContent(GameLocale::T("일시정지", "Paused", "一時停止", "暂停")), kit.cheerTitleStyle);
-        kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
+        DrawTitledSheet(m, 16, GameLocale::T("일시정지", "Paused", "一時停止", "暂停"));
         float bw = (m.width - 28) / 2;
         if (kit.DrawIconTextButton(Rect(m.x + 10, m.y + 44, bw, 46), HudIcon::Play,
                                    GameLocale::T("계속", "Resume", "再開", "继续"), true, false))

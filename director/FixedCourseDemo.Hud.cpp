@@ -68,7 +68,6 @@ std::string TrackClock(float seconds) {
     return text;
 }
 
-Color FlagColor(float progress) { return progress >= 0.92f ? RewardVisuals::XpGold : Color(1, 1, 1, 0.85f); }
 }  // namespace
 
 const Texture2D* FixedCourseDemo::RunnerPortrait(int performer) {
@@ -83,6 +82,10 @@ const Texture2D* FixedCourseDemo::LoadRunnerCardTexture(int performer) {
     auto [it, fresh] = cardCache.try_emplace(performer);
     if (fresh) it->second = Texture2D::Load(RunnerCatalog::All()[performer].CardPath());
     return it->second.get();
+}
+
+Color FixedCourseDemo::FinishFlagColor(float progress) {
+    return progress >= 0.92f ? RewardVisuals::XpGold : Color(1, 1, 1, 0.85f);
 }
 
 Color FixedCourseDemo::RunClockColor(float c) {
@@ -200,7 +203,7 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
         float bw = std::max(right - x - 16, 24.0f);
         RewardVisuals::DrawColorBar(Rect(x, cy - 4.5f, bw, 9), p, progressColor);
         Fill(Rect(std::clamp(x + p * bw - 4.5f, x, x + bw - 9), cy - 4.5f, 9, 9), Color::white, 4.5f);
-        RewardVisuals::DrawIcon(Rect(x + bw + 3, cy - 6, 12, 12), HudIcon::Flag, FlagColor(p));
+        RewardVisuals::DrawIcon(Rect(x + bw + 3, cy - 6, 12, 12), HudIcon::Flag, FinishFlagColor(p));
         if (tourMembersMode)
             RewardVisuals::DrawIcon(Rect(x, R.y + R.height - 16, 12, 12), HudIcon::Tour, RewardVisuals::XpGold);
         return;
@@ -210,7 +213,7 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
     float split = std::max(0.62f * W - 5, 60.0f), bw = std::max(split - 16, 24.0f);
     RewardVisuals::DrawColorBar(Rect(left, top + 3.5f, bw, 7), p, progressColor);
     Fill(Rect(std::clamp(left + p * bw - 4, left, left + bw - 8), top + 3, 8, 8), Color::white, 4);
-    RewardVisuals::DrawIcon(Rect(left + bw + 3, top + 1, 12, 12), HudIcon::Flag, FlagColor(p));
+    RewardVisuals::DrawIcon(Rect(left + bw + 3, top + 1, 12, 12), HudIcon::Flag, FinishFlagColor(p));
     float c = Clamp01((RunClockSeconds - float(run->ElapsedSeconds())) / RunClockSeconds);
     Color clock = RunClockColor(c);
     RewardVisuals::DrawIcon(Rect(left + split + 10, top + 1.5f, 11, 11), HudIcon::Clock, clock);

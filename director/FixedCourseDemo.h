@@ -378,6 +378,8 @@ public:
     void DrawRunBurstCallout(const Rect& safe);
     void DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout);
     void DrawAudioSettingsSheet(float width, float height, const Rect& safe);
+    // A glass sheet with a cream rim and its title centred along the top.
+    void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
     void DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom, float inset);
     void DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape);
     bool DrawAutoNextCheckboxButton(const Rect& rect, bool isOn);
@@ -385,6 +387,7 @@ public:
     void DrawResultMenu();
     // The numbers behind the drawings, apart so they can be checked.
     static Color RunClockColor(float remainingShare);
+    static Color FinishFlagColor(float progress);
     static Vector2 LyricPanelSize(float safeWidth, float wrappedTextHeight);
     static float SkillBannerWidth(float textWidth, float portraitSide, float safeWidth);
     std::string ResultHeadline() const;

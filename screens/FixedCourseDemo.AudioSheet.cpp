@@ -1,7 +1,5 @@
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
-#include "engine/gui/GUI.h"
 #include "rules/GameLocale.h"
 
 namespace vestrel {
@@ -11,14 +9,7 @@ namespace vestrel {
 void FixedCourseDemo::DrawAudioSettingsSheet(float width, float, const Rect& safe) {
     float w = std::min(320.0f, width - 24);
     Rect sheet(safe.x + (safe.width - w) / 2, safe.y + safe.height / 2 - 90, w, 180);
-    GuiKit::DrawGlassSurface(sheet, false, false, 18);
-    RewardVisuals::DrawRoundedRim(sheet, GuiKit::MenuCreamRim, 1.1f, 18);
-    kit.EnsureCheerStyles();
-    kit.cheerTitleStyle.alignment = TextAnchor::MiddleCenter;
-    kit.cheerTitleStyle.normal.textColor = GuiKit::MenuIconWarm;
-    GUI::Label(Rect(sheet.x + 10, sheet.y + 12, sheet.width - 20, 24),
-               GUIContent(GameLocale::T("사운드", "Sound", "サウンド", "声音")), kit.cheerTitleStyle);
-    kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
+    DrawTitledSheet(sheet, 18, GameLocale::T("사운드", "Sound", "サウンド", "声音"));
     Event* e = Event::current;
     if (!e) return;
     bool outside = e->type == EventType::MouseDown && !sheet.Contains(e->mousePosition);

@@ -9,6 +9,7 @@
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Resources.h"
@@ -16,6 +17,8 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUIPass.h"
+#include "engine/gui/GuiTexture.h"
+#include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSettings.h"
@@ -37,6 +40,7 @@ inline void StartEngine(bool batch = true, int width = 780, int height = 1688) {
 #endif
     PlayerPrefs::UseMemory();
     Screen::SetSize(width, height);
+    GUIPass::SetScreenSize(width, height);  // a GUI test before may have left its own
     Time::Reset();
     FrameLoop::Reset();
     Input::Reset();
@@ -60,8 +64,32 @@ inline void Frame(double seconds = 1.0 / 60.0, bool render = true) {
     Input::BeginFrame();
 }
 
+// Puts the GLES renderer behind the engine StartEngine set up, for pictures;
+// false when this machine has none.
+inline bool UseGles() {
+    Graphics::SetBackend(GlesBackend::Create());
+    if (!Graphics::backend()) return false;
+    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
+        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
+        return gles ? gles->TextureName(texture) : 0u;
+    });
+    return true;
+}
+
 inline FixedCourseDemo* CreateDirector() {
     return GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>();
+}
+
+// A three-runner encounter run (course 02-11) just started, quietly.
+inline FixedCourseDemo* LiveEncounterRun(int width, int height) {
+    StartEngine(true, width, height);
+    Log::SetConsoleEnabled(false);
+    FixedCourseDemo* director = CreateDirector();
+    director->squad = SquadLineup::Default(3);
+    for (const GwangalliCourse& course : director->courses)
+        if (course.Id() == "02-11") director->AdvanceSelectedCourse(&course);
+    director->BeginRun();
+    return director;
 }
 
 // Steps the run until it completes (or a minute and a half of game time passes).

@@ -85,12 +85,7 @@ TEST_P(RunHudShots, DrawsTheRunScreens) {
     for (const Shot& shot : Shots) {
         SCOPED_TRACE(shot.name);
         test::StartEngine(true, screen.width, screen.height);
-        Graphics::SetBackend(GlesBackend::Create());
-        if (!Graphics::backend()) GTEST_SKIP() << "no GLES 3 backend";
-        GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
-            auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
-            return gles ? gles->TextureName(texture) : 0u;
-        });
+        if (!test::UseGles()) GTEST_SKIP() << "no GLES 3 backend";
         FixedCourseDemo* director = test::CreateDirector();
         GameLocale::Set(screen.language, false);
         Stage(*director, shot.scene);

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "DirectorRig.h"
+#include <cmath>
+
 #include "director/HudIcons.h"
 #include "director/RewardVisuals.h"
 #include "engine/gui/test/GuiTestSupport.h"
+#include "engine/render/ImageCodec.h"
 
 using namespace vestrel;
 using Layout = FixedCourseDemo::RunControlLayout;
@@ -113,19 +116,11 @@ TEST(ResultNumbers, NextCourseCountdownStaysAtOne) {
 class RunScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Icons built with no backend keep their pixels, so each stays one
-        // texture the draw list can be searched for.
-        Graphics::SetBackend(nullptr);
-        HudIcons::Cache.clear();
-        for (int i = 0; i < HudIcons::Count; ++i) HudIcons::Get(HudIcon(i));
         test::StartEngine();
         director = test::CreateDirector();
         scale = FixedCourseDemo::GuiScale();
     }
-    void TearDown() override {
-        Scene::Clear();
-        HudIcons::Cache.clear();
-    }
+    void TearDown() override { Scene::Clear(); }
 
     void Start(int count, const char* courseId) {
         auto it = std::find_if(director->courses.begin(), director->courses.end(),
@@ -154,17 +149,20 @@ protected:
         e.type = EventType::KeyUp;
         return e;
     }
-    bool Drew(HudIcon icon) const {
-        const void* key = HudIcons::Get(icon).get();
+    // The recorded quad covering exactly `gui` (an icon, a glass surface), if any.
+    std::optional<DrawCommand> QuadAt(const Rect& gui) const {
         for (const DrawCommand& c : GUIPass::drawList().commands())
-            if (c.texture.key == key) return true;
-        return false;
-    }
-    std::optional<Color> IconColor(HudIcon icon) const {
-        const void* key = HudIcons::Get(icon).get();
-        for (const DrawCommand& c : GUIPass::drawList().commands())
-            if (c.texture.key == key) return c.color;
+            if (c.kind == DrawCommand::Kind::Quad && std::abs(c.rect.x - gui.x * scale) < 0.01f &&
+                std::abs(c.rect.y - gui.y * scale) < 0.01f && std::abs(c.rect.width - gui.width * scale) < 0.01f &&
+                std::abs(c.rect.height - gui.height * scale) < 0.01f)
+                return c;
         return std::nullopt;
+    }
+    // Where the encounter bar's clock bar lies (its track, drawn untextured).
+    Rect ClockBar() const {
+        const Rect& R = CurrentLayout().Hud;
+        float W = R.width - 16, split = std::max(0.62f * W - 5, 60.0f), x = R.x + 8 + split + 25;
+        return {x, R.y + 6 + 4, std::max(R.x + R.width - 8 - x, 20.0f), 6};
     }
     // The cell of run slot `slot` in the encounter bar.
     Vector2 Cell(int slot) const {
@@ -188,36 +186,43 @@ TEST_F(RunScreen, ChyronWithoutAudioUsesTheStageTrackAndFallbackTempo) {
     director->paused = true;
     EXPECT_EQ(director->RunTrackChyronFacts().meta, "PAUSE");
     director->paused = false;
-    while (director->IsLiveRun() && director->run->ElapsedSeconds() < 43) director->AdvancePresentation(0.5);
-    if (director->IsLiveRun()) EXPECT_EQ(director->RunTrackChyronFacts().meta, "DROP · 125 BPM");
+    // A long run past the fallback drop at 42.3 s.
+    director->run.emplace(SquadLineup::Default(2), CaptureScenario::CourseDefault, 800, 300, 40, 88, 560, 3, 5, 200,
+                          std::span<const RunnerStatMod>(), 1);
+    director->run->Advance(50);
+    ASSERT_FALSE(director->run->Complete());
+    facts = director->RunTrackChyronFacts();
+    EXPECT_EQ(facts.meta, "DROP · 125 BPM");
+    EXPECT_EQ(facts.clock, "0:50 / 1:14");
 }
 
-TEST_F(RunScreen, ScenicBarHasNoClockOrOrbAndItsFlagTurnsGoldAtTheEnd) {
+TEST_F(RunScreen, ScenicBarHasNoClockOrOrb) {
     Start(2, "02-03");
+    Layout scenic = CurrentLayout();
+    Rect encounterClock = ClockBar();
     Gui({});
-    EXPECT_TRUE(Drew(HudIcon::Flag));
-    EXPECT_FALSE(Drew(HudIcon::Clock));
-    EXPECT_FALSE(Drew(HudIcon::Burst));
-    EXPECT_LT(IconColor(HudIcon::Flag)->a, 0.9f);
-    double length = director->activeCourse->Length();
-    auto progress = [&] { return director->run->Item(director->subject).Distance() / length; };
-    while (director->IsLiveRun() && progress() < 0.92) director->AdvancePresentation(0.05);
-    ASSERT_TRUE(director->IsLiveRun()) << "the run ended before the flag";
-    Gui({});
-    Color flag = *IconColor(HudIcon::Flag);
-    EXPECT_FLOAT_EQ(flag.g, RewardVisuals::XpGold.g);
-    EXPECT_FLOAT_EQ(flag.a, RewardVisuals::XpGold.a);
+    EXPECT_TRUE(QuadAt(scenic.Hud)) << "the bar's glass";
+    EXPECT_FALSE(QuadAt(encounterClock));
+    EXPECT_FALSE(QuadAt(scenic.Burst));
+}
+
+TEST(RunHudNumbers, FinishFlagTurnsGoldAtNinetyTwoPercent) {
+    EXPECT_EQ(FixedCourseDemo::FinishFlagColor(0.919f).a, 0.85f);
+    Color gold = FixedCourseDemo::FinishFlagColor(0.92f);
+    EXPECT_EQ(gold.g, RewardVisuals::XpGold.g);
+    EXPECT_EQ(gold.a, RewardVisuals::XpGold.a);
 }
 
 TEST_F(RunScreen, EncounterBarShowsTheClockAndTheOrb) {
     Start(3, "02-11");
+    Layout l = CurrentLayout();
     Gui({});
-    EXPECT_TRUE(Drew(HudIcon::Clock));
-    EXPECT_TRUE(Drew(HudIcon::Burst));
+    ASSERT_TRUE(QuadAt(ClockBar()));
+    EXPECT_TRUE(QuadAt(l.Burst)) << "the orb's glass";
     director->paused = true;
     Gui({});
-    EXPECT_TRUE(Drew(HudIcon::Clock));
-    EXPECT_FALSE(Drew(HudIcon::Burst)) << "the orb hides while paused";
+    EXPECT_TRUE(QuadAt(ClockBar()));
+    EXPECT_FALSE(QuadAt(l.Burst)) << "the orb hides while paused";
 }
 
 TEST_F(RunScreen, TappingACellFollowsThatRunner) {
@@ -349,4 +354,27 @@ TEST_F(ResultCard, HeightOfARewardedClear) {
     EXPECT_EQ(director->ResultCardHeight(tall), 26 + 62 + 3 * 42 + 30 + 22);
 }
 
+}  // namespace
+
+namespace {
+// The generated stand-in art is there for every built-in runner, and each
+// portrait is made in the accent the HUD frames it with.
+TEST(StandInArt, PortraitsAndCardsMatchTheRoster) {
+    test::StartEngine();
+    for (int i = 0; i < RunnerCatalog::BuiltInCount; ++i) {
+        const RunnerProfile& runner = RunnerCatalog::BuiltIns()[i];
+        SCOPED_TRACE(runner.Id());
+        auto bytes = Resources::LoadBytes("RunnerProfiles/" + runner.Id() + ".png");
+        ASSERT_TRUE(bytes);
+        std::optional<Image> image = ImageCodec::Decode(*bytes);
+        ASSERT_TRUE(image);
+        const Color32& top = image->pixels[std::size_t(image->height - 1) * image->width];
+        Color accent = RewardVisuals::RunnerAccent(i);
+        // The top-left corner is the backing: the accent at 0.55.
+        EXPECT_NEAR(top.r, accent.r * 0.55f * 255, 3);
+        EXPECT_NEAR(top.g, accent.g * 0.55f * 255, 3);
+        EXPECT_NEAR(top.b, accent.b * 0.55f * 255, 3);
+        EXPECT_TRUE(Resources::Resolve(runner.CardPath(), {".png"})) << runner.CardPath();
+    }
+}
 }  // namespace

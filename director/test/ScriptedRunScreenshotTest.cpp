@@ -59,12 +59,7 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     HeadlessGlContext context(W, H);
     if (!context.ok()) GTEST_SKIP() << "no GLES 3 context: " << context.error();
     test::StartEngine(true, W, H);
-    Graphics::SetBackend(GlesBackend::Create());
-    if (!Graphics::backend()) GTEST_SKIP() << "no GLES 3 backend";
-    GuiTexture::SetNameResolver([](Texture& texture) -> unsigned {
-        auto* gles = dynamic_cast<GlesBackend*>(Graphics::backend());
-        return gles ? gles->TextureName(texture) : 0u;
-    });
+    if (!test::UseGles()) GTEST_SKIP() << "no GLES 3 backend";
     FixedCourseDemo* director = test::CreateDirector();
     for (int i = 0; i < 5; ++i) test::Frame(Step);
     Image home = Shot();

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "director/RewardVisuals.h"
 #include "engine/core/FileUtil.h"
 #include "engine/render/ImageCodec.h"
 #include "rules/RunnerCatalog.h"
@@ -17,6 +16,12 @@
 using namespace vestrel;
 
 namespace {
+
+// The runners' accents as the HUD draws them (tools build below the game's
+// folders, so they are repeated here; a director test compares the art with
+// the HUD's colours).
+constexpr Color Accents[RunnerCatalog::BuiltInCount] = {
+    {0.48f, 0.80f, 1, 1}, {1, 0.46f, 0.62f, 1}, {1, 0.78f, 0.40f, 1}, {0.86f, 0.94f, 1, 1}};
 
 // 5 x 7 capitals, one byte a row, bit 4 the leftmost column.
 const std::uint8_t* Glyph(char c) {
@@ -67,12 +72,14 @@ float Smooth(float e0, float e1, float x) {
 }
 
 Canvas Portrait(Color accent, char initial) {
+    // The top row is the accent at this shade, which the art test reads back.
+    constexpr float BackingShade = 0.55f;
     const int n = 128;
     Canvas c(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
-            Color back = Color::Lerp(accent * 0.55f, Color(0.06f, 0.08f, 0.14f, 1), v * 0.8f);
+            Color back = Color::Lerp(accent * BackingShade, Color(0.06f, 0.08f, 0.14f, 1), v * 0.8f);
             back.a = 1;
             c.Put(x, y, back);
             // Head and shoulders as two soft shapes, lit from the upper left.
@@ -163,7 +170,7 @@ int main(int argc, char** argv) {
     bool ok = true;
     for (int i = 0; i < RunnerCatalog::BuiltInCount; ++i) {
         const RunnerProfile& runner = RunnerCatalog::BuiltIns()[i];
-        Color accent = RewardVisuals::RunnerAccent(i);
+        Color accent = Accents[i];
         char initial = runner.DisplayName().empty() ? '?' : runner.DisplayName()[0];
         ok &= Write(out / ("RunnerProfiles/" + runner.Id() + ".png"), Portrait(accent, initial));
         ok &= Write(out / (runner.CardPath() + ".png"), Card(accent, CardTitle(runner.CardPath())));
