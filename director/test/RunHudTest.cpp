@@ -378,3 +378,22 @@ TEST(StandInArt, PortraitsAndCardsMatchTheRoster) {
     }
 }
 }  // namespace
+
+namespace {
+// Escape only brings a hidden result back; while it shows, Escape is not the card's.
+TEST_F(ResultCard, EscapeShowsAHiddenResultOnly) {
+    Start(1, "02-03");
+    test::RunToEnd(*director);
+    ASSERT_TRUE(director->IsResultScreen());
+    director->lastStageScore.Cleared = false;
+    Gui({test::Key(KeyCode::Escape)});
+    EXPECT_FALSE(director->endingHideUi);
+    // With no score card the eye sits 56 below the margin.
+    Rect safe = GuiKit::NativeSafeRect(scale);
+    float inset = GuiKit::ScreenMargin(safe);
+    Tap({safe.xMax() - inset - 22, safe.y + inset + 56 + 22});
+    EXPECT_TRUE(director->endingHideUi);
+    Gui({test::Key(KeyCode::Escape)});
+    EXPECT_FALSE(director->endingHideUi);
+}
+}  // namespace
