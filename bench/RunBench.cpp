@@ -6,25 +6,13 @@
 
 using namespace vestrel;
 
-namespace {
-FixedCourseDemo* LiveEncounterRun() {
-    test::StartEngine(true, 1170, 2532);
-    Log::SetConsoleEnabled(false);
-    FixedCourseDemo* director = test::CreateDirector();
-    director->squad = SquadLineup::Default(3);
-    for (const GwangalliCourse& course : director->courses)
-        if (course.Id() == "02-11") director->AdvanceSelectedCourse(&course);
-    director->BeginRun();
-    test::Frame(1.0);  // past the opening
-    return director;
-}
-}  // namespace
 
 // One frame of a live three-runner encounter run: the director, its views and
 // the GUI pass, drawn by the null backend. A run that ends is replayed
 // outside the timing.
 static void BM_LiveEncounterRunFrame(benchmark::State& state) {
-    FixedCourseDemo* director = LiveEncounterRun();
+    FixedCourseDemo* director = test::LiveEncounterRun(1170, 2532);
+    test::Frame(1.0);  // past the opening
     for (auto _ : state) {
         test::Frame(1.0 / 60.0);
         if (!director->IsLiveRun()) {

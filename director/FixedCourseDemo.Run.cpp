@@ -93,12 +93,8 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     runFanServiceRunner = -1;
     runFanServiceElapsed = -1;
 
-    zoomDistanceScale = 1;
-    pinchReferenceDistance = 0;
-    tourMembersMode = false;
+    ResetRunControls();
     broadcastClose = 0;
-    lastRunTapRunner = -1;
-    lastRunTapAt = -10;
     ShowLineup(lineup);
     UpdateRunners();
     openingRemaining = OpeningDuration;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio_fx/CameraLook.h"
+#include "director/GuiKit.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
@@ -33,6 +34,8 @@
 namespace vestrel {
 
 class Camera;
+struct Event;
+class Texture2D;
 class CoastalStreet;
 class Light;
 class Material;
@@ -316,6 +319,81 @@ public:
     static void MenuLabel(const Rect& rect, const std::string& text, int fontSize, bool bold);
     // A dark rounded backing that keeps labels readable over a bright scene.
     static void MenuPanel(const Rect& rect);
+
+
+    // ---- Run controls, run HUD and result cards (.Controls, .Hud, .Result) ----
+    // The run screen's rectangles in GUI units, laid out in the safe rect.
+    struct RunControlLayout {
+        Rect Hud, TrackChyron, Pause, Sound, Leave, Camera, Options, Burst, BurstAuto, PauseModal;
+        RunControlLayout(const Rect& safe, int count, bool encounter);
+        // The pointer lies on a control that is live in the given state.
+        bool Contains(Vector2 pointer, bool menu, bool paused, bool encounter) const;
+    };
+    static constexpr float TouchTarget = 48;
+    static constexpr float ControlGap = 8;
+    static constexpr float OperatorHoldSeconds = 2.8f;
+    static constexpr float RunClockSeconds = 90;
+
+    GuiKit kit;
+    bool cameraMenuOpen = false;
+    int activeAudioSlider = -1;
+    float manualHoldUntil = 0;
+    float shotCloseWeight = 0, shotTrackingWeight = 0, shotCoastWeight = 0, shotFormationWeight = 0;
+    float companionClearance = 0, clearanceVelocity = 0;
+    int burstSnapPerformer = -1;
+    int tutorialStep = 0;
+    float tutorialStepElapsed = 0;
+    bool tutorialRunnerSwitched = false;
+    GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
+    GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
+    bool chyronStylesReady = false, hudStylesReady = false;
+    // Portrait and card art by roster index, loaded once; null when the asset is missing.
+    std::map<int, std::shared_ptr<Texture2D>> portraitCache, cardCache;
+
+    void ToggleRunPause();
+    void SelectRunner(int slot);
+    void OnTutorialRunnerSwitch();
+    void ResetRunControls();
+    void ResetCameraZoom();
+    std::string RunName(int slot) const;
+    static std::string PerformerName(int performer);
+    void HandleRunnerTapWithDoubleTap(int slot);
+    void HandleRunPointer(Event& e, Vector2 pointer, bool overControl, float scale);
+    bool TryBurstWithSource(bool automatic);
+    const Texture2D* RunnerPortrait(int performer);
+    const Texture2D* LoadRunnerCardTexture(int performer);
+    void DrawRunControlsIn(const Rect& safe);
+    // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
+    struct ChyronFacts {
+        float bpm = 125, drop = 42.3f, length = 0, time = 0;
+        bool chorus = false;
+        std::string title, meta, clock;
+    };
+    ChyronFacts RunTrackChyronFacts() const;
+    void DrawRunTrackChyron(const Rect& rect);
+    void DrawUnifiedRunHud(const RunControlLayout& layout);
+    void DrawBurstOrb(const Rect& rect);
+    void DrawBurstAutoToggle(const Rect& rect);
+    void DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout);
+    void DrawRunBurstCallout(const Rect& safe);
+    void DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout);
+    void DrawAudioSettingsSheet(float width, float height, const Rect& safe);
+    // A glass sheet with a cream rim and its title centred along the top.
+    void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
+    void DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom, float inset);
+    void DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape);
+    bool DrawAutoNextCheckboxButton(const Rect& rect, bool isOn);
+    void DrawResultStageScoreCard();
+    void DrawResultMenu();
+    // The numbers behind the drawings, apart so they can be checked.
+    static Color RunClockColor(float remainingShare);
+    static Color FinishFlagColor(float progress);
+    static Vector2 LyricPanelSize(float safeWidth, float wrappedTextHeight);
+    static float SkillBannerWidth(float textWidth, float portraitSide, float safeWidth);
+    std::string ResultHeadline() const;
+    float ResultCardHeight(const Rect& safe) const;
+    static int NextStageSecondsLeft(float revealElapsed);
+    // ---- end of run controls, HUD and result cards ----
 
 private:
     void StartUp();

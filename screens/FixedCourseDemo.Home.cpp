@@ -114,6 +114,10 @@ void FixedCourseDemo::HandleHomePointer() {}
 int FixedCourseDemo::HomeFeaturedPerformer() const { return squad.Count() > 0 ? squad.PerformerAt(0) : -1; }
 
 void FixedCourseDemo::DrawMenu() {
+    if (!IsHome) {
+        if (run) DrawResultMenu();
+        return;
+    }
     float scale = GuiScale();
     Matrix4x4 saved = GUI::matrix();
     GUI::SetMatrix(Matrix4x4::Scale({scale, scale, 1}));
@@ -121,7 +125,7 @@ void FixedCourseDemo::DrawMenu() {
     float w = std::min(screen.width - 32, 320.0f);
     float left = (screen.width - w) / 2;
     float bottom = screen.height - 24;
-    if (IsHome) {
+    {
         std::string title = selectedCourse ? selectedCourse->Title() : std::string();
         MenuPanel({left + 40, bottom - 150, w - 80, 40});
         MenuLabel({left, bottom - 150, w, 40}, title, 17, true);
@@ -139,24 +143,6 @@ void FixedCourseDemo::DrawMenu() {
         }
         if (MenuButton({left + 56, bottom - 104, w - 112, 44}, GameLocale::T("출발", "Start run", "スタート", "出发")))
             BeginRun();
-    } else if (run) {
-        std::string outcome = run->Finishers() > 0
-                                  ? GameLocale::T("완주 ", "Finished ", "完走 ", "完成 ") +
-                                        std::to_string(run->Finishers()) + " / " + std::to_string(run->Count())
-                                  : std::string("FAIL");
-        MenuPanel({left + 40, bottom - 112, w - 80, 48});
-        MenuLabel({left, bottom - 112, w, 48}, outcome, 20, true);
-        float third = (w - 16) / 3;
-        if (MenuButton({left, bottom - 52, third, 44}, GameLocale::T("다시", "Replay", "リプレイ", "重玩"))) BeginRun();
-        std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr);
-        bool wasEnabled = GUI::enabled;
-        GUI::enabled = wasEnabled && next.has_value();
-        if (MenuButton({left + third + 8, bottom - 52, third, 44}, GameLocale::T("다음", "Next", "次へ", "下一关")) &&
-            next)
-            StartNextCourse(*next);
-        GUI::enabled = wasEnabled;
-        if (MenuButton({left + 2 * (third + 8), bottom - 52, third, 44}, GameLocale::T("홈", "Home", "ホーム", "主页")))
-            ReturnHome();
     }
     GUI::SetMatrix(saved);
 }

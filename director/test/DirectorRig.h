@@ -9,6 +9,7 @@
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Resources.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GuiLayer.h"
+#include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSettings.h"
@@ -32,8 +34,12 @@ inline void StartEngine(bool batch = true, int width = 780, int height = 1688) {
     Scene::Clear();
     Application::SetBatchMode(batch);
     Resources::SetRoots({VESTREL_SOURCE_DIR "/assets"});
+#ifdef VESTREL_BUILT_ASSETS
+    Resources::AddRoot(VESTREL_BUILT_ASSETS);  // the generated stand-in art
+#endif
     PlayerPrefs::UseMemory();
     Screen::SetSize(width, height);
+    GuiLayer::SetScreenSize(width, height);  // a GUI test before may have left its own
     Time::Reset();
     FrameLoop::Reset();
     Input::Reset();
@@ -57,8 +63,28 @@ inline void Frame(double seconds = 1.0 / 60.0, bool render = true) {
     Input::BeginFrame();
 }
 
+// Puts the GLES renderer behind the engine StartEngine set up, for pictures;
+// false when this machine has none.
+inline bool UseGles() {
+    Graphics::SetBackend(GlesBackend::Create());
+    if (!Graphics::backend()) return false;
+    return true;
+}
+
 inline FixedCourseDemo* CreateDirector() {
     return GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>();
+}
+
+// A three-runner encounter run (course 02-11) just started, quietly.
+inline FixedCourseDemo* LiveEncounterRun(int width, int height) {
+    StartEngine(true, width, height);
+    Log::SetConsoleEnabled(false);
+    FixedCourseDemo* director = CreateDirector();
+    director->squad = SquadLineup::Default(3);
+    for (const GwangalliCourse& course : director->courses)
+        if (course.Id() == "02-11") director->AdvanceSelectedCourse(&course);
+    director->BeginRun();
+    return director;
 }
 
 // Steps the run until it completes (or a minute and a half of game time passes).

@@ -58,8 +58,7 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     HeadlessGlContext context(W, H);
     if (!context.ok()) GTEST_SKIP() << "no GLES 3 context: " << context.error();
     test::StartEngine(true, W, H);
-    Graphics::SetBackend(GlesBackend::Create());
-    if (!Graphics::backend()) GTEST_SKIP() << "no GLES 3 backend";
+    if (!test::UseGles()) GTEST_SKIP() << "no GLES 3 backend";
     FixedCourseDemo* director = test::CreateDirector();
     for (int i = 0; i < 5; ++i) test::Frame(Step);
     Image home = Shot();
@@ -67,7 +66,6 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     ASSERT_TRUE(director->IsHome);
 
     Rect screen = director->GuiScreen();
-    float w = std::min(screen.width - 32, 320.0f);
     Tap({screen.width / 2, screen.height - 24 - 104 + 22});
     ASSERT_TRUE(director->IsLiveRun()) << "the start button did not start a run";
     for (int i = 0; i < 150; ++i) test::Frame(Step, i >= 147);
@@ -83,9 +81,11 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     Keep(result, "result.png");
     EXPECT_GT(Changed(midRun, result), 0.01f);
 
-    float third = (w - 16) / 3;
-    float left = (screen.width - w) / 2;
-    Tap({left + 2 * (third + 8) + third / 2, screen.height - 24 - 52 + 22});
+    // The result card's round Home button, second in its row.
+    Rect safe = GuiKit::NativeSafeRect(GuiKit::NativeUiScale());
+    float inset = GuiKit::ScreenMargin(safe);
+    ASSERT_TRUE(director->NextCourseAfter(&*director->activeCourse));
+    Tap({safe.x + inset + 55 + 24, safe.yMax() - inset - 26});
     EXPECT_TRUE(director->IsHome);
 
     Scene::Clear();
