@@ -1,4 +1,5 @@
 #include "tools/performergen/FigureBuilder.h"
+#include "tools/performergen/Turns.h"
 
 #include <cmath>
 #include <utility>
@@ -6,8 +7,6 @@
 namespace vestrel::performergen {
 
 namespace {
-constexpr float Pi = 3.14159265f;
-
 // Engine space to glTF space: mirror x (the loader mirrors it back).
 void PutMirrored(std::vector<float>& out, Vector3 v) { out.insert(out.end(), {-v.x, v.y, v.z}); }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tools/performergen/Infected.h"
+#include "tools/performergen/Turns.h"
 
 #include <algorithm>
 #include <array>
@@ -8,15 +9,6 @@
 namespace vestrel::performergen {
 
 namespace {
-constexpr float Pi = 3.14159265f;
-Quaternion Rx(float deg) { return Quaternion::AngleAxis(deg, Vector3::right); }
-Quaternion Ry(float deg) { return Quaternion::AngleAxis(deg, Vector3::up); }
-Quaternion Rz(float deg) { return Quaternion::AngleAxis(deg, Vector3::forward); }
-float Smooth(float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
-
 enum Bone { Hips, Back, Neck, Head, ArmL, ForearmL, HandL, ArmR, ForearmR, HandR, ThighL, ShinL, FootL, ThighR, ShinR, FootR, BoneCount };
 const char* const BoneNames[BoneCount] = {"hips", "back", "neck", "head", "upperArm_L", "forearm_L", "hand_L", "upperArm_R",
                                           "forearm_R", "hand_R", "thigh_L", "shin_L", "foot_L", "thigh_R", "shin_R", "foot_R"};

@@ -1,4 +1,5 @@
 #include "tools/performergen/Performers.h"
+#include "tools/performergen/Turns.h"
 
 #include <algorithm>
 #include <array>
@@ -9,16 +10,7 @@
 namespace vestrel::performergen {
 
 namespace {
-constexpr float Pi = 3.14159265f;
-
-Quaternion Rx(float deg) { return Quaternion::AngleAxis(deg, Vector3::right); }
-Quaternion Ry(float deg) { return Quaternion::AngleAxis(deg, Vector3::up); }
-Quaternion Rz(float deg) { return Quaternion::AngleAxis(deg, Vector3::forward); }
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Smooth(float t) {
-    t = Clamp01(t);
-    return t * t * (3 - 2 * t);
-}
 float Ease(float v, float a, float b) { return a == b ? 0.0f : Smooth((v - a) / (b - a)); }
 float Frac(float x) { return x - std::floor(x); }
 
@@ -144,6 +136,13 @@ Pose StridePose(const Rig& rig, float phase) {
         Vector3 reached = SolveLeg(hip, ankle, p.rot[t], p.rot[k]);
         if ((reached - ankle).magnitude() > 0.002f)
             std::fprintf(stderr, "performergen: the stride overreaches at phase %.3f by %.3f m\n", phase, (reached - ankle).magnitude());
+        // In the air the foot follows the shin, pointed 20 degrees, so the boot
+        // shaft stays on the leg; on the ground it keeps its planted angle.
+        float footPhase = Frac(phase + offset);
+        if (footPhase > Stance) {
+            float air = std::sin(Pi * (footPhase - Stance) / (1 - Stance));
+            p.rot[b] = Quaternion::Slerp(p.rot[b], p.rot[t] * p.rot[k] * Rx(20), air);
+        }
     }
     // Arms swing against the legs, elbows near a right angle and closing as the hand comes forward.
     p.rot[ArmL] = Rx(-22 * swing - 5) * Rz(-10);
