@@ -96,10 +96,22 @@ TEST(PerformerRender, PerformersAndAnInfectedStandAndRun) {
     figures[2]->SetActive(false);
     RenderSystem::RenderFrame();
     auto run = Graphics::backend()->ReadScreenPixels();
-    Graphics::SetBackend(nullptr);
     ASSERT_TRUE(run);
     Keep(*run, "vestrel-performers-stride.png");
     EXPECT_GT(Coverage(*run, 0, 2 * W / 3), 0.04f);
+
+    // Over the rail: at the clip distance of the rail and a metre past it.
+    for (int i = 0; i < 2; ++i) {
+        auto rail = models[i]->GetClip("rail");
+        float at = (67.0f + i - 64.6f) / (69.4f - 64.6f);
+        rail->SampleAnimation(figures[i], rail->length() * at);
+    }
+    RenderSystem::RenderFrame();
+    auto vault = Graphics::backend()->ReadScreenPixels();
+    Graphics::SetBackend(nullptr);
+    ASSERT_TRUE(vault);
+    Keep(*vault, "vestrel-performers-vault.png");
+    EXPECT_GT(Coverage(*vault, 0, 2 * W / 3), 0.04f);
     Scene::Clear();
     Model::ClearCache();
 }
