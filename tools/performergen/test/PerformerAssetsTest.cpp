@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Resources.h"
-#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Model.h"
 #include "engine/model/ModelExtras.h"
+#include "engine/model/test/ModelTestSupport.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -25,18 +24,9 @@ namespace gait = vestrel::performergen::gait;
 
 namespace {
 
-class AssetTest : public ::testing::Test {
+// The fixture of the model tests: the generated assets first, then the committed ones.
+class AssetTest : public vestrel::test::ModelTest {
 protected:
-    void SetUp() override {
-        std::vector<std::filesystem::path> roots;
-        for (const char* var : {"VESTREL_MODEL_ASSETS", "VESTREL_ASSETS"})
-            if (const char* dir = std::getenv(var)) roots.emplace_back(dir);
-        Resources::SetRoots(roots);
-    }
-    void TearDown() override {
-        Scene::Clear();
-        Model::ClearCache();
-    }
     // Loads and instantiates; the root is named like the file.
     GameObject* Spawn(const char* path) {
         model = Model::Load(path);
