@@ -118,6 +118,10 @@ Vector3 FootAt(float phase, float side, Quaternion& boot) {
     return {side * 0.075f, y, z};
 }
 
+// Joint ranges stay inside a jogger's: hips 4 degrees forward and 6 either
+// way in yaw, the torso leaning 7 degrees, thighs within 60 degrees of
+// vertical, knees bent at most about 106 degrees in the swing, the upper arms
+// swinging 22 degrees about 5 back, the elbows at 66 to 94 degrees.
 Pose StridePose(const Rig& rig, float phase) {
     Pose p = RestPose(rig);
     float swing = std::cos(2 * Pi * phase);  // +1 with the right foot striking

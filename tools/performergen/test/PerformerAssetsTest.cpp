@@ -438,3 +438,28 @@ TEST_F(AssetTest, InfectedCarryTheirRigFaceAndFourTakes) {
         EXPECT_LT(drop, -0.015f);
     }
 }
+
+// The solver never bends a knee backwards or sideways, and the ranges stay a runner's.
+TEST_F(AssetTest, KneesBendForwardWithinAHumanRange) {
+    GameObject* go = Spawn("Performers/Mina");
+    ASSERT_TRUE(go);
+    Rig r = FindRig(go->transform(), "Mina");
+    for (const char* name : {"stride", "rail"}) {
+        SCOPED_TRACE(name);
+        auto clip = model->GetClip(name);
+        float most = 0, widest = 0;
+        for (int k = 0; k <= 64; ++k) {
+            clip->SampleAnimation(go, clip->length() * k / 64);
+            for (int s : {0, 1}) {
+                // The shin turns about the knee's own x axis only, toward the back.
+                Vector3 shin = r.knee[s]->localRotation() * Vector3::down;
+                EXPECT_NEAR(shin.x, 0, 1e-3f);
+                EXPECT_LE(shin.z, 1e-3f);
+                most = std::max(most, Quaternion::Angle(Quaternion::identity, r.knee[s]->localRotation()));
+                widest = std::max(widest, Vector3::Angle(r.thigh[s]->rotation() * Vector3::down, Vector3::down));
+            }
+        }
+        EXPECT_LT(most, 125.0f);
+        EXPECT_LT(widest, 85.0f);
+    }
+}
