@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "tools/performergen/Performers.h"
+#include "tools/performergen/test/InfectedTake.h"
 
 using namespace vestrel;
 namespace gait = vestrel::performergen::gait;
@@ -397,20 +398,12 @@ TEST_F(AssetTest, InfectedCarryTheirRigFaceAndFourTakes) {
         ASSERT_TRUE(r.face && r.face->sharedMesh->blendShapeCount() >= 1);
 
         const size_t B = r.bones.size();
-        auto apply = [&](const Json& take, size_t frame) {
-            const Json& hips = take["hips"];
-            const Json& rot = take["rotations"];
-            r.bones[0]->SetLocalPosition({hips[3 * frame].get<float>(), hips[3 * frame + 1].get<float>(), hips[3 * frame + 2].get<float>()});
-            for (size_t b = 0; b < B; ++b) {
-                size_t i = 4 * (frame * B + b);
-                r.bones[b]->SetLocalRotation({rot[i].get<float>(), rot[i + 1].get<float>(), rot[i + 2].get<float>(), rot[i + 3].get<float>()});
-            }
-        };
+        auto apply = [&](const Json& take, size_t frame) { test::ApplyTakeFrame(r.bones, take, frame); };
         for (const char* name : {"approach", "press", "withdraw", "recoil"}) {
             SCOPED_TRACE(name);
             const Json& take = r.extras[name];
             ASSERT_TRUE(take.is_object());
-            size_t frames = take["hips"].size() / 3;
+            size_t frames = test::TakeFrames(take);
             ASSERT_GE(frames, 1u);
             ASSERT_EQ(take["rotations"].size(), 4 * frames * B);
             for (size_t f = 0; f < frames; ++f) {
@@ -423,7 +416,7 @@ TEST_F(AssetTest, InfectedCarryTheirRigFaceAndFourTakes) {
             }
         }
         // The full reach: the grabbing palm well ahead of the hips at shoulder height or so.
-        apply(r.extras["approach"], r.extras["approach"]["hips"].size() / 3 - 1);
+        apply(r.extras["approach"], test::TakeFrames(r.extras["approach"]) - 1);
         Vector3 palm = go->transform()->InverseTransformPoint(r.hand->TransformPoint({0, -0.04f, 0.005f}));
         Vector3 hips = go->transform()->InverseTransformPoint(r.bones[0]->position());
         EXPECT_GT(palm.z - hips.z, 0.4f);

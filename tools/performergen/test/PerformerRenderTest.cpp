@@ -12,6 +12,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Model.h"
+#include "engine/model/ModelExtras.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
@@ -20,6 +21,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "tools/performergen/test/InfectedTake.h"
 
 using namespace vestrel;
 
@@ -93,14 +96,24 @@ TEST(PerformerRender, PerformersAndAnInfectedStandAndRun) {
         auto stride = models[i]->GetClip("stride");
         stride->SampleAnimation(figures[i], stride->length() * (0.12f + 0.25f * i));
     }
-    figures[2]->SetActive(false);
+    // The infected at the full reach of its approach, in profile toward them.
+    for (auto* e : figures[2]->GetComponentsInChildren<ModelExtras>(true))
+        if (e->extras.contains("InfectedMotion")) {
+            const Json& motion = e->extras["InfectedMotion"];
+            std::vector<Transform*> bones;
+            for (const auto& p : motion["bones"]) bones.push_back(e->gameObject()->transform()->Find(p.get<std::string>()));
+            test::ApplyTakeFrame(bones, motion["approach"], test::TakeFrames(motion["approach"]) - 1);
+        }
+    figures[2]->transform()->SetRotation(Quaternion::Euler(0, -90, 0));
     RenderSystem::RenderFrame();
     auto run = Graphics::backend()->ReadScreenPixels();
     ASSERT_TRUE(run);
     Keep(*run, "vestrel-performers-stride.png");
     EXPECT_GT(Coverage(*run, 0, 2 * W / 3), 0.04f);
+    EXPECT_GT(Coverage(*run, 2 * W / 3, W), 0.02f);
 
     // Over the rail: at the clip distance of the rail and a metre past it.
+    figures[2]->SetActive(false);
     for (int i = 0; i < 2; ++i) {
         auto rail = models[i]->GetClip("rail");
         float at = (67.0f + i - 64.6f) / (69.4f - 64.6f);
@@ -108,10 +121,29 @@ TEST(PerformerRender, PerformersAndAnInfectedStandAndRun) {
     }
     RenderSystem::RenderFrame();
     auto vault = Graphics::backend()->ReadScreenPixels();
-    Graphics::SetBackend(nullptr);
     ASSERT_TRUE(vault);
     Keep(*vault, "vestrel-performers-vault.png");
     EXPECT_GT(Coverage(*vault, 0, 2 * W / 3), 0.04f);
+
+    // Mina's face close up, plain and then acknowledging the lens (squint, smile, cheeks).
+    figures[1]->SetActive(false);
+    models[0]->GetClip("rest")->SampleAnimation(figures[0], 0);
+    figures[0]->transform()->SetPosition(Vector3::zero);
+    figures[0]->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+    eye->transform()->SetPosition({0, 1.59f, -0.55f});
+    eye->transform()->LookAt({0, 1.57f, 0});
+    auto* face = figures[0]->transform()->Find("Group_0/MinaFace_01")->gameObject()->GetComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(face);
+    RenderSystem::RenderFrame();
+    auto plain = Graphics::backend()->ReadScreenPixels();
+    for (const char* shape : {"wink", "smile", "LensSmile"}) face->SetBlendShapeWeight(face->sharedMesh->GetBlendShapeIndex(shape), 100);
+    RenderSystem::RenderFrame();
+    auto smiling = Graphics::backend()->ReadScreenPixels();
+    Graphics::SetBackend(nullptr);
+    ASSERT_TRUE(plain && smiling);
+    Keep(*plain, "vestrel-performers-face.png");
+    Keep(*smiling, "vestrel-performers-face-lens.png");
+    EXPECT_NE(plain->pixels, smiling->pixels);
     Scene::Clear();
     Model::ClearCache();
 }
