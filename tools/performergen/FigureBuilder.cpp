@@ -144,7 +144,6 @@ modelgen::GltfWriter FigureBuilder::Write() const {
     modelgen::GltfWriter w;
     for (const auto& m : materials_) w.Add("materials", m);
 
-    int skins = 0;
     for (const auto& pm : meshes_) {
         const MeshBuild& b = pm.build;
         std::vector<float> pos, nrm;
@@ -194,7 +193,6 @@ modelgen::GltfWriter FigureBuilder::Write() const {
                 ibm.insert(ibm.end(), {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p.x, -p.y, -p.z, 1});
             }
             w.Add("skins", {{"joints", pm.joints}, {"skeleton", pm.joints[0]}, {"inverseBindMatrices", w.AddFloats(ibm, "MAT4")}});
-            ++skins;
         }
     }
 
@@ -243,7 +241,6 @@ modelgen::GltfWriter FigureBuilder::Write() const {
         w.Add("animations", {{"name", clip.name}, {"samplers", samplers}, {"channels", channels}});
     }
     if (!assetExtras.is_null()) w.doc["asset"]["extras"] = assetExtras;
-    (void)skins;
     return w;
 }
 
