@@ -22,7 +22,7 @@ bool GeneratedTexture::IsLost(const std::shared_ptr<Texture2D>& texture) {
     if (!texture) return true;
     if (!texture->bytePixels().empty()) return false;
     RenderBackend* backend = Graphics::backend();
-    return !backend || texture->gpu.StaleFor(backend);
+    return !backend || texture->gpu.StaleFor(backend->serial());
 }
 
 std::uint8_t GeneratedTexture::ByteHalfEven(float v) {

@@ -136,7 +136,7 @@ bool GlesBackend::WriteRenderTexture(RenderTexture& rt, std::span<const Color32>
     PrepareTexture(rt);
     auto* gt = dynamic_cast<GlTexture*>(rt.gpu.handle.get());
     // Half-float targets take no bytes; nothing writes CPU pictures into them.
-    if (!gt || gt->owner != this || gt->half) return false;
+    if (!gt || gt->owner != serial() || gt->half) return false;
     glActiveTexture(GL_TEXTURE0 + ScratchUnit);
     glBindTexture(GL_TEXTURE_2D, gt->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -80,7 +80,7 @@ namespace {
 const GlMesh* UploadedMesh(GlesBackend& backend, const DrawItem& item) {
     backend.PrepareMesh(*item.mesh);
     auto* gm = dynamic_cast<GlMesh*>(item.mesh->gpu.handle.get());
-    if (!gm || gm->owner != &backend || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size()))
+    if (!gm || gm->owner != backend.serial() || item.submesh < 0 || item.submesh >= static_cast<int>(gm->subMeshes.size()))
         return nullptr;
     return gm;
 }
@@ -267,7 +267,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             auto* gt = dynamic_cast<GlTexture*>(tex->gpu.handle.get());
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
             glBindTexture(u.type == GL_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D,
-                          gt && gt->owner == this ? gt->id : 0);
+                          gt && gt->owner == serial() ? gt->id : 0);
             continue;
         }
         if (v && v->kind == ShaderPropertyKind::VectorArray) {

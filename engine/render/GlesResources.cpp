@@ -119,7 +119,7 @@ std::vector<std::uint8_t> PackIndices(const Mesh& mesh, GlMesh& gm) {
 }  // namespace
 
 void GlesBackend::PrepareMesh(Mesh& mesh) {
-    if (!mesh.gpu.StaleFor(this)) return;
+    if (!mesh.gpu.StaleFor(serial())) return;
     if (!mesh.isReadable()) {
         // Its data went to another backend and was dropped: nothing left to send.
         if (s_->lostMeshes.insert(mesh.id()).second)
@@ -128,9 +128,9 @@ void GlesBackend::PrepareMesh(Mesh& mesh) {
     }
     auto gm = std::make_unique<GlMesh>();
     gm->token = s_->token;
-    gm->owner = this;
+    gm->owner = serial();
     gm->version = mesh.gpu.version;
-    if (auto* old = dynamic_cast<GlMesh*>(mesh.gpu.handle.get()); old && old->owner == this) {
+    if (auto* old = dynamic_cast<GlMesh*>(mesh.gpu.handle.get()); old && old->owner == serial()) {
         std::swap(gm->vao, old->vao);
         std::swap(gm->vbo, old->vbo);
         std::swap(gm->ibo, old->ibo);
@@ -190,7 +190,7 @@ std::vector<std::uint8_t> Bytes(const std::vector<Color>& c) {
 unsigned GlesBackend::TextureName(Texture& texture) {
     PrepareTexture(texture);
     auto* gt = dynamic_cast<GlTexture*>(texture.gpu.handle.get());
-    return gt && gt->owner == this ? gt->id : 0;
+    return gt && gt->owner == serial() ? gt->id : 0;
 }
 
 namespace {
@@ -266,10 +266,8 @@ void UploadCubemap(GlTexture* gt, Cubemap* cube) {
 
 void GlesBackend::PrepareTexture(Texture& texture) {
     auto* existing = dynamic_cast<GlTexture*>(texture.gpu.handle.get());
-    // A backend made where a gone one was has its address but not its
-    // context: the token tells them apart.
-    bool ours = existing && existing->owner == this && existing->token == s_->token;
-    if (ours && !texture.gpu.StaleFor(this)) {
+    bool ours = existing && existing->owner == serial();
+    if (ours && !texture.gpu.StaleFor(serial())) {
         if (existing->samplerVersion != texture.samplerVersion() && existing->target != 0) {
             glActiveTexture(GL_TEXTURE0 + ScratchUnit);
             glBindTexture(existing->target, existing->id);
@@ -281,7 +279,7 @@ void GlesBackend::PrepareTexture(Texture& texture) {
     }
     auto gt = std::make_unique<GlTexture>();
     gt->token = s_->token;
-    gt->owner = this;
+    gt->owner = serial();
     gt->version = texture.gpu.version;
     if (ours) std::swap(gt->id, existing->id);
     if (!gt->id) glGenTextures(1, &gt->id);

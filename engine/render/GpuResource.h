@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 namespace vestrel {
@@ -9,9 +10,11 @@ namespace vestrel {
 class GpuResource {
 public:
     virtual ~GpuResource() = default;
-    // The resource version the GPU copy was made from, and the backend that made it.
+    // The resource version the GPU copy was made from, and the backend that
+    // made it, by its serial: a backend created at the address of a destroyed
+    // one must not take that one's copies for its own.
     int version = -1;
-    const void* owner = nullptr;
+    std::uint64_t owner = 0;
 };
 
 // Shared by every resource: the GPU copy and the CPU data version that decides
@@ -20,8 +23,8 @@ struct GpuSlot {
     std::unique_ptr<GpuResource> handle;
     int version = 0;
     void Touch() { ++version; }
-    bool StaleFor(const void* backend) const {
-        return !handle || handle->owner != backend || handle->version != version;
+    bool StaleFor(std::uint64_t backendSerial) const {
+        return !handle || handle->owner != backendSerial || handle->version != version;
     }
 };
 

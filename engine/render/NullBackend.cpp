@@ -7,17 +7,17 @@
 namespace vestrel {
 
 void NullBackend::PrepareMesh(Mesh& mesh) {
-    if (!mesh.gpu.StaleFor(this)) return;
+    if (!mesh.gpu.StaleFor(serial())) return;
     mesh.gpu.handle = std::make_unique<GpuResource>();
-    mesh.gpu.handle->owner = this;
+    mesh.gpu.handle->owner = serial();
     mesh.gpu.handle->version = mesh.gpu.version;
     if (mesh.dropAfterUpload() && mesh.isReadable()) mesh.DropCpuCopy();
 }
 
 void NullBackend::PrepareTexture(Texture& texture) {
-    if (!texture.gpu.StaleFor(this)) return;
+    if (!texture.gpu.StaleFor(serial())) return;
     texture.gpu.handle = std::make_unique<GpuResource>();
-    texture.gpu.handle->owner = this;
+    texture.gpu.handle->owner = serial();
     texture.gpu.handle->version = texture.gpu.version;
     if (auto* t2 = dynamic_cast<Texture2D*>(&texture); t2 && t2->dropAfterUpload()) t2->DropCpuCopy();
     if (auto* cube = dynamic_cast<Cubemap*>(&texture); cube && cube->dropAfterUpload()) cube->DropCpuCopy();

@@ -1,9 +1,16 @@
 #include "engine/render/RenderBackend.h"
 
+#include <atomic>
+
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
 namespace vestrel {
+
+RenderBackend::RenderBackend() {
+    static std::atomic<std::uint64_t> next{1};
+    serial_ = next++;
+}
 
 void RenderBackend::BeginFrame() {
     current_ = FrameStats{};

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -18,8 +19,12 @@ class Texture;
 // around each backend's own part, so both report the same for the same frame.
 class RenderBackend {
 public:
+    RenderBackend();
     virtual ~RenderBackend() = default;
     virtual const char* name() const = 0;
+    // Unique to this backend for the life of the process; GPU copies name
+    // their maker by it.
+    std::uint64_t serial() const { return serial_; }
 
     // Upload stale resource data; drop CPU copies that asked to go.
     virtual void PrepareMesh(Mesh& mesh) = 0;
@@ -82,6 +87,7 @@ private:
     const Material* lastMaterial_ = nullptr;
     const void* lastShader_ = nullptr;
     std::string lastVariant_;
+    std::uint64_t serial_;
     int screenWidth_ = 1280;
     int screenHeight_ = 720;
 };
