@@ -83,12 +83,12 @@ void DeckSegment(SuspensionBridge::Batches& b, float z) {
         }
         Beam(b.suspenders, x, 6.43f, z, x, 6.43f, z + 24, 0.09f, 0.1f);  // handrail
     }
-    if (z >= -75 && z <= 165)
+    if (SuspensionBridge::LitSegment(z))
         for (float zl : {z, z + 8, z + 16}) {
             Beam(b.suspenders, 1.84f, 6.2f, zl, 1.84f, 7.17f, zl, 0.09f, 0.09f);
             Beam(b.lamps, 1.84f, 7.17f, zl, 1.42f, 7.19f, zl, 0.15f, 0.09f);
         }
-    if (z < -51 || z > 141) {  // an approach pier
+    if (SuspensionBridge::ApproachPierSegment(z)) {
         b.panels.Project(SuspensionBridge::CaissonProjection(z, 5.2f, 2.8f));
         Pier(b.panels, z, -1.6f, -0.2f, 5.2f, 2.8f, 5.2f, 2.8f);
         b.panels.Project(SuspensionBridge::ApproachPierProjection(z));
@@ -127,9 +127,7 @@ void Cables(SuspensionBridge::Batches& b) {
             float z0 = -47 + 2.3f * static_cast<float>(D), z1 = z0 + 2.3f;
             float h0 = SuspensionBridge::CableHeight(z0);
             Beam(b.steel, x, h0, z0, x, SuspensionBridge::CableHeight(z1), z1, 0.21f, 0.21f);
-            // A suspender every 4.6 m, from the top chord up to the cable
-            // wherever the cable clears it.
-            if (D % 2 == 0 && h0 > 6.92f) Beam(b.suspenders, x, 6.2f, z0, x, h0, z0, 0.13f, 0.13f);
+            if (SuspensionBridge::SuspenderAt(D)) Beam(b.suspenders, x, 6.2f, z0, x, h0, z0, 0.13f, 0.13f);
         }
 }
 
@@ -141,6 +139,10 @@ float SuspensionBridge::CableHeight(float z) {
     float t = std::fabs(z - 45) / 46;
     float tt = t <= 1 ? t : 2 - t;
     return tt * tt <= 1 ? 6.73f + 11.62f * tt * tt : 18.35f;
+}
+
+bool SuspensionBridge::SuspenderAt(int D) {
+    return D % 2 == 0 && CableHeight(-47 + 2.3f * static_cast<float>(D)) > 6.92f;
 }
 
 Vector2 SuspensionBridge::Patch(float x, float y, float w, float h, float u, float v) {

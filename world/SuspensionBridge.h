@@ -55,6 +55,14 @@ public:
     static BridgeMesh::Projection AnchorPierProjection(float z);
     static BridgeMesh::Projection TowerProjection(float z);
 
+    // Which 24 m deck segments (by start z) carry carriageway lamps and which
+    // stand on an approach pier (all but those over the anchor-to-anchor span).
+    static bool LitSegment(float segmentStart) { return segmentStart >= -75 && segmentStart <= 165; }
+    static bool ApproachPierSegment(float segmentStart) { return segmentStart < -51 || segmentStart > 141; }
+    // Suspenders hang from every other cable segment where the cable clears
+    // the top chord by more than 0.72 m.
+    static bool SuspenderAt(int cableSegment);
+
     struct Batches {
         BridgeMesh piers, roadway, steel, suspenders, panels, lamps;
     };

@@ -19,6 +19,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture2D.h"
+#include "rules/GwangalliCourse.h"
 #include "world/SuspensionBridge.h"
 #include "world/test/BridgeTestKit.h"
 
@@ -125,7 +126,8 @@ TEST_F(BridgeScreenshot, BridgeStandsOnTheSkylineFromTheScenicStart) {
     bridge.BuildBridge();
 
     GameObject* cam = GameObject::Create("Follow Camera");
-    Vector3 eye(0, 3.2f, 0);
+    // Above the scenic course's start, turned out to sea toward the main span.
+    Vector3 eye = GwangalliCourse::Scenic().At(0, 0).position + Vector3(0, 3.2f, 0);
     cam->transform()->SetPosition(eye);
     cam->transform()->SetRotation(Quaternion::LookRotation(Vector3(-102, 8, 45) - eye));
     Camera* camera = cam->AddComponent<Camera>();

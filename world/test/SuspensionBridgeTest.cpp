@@ -36,6 +36,27 @@ TEST(SuspensionBridgeFrame, CableHangsInParabolasBetweenTheTowerTops) {
     for (auto c : cases) EXPECT_NEAR(Bridge::CableHeight(c.z), c.height, 1e-4f) << "z = " << c.z;
 }
 
+TEST(SuspensionBridgeFrame, SegmentsCarryLampsPiersAndSuspendersWhereTheyBelong) {
+    struct Segment {
+        float z;
+        bool lamps, pier;
+    } segments[] = {{-283, false, true}, {-91, false, true}, {-67, true, true},  {-43, true, false},
+                    {125, true, false},  {149, true, true},  {173, false, true}, {365, false, true}};
+    for (auto s : segments) {
+        EXPECT_EQ(Bridge::LitSegment(s.z), s.lamps) << "segment " << s.z;
+        EXPECT_EQ(Bridge::ApproachPierSegment(s.z), s.pier) << "segment " << s.z;
+    }
+    int piers = 0;
+    for (int n = 0; n < 28; ++n) piers += Bridge::ApproachPierSegment(-283 + 24.0f * n);
+    EXPECT_EQ(piers, 20);
+    // None at the anchors (the cable is at 6.73 there) nor at mid-span, none on odd segments.
+    struct Cable {
+        int D;
+        bool suspender;
+    } cable[] = {{0, false}, {2, false}, {4, true}, {19, false}, {20, true}, {38, false}, {40, false}, {76, true}, {78, false}};
+    for (auto c : cable) EXPECT_EQ(Bridge::SuspenderAt(c.D), c.suspender) << "cable segment " << c.D;
+}
+
 TEST(SuspensionBridgeFrame, DeckPointSkewsTheAxisAndCrownsTheSouthTower) {
     ExpectNear(Bridge::DeckPoint(0, 0, 45), {-102, 0, 45}, 1e-5f, "mid-span");
     ExpectNear(Bridge::DeckPoint(0, 18.35f, Bridge::SouthTowerStation), Bridge::SouthTowerCrown, 1e-4f, "crown");
