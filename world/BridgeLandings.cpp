@@ -118,14 +118,18 @@ std::shared_ptr<Mesh> BridgeLandings::CapeMesh(const End& end) {
     std::vector<int> indices;
     indices.reserve(CapeIndexCount);
     for (int k = 0; k + 1 < rows; ++k) {
-        if (north) indices.insert(indices.end(), {0, at(1, k + 1), at(1, k)});
-        else indices.insert(indices.end(), {0, at(1, k), at(1, k + 1)});
+        if (north)
+            indices.insert(indices.end(), {0, at(1, k + 1), at(1, k)});
+        else
+            indices.insert(indices.end(), {0, at(1, k), at(1, k + 1)});
     }
     for (int j = 1; j + 1 < columns; ++j)
         for (int k = 0; k + 1 < rows; ++k) {
             int c = at(j, k);
-            if (north) indices.insert(indices.end(), {c, c + rows + 1, c + rows, c, c + 1, c + rows + 1});
-            else indices.insert(indices.end(), {c, c + rows, c + rows + 1, c, c + rows + 1, c + 1});
+            if (north)
+                indices.insert(indices.end(), {c, c + rows + 1, c + rows, c, c + 1, c + rows + 1});
+            else
+                indices.insert(indices.end(), {c, c + rows, c + rows + 1, c, c + rows + 1, c + 1});
         }
 
     auto mesh = std::make_shared<Mesh>();

@@ -70,14 +70,14 @@ void DeckSegment(SuspensionBridge::Batches& b, float z) {
         for (int p = 0; p < 4; ++p) {
             float a = z + 6.0f * static_cast<float>(p);
             b.panels.Project(SuspensionBridge::TrussPanelProjection(a));
-            Beam(b.panels, x, 6.2f, a, x, 6.2f, a + 6, 0.29f, 0.32f);     // top chord
-            Beam(b.panels, x, 4.35f, a, x, 4.35f, a + 6, 0.27f, 0.25f);   // bottom chord
-            Beam(b.panels, x, 4.35f, a, x, 6.2f, a, 0.18f, 0.21f);        // posts
+            Beam(b.panels, x, 6.2f, a, x, 6.2f, a + 6, 0.29f, 0.32f);    // top chord
+            Beam(b.panels, x, 4.35f, a, x, 4.35f, a + 6, 0.27f, 0.25f);  // bottom chord
+            Beam(b.panels, x, 4.35f, a, x, 6.2f, a, 0.18f, 0.21f);       // posts
             Beam(b.panels, x, 4.35f, a + 3, x, 6.2f, a + 3, 0.17f, 0.19f);
-            Beam(b.panels, x, 6.2f, a, x, 4.35f, a + 3, 0.22f, 0.24f);    // diagonals
+            Beam(b.panels, x, 6.2f, a, x, 4.35f, a + 3, 0.22f, 0.24f);  // diagonals
             Beam(b.panels, x, 4.35f, a + 3, x, 6.2f, a + 6, 0.22f, 0.24f);
             if (x > 0) {
-                Beam(b.roadway, -1.96f, 4.24f, a, 1.96f, 4.24f, a, 0.23f, 0.19f);  // floor beam
+                Beam(b.roadway, -1.96f, 4.24f, a, 1.96f, 4.24f, a, 0.23f, 0.19f);      // floor beam
                 Beam(b.roadway, -1.68f, 5.59f, a, 1.68f, 5.59f, a + 3, 0.19f, 0.18f);  // deck brace
             }
         }
@@ -169,9 +169,7 @@ BridgeMesh::Projection SuspensionBridge::TrussPanelProjection(float a) {
 
 BridgeMesh::Projection SuspensionBridge::AnchorPierProjection(float z) {
     float axis = z >= 45 ? 1.0f : -1.0f;
-    return [=](Vector3 p, Vector3) {
-        return AnchorPierCell((p.z - z) * axis / 7.9f + 0.5f, (p.y + 0.27f) / 6.81f);
-    };
+    return [=](Vector3 p, Vector3) { return AnchorPierCell((p.z - z) * axis / 7.9f + 0.5f, (p.y + 0.27f) / 6.81f); };
 }
 
 BridgeMesh::Projection SuspensionBridge::TowerProjection(float z) {

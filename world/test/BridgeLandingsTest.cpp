@@ -154,16 +154,19 @@ TEST_F(BridgeTest, LandingsBuildSixUnshadowedPiecesAtEachEnd) {
             Mesh* mesh = MeshOf(r);
             ASSERT_TRUE(mesh) << c.object;
             EXPECT_EQ(mesh->indexFormat(), IndexFormat::UInt16) << c.object;
-            if (c.vertices >= 0) EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.object;
-            else EXPECT_EQ(mesh->vertexCount(), 12 * static_cast<int>(Landings::ScrubLayout(south ? End::South() : End::North()).size()));
+            if (c.vertices >= 0)
+                EXPECT_EQ(mesh->vertexCount(), c.vertices) << c.object;
+            else
+                EXPECT_EQ(mesh->vertexCount(),
+                          12 * static_cast<int>(Landings::ScrubLayout(south ? End::South() : End::North()).size()));
             if (mesh != scan) ExpectSoundMesh(*mesh);
         }
         // The rock stands at the foot of the cape's bridge-side shoulder, turned to the sea.
         Transform* foreshore = group->transform()->Find("Surveyed rocky foreshore");
         ASSERT_TRUE(foreshore);
         End e = south ? End::South() : End::North();
-        ExpectNear(foreshore->localPosition(),
-                   {e.bridgeX + 2.4f, -2.47f, e.Coast((e.bridgeX - e.tip) / 220, 0.1f).z}, 1e-4f, "rock");
+        ExpectNear(foreshore->localPosition(), {e.bridgeX + 2.4f, -2.47f, e.Coast((e.bridgeX - e.tip) / 220, 0.1f).z},
+                   1e-4f, "rock");
         ExpectNear(foreshore->localScale(), {0.91f, 0.58f, 0.65f}, 1e-6f, "rock scale");
         EXPECT_NEAR(foreshore->localEulerAngles().y, south ? 352 : 172, 1e-3f);
     }

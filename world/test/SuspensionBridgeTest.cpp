@@ -53,7 +53,8 @@ TEST(SuspensionBridgeFrame, SegmentsCarryLampsPiersAndSuspendersWhereTheyBelong)
     struct Cable {
         int D;
         bool suspender;
-    } cable[] = {{0, false}, {2, false}, {4, true}, {19, false}, {20, true}, {38, false}, {40, false}, {76, true}, {78, false}};
+    } cable[] = {{0, false},  {2, false},  {4, true},  {19, false}, {20, true},
+                 {38, false}, {40, false}, {76, true}, {78, false}};
     for (auto c : cable) EXPECT_EQ(Bridge::SuspenderAt(c.D), c.suspender) << "cable segment " << c.D;
 }
 
