@@ -14,6 +14,7 @@
 #include "rules/StageTrackCatalog.h"
 #include "city/ShopStreet.h"
 #include "world/BatchObject.h"
+#include "world/SuspensionBridge.h"
 
 namespace vestrel {
 namespace {
@@ -49,7 +50,7 @@ void CoastalStreet::BuildCoast() {
     // swim markers: the coast builders' calls go here as they land.
     BuildDuskSky();
     BuildShops();
-    // The suspension bridge and its lamps: the bridge builders' calls go here.
+    SuspensionBridge(BridgeSite{root, surface, &tint}).BuildBridge();
 }
 
 void CoastalStreet::BuildDuskSky() {
