@@ -94,16 +94,18 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     runFanServiceElapsed = -1;
 
     zoomDistanceScale = 1;
-    pinchReferenceDistance = 0;
+    pinchReferenceDistance.reset();
     tourMembersMode = false;
-    broadcastClose = 0;
+    manualHoldUntil = 0;
+    ResetShotWeights(run->Count());
     lastRunTapRunner = -1;
     lastRunTapAt = -10;
     ShowLineup(lineup);
     UpdateRunners();
     openingRemaining = OpeningDuration;
     SampleOpening(0);
-    cameraFocus = {0, 1, 0};
+    focus = {0, 1, 0};
+    ResetCinematicState();
     UpdateCamera(true);
     BeginRunTutorial();
 }
@@ -181,7 +183,7 @@ void FixedCourseDemo::AdvanceRun(double seconds) {
                                run->Item(subject).State() != RunnerState::Finished))
         subject = firstFinisher;
     portrait = false;
-    if (RunnerView* view = RunView(subject)) cameraFocus = view->Root()->position() + Vector3(0, 1, 0);
+    if (RunnerView* view = RunView(subject)) focus = view->Root()->position() + Vector3(0, 1, 0);
     look.Front();
 }
 
