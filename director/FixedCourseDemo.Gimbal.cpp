@@ -11,14 +11,26 @@ namespace vestrel {
 using namespace camera_math;
 
 namespace {
-struct StrikeKick {
-    float yaw, pitch, roll, distance, fov;
-};
-constexpr StrikeKick KickStrike{8.2f, -6.2f, 3.2f, -0.4f, 4.8f};
-constexpr StrikeKick OtherStrike{4.2f, -3.1f, 1.7f, -0.22f, 2.5f};
+constexpr FixedCourseDemo::GimbalPose KickStrike{8.2f, -6.2f, 3.2f, -0.4f, 4.8f};
+constexpr FixedCourseDemo::GimbalPose OtherStrike{4.2f, -3.1f, 1.7f, -0.22f, 2.5f};
 
 void EaseToward(float& value, float target, float a) { value += (target - value) * a; }
 }  // namespace
+
+FixedCourseDemo::GimbalPose FixedCourseDemo::GimbalTargets(const GimbalInputs& in) {
+    const GimbalPose& strike = in.kick ? KickStrike : OtherStrike;
+    float c = in.clock, k = in.freedom, g = in.groove, v = in.vault, w = in.strikeWeight, side = in.side;
+    GimbalPose pose;
+    pose.yaw = k * (3.1f * std::sin(0.62f * c) + 1.05f * std::sin(1.43f * c + 0.85f)) + w * strike.yaw * side;
+    pose.pitch = k * (0.6f * std::cos(0.44f * c) + 1.3f * std::sin(0.88f * c + 0.4f)) - 1.6f * g - 4.6f * v +
+                 1.4f * in.landing + w * strike.pitch;
+    pose.roll = std::clamp((side < 0 ? -1.3f : 1.3f) * v + w * strike.roll * side + k * in.laneTerm +
+                               0.65f * std::sin(2.1f * c) * g,
+                           -4.5f, 4.5f);
+    pose.distance = w * strike.distance - 0.24f * v + 0.06f * in.impulse;
+    pose.fov = 2.6f * v + w * strike.fov + 1.4f * in.impulse;
+    return pose;
+}
 
 // A strike crossing halfway in knocks the camera once; the knock dies away.
 void FixedCourseDemo::StepStrikeImpulse(float weight, bool kick, float dtc) {
@@ -92,23 +104,14 @@ void FixedCourseDemo::ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float
     bool fullBurst = run->FullBurstActive();
     float k = (1 - 0.85f * b) * (1 - 0.65f * broadcastClose);
     float groove = k * C01(0.65f * chorus + (fullBurst ? 0.55f : 0));
-    const StrikeKick& strike = kick ? KickStrike : OtherStrike;
     float impulse = gimbalImpactImpulse;
-    float yaw = k * (3.1f * std::sin(0.62f * c) + 1.05f * std::sin(1.43f * c + 0.85f)) + w * strike.yaw * side;
-    float pitch = k * (0.6f * std::cos(0.44f * c) + 1.3f * std::sin(0.88f * c + 0.4f)) - 1.6f * groove -
-                  4.6f * vault + 1.4f * landing + w * strike.pitch;
-    float roll = std::clamp((side < 0 ? -1.3f : 1.3f) * vault + w * strike.roll * side + k * laneTerm +
-                                0.65f * std::sin(2.1f * c) * groove,
-                            -4.5f, 4.5f);
-    float distanceOffset = w * strike.distance - 0.24f * vault + 0.06f * impulse;
-    float fovOffset = 2.6f * vault + w * strike.fov + 1.4f * impulse;
-
+    GimbalPose pose = GimbalTargets({c, k, groove, vault, landing, w, kick, side, laneTerm, impulse});
     float a = Ease(w > 0.1f || vault > 0.1f ? 14.0f : 6.0f, dtc);
-    EaseToward(gimbalYawSmoothed, yaw, a);
-    EaseToward(gimbalPitchSmoothed, pitch, a);
-    EaseToward(gimbalRollSmoothed, roll, a);
-    EaseToward(gimbalDistOffsetSmoothed, distanceOffset, a);
-    EaseToward(gimbalFovOffsetSmoothed, fovOffset, a);
+    EaseToward(gimbalYawSmoothed, pose.yaw, a);
+    EaseToward(gimbalPitchSmoothed, pose.pitch, a);
+    EaseToward(gimbalRollSmoothed, pose.roll, a);
+    EaseToward(gimbalDistOffsetSmoothed, pose.distance, a);
+    EaseToward(gimbalFovOffsetSmoothed, pose.fov, a);
 
     direction = NormalizedOr(direction, Vector3::forward);
     direction = Quaternion::AngleAxis(gimbalYawSmoothed, Vector3::up) * direction;

@@ -379,6 +379,16 @@ public:
     void ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg, bool snap,
                             float surveyWeight, float burstSnapWeight, float beatPulse, float chorusWeight);
     void StepStrikeImpulse(float weight, bool kick, float dtc);
+    // What the gimbal leans toward this frame: degrees, metres and degrees.
+    struct GimbalPose {
+        float yaw = 0, pitch = 0, roll = 0, distance = 0, fov = 0;
+    };
+    struct GimbalInputs {
+        float clock, freedom, groove, vault, landing, strikeWeight;
+        bool kick;
+        float side, laneTerm, impulse;
+    };
+    static GimbalPose GimbalTargets(const GimbalInputs& in);
 
     void InitCinematicRig();
     void ResetCinematicState();
