@@ -2,11 +2,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/LayerMask.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 
 // The small arithmetic the run camera and its look share.
 namespace vestrel::camera_math {
+
+// The layer the runners stand on; the camera's collision and the face lights
+// are set by it.
+inline int RunnersLayer() {
+    int layer = LayerMask::NameToLayer("Ignore Raycast");
+    return layer >= 0 ? layer : 2;
+}
 
 inline float C01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 inline float Smooth(float t) {

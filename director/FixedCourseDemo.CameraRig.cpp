@@ -2,7 +2,6 @@
 
 #include "director/CameraMath.h"
 #include "director/FixedCourseDemo.h"
-#include "engine/core/LayerMask.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -20,10 +19,7 @@ const Vector3 Up = Vector3::up;
 
 // Everything but the runners' own layer: the camera slides past idols and
 // is stopped by the world.
-int WorldLayers() {
-    int layer = LayerMask::NameToLayer("Ignore Raycast");
-    return layer >= 0 ? ~(1 << layer) : Physics::DefaultRaycastLayers;
-}
+int WorldLayers() { return ~(1 << RunnersLayer()); }
 }  // namespace
 
 float FixedCourseDemo::FocalLengthForFov(float verticalFov) {

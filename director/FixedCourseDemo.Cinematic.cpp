@@ -5,7 +5,6 @@
 #include "director/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/LayerMask.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -23,10 +22,7 @@ using namespace camera_math;
 namespace {
 const Vector3 Up = Vector3::up;
 
-int RunnersLayerMask() {
-    int layer = LayerMask::NameToLayer("Ignore Raycast");
-    return 1 << (layer >= 0 ? layer : 2);
-}
+int RunnersLayerMask() { return 1 << RunnersLayer(); }
 constexpr int EverythingMask = -1;
 
 Color Mix(Color a, Color b, float t) { return Color::LerpUnclamped(a, b, t); }

@@ -52,7 +52,8 @@ struct WhiteBalance;
 // every game-state object, decides which screen is live and advances it.
 // Its methods live in topic files: this one's start-up and frame loop in
 // FixedCourseDemo.cpp, the run flow in .Run, the run-end records in
-// .Records, the splash and story in .Splash and .StoryTutorial, and the home
+// .Records, the splash and story in .Splash and .StoryTutorial, the run camera
+// in .CameraDirector, .CameraRig, .Gimbal and .Cinematic, and the home
 // and roster screens under screens/.
 class FixedCourseDemo : public Behaviour {
 public:

@@ -59,6 +59,14 @@ protected:
         for (int i = 0; i < 4000 && director.run->LeadDistance() < lead && !director.run->Complete(); ++i)
             director.AdvancePresentation(0.02);
     }
+    // A 6 x 6 m board 0.2 m thick across `dir`, its centre `at` metres from `aim`.
+    static GameObject* Wall(Vector3 aim, Vector3 dir, float at, int layer = 0) {
+        GameObject* wall = GameObject::Create("Wall");
+        wall->SetLayer(layer);
+        wall->transform()->SetPositionAndRotation(aim + dir * at, Quaternion::LookRotation(dir));
+        wall->AddComponent<BoxCollider>()->SetSize({6, 6, 0.2f});
+        return wall;
+    }
     static Vector3 CameraPosition(const FixedCourseDemo& director) {
         return director.followCamera->transform()->position();
     }
@@ -316,9 +324,7 @@ TEST_F(RunCameraTest, TheCameraStopsShortOfAWallAndNeverInsideIt) {
     Vector3 aim = director->focus;
     Vector3 dir = director->lastCamDir;
     for (float at : {0.5f, 1.2f, 2.0f, 3.0f}) {
-        GameObject* wall = GameObject::Create("Wall");
-        wall->transform()->SetPositionAndRotation(aim + dir * at, Quaternion::LookRotation(dir));
-        wall->AddComponent<BoxCollider>()->SetSize({6, 6, 0.2f});
+        GameObject* wall = Wall(aim, dir, at);
         director->UpdateCamera(true);
         Vector3 eye = CameraPosition(*director);
         float distance = (eye - aim).magnitude();
@@ -327,10 +333,7 @@ TEST_F(RunCameraTest, TheCameraStopsShortOfAWallAndNeverInsideIt) {
         GameObject::DestroyImmediate(wall);
     }
     // Nothing in the way: the full distance again, and the runners' own layer never blocks.
-    GameObject* idol = GameObject::Create("Idol-sized box");
-    idol->SetLayer(LayerMask::NameToLayer("Ignore Raycast"));
-    idol->transform()->SetPositionAndRotation(aim + dir * 1.5f, Quaternion::LookRotation(dir));
-    idol->AddComponent<BoxCollider>()->SetSize({6, 6, 0.2f});
+    Wall(aim, dir, 1.5f, LayerMask::NameToLayer("Ignore Raycast"));
     director->UpdateCamera(true);
     EXPECT_NEAR((CameraPosition(*director) - aim).magnitude(), 3.65f, 1e-3f);
 }
@@ -338,9 +341,7 @@ TEST_F(RunCameraTest, TheCameraStopsShortOfAWallAndNeverInsideIt) {
 TEST_F(RunCameraTest, TheCameraKeepsThirtyCentimetresWhenAWallTouchesTheFocus) {
     FixedCourseDemo* director = Start(1);
     Vector3 aim = director->focus, dir = director->lastCamDir;
-    GameObject* wall = GameObject::Create("Wall");
-    wall->transform()->SetPositionAndRotation(aim + dir * 0.4f, Quaternion::LookRotation(dir));
-    wall->AddComponent<BoxCollider>()->SetSize({6, 6, 0.2f});
+    Wall(aim, dir, 0.4f);
     director->UpdateCamera(true);
     EXPECT_NEAR((CameraPosition(*director) - aim).magnitude(), 0.3f, 1e-3f);
 }
@@ -359,6 +360,29 @@ TEST_F(RunCameraTest, TheOverheadCameraRisesOutOfARoof) {
     EXPECT_NEAR(lifted.y, eye.y + 1 + 0.32f, 1e-3f);
     EXPECT_NEAR(lifted.x, eye.x, 1e-3f);
     EXPECT_NEAR(lifted.z, eye.z, 1e-3f);
+}
+
+// Before the ending is staged a finished run frames its finishers as a
+// group; one finisher gives the nearest framing, 3.6 m, right of centre on a
+// wide screen.
+TEST_F(RunCameraTest, AFinishedRunFramesTheFinisherRightOfCentre) {
+    FixedCourseDemo* director = Start(1);
+    test::RunToEnd(*director);
+    ASSERT_TRUE(director->IsResultScreen());
+    ASSERT_EQ(director->run->Item(0).State(), RunnerState::Finished);
+    director->UpdateCamera(true);
+    EXPECT_EQ(director->followCamera->fieldOfView, 40);
+    EXPECT_NEAR(director->lastCamDist, 3.6f, Eps);
+    Transform* root = director->RunView(0)->Root();
+    EXPECT_NEAR(director->focus.y, root->position().y + 1, Eps);
+    Vector3 seen = director->followCamera->WorldToViewportPoint(root->position() + Vector3(0, 1, 0));
+    EXPECT_GT(seen.x, 0.55f);
+    EXPECT_LT(seen.x, 1);
+    // Later frames ease from the last placed camera instead of cutting.
+    director->look.Drag(90, 0);
+    test::Frame(1.0 / 60, false);
+    Vector3 dir = director->lastCamDir;
+    EXPECT_GT(Vector3::Angle(dir, root->rotation() * camera_math::OrbitDirection(122, 15)), 1);
 }
 
 TEST_F(RunCameraTest, FieldOfViewOfTheShotWeightsAndThePinch) {
