@@ -318,6 +318,31 @@ INSTANTIATE_TEST_SUITE_P(Shots, RigFirstFrame,
                                            FirstFrameCase{"overhead_16x9", 1600, 900, true, 45, 43}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The burst snap camera swings in close on the bursting subject, but not
+// on the overhead shot, in simple mode or for another runner.
+TEST_F(RunCameraTest, TheBurstSnapCameraMovesInOnlyForTheFollowedRunnersFullSnap) {
+    struct Case {
+        const char* name;
+        bool overhead, simple;
+        int runnerAfterSubject;
+        float distance;
+    } cases[] = {{"front", false, false, 0, 2.9f},
+                 {"overhead", true, false, 0, 45},
+                 {"simple", false, true, 0, 3.65f},
+                 {"another runner", false, false, 1, 3.65f}};
+    for (const Case& c : cases) {
+        FixedCourseDemo* director = Start(2);
+        if (c.overhead) director->look.Overhead();
+        director->broadcastFormation = 0;
+        director->burstSnapSimple = c.simple;
+        director->burstSnapRunner = (director->subject + c.runnerAfterSubject) % 2;
+        director->burstSnapElapsed = 0.5f;  // snap weight 1
+        director->UpdateCamera(true);
+        EXPECT_NEAR(director->lastCamDist, c.distance, Eps) << c.name;
+        Scene::Clear();
+    }
+}
+
 // A wall across the camera's path: the camera stops short of it, outside it.
 TEST_F(RunCameraTest, TheCameraStopsShortOfAWallAndNeverInsideIt) {
     FixedCourseDemo* director = Start(1);
