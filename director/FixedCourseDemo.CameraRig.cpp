@@ -125,75 +125,68 @@ void FixedCourseDemo::PlaceObserver(Camera& camera, Vector3 aim, Vector3 directi
     if (look.sqrMagnitude() > 1e-10f) t->SetRotation(Quaternion::LookRotation(look, Up));
 }
 
-void FixedCourseDemo::UpdateCamera(bool snap) {
-    if (!followCamera || !run) return;
-    Camera& camera = *followCamera;
+// The encounter strike framing: how far the camera leans toward the coming
+// strike (0..1) and to which side, on narrow screens only.
+float FixedCourseDemo::ActionFrame(const RunnerView& view, float& side) const {
+    side = 1;
     const RunSession& session = *run;
-    float dt = Time::unscaledDeltaTime();
-    float dtc = ClampedDt(dt);
     float aspect = CameraAspect();
-    bool complete = session.Complete();
+    if (!activeCourse || !session.Encounter() || !autoCamera || portrait || dragging || cameraMenuOpen ||
+        InManualHold() || aspect >= 0.92f)
+        return 0;
+    const GwangalliCourse& course = *activeCourse;
+    const Runner& runner = session.Item(subject);
+    float pos = static_cast<float>(runner.Distance());
+    float second = course.SecondRail();
+    float station = second > 0 && (second + course.Rail()) / 2 < pos ? second : course.Rail();
+    float r = pos - station - PerformerMotion::StrikeOffset(view.Punch);
+    side = view.StrikePoint.x < 0 ? -1.0f : 1.0f;
+    if (&runner == &session.Threatened() && std::abs(pos - course.Crossing()) < std::abs(r)) {
+        r = pos - course.Crossing();
+        side = 1;
+    }
+    return Smooth((r + 8) / 5) * (1 - Smooth((r - 1) / 4)) * C01((0.92f - aspect) / 0.45f);
+}
+
+// Moves `focus` toward the followed runner's framing point; returns the
+// strike framing weight.
+float FixedCourseDemo::FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight) {
+    Transform* root = view.Root();
+    float h = portrait ? 1.58f : Lerp(1, 1.46f, C01(broadcastClose));
+    h = Lerp(h, 1.36f, C01(broadcastCoast));
+    h = Lerp(h, 1.39f, C01(broadcastTracking));
+    if (fanWeight > 0.001f) h = Lerp(h, 1.49f, C01(fanWeight));
+    // A high view looks 4.7 m to the runner's left and 2.4 m ahead.
+    float overhead = C01((static_cast<float>(look.Elevation) - 42) / 11);
+    Vector3 target = root->position() + Up * h + (root->rotation() * Vector3(-4.7f, 0, 2.4f)) * overhead;
+    float side = 1;
+    float actionFrame = ActionFrame(view, side);
+    target += (root->rotation() * Vector3(0.38f * side, 0, 0.43f)) * actionFrame;
+    target = Lerp(target, view.FramingFace(), ZoomFaceWeight());
+
+    if (snap) {
+        focus = target;
+    } else {
+        if (subject == lastFocusSubject) {
+            // Carry the focus with the runner first, so the easing below
+            // only settles framing changes instead of trailing the run.
+            focus.z += target.z - lastTarget.z;
+            if (!(activeCourse && activeCourse->IsScenic())) focus.x += target.x - lastTarget.x;
+        }
+        focus = Lerp(focus, target, C01(1 - std::exp(-12 * Time::unscaledDeltaTime())));
+    }
+    lastFocusSubject = subject;
+    lastTarget = target;
+    return actionFrame;
+}
+
+// The camera's distance from the orbit, the shot weights, the strike
+// framing, the screen shape and the pinch.
+float FixedCourseDemo::DirectedDistance(float sw, float actionFrame, float fanWeight, bool fanWindow) {
+    bool complete = run->Complete();
+    float aspect = CameraAspect();
     float el = static_cast<float>(look.Elevation);
-
-    // A. The focus of the followed runner.
-    float actionFrame = 0;
-    if (!complete) {
-        if (subject < 0 || subject >= session.Count() || !session.Item(subject).OnCourse()) {
-            int next = session.OnCourseFrom(std::max(0, subject));
-            if (next >= 0) subject = next;
-        }
-    }
-    RunnerView* view = RunView(subject);
-    Transform* root = view ? view->Root() : nullptr;
-    Quaternion rootRotation = root ? root->rotation() : Quaternion::identity;
-    bool fanWindow = FanServiceWindowOpen();
-    float q = fanWindow ? Smooth(runFanServiceElapsed / 0.28f) * (1 - Smooth((runFanServiceElapsed - 1.89f) / 0.36f))
-                        : 0;
-    if (!complete && root) {
-        float h = portrait ? 1.58f : Lerp(1, 1.46f, C01(broadcastClose));
-        h = Lerp(h, 1.36f, C01(broadcastCoast));
-        h = Lerp(h, 1.39f, C01(broadcastTracking));
-        if (fanWindow && q > 0.001f) h = Lerp(h, 1.49f, C01(q));
-        float overhead = C01((el - 42) / 11);
-        Vector3 target = root->position() + Up * h + (rootRotation * Vector3(-4.7f, 0, 2.4f)) * overhead;
-
-        if (activeCourse && session.Encounter() && autoCamera && !portrait && !dragging && !cameraMenuOpen &&
-            !InManualHold() && aspect < 0.92f) {
-            const GwangalliCourse& course = *activeCourse;
-            const Runner& runner = session.Item(subject);
-            float pos = static_cast<float>(runner.Distance());
-            float second = course.SecondRail();
-            float station = second > 0 && (second + course.Rail()) / 2 < pos ? second : course.Rail();
-            float r = pos - station - PerformerMotion::StrikeOffset(view->Punch);
-            float side = view->StrikePoint.x < 0 ? -1.0f : 1.0f;
-            if (&runner == &session.Threatened() && std::abs(pos - course.Crossing()) < std::abs(r)) {
-                r = pos - course.Crossing();
-                side = 1;
-            }
-            actionFrame = Smooth((r + 8) / 5) * (1 - Smooth((r - 1) / 4)) * C01((0.92f - aspect) / 0.45f);
-            target += (rootRotation * Vector3(0.38f * side, 0, 0.43f)) * actionFrame;
-        }
-        target = Lerp(target, view->FramingFace(), ZoomFaceWeight());
-
-        if (snap) {
-            focus = target;
-        } else {
-            if (subject == lastFocusSubject) {
-                // Carry the focus with the runner first, so the easing below
-                // only settles framing changes instead of trailing the run.
-                focus.z += target.z - lastTarget.z;
-                if (!(activeCourse && activeCourse->IsScenic())) focus.x += target.x - lastTarget.x;
-            }
-            focus = Lerp(focus, target, C01(1 - std::exp(-12 * dt)));
-        }
-        lastFocusSubject = subject;
-        lastTarget = target;
-    }
-
-    // B. Distance.
-    float sw = Smooth((el - 42) / 11);
-    float d = 3.65f + 3.75f * C01((el - 15) / 62);
-    d = Lerp(d, 45, sw);
+    float d = Lerp(3.65f + 3.75f * C01((el - 15) / 62), 45, sw);
     float portraitCoast = C01(PortraitCoastWeight());
     if (!complete) {
         d += 1.9f * broadcastFormation;
@@ -203,48 +196,53 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
     d = portrait ? 1.65f : d * (1 + 0.29f * actionFrame);
     // Narrow screens pull back so the runner keeps some room around it.
     d *= std::clamp(0.85f / aspect, 1.0f, 1.55f);
-    if (!complete) {
-        if (!portrait) d = Lerp(d, Lerp(1.88f, 2.13f, portraitCoast), C01(broadcastTracking));
-        if (fanWindow) d = Lerp(d, aspect < 0.85f ? 2.15f : 1.78f, C01(q));
-        directedRunDistance = d;
-        d = std::clamp(zoomDistanceScale * pinchReferenceDistance.value_or(d), MinRunZoomDistance, MaxRunZoomDistance);
+    if (complete) return d;
+    if (!portrait) d = Lerp(d, Lerp(1.88f, 2.13f, portraitCoast), C01(broadcastTracking));
+    if (fanWindow) d = Lerp(d, aspect < 0.85f ? 2.15f : 1.78f, C01(fanWeight));
+    directedRunDistance = d;
+    return std::clamp(zoomDistanceScale * pinchReferenceDistance.value_or(d), MinRunZoomDistance, MaxRunZoomDistance);
+}
+
+// A finished run, before its ending is staged, frames the finishers as a
+// group, right of centre on a wide screen, easing from the last camera.
+void FixedCourseDemo::FrameFinishers(Vector3& direction, float& d, bool snap) {
+    const RunSession& session = *run;
+    RunnerView* view = RunView(subject);
+    Vector3 centre = view && view->Root() ? view->Root()->position() : focus;
+    Vector3 low = centre, high = centre;
+    for (int slot = 0; slot < session.Count(); ++slot) {
+        if (session.Item(slot).State() != RunnerState::Finished) continue;
+        RunnerView* other = RunView(slot);
+        if (!other || !other->Root()) continue;
+        low = Vector3::Min(low, other->Root()->position());
+        high = Vector3::Max(high, other->Root()->position());
     }
-
-    // C. Direction.
-    Vector3 direction = rootRotation * OrbitDirection(static_cast<float>(look.Yaw), el);
-
-    // D. A finished run before the ending is staged frames the finishers as a group.
-    if (complete && !endingStaged) {
-        Vector3 centre = root ? root->position() : focus;
-        Vector3 low = centre, high = centre;
-        for (int slot = 0; slot < session.Count(); ++slot) {
-            if (session.Item(slot).State() != RunnerState::Finished) continue;
-            RunnerView* other = RunView(slot);
-            if (!other || !other->Root()) continue;
-            Vector3 p = other->Root()->position();
-            low = Vector3::Min(low, p);
-            high = Vector3::Max(high, p);
-        }
-        Vector3 c = (low + high) * 0.5f;
-        float radius = ((high - low) * 0.5f).magnitude();
-        float t = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
-        bool landscape = aspect >= 1.2f;
-        float k = landscape ? 0.54f : 0.88f;
-        float fit = std::max(3.6f, (radius + 0.44f) / std::max(0.08f, k * aspect * t));
-        c += Up * (landscape ? 1.0f : 0.84f);
-        if (landscape) c -= NormalizedOr(Vector3::Cross(direction, Up), Vector3::zero) * (0.38f * aspect * t * fit);
-        if (snap || !lastCamValid) {
-            focus = c;
-            d = fit;
-        } else {
-            float u = 1 - std::exp(-5.5f * dtc);
-            focus = Lerp(lastCamFocus, c, C01(u));
-            direction = Slerp(lastCamDir, NormalizedOr(direction, Vector3::forward), C01(u)).normalized();
-            d = Lerp(lastCamDist, fit, C01(u));
-        }
+    Vector3 c = (low + high) * 0.5f;
+    float radius = ((high - low) * 0.5f).magnitude();
+    float aspect = CameraAspect();
+    float t = std::tan(followCamera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    bool landscape = aspect >= 1.2f;
+    float k = landscape ? 0.54f : 0.88f;
+    float fit = std::max(3.6f, (radius + 0.44f) / std::max(0.08f, k * aspect * t));
+    c += Up * (landscape ? 1.0f : 0.84f);
+    if (landscape) c -= NormalizedOr(Vector3::Cross(direction, Up), Vector3::zero) * (0.38f * aspect * t * fit);
+    if (snap || !lastCamValid) {
+        focus = c;
+        d = fit;
+        return;
     }
+    float u = 1 - std::exp(-5.5f * ClampedDt(Time::unscaledDeltaTime()));
+    focus = Lerp(lastCamFocus, c, C01(u));
+    direction = Slerp(lastCamDir, NormalizedOr(direction, Vector3::forward), C01(u)).normalized();
+    d = Lerp(lastCamDist, fit, C01(u));
+}
 
-    // E. Clearance from other runners' heads.
+// The aim offset that keeps the followed face clear of the other runners'
+// heads, smoothed; returns the aim.
+Vector3 FixedCourseDemo::ClearCompanionHeads(Vector3 direction, float d, float sw, bool snap) {
+    const RunSession& session = *run;
+    bool complete = session.Complete();
+    RunnerView* view = RunView(subject);
     Vector3 offset;
     if (!complete && session.Count() >= 2 && sw == 0 && !portrait && (!autoCamera || session.Count() == 3) && view) {
         Vector3 face = view->FramingFace();
@@ -252,7 +250,7 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
             if (slot == subject || !session.Item(slot).OnCourse()) continue;
             RunnerView* other = RunView(slot);
             if (!other || !other->Root()) continue;
-            Vector3 o = ManualFramingOffset(focus, direction, d, camera, face, other->FramingFace());
+            Vector3 o = ManualFramingOffset(focus, direction, d, *followCamera, face, other->FramingFace());
             if (o.sqrMagnitude() > offset.sqrMagnitude()) offset = o;
         }
     }
@@ -260,43 +258,76 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
         companionClearance = offset;
         clearanceVelocity = Vector3::zero;
     } else {
-        companionClearance = SmoothDamp(companionClearance, offset, clearanceVelocity, 0.16f, 1.4f, dt);
+        companionClearance =
+            SmoothDamp(companionClearance, offset, clearanceVelocity, 0.16f, 1.4f, Time::unscaledDeltaTime());
     }
-    Vector3 aim = focus + companionClearance;
+    return focus + companionClearance;
+}
 
-    // F. The burst snap camera.
-    float b = 0;
+// The burst snap swings the camera in low and close on the bursting
+// subject, shaking on the impact; returns the snap's weight.
+float FixedCourseDemo::ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& d, float sw) {
     float e = burstSnapElapsed;
-    bool snapSubject = burstSnapRunner == subject && subject >= 0 && subject < session.Count();
-    if (e >= 0 && e < 1.46f && !burstSnapSimple && !complete && snapSubject && autoCamera && !portrait && !dragging &&
-        !cameraMenuOpen && sw < 0.05f && !InManualHold() && root) {
-        float k = Smooth(e);
-        float p = C01(e / 1.46f);
-        Vector3 s = root->position() + Up * Lerp(1.04f, 0.86f, 0.16f + 0.26f * k);
-        float snapEl = Lerp(11, 17.5f, 0.28f + 0.46f * k);
-        float snapYaw = Lerp(48, 18, p) * burstSnapSide;
-        Vector3 snapDir = rootRotation * OrbitDirection(snapYaw, snapEl);
-        b = Smooth(e / 0.18f) * (1 - Smooth((e - 1.02f) / 0.44f));
-        if (e >= 0.34f && e < 0.58f) {
-            float fall = 1 - (e - 0.34f) / 0.24f;
-            float a = fall * fall * (burstSnapFull ? 0.072f : 0.052f);
-            s.x += 0.45f * a * std::sin(95 * e);
-            s.y -= a * std::abs(std::cos(78 * e));
-        }
-        aim = Lerp(aim, s, C01(b));
-        direction = Slerp(NormalizedOr(direction, Vector3::forward), snapDir.normalized(), b);
-        if (!HasRunZoom()) d = Lerp(d, (aspect < 0.85f ? 3.65f : 2.9f) + (burstSnapFull ? 0.25f : 0), C01(b));
+    RunnerView* view = RunView(subject);
+    Transform* root = view ? view->Root() : nullptr;
+    bool engaged = e >= 0 && e < 1.46f && !burstSnapSimple && !run->Complete() && burstSnapRunner == subject &&
+                   subject >= 0 && subject < run->Count() && autoCamera && !portrait && !dragging &&
+                   !cameraMenuOpen && sw < 0.05f && !InManualHold() && root;
+    if (!engaged) return 0;
+    float k = Smooth(e);
+    float p = C01(e / 1.46f);
+    Vector3 s = root->position() + Up * Lerp(1.04f, 0.86f, 0.16f + 0.26f * k);
+    float snapEl = Lerp(11, 17.5f, 0.28f + 0.46f * k);
+    float snapYaw = Lerp(48, 18, p) * burstSnapSide;
+    Vector3 snapDir = root->rotation() * OrbitDirection(snapYaw, snapEl);
+    float b = Smooth(e / 0.18f) * (1 - Smooth((e - 1.02f) / 0.44f));
+    if (e >= 0.34f && e < 0.58f) {
+        float fall = 1 - (e - 0.34f) / 0.24f;
+        float a = fall * fall * (burstSnapFull ? 0.072f : 0.052f);
+        s.x += 0.45f * a * std::sin(95 * e);
+        s.y -= a * std::abs(std::cos(78 * e));
     }
+    aim = Lerp(aim, s, C01(b));
+    direction = Slerp(NormalizedOr(direction, Vector3::forward), snapDir.normalized(), b);
+    if (!HasRunZoom()) d = Lerp(d, (CameraAspect() < 0.85f ? 3.65f : 2.9f) + (burstSnapFull ? 0.25f : 0), C01(b));
+    return b;
+}
 
-    // G. No stage music plays without the audio, so the floor halo rests.
+void FixedCourseDemo::UpdateCamera(bool snap) {
+    if (!followCamera || !run) return;
+    Camera& camera = *followCamera;
+    const RunSession& session = *run;
+    bool complete = session.Complete();
+    float el = static_cast<float>(look.Elevation);
+
+    if (!complete && (subject < 0 || subject >= session.Count() || !session.Item(subject).OnCourse())) {
+        // Nobody on the course leaves the camera on whom it followed.
+        int next = session.OnCourseFrom(std::max(0, subject));
+        if (next >= 0) subject = next;
+    }
+    RunnerView* view = RunView(subject);
+    Transform* root = view ? view->Root() : nullptr;
+    Quaternion rootRotation = root ? root->rotation() : Quaternion::identity;
+    bool fanWindow = FanServiceWindowOpen();
+    float e = runFanServiceElapsed;
+    float q = fanWindow ? Smooth(e / 0.28f) * (1 - Smooth((e - 1.89f) / 0.36f)) : 0;
+    float actionFrame = !complete && root ? FollowSubjectFocus(*view, snap, q) : 0;
+
+    float sw = Smooth((el - 42) / 11);  // the survey weight: 1 on the overhead shot
+    float d = DirectedDistance(sw, actionFrame, q, fanWindow);
+    Vector3 direction = rootRotation * OrbitDirection(static_cast<float>(look.Yaw), el);
+    if (complete && !endingStaged) FrameFinishers(direction, d, snap);
+    Vector3 aim = ClearCompanionHeads(direction, d, sw, snap);
+    float b = ApplyBurstSnapCamera(aim, direction, d, sw);
+
+    // No stage music plays without the audio, so the floor halo rests.
     float beat = 0, chorus = 0, drop = 0;
     if (street) street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false);
 
-    // H. Gimbal, field of view, follow lag, placement.
     float roll = 0;
     ApplyLiveGimbalRig(aim, direction, d, roll, snap, sw, b, beat, chorus);
     float fov = ComputeCinematicFov(sw, actionFrame, b, chorus, beat, drop);
-    if (!snap) fov = camera.fieldOfView + (fov - camera.fieldOfView) * Ease(7.5f, dtc);
+    if (!snap) fov = camera.fieldOfView + (fov - camera.fieldOfView) * Ease(7.5f, ClampedDt(Time::unscaledDeltaTime()));
     camera.fieldOfView = fov;
     aim = ApplyCinematicFollowLag(aim, rootRotation * Vector3::forward, snap, sw);
     lastCamFocus = aim;

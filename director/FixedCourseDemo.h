@@ -376,6 +376,13 @@ public:
     bool HasRunZoom() const { return pinchReferenceDistance.has_value(); }
     float ZoomFaceWeight() const;
     float CameraAspect() const;
+    // Steps of UpdateCamera, in its order.
+    float ActionFrame(const RunnerView& view, float& side) const;
+    float FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight);
+    float DirectedDistance(float surveyWeight, float actionFrame, float fanWeight, bool fanWindow);
+    void FrameFinishers(Vector3& direction, float& distance, bool snap);
+    Vector3 ClearCompanionHeads(Vector3 direction, float distance, float surveyWeight, bool snap);
+    float ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& distance, float surveyWeight);
     bool FanServiceWindowOpen() const;
     void ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg, bool snap,
                             float surveyWeight, float burstSnapWeight, float beatPulse, float chorusWeight);
