@@ -60,17 +60,17 @@ void FixedCourseDemo::ToggleRunPause() {
     paused = !paused;
     dragging = false;
     orbiting = false;
-    manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds;
+    HoldCurrentView();
 }
 
 void FixedCourseDemo::SelectRunner(int slot) {
     if (!run || slot < 0 || slot >= run->Count() || !run->Item(slot).OnCourse()) return;
     tourMembersMode = false;
-    shotCloseWeight = shotTrackingWeight = shotCoastWeight = shotFormationWeight = 0;
-    companionClearance = clearanceVelocity = 0;
+    broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
+    companionClearance = clearanceVelocity = Vector3::zero;
     subject = slot;
     OnTutorialRunnerSwitch();
-    manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds;
+    HoldCurrentView();
 }
 
 void FixedCourseDemo::OnTutorialRunnerSwitch() {
@@ -90,9 +90,8 @@ void FixedCourseDemo::ResetRunControls() {
     ResetCameraZoom();
     manualHoldUntil = 0;
     tourMembersMode = burstKeyHeld = cameraMenuOpen = false;
-    shotCloseWeight = shotTrackingWeight = shotCoastWeight = 0;
-    shotFormationWeight = run && run->Count() == 3 ? 1.0f : 0.0f;
-    companionClearance = clearanceVelocity = 0;
+    ResetShotWeights(run ? run->Count() : 0);
+    companionClearance = clearanceVelocity = Vector3::zero;
     dragging = orbiting = false;
     lastRunTapRunner = -1;
     lastRunTapAt = -10;
@@ -211,8 +210,8 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             ResetCameraZoom();
             cameraMenuOpen = false;
             portrait = false;
-            shotCloseWeight = shotTrackingWeight = shotCoastWeight = shotFormationWeight = 0;
-            manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds;
+            broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
+            HoldCurrentView();
         };
         if (kit.DrawDockLabeledIconButton(at(0), autoCamera ? HudIcon::CameraManual : HudIcon::CameraAuto,
                                           autoCamera ? GameLocale::T("수동", "Manual", "手動", "手动")
@@ -241,10 +240,10 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
                                               portrait)) {
                 ResetCameraZoom();
                 portrait = !portrait;
-                shotCloseWeight = shotTrackingWeight = shotCoastWeight = shotFormationWeight = 0;
+                broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
                 portraitAt = run->Item(0).Distance();
                 if (portrait) look.Front();
-                manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds;
+                HoldCurrentView();
                 cameraMenuOpen = false;
             }
         } else {

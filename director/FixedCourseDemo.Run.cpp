@@ -94,12 +94,14 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     runFanServiceElapsed = -1;
 
     ResetRunControls();
-    broadcastClose = 0;
+    pinchReferenceDistance.reset();
+    ResetShotWeights(run->Count());
     ShowLineup(lineup);
     UpdateRunners();
     openingRemaining = OpeningDuration;
     SampleOpening(0);
-    cameraFocus = {0, 1, 0};
+    focus = {0, 1, 0};
+    ResetCinematicState();
     UpdateCamera(true);
     BeginRunTutorial();
 }
@@ -177,7 +179,7 @@ void FixedCourseDemo::AdvanceRun(double seconds) {
                                run->Item(subject).State() != RunnerState::Finished))
         subject = firstFinisher;
     portrait = false;
-    if (RunnerView* view = RunView(subject)) cameraFocus = view->Root()->position() + Vector3(0, 1, 0);
+    if (RunnerView* view = RunView(subject)) focus = view->Root()->position() + Vector3(0, 1, 0);
     look.Front();
 }
 

@@ -210,6 +210,7 @@ void FixedCourseDemo::BuildPostVolume() {
     runtimeVignette = &s.vignette;
     runtimeFilmGrain = &s.filmGrain;
     homeDof = &s.depthOfField;
+    InitCinematicRig();
     volume->profile = twilightProfile;
 }
 

@@ -13,6 +13,7 @@
 #include "director/GuiKit.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Color.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector3.h"
@@ -54,7 +55,8 @@ struct WhiteBalance;
 // every game-state object, decides which screen is live and advances it.
 // Its methods live in topic files: this one's start-up and frame loop in
 // FixedCourseDemo.cpp, the run flow in .Run, the run-end records in
-// .Records, the splash and story in .Splash and .StoryTutorial, and the home
+// .Records, the splash and story in .Splash and .StoryTutorial, the run camera
+// in .CameraDirector, .CameraRig, .Gimbal and .Cinematic, and the home
 // and roster screens under screens/.
 class FixedCourseDemo : public Behaviour {
 public:
@@ -104,7 +106,6 @@ public:
     Vignette* runtimeVignette = nullptr;
     FilmGrain* runtimeFilmGrain = nullptr;
     DepthOfField* homeDof = nullptr;
-    Vector3 cameraFocus{0, 1, 0};
 
     // Progress. Each state may be absent; the steps that need a missing one are skipped.
     std::optional<IdleEconomy> economy;
@@ -156,8 +157,6 @@ public:
     int lastFocusSubject = -1;
     int gimbalLastSubject = -1;
     float zoomDistanceScale = 1;
-    float pinchReferenceDistance = 0;
-    float broadcastClose = 0;
     bool tourMembersMode = false;
 
     // Run-end results, kept until the next run start.
@@ -311,6 +310,115 @@ public:
     void UpdateCamera(bool snap);
     void DirectRun(float dt);
 
+    // ---- Run camera: the broadcast director, the rig, the gimbal and the look ----
+    // (director in .CameraDirector, rig in .CameraRig, gimbal in .Gimbal, look in .Cinematic)
+    static constexpr float OperatorHoldSeconds = 2.8f;
+    static constexpr float MinRunZoomDistance = 0.85f;
+    static constexpr float MaxRunZoomDistance = 100;
+    // The four shot weights, always eased together.
+    float broadcastClose = 0;
+    float broadcastTracking = 0;
+    float broadcastCoast = 0;
+    float broadcastFormation = 0;
+    float manualHoldUntil = 0;
+    bool cameraMenuOpen = false;
+    // Set by the burst snap when it starts.
+    bool burstSnapFull = false;
+    int burstSnapPerformer = -1;
+    // Rig state.
+    Vector3 focus{0, 1, 0};
+    Vector3 lastTarget;
+    Vector3 companionClearance;
+    Vector3 clearanceVelocity;
+    Vector3 lastCamFocus;
+    Vector3 lastCamDir{0, 0, 1};
+    float lastCamDist = 0;
+    float directedRunDistance = 0;
+    std::optional<float> pinchReferenceDistance;
+    float pinchFieldOfView = 40;
+    Vector3 cinematicLagFocus;
+    Vector3 cinematicLagVel;
+    bool cinematicLagPrimed = false;
+    float cinematicLastSpeed = 0;
+    // Gimbal state.
+    float gimbalClock = 0;
+    float gimbalYawSmoothed = 0;
+    float gimbalPitchSmoothed = 0;
+    float gimbalRollSmoothed = 0;
+    float gimbalDistOffsetSmoothed = 0;
+    float gimbalFovOffsetSmoothed = 0;
+    float gimbalImpactImpulse = 0;
+    float gimbalImpactVel = 0;
+    float gimbalPrevAttackW = 0;
+    float gimbalPrevLane = 0;
+    // Look state.
+    Color baseFogColor{0.5f, 0.5f, 0.5f, 1};
+    float baseFogDensity = 0;
+    float cinematicSunVeil = 0;
+    float cinematicExposureOffset = 0;
+    std::optional<bool> gradedForJongno;
+
+    void UpdateRunDirection();
+    void HoldCurrentView();
+    bool InManualHold() const;
+    static int BroadcastSubject(const RunSession& run, int center, double distance);
+    void BroadcastAngle(double distance, float& yaw, float& elevation) const;
+    static float CruisingShotWeight(const GwangalliCourse& course, float at);
+    float PortraitCoastWeight() const;
+    // The weight of a parked bicycle keeping the camera off it; 1 while the
+    // world parks none.
+    float BicycleCameraClearance() const { return 1; }
+
+    float ComputeCinematicFov(float surveyWeight, float actionFrame, float burstSnapWeight, float chorusWeight,
+                              float beatPulse, float dropFlash) const;
+    Vector3 ApplyCinematicFollowLag(Vector3 targetFocus, Vector3 runnerForward, bool snap, float surveyWeight);
+    static Vector3 ManualFramingOffset(Vector3 aim, Vector3 direction, float distance, const Camera& camera,
+                                       Vector3 trackedEye, Vector3 companionEye);
+    static void PlaceObserver(Camera& camera, Vector3 aim, Vector3 direction, float distance);
+    static float FocalLengthForFov(float verticalFov);
+    bool HasRunZoom() const { return pinchReferenceDistance.has_value(); }
+    float ZoomFaceWeight() const;
+    float CameraAspect() const;
+    // Steps of UpdateCamera, in its order.
+    float ActionFrame(const RunnerView& view, float& side) const;
+    float FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight);
+    float DirectedDistance(float surveyWeight, float actionFrame, float fanWeight, bool fanWindow);
+    void FrameFinishers(Vector3& direction, float& distance, bool snap);
+    Vector3 ClearCompanionHeads(Vector3 direction, float distance, float surveyWeight, bool snap);
+    float ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& distance, float surveyWeight);
+    bool FanServiceWindowOpen() const;
+    void ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg, bool snap,
+                            float surveyWeight, float burstSnapWeight, float beatPulse, float chorusWeight);
+    void StepStrikeImpulse(float weight, bool kick, float dtc);
+    // What the gimbal leans toward this frame: degrees, metres and degrees.
+    struct GimbalPose {
+        float yaw = 0, pitch = 0, roll = 0, distance = 0, fov = 0;
+    };
+    struct GimbalInputs {
+        float clock, freedom, groove, vault, landing, strikeWeight;
+        bool kick;
+        float side, laneTerm, impulse;
+    };
+    static GimbalPose GimbalTargets(const GimbalInputs& in);
+
+    void InitCinematicRig();
+    void ResetCinematicState();
+    void ResetShotWeights(int runners);
+    void SyncStageLights(bool snap, float surveyWeight, float beatPulse, float chorusWeight, float dropFlash);
+    void SyncAtmosphereGrade(bool jongno);
+    void SyncCinematicVisuals(bool jongno, bool snap, float surveyWeight, float beatPulse, float chorusWeight,
+                              float dropFlash);
+    void SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float surveyWeight);
+    void SyncCinematicFog(bool jongno, float surveyWeight);
+    float ComputeBurstShutterEnvelope() const;
+    float ActiveBurstSnapDuration() const { return burstSnapSimple ? 0.68f : 1.46f; }
+    float ActiveBurstImpactAt() const { return burstSnapSimple ? 0.16f : 0.34f; }
+    bool IsBurstSnapActive() const { return burstSnapElapsed >= 0 && burstSnapElapsed < ActiveBurstSnapDuration(); }
+    bool IsRunFanServiceActive() const {
+        return runFanServiceRunner >= 0 && runFanServiceElapsed >= 0 && runFanServiceElapsed < 2.25f;
+    }
+    // ---- end of the run camera ----
+
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
     static float GuiScale();
     Rect GuiScreen() const;
@@ -331,16 +439,10 @@ public:
     };
     static constexpr float TouchTarget = 48;
     static constexpr float ControlGap = 8;
-    static constexpr float OperatorHoldSeconds = 2.8f;
     static constexpr float RunClockSeconds = 90;
 
     GuiKit kit;
-    bool cameraMenuOpen = false;
     int activeAudioSlider = -1;
-    float manualHoldUntil = 0;
-    float shotCloseWeight = 0, shotTrackingWeight = 0, shotCoastWeight = 0, shotFormationWeight = 0;
-    float companionClearance = 0, clearanceVelocity = 0;
-    int burstSnapPerformer = -1;
     int tutorialStep = 0;
     float tutorialStepElapsed = 0;
     bool tutorialRunnerSwitched = false;

@@ -30,6 +30,12 @@ public:
     static Vector4 FormationSpot(EndingFormation formation, int slot, int count);
 
     static EndingPose EndingFor(const GwangalliCourse* course);
+
+    // The current strike pose (counter strike, street kick or burst move):
+    // how far in it is, 0 to 1, whether it is a kick and to which side (+1 or -1).
+    float BasicAttackWeight = 0;
+    bool BasicAttackIsKick = false;
+    float BasicAttackSide = 1;
     static EndingFormation FormationFor(EndingPose pose);
 };
 

@@ -32,7 +32,7 @@ void FixedCourseDemo::ReturnHome() {
     dragging = false;
     portrait = false;
     zoomDistanceScale = 1;
-    pinchReferenceDistance = 0;
+    pinchReferenceDistance.reset();
     endingHideUi = false;
     street->ShowHomeScenery(GwangalliCourse::Scenic());
     PoseHomeParty();
@@ -64,7 +64,8 @@ void FixedCourseDemo::FrameHome() {
     Transform* cam = followCamera->transform();
     cam->SetPosition(eye);
     cam->SetRotation(Quaternion::LookRotation(target - eye));
-    cameraFocus = target;
+    focus = target;
+    SyncStageLights(false, 0, 0, 0, 0);
 }
 
 void FixedCourseDemo::ShowLineup(const SquadLineup& lineup) {

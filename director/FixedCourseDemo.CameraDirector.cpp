@@ -1,0 +1,170 @@
+#include <cmath>
+
+#include "director/CameraMath.h"
+#include "director/FixedCourseDemo.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "performers/RunnerView.h"
+
+namespace vestrel {
+using namespace camera_math;
+
+namespace {
+// The crown of the south bridge tower, in the director's space: the scenic
+// course's landmark shot keeps it behind the runner.
+constexpr Vector3 SouthTowerCrown{-106.37f, 18.35f, -1};
+}  // namespace
+
+// A three-runner squad starts on the wide formation shot.
+void FixedCourseDemo::ResetShotWeights(int runners) {
+    broadcastClose = broadcastTracking = broadcastCoast = 0;
+    broadcastFormation = runners == 3 ? 1 : 0;
+}
+
+void FixedCourseDemo::UpdateRunDirection() { DirectRun(Time::unscaledDeltaTime()); }
+
+void FixedCourseDemo::HoldCurrentView() { manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds; }
+
+bool FixedCourseDemo::InManualHold() const { return Time::unscaledTime() < manualHoldUntil; }
+
+float FixedCourseDemo::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }
+
+float FixedCourseDemo::PortraitCoastWeight() const { return Smooth((CameraAspect() - 1.15f) / -0.64f); }
+
+// Tour mode: a runner held by the infected takes the camera at once; in the
+// close-shot band the camera visits the squad's other members.
+int FixedCourseDemo::BroadcastSubject(const RunSession& run, int center, double distance) {
+    int count = run.Count();
+    for (int i = 0; i < count; ++i) {
+        int slot = ((center + i) % count + count) % count;
+        if (run.Item(slot).State() == RunnerState::Blocked) return slot;
+    }
+    int offset = 0;
+    if (distance >= 28 && distance < 50) offset = count == 3 && distance >= 39 ? 2 : 1;
+    return run.OnCourseFrom(center + offset);
+}
+
+void FixedCourseDemo::BroadcastAngle(double d, float& yaw, float& elevation) const {
+    if (!activeCourse) {
+        yaw = 32, elevation = 15;
+        return;
+    }
+    const GwangalliCourse& course = *activeCourse;
+    RunnerView* view = RunView(subject);
+    bool punch = view && view->Punch;
+    bool scenic = course.IsScenic();
+    double parkour = course.Rail(), second = course.SecondRail();
+    if (d < 28) {
+        yaw = 32, elevation = 15;
+    } else if (d < 50) {
+        yaw = -24, elevation = 12;
+    } else if (d < 65 && d < parkour - 6) {
+        float t = Smooth(static_cast<float>((d - 50) * 0.125));
+        float a = scenic || punch ? 70 : -70;
+        yaw = Lerp(-24, a, t), elevation = Lerp(12, 6.5f, t);
+    } else if (!scenic) {
+        bool vault = std::abs(d - parkour) < 8 || (second > 0 && std::abs(d - second) < 8);
+        if (vault) yaw = punch ? 58 : -53, elevation = 10;
+        else yaw = 32, elevation = 15;
+    } else if (d < 76) {
+        yaw = 76, elevation = 10;
+    } else if (d < 102) {
+        // The tower crown shot: on a tall screen the camera swings onto the
+        // line from the crown through the runner.
+        float c = C01(static_cast<float>((d - 76) / 26));
+        float k = Smooth(c);
+        yaw = Lerp(73, 51, k), elevation = Lerp(11, 7, k);
+        float w = C01(Smooth(C01(4 * c)) * PortraitCoastWeight());
+        if (view && view->Root() && w > 0) {
+            Transform* root = view->Root();
+            Vector3 crown = transform()->TransformPoint(SouthTowerCrown);
+            Vector3 v = root->InverseTransformDirection(root->position() - crown);
+            float fov = followCamera ? followCamera->fieldOfView : 40;
+            float half = std::atan(CameraAspect() * std::tan(fov * 0.5f * Mathf::Deg2Rad)) * Mathf::Rad2Deg;
+            float aimYaw = std::atan2(v.x, v.z) * Mathf::Rad2Deg + (0.45f - 0.18f * c) * half;
+            yaw += w * SignedAngle(yaw, aimYaw);
+            elevation += w * (6.8f - elevation);
+        }
+    } else if (d < 122) {
+        yaw = -18, elevation = 10;
+    } else if (d < 158) {
+        yaw = -54, elevation = 14;
+    } else {
+        yaw = 20, elevation = 13;
+    }
+}
+
+float FixedCourseDemo::CruisingShotWeight(const GwangalliCourse& course, float at) {
+    auto window = [at](float start, float end) {
+        if (end - start < 13) return 0.0f;
+        return Smooth((at - start) / 5) * Smooth((end - at) / 5);
+    };
+    float length = static_cast<float>(course.Length());
+    if (course.IsScenic()) return window(course.Gate() + 12, length - 18);
+    float second = course.SecondRail();
+    float v = second > 0 ? second - 9 : course.Gate() - 8;
+    float e1 = std::min({course.Rail() + 44, course.Gate() - 8, v});
+    return std::max(window(course.Rail() + 18, e1), window(course.Crossing() + 12, length - 18));
+}
+
+void FixedCourseDemo::DirectRun(float dt) {
+    if (!autoCamera || paused || dragging || cameraMenuOpen || !run || run->Complete()) return;
+    if (InManualHold()) return;
+    RunSession& session = *run;
+
+    if (IsRunFanServiceActive() && runFanServiceRunner < session.Count() &&
+        session.Item(runFanServiceRunner).OnCourse()) {
+        portrait = false;
+        subject = runFanServiceRunner;
+        float a = C01(1 - std::exp(-6.5f * dt));
+        broadcastClose += a * (1 - broadcastClose);
+        broadcastTracking += a * (0 - broadcastTracking);
+        broadcastCoast += a * (0 - broadcastCoast);
+        broadcastFormation += a * (0 - broadcastFormation);
+        look.Drag(a * SignedAngle(static_cast<float>(look.Yaw), 0), a * (10 - look.Elevation));
+        return;
+    }
+
+    double d = session.LeadDistance();
+    int previous = subject;
+    int chosen = tourMembersMode ? BroadcastSubject(session, DefaultRunSubject, d) : session.OnCourseFrom(subject);
+    // With nobody on the course there is no one new to follow.
+    if (chosen >= 0) subject = chosen;
+    if (subject < 0 || subject >= session.Count()) return;
+    bool switched = subject != previous;
+
+    float yaw = 32, elevation = 15;
+    BroadcastAngle(d, yaw, elevation);
+    const GwangalliCourse* course = activeCourse ? &*activeCourse : nullptr;
+    if (course && session.Count() >= 2 && d >= course->Length() - 16) {
+        int next = session.OnCourseFrom(subject + 1);
+        if (next >= 0 && next != subject)
+            yaw = session.Item(next).Lane() > session.Item(subject).Lane() ? -20.0f : 20.0f;
+    }
+    portrait = false;
+
+    float clearance = BicycleCameraClearance();
+    float subjectDistance = static_cast<float>(session.Item(subject).Distance());
+    float w = course ? CruisingShotWeight(*course, subjectDistance) * clearance : 0;
+    float c = C01(w);
+    yaw += c * SignedAngle(yaw, 24);
+    elevation += c * (10 - elevation);
+
+    float f = switched ? 1 : 1 - std::exp(-3 * dt);
+    float g = C01(f);
+    bool scenic = course && course->IsScenic();
+    float formation = d < 25 && session.Count() == 3 ? 1 : 0;
+    float close = d >= 28 && d < 50 ? clearance : 0;
+    float coast = scenic && d >= 76 && d < 102 ? 1 : scenic && d >= 102 && d < 122 ? 0.3f : 0;
+    broadcastClose += g * (close - broadcastClose);
+    broadcastTracking += g * (w - broadcastTracking);
+    broadcastCoast += g * (coast - broadcastCoast);
+    broadcastFormation += g * (formation - broadcastFormation);
+
+    look.Drag(f * SignedAngle(static_cast<float>(look.Yaw), yaw), f * (elevation - look.Elevation));
+    if (switched) UpdateCamera(true);
+}
+
+}  // namespace vestrel

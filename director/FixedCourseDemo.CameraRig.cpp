@@ -1,0 +1,345 @@
+#include <cmath>
+
+#include "director/CameraMath.h"
+#include "director/FixedCourseDemo.h"
+#include "engine/core/Mathf.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "performers/PerformerMotion.h"
+#include "performers/RunnerView.h"
+#include "world/CoastalStreet.h"
+
+namespace vestrel {
+using namespace camera_math;
+
+namespace {
+const Vector3 Up = Vector3::up;
+
+// Everything but the runners' own layer: the camera slides past idols and
+// is stopped by the world.
+int WorldLayers() { return ~(1 << RunnersLayer()); }
+}  // namespace
+
+float FixedCourseDemo::FocalLengthForFov(float verticalFov) {
+    return 12 / std::tan(std::clamp(verticalFov, 10.0f, 90.0f) * 0.5f * Mathf::Deg2Rad);
+}
+
+float FixedCourseDemo::ZoomFaceWeight() const { return Smooth((1 - zoomDistanceScale) / 0.55f); }
+
+bool FixedCourseDemo::FanServiceWindowOpen() const {
+    return IsRunFanServiceActive() && autoCamera && !dragging && !orbiting && runFanServiceRunner == subject;
+}
+
+float FixedCourseDemo::ComputeCinematicFov(float sw, float actionFrame, float b, float chorus, float beat,
+                                           float drop) const {
+    if (!run) return 40;
+    if (run->Complete() && endingStaged) return followCamera && CameraAspect() < 0.78f ? 48 : 40;
+    if (IsHome || run->Complete() || portrait) return 40;
+    if (HasRunZoom()) return pinchFieldOfView;
+    float wide = followCamera && CameraAspect() < 0.85f ? 40 : 48;
+    float f = 36 + chorus * (1.2f + 0.3f * beat) + 0.7f * drop;
+    f = Lerp(f, wide, C01(broadcastCoast));
+    f = Lerp(f, 43, C01(sw));
+    f = Lerp(f, 34, C01(std::max(broadcastTracking, 0.85f * actionFrame)));
+    f = Lerp(f, 28, C01(broadcastClose));
+    float env = ComputeBurstShutterEnvelope();
+    if (env > 0.001f) f *= 1 + 0.08f * env;
+    else if (run->FullBurstActive()) f += 2.2f;
+    if (b > 0.001f) f = Lerp(f, 37 * (1 + 0.06f * env), C01(0.65f * b));
+    f += gimbalFovOffsetSmoothed;
+    return std::clamp(f, 24.0f, 58.0f);
+}
+
+// The focus trails a speeding-up runner a little, as a hand-held operator would.
+Vector3 FixedCourseDemo::ApplyCinematicFollowLag(Vector3 target, Vector3 forward, bool snap, float sw) {
+    bool validSubject = run && subject >= 0 && subject < run->Count();
+    float speed = validSubject ? static_cast<float>(run->Item(subject).Speed()) : 0;
+    bool applies = !snap && !IsHome && run && !run->Complete() && !paused && autoCamera && !dragging && sw < 0.08f &&
+                   !portrait && !InManualHold() && cinematicLagPrimed;
+    if (!applies) {
+        cinematicLagFocus = target;
+        cinematicLagVel = Vector3::zero;
+        cinematicLagPrimed = true;
+        cinematicLastSpeed = speed;
+        return target;
+    }
+    float dtc = ClampedDt(Time::unscaledDeltaTime());
+    float accel = (speed - cinematicLastSpeed) / dtc;
+    cinematicLastSpeed = speed;
+    float lead = std::clamp(0.014f * std::clamp(accel, -8.0f, 12.0f), 0.0f, 0.11f);
+    cinematicLagFocus = SmoothDamp(cinematicLagFocus, target - forward * lead, cinematicLagVel, 0.095f, 16, dtc);
+    float leash = 0.14f - 0.09f * C01(std::max(broadcastTracking, broadcastClose));
+    Vector3 off = cinematicLagFocus - target;
+    if (off.sqrMagnitude() > leash * leash) cinematicLagFocus = target + off.normalized() * leash;
+    return cinematicLagFocus;
+}
+
+// Lifts and shifts the aim when another runner's head comes between the
+// camera and the followed face.
+Vector3 FixedCourseDemo::ManualFramingOffset(Vector3 aim, Vector3 direction, float distance, const Camera& camera,
+                                             Vector3 trackedEye, Vector3 companionEye) {
+    Vector3 v = aim + direction * distance - trackedEye;
+    float len = v.magnitude();
+    if (len < 0.1f) return Vector3::zero;
+    Vector3 f = v / len;
+    Vector3 r = Vector3::Cross(Up, f);
+    r = r.sqrMagnitude() <= 1e-10f ? Vector3::zero : r.normalized();
+    Vector3 c = companionEye - trackedEye;
+    float along = Vector3::Dot(c, f);
+    if (along < 0.25f || along > len - 0.15f) return Vector3::zero;
+    float lateral = Vector3::Dot(c, r);
+    float h = 0.39f + 0.11f * (1 - along / len);
+    float cover = C01((std::abs(lateral) - h) / (0.06f - h));
+    float u = Vector3::Dot(c, Vector3::Cross(f, r));
+    float w = Smooth((0.72f - u) / 0.27f) * Smooth((u + 0.28f) / 0.18f) * Smooth(cover);
+    float g = std::clamp(lateral / 0.13f, -1.0f, 1.0f);
+    float lift = 0.58f * (1 - 0.82f * std::abs(g));
+    float halfTan = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float shift = g * std::min(len * halfTan * camera.aspect() / 3, 0.72f);
+    return (Up * lift - r * shift) * w;
+}
+
+// Stands the camera `distance` from `aim` along `direction`, short of any
+// world geometry in between; a high overhead shot is lifted out of a roof
+// from above instead, since pulling it in would dive through the roof.
+void FixedCourseDemo::PlaceObserver(Camera& camera, Vector3 aim, Vector3 direction, float distance) {
+    int layers = WorldLayers();
+    Vector3 position;
+    if (direction.y > 0.74f && distance >= 18) {
+        position = aim + direction * distance;
+        RaycastHit hit;
+        if (Physics::CheckSphere(position, 0.28f, layers, QueryTriggerInteraction::Ignore) &&
+            Physics::Raycast(position + Up * 55, Vector3::down, hit, 55.5f, layers, QueryTriggerInteraction::Ignore))
+            position.y = std::max(position.y, hit.point.y + 0.32f);
+    } else {
+        RaycastHit hit;
+        if (Physics::SphereCast(aim, 0.26f, direction, hit, distance, layers, QueryTriggerInteraction::Ignore))
+            distance = std::max(hit.distance - 0.12f, 0.3f);
+        position = aim + direction * distance;
+    }
+    Transform* t = camera.transform();
+    t->SetPosition(position);
+    Vector3 look = aim - position;
+    if (look.sqrMagnitude() > 1e-10f) t->SetRotation(Quaternion::LookRotation(look, Up));
+}
+
+// The encounter strike framing: how far the camera leans toward the coming
+// strike (0..1) and to which side, on narrow screens only.
+float FixedCourseDemo::ActionFrame(const RunnerView& view, float& side) const {
+    side = 1;
+    const RunSession& session = *run;
+    float aspect = CameraAspect();
+    if (!activeCourse || !session.Encounter() || !autoCamera || portrait || dragging || cameraMenuOpen ||
+        InManualHold() || aspect >= 0.92f)
+        return 0;
+    const GwangalliCourse& course = *activeCourse;
+    const Runner& runner = session.Item(subject);
+    float pos = static_cast<float>(runner.Distance());
+    float second = course.SecondRail();
+    float station = second > 0 && (second + course.Rail()) / 2 < pos ? second : course.Rail();
+    float r = pos - station - PerformerMotion::StrikeOffset(view.Punch);
+    side = view.StrikePoint.x < 0 ? -1.0f : 1.0f;
+    if (&runner == &session.Threatened() && std::abs(pos - course.Crossing()) < std::abs(r)) {
+        r = pos - course.Crossing();
+        side = 1;
+    }
+    return Smooth((r + 8) / 5) * (1 - Smooth((r - 1) / 4)) * C01((0.92f - aspect) / 0.45f);
+}
+
+// Moves `focus` toward the followed runner's framing point; returns the
+// strike framing weight.
+float FixedCourseDemo::FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight) {
+    Transform* root = view.Root();
+    float h = portrait ? 1.58f : Lerp(1, 1.46f, C01(broadcastClose));
+    h = Lerp(h, 1.36f, C01(broadcastCoast));
+    h = Lerp(h, 1.39f, C01(broadcastTracking));
+    if (fanWeight > 0.001f) h = Lerp(h, 1.49f, C01(fanWeight));
+    // A high view looks 4.7 m to the runner's left and 2.4 m ahead.
+    float overhead = C01((static_cast<float>(look.Elevation) - 42) / 11);
+    Vector3 target = root->position() + Up * h + (root->rotation() * Vector3(-4.7f, 0, 2.4f)) * overhead;
+    float side = 1;
+    float actionFrame = ActionFrame(view, side);
+    target += (root->rotation() * Vector3(0.38f * side, 0, 0.43f)) * actionFrame;
+    target = Lerp(target, view.FramingFace(), ZoomFaceWeight());
+
+    if (snap) {
+        focus = target;
+    } else {
+        if (subject == lastFocusSubject) {
+            // Carry the focus with the runner first, so the easing below
+            // only settles framing changes instead of trailing the run.
+            focus.z += target.z - lastTarget.z;
+            if (!(activeCourse && activeCourse->IsScenic())) focus.x += target.x - lastTarget.x;
+        }
+        focus = Lerp(focus, target, C01(1 - std::exp(-12 * Time::unscaledDeltaTime())));
+    }
+    lastFocusSubject = subject;
+    lastTarget = target;
+    return actionFrame;
+}
+
+// The camera's distance from the orbit, the shot weights, the strike
+// framing, the screen shape and the pinch.
+float FixedCourseDemo::DirectedDistance(float sw, float actionFrame, float fanWeight, bool fanWindow) {
+    bool complete = run->Complete();
+    float aspect = CameraAspect();
+    float el = static_cast<float>(look.Elevation);
+    float d = Lerp(3.65f + 3.75f * C01((el - 15) / 62), 45, sw);
+    float portraitCoast = C01(PortraitCoastWeight());
+    if (!complete) {
+        d += 1.9f * broadcastFormation;
+        d = Lerp(d, 2.05f, C01(broadcastClose));
+        d = Lerp(d, Lerp(6.9f, 5.65f, portraitCoast), C01(broadcastCoast));
+    }
+    d = portrait ? 1.65f : d * (1 + 0.29f * actionFrame);
+    // Narrow screens pull back so the runner keeps some room around it.
+    d *= std::clamp(0.85f / aspect, 1.0f, 1.55f);
+    if (complete) return d;
+    if (!portrait) d = Lerp(d, Lerp(1.88f, 2.13f, portraitCoast), C01(broadcastTracking));
+    if (fanWindow) d = Lerp(d, aspect < 0.85f ? 2.15f : 1.78f, C01(fanWeight));
+    directedRunDistance = d;
+    return std::clamp(zoomDistanceScale * pinchReferenceDistance.value_or(d), MinRunZoomDistance, MaxRunZoomDistance);
+}
+
+// A finished run, before its ending is staged, frames the finishers as a
+// group, right of centre on a wide screen, easing from the last camera.
+void FixedCourseDemo::FrameFinishers(Vector3& direction, float& d, bool snap) {
+    const RunSession& session = *run;
+    RunnerView* view = RunView(subject);
+    Vector3 centre = view && view->Root() ? view->Root()->position() : focus;
+    Vector3 low = centre, high = centre;
+    for (int slot = 0; slot < session.Count(); ++slot) {
+        if (session.Item(slot).State() != RunnerState::Finished) continue;
+        RunnerView* other = RunView(slot);
+        if (!other || !other->Root()) continue;
+        low = Vector3::Min(low, other->Root()->position());
+        high = Vector3::Max(high, other->Root()->position());
+    }
+    Vector3 c = (low + high) * 0.5f;
+    float radius = ((high - low) * 0.5f).magnitude();
+    float aspect = CameraAspect();
+    float t = std::tan(followCamera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    bool landscape = aspect >= 1.2f;
+    float k = landscape ? 0.54f : 0.88f;
+    float fit = std::max(3.6f, (radius + 0.44f) / std::max(0.08f, k * aspect * t));
+    c += Up * (landscape ? 1.0f : 0.84f);
+    if (landscape) c -= NormalizedOr(Vector3::Cross(direction, Up), Vector3::zero) * (0.38f * aspect * t * fit);
+    if (snap || !lastCamValid) {
+        focus = c;
+        d = fit;
+        return;
+    }
+    float u = 1 - std::exp(-5.5f * ClampedDt(Time::unscaledDeltaTime()));
+    focus = Lerp(lastCamFocus, c, C01(u));
+    direction = Slerp(lastCamDir, NormalizedOr(direction, Vector3::forward), C01(u)).normalized();
+    d = Lerp(lastCamDist, fit, C01(u));
+}
+
+// The aim offset that keeps the followed face clear of the other runners'
+// heads, smoothed; returns the aim.
+Vector3 FixedCourseDemo::ClearCompanionHeads(Vector3 direction, float d, float sw, bool snap) {
+    const RunSession& session = *run;
+    bool complete = session.Complete();
+    RunnerView* view = RunView(subject);
+    Vector3 offset;
+    if (!complete && session.Count() >= 2 && sw == 0 && !portrait && (!autoCamera || session.Count() == 3) && view) {
+        Vector3 face = view->FramingFace();
+        for (int slot = 0; slot < session.Count(); ++slot) {
+            if (slot == subject || !session.Item(slot).OnCourse()) continue;
+            RunnerView* other = RunView(slot);
+            if (!other || !other->Root()) continue;
+            Vector3 o = ManualFramingOffset(focus, direction, d, *followCamera, face, other->FramingFace());
+            if (o.sqrMagnitude() > offset.sqrMagnitude()) offset = o;
+        }
+    }
+    if (snap || complete || sw > 0 || portrait) {
+        companionClearance = offset;
+        clearanceVelocity = Vector3::zero;
+    } else {
+        companionClearance =
+            SmoothDamp(companionClearance, offset, clearanceVelocity, 0.16f, 1.4f, Time::unscaledDeltaTime());
+    }
+    return focus + companionClearance;
+}
+
+// The burst snap swings the camera in low and close on the bursting
+// subject, shaking on the impact; returns the snap's weight.
+float FixedCourseDemo::ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& d, float sw) {
+    float e = burstSnapElapsed;
+    RunnerView* view = RunView(subject);
+    Transform* root = view ? view->Root() : nullptr;
+    bool engaged = e >= 0 && e < 1.46f && !burstSnapSimple && !run->Complete() && burstSnapRunner == subject &&
+                   subject >= 0 && subject < run->Count() && autoCamera && !portrait && !dragging &&
+                   !cameraMenuOpen && sw < 0.05f && !InManualHold() && root;
+    if (!engaged) return 0;
+    float k = Smooth(e);
+    float p = C01(e / 1.46f);
+    Vector3 s = root->position() + Up * Lerp(1.04f, 0.86f, 0.16f + 0.26f * k);
+    float snapEl = Lerp(11, 17.5f, 0.28f + 0.46f * k);
+    float snapYaw = Lerp(48, 18, p) * burstSnapSide;
+    Vector3 snapDir = root->rotation() * OrbitDirection(snapYaw, snapEl);
+    float b = Smooth(e / 0.18f) * (1 - Smooth((e - 1.02f) / 0.44f));
+    if (e >= 0.34f && e < 0.58f) {
+        float fall = 1 - (e - 0.34f) / 0.24f;
+        float a = fall * fall * (burstSnapFull ? 0.072f : 0.052f);
+        s.x += 0.45f * a * std::sin(95 * e);
+        s.y -= a * std::abs(std::cos(78 * e));
+    }
+    aim = Lerp(aim, s, C01(b));
+    direction = Slerp(NormalizedOr(direction, Vector3::forward), snapDir.normalized(), b);
+    if (!HasRunZoom()) d = Lerp(d, (CameraAspect() < 0.85f ? 3.65f : 2.9f) + (burstSnapFull ? 0.25f : 0), C01(b));
+    return b;
+}
+
+void FixedCourseDemo::UpdateCamera(bool snap) {
+    if (!followCamera || !run) return;
+    Camera& camera = *followCamera;
+    const RunSession& session = *run;
+    bool complete = session.Complete();
+    float el = static_cast<float>(look.Elevation);
+
+    if (!complete && (subject < 0 || subject >= session.Count() || !session.Item(subject).OnCourse())) {
+        // Nobody on the course leaves the camera on whom it followed.
+        int next = session.OnCourseFrom(std::max(0, subject));
+        if (next >= 0) subject = next;
+    }
+    RunnerView* view = RunView(subject);
+    Transform* root = view ? view->Root() : nullptr;
+    Quaternion rootRotation = root ? root->rotation() : Quaternion::identity;
+    bool fanWindow = FanServiceWindowOpen();
+    float e = runFanServiceElapsed;
+    float q = fanWindow ? Smooth(e / 0.28f) * (1 - Smooth((e - 1.89f) / 0.36f)) : 0;
+    float actionFrame = !complete && root ? FollowSubjectFocus(*view, snap, q) : 0;
+
+    float sw = Smooth((el - 42) / 11);  // the survey weight: 1 on the overhead shot
+    float d = DirectedDistance(sw, actionFrame, q, fanWindow);
+    Vector3 direction = rootRotation * OrbitDirection(static_cast<float>(look.Yaw), el);
+    if (complete && !endingStaged) FrameFinishers(direction, d, snap);
+    Vector3 aim = ClearCompanionHeads(direction, d, sw, snap);
+    float b = ApplyBurstSnapCamera(aim, direction, d, sw);
+
+    // No stage music plays without the audio, so the floor halo rests.
+    float beat = 0, chorus = 0, drop = 0;
+    if (street) street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false);
+
+    float roll = 0;
+    ApplyLiveGimbalRig(aim, direction, d, roll, snap, sw, b, beat, chorus);
+    float fov = ComputeCinematicFov(sw, actionFrame, b, chorus, beat, drop);
+    if (!snap) fov = camera.fieldOfView + (fov - camera.fieldOfView) * Ease(7.5f, ClampedDt(Time::unscaledDeltaTime()));
+    camera.fieldOfView = fov;
+    aim = ApplyCinematicFollowLag(aim, rootRotation * Vector3::forward, snap, sw);
+    lastCamFocus = aim;
+    lastCamDir = NormalizedOr(direction, Vector3::forward);
+    lastCamDist = d;
+    lastCamValid = true;
+    PlaceObserver(camera, aim, direction, d);
+    if (std::abs(roll) > 0.01f) {
+        Transform* t = camera.transform();
+        t->SetRotation(t->rotation() * Quaternion::AngleAxis(roll, Vector3::forward));
+    }
+    SyncStageLights(snap, sw, beat, chorus, drop);
+}
+
+}  // namespace vestrel
