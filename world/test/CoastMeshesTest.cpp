@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "rules/GwangalliCourse.h"
+#include "world/CoastWalk.h"
+#include "world/HarbourSets.h"
+#include "world/Lookout.h"
+#include "world/Promenade.h"
+#include "world/test/CoastTestKit.h"
+
+namespace vestrel {
+
+using CoastMeshesTest = CoastTest;
+
+// The whole coast build in its order, both harbour sets after it: every mesh
+// it makes has unit normals and no triangle without area. The bridge lights
+// are camera-facing strips and are checked as such.
+TEST_F(CoastMeshesTest, EveryBuiltMeshIsFreeOfNanNormalsAndSlivers) {
+    ASSERT_TRUE(MillakBend::EnsureAlignment());
+    CoastWalk walk(world, root);
+    walk.BuildWalk();
+    walk.BuildShore();
+    Promenade(world, root).BuildPromenade(0);
+    Lookout lookout(world, root);
+    lookout.BuildLookout();
+    lookout.BuildPaddleRack();
+    lookout.BuildSwimMarkers();
+    lookout.BuildBridgeLamps();
+    Transform* district = GameObject::Create("Gwangalli district", root)->transform();
+    auto courses = GwangalliCourse::LoadAll();
+    for (const auto& course : courses) {
+        if (course.Id() == "07-16") HarbourSets(world, district).BuildHarbourStage(course, true);
+        if (course.Id() == "07-17") HarbourSets(world, district).BuildHarbourStage(course, false);
+    }
+    auto meshes = MeshesUnder(root);
+    EXPECT_GT(meshes.size(), 150u);  // the walk of the check itself: all builders reached
+    for (auto& [name, mesh] : meshes)
+        ExpectSoundMesh(name, *mesh, name == "Gwangan architectural light fittings");
+}
+
+}  // namespace vestrel
