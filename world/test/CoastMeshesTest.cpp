@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rules/GwangalliCourse.h"
-#include "world/CoastWalk.h"
 #include "world/HarbourSets.h"
-#include "world/Lookout.h"
-#include "world/Promenade.h"
 #include "world/test/CoastTestKit.h"
 
 namespace vestrel {
@@ -16,15 +13,7 @@ using CoastMeshesTest = CoastTest;
 // are camera-facing strips and are checked as such.
 TEST_F(CoastMeshesTest, EveryBuiltMeshIsFreeOfNanNormalsAndSlivers) {
     ASSERT_TRUE(MillakBend::EnsureAlignment());
-    CoastWalk walk(world, root);
-    walk.BuildWalk();
-    walk.BuildShore();
-    Promenade(world, root).BuildPromenade(0);
-    Lookout lookout(world, root);
-    lookout.BuildLookout();
-    lookout.BuildPaddleRack();
-    lookout.BuildSwimMarkers();
-    lookout.BuildBridgeLamps();
+    BuildScenicCoast(world, root);
     Transform* district = GameObject::Create("Gwangalli district", root)->transform();
     auto courses = GwangalliCourse::LoadAll();
     for (const auto& course : courses) {

@@ -25,11 +25,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SphericalHarmonicsL2.h"
 #include "engine/render/Texture2D.h"
-#include "world/CoastWalk.h"
-#include "world/Lookout.h"
 #include "world/MillakBend.h"
-#include "world/Promenade.h"
 #include "world/WorldFactories.h"
+#include "world/test/CoastTestKit.h"
 
 namespace vestrel {
 
@@ -46,16 +44,7 @@ SphericalHarmonicsL2 Probe(const char* path) {
 
 // The scenic coast as the world builds it, under a dusk sky and sun.
 void BuildCoast(WorldFactories& world, Transform* root) {
-    CoastWalk walk(world, root);
-    walk.BuildWalk();
-    walk.BuildShore();
-    Promenade(world, root).BuildPromenade(0);
-    Lookout lookout(world, root);
-    lookout.BuildLookout();
-    lookout.BuildPaddleRack();
-    lookout.BuildSwimMarkers();
-    lookout.BuildBridgeLamps();
-
+    BuildScenicCoast(world, root);
     GameObject* sun = GameObject::Create("Sun");
     sun->transform()->SetLocalRotation(Quaternion::Euler(24, -70, 0));
     auto* light = sun->AddComponent<Light>();

@@ -16,7 +16,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "world/CoastWalk.h"
+#include "world/Lookout.h"
 #include "world/MillakBend.h"
+#include "world/Promenade.h"
 #include "world/WorldFactories.h"
 #include "world/test/WorldTestKit.h"
 
@@ -45,6 +48,20 @@ protected:
     Transform* root = nullptr;
     WorldFactories world;
 };
+
+// The scenic coast's builders in the world's order (the sky and the city
+// blocks between them belong to others).
+inline void BuildScenicCoast(WorldFactories& world, Transform* root) {
+    CoastWalk walk(world, root);
+    walk.BuildWalk();
+    walk.BuildShore();
+    Promenade(world, root).BuildPromenade(0);
+    Lookout lookout(world, root);
+    lookout.BuildLookout();
+    lookout.BuildPaddleRack();
+    lookout.BuildSwimMarkers();
+    lookout.BuildBridgeLamps();
+}
 
 inline void EachDescendant(Transform* t, const std::function<void(Transform*)>& visit) {
     for (int i = 0; i < t->childCount(); ++i) {
