@@ -160,9 +160,12 @@ void BuildRescueSteps(SetBatches& b, const GwangalliCourse& course) {
     }
     RescueBoard(b, R, 0.562f);
 
-    // The steps go down on the sea side of the finish, whichever way the course arrives.
+    // The steps go down from the walk's beach edge on the sea side of the
+    // finish, whichever way the course arrives and however far inland it
+    // ends: x0 is the finish's distance from that edge along the pose's x.
     const float sea = HarbourSets::SeawardSide(E);
-    const float x0 = 6 - CoastLines::ShoreEdgeOffset(E.position.z);
+    const float across = std::max(std::fabs((E.rotation * Vector3::right).x), 0.2f);
+    const float x0 = (E.position.x + 6 - CoastLines::ShoreEdgeOffset(E.position.z)) / across;
     auto X = [sea](float x) { return sea * x; };
     for (int i = 0; i < 6; ++i) {
         float fi = static_cast<float>(i);

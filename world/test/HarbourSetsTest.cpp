@@ -88,9 +88,10 @@ TEST_F(HarbourSetsTest, SingleRailNetLoftHasOneTray) {
     EXPECT_EQ(two - one, 15 * 8 * 4);
 }
 
-// The rescue course finishes heading +z, so its local +x is the town: the
-// steps must go down the other way, toward the sea, tread by tread.
-TEST_F(HarbourSetsTest, RescueStepsDescendTowardTheSea) {
+// The rescue course finishes heading +z, 40 m inland: its local +x is the
+// town. The steps must start at the walk's beach edge and go down toward
+// the sea, tread by tread, rather than into the street beside the finish.
+TEST_F(HarbourSetsTest, RescueStepsDescendFromTheBeachEdgeTowardTheSea) {
     auto courses = GwangalliCourse::LoadAll();
     const GwangalliCourse* rescue = Find(courses, "07-17");
     ASSERT_TRUE(rescue);
@@ -100,13 +101,25 @@ TEST_F(HarbourSetsTest, RescueStepsDescendTowardTheSea) {
     EXPECT_FALSE(set->Find("Knotted seine 0"));
     auto timber = MeshNamed(set, "Salt-weathered larch 0");
     ASSERT_TRUE(timber);
-    // The lowest timber (the stringers' feet) lies seaward of the first tread.
-    Vector3 lowest(0, 1e9f, 0);
-    for (const Vector3& v : timber->vertices())
-        if (v.y < lowest.y) lowest = v;
-    EXPECT_LT(lowest.y, -0.55f);
-    float x0 = 6 - CoastLines::ShoreEdgeOffset(E.position.z);
-    EXPECT_LT(lowest.x, E.position.x - x0);
+    const float edge = CoastLines::ShoreEdgeOffset(E.position.z) - 6;
+    // Timber within the steps' 2.2 m width at z = E.z + 3 is the flight.
+    float top = -1e9f, bottom = 1e9f, topX = 0, bottomX = 0;
+    for (const Vector3& v : timber->vertices()) {
+        if (std::fabs(v.z - (E.position.z + 3)) > 1.2f || std::fabs(v.x - edge) > 4) continue;
+        if (v.y > top) top = v.y, topX = v.x;
+        if (v.y < bottom) bottom = v.y, bottomX = v.x;
+    }
+    ASSERT_GT(top, bottom);
+    EXPECT_NEAR(topX, edge, 0.4f);
+    EXPECT_LT(bottomX, topX - 1.5f);
+    EXPECT_LT(bottom, -0.55f);
+}
+
+// A finish facing -z from the promenade line puts its +x out to sea: there
+// the steps stand at x0 = 6 - ShoreEdgeOffset in the pose's own frame.
+TEST(HarbourSetsSteps, FinishFacingTheSouthLooksOutToSea) {
+    EXPECT_EQ(HarbourSets::SeawardSide({{0, 0, 100}, Quaternion::Euler(0, 180, 0)}), 1);
+    EXPECT_EQ(HarbourSets::SeawardSide({{0, 0, 100}, Quaternion::Euler(0, 0, 0)}), -1);
 }
 
 }  // namespace vestrel
