@@ -25,6 +25,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SphericalHarmonicsL2.h"
 #include "engine/render/Texture2D.h"
+#include "rules/GwangalliCourse.h"
+#include "world/HarbourSets.h"
 #include "world/MillakBend.h"
 #include "world/WorldFactories.h"
 #include "world/test/CoastTestKit.h"
@@ -74,9 +76,9 @@ std::optional<Image> Shot(Vector3 eye, Vector3 euler) {
 
 }  // namespace
 
-// Two headless views of the built coast, kept beside the test binary to be
-// looked at: from the scenic course's start, and from the lookout pavilion
-// back over the bay. Both must draw without a shader error and show more
+// Headless views of the built coast, kept beside the test binary to be
+// looked at: from the scenic course's start, from the lookout pavilion back
+// over the bay, and over the net loft at the harbour finish. Each must draw without a shader error and show more
 // than the sky.
 TEST(CoastShot, CoastFromTheStartAndFromTheLookout) {
     Resources::SetRoots({VESTREL_GENERATED_ASSETS, VESTREL_SOURCE_DIR "/assets"});
@@ -97,12 +99,16 @@ TEST(CoastShot, CoastFromTheStartAndFromTheLookout) {
     world.surface = std::make_shared<Material>(Shader::Find("lit"));
     world.scenicFixtures = GameObject::Create("Scenic coast fixtures", root)->transform();
     BuildCoast(world, root);
+    Transform* district = GameObject::Create("Gwangalli district", root)->transform();
+    for (const auto& course : GwangalliCourse::LoadAll())
+        if (course.Id() == "07-16") HarbourSets(world, district).BuildHarbourStage(course, true);
 
     struct View {
         const char* file;
         Vector3 eye, euler;
     } views[] = {{"coast_start.png", {0.5f, 1.7f, -3}, {6, -8, 0}},
-                 {"coast_lookout.png", {-5.6f, 1.65f, 137.4f}, {4, 228, 0}}};
+                 {"coast_lookout.png", {-5.6f, 1.65f, 137.4f}, {4, 228, 0}},
+                 {"coast_net_loft.png", {88.5f, 1.6f, 236}, {8, 60, 0}}};
     for (const View& v : views) {
         auto image = Shot(v.eye, v.euler);
         ASSERT_TRUE(image) << v.file;
