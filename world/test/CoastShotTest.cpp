@@ -81,7 +81,7 @@ std::optional<Image> Shot(Vector3 eye, Vector3 euler) {
 // over the bay, and over the net loft at the harbour finish. Each must draw without a shader error and show more
 // than the sky.
 TEST(CoastShot, CoastFromTheStartAndFromTheLookout) {
-    Resources::SetRoots({VESTREL_GENERATED_ASSETS, VESTREL_SOURCE_DIR "/assets"});
+    Resources::SetRoots({VESTREL_BUILT_ASSETS, VESTREL_SOURCE_DIR "/assets"});
     HeadlessGlContext context{W, H};
     if (!context.ok()) GTEST_SKIP() << "No GLES 3 context (" << context.error() << ")";
     auto backend = GlesBackend::Create();
