@@ -80,7 +80,7 @@ std::optional<Image> Shot(Vector3 eye, Vector3 euler) {
 // looked at: from the scenic course's start, from the lookout pavilion back
 // over the bay, and over the net loft at the harbour finish. Each must draw without a shader error and show more
 // than the sky.
-TEST(CoastShot, CoastFromTheStartAndFromTheLookout) {
+TEST(CoastShot, CoastFromTheStartTheLookoutAndTheNetLoft) {
     Resources::SetRoots({VESTREL_BUILT_ASSETS, VESTREL_SOURCE_DIR "/assets"});
     HeadlessGlContext context{W, H};
     if (!context.ok()) GTEST_SKIP() << "No GLES 3 context (" << context.error() << ")";
