@@ -11,6 +11,7 @@
 #include "world/BatchObject.h"
 #include "world/BridgeMesh.h"
 #include "world/CoastalStreet.h"
+#include "world/CoastLines.h"
 #include "world/PromenadeMesh.h"
 
 namespace vestrel {
@@ -63,8 +64,11 @@ Transform* CoastalStreet::BuildRail() {
 }
 
 Transform* CoastalStreet::PaintStripe(std::string name, float distance, float width, Color color) {
-    Transform* stripe = Piece(scenicFixtures, PrimitiveType::Quad, std::move(name), {0, 0.0015f, distance},
-                              {11.8f, width, 1}, color);
+    // The stripe runs from the beach side to the sett channel, short of the
+    // carriageway, which would otherwise bury its far end.
+    const float channel = CoastLines::WalkKerbX(distance) - 0.19f;
+    Transform* stripe = Piece(scenicFixtures, PrimitiveType::Quad, std::move(name),
+                              {(channel - 5.9f) / 2, 0.0015f, distance}, {channel + 5.9f, width, 1}, color);
     stripe->SetLocalRotation(Quaternion::Euler(90, 0, 0));
     DisableCollider(stripe);
     stripe->gameObject()->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;

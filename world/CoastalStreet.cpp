@@ -14,6 +14,10 @@
 #include "rules/StageTrackCatalog.h"
 #include "city/ShopStreet.h"
 #include "world/BatchObject.h"
+#include "world/CoastWalk.h"
+#include "world/HarbourSets.h"
+#include "world/Lookout.h"
+#include "world/Promenade.h"
 #include "world/SuspensionBridge.h"
 
 namespace vestrel {
@@ -46,11 +50,18 @@ CoastalStreet::CoastalStreet(Transform* root, std::shared_ptr<Material> surface)
 // The order matters where one builder reads what another made: the shop
 // street copies the sky's textures into its windows, so the sky comes first.
 void CoastalStreet::BuildCoast() {
-    // Beach walk, foreshore, promenade and shop walk, lookout, paddle rack and
-    // swim markers: the coast builders' calls go here as they land.
+    CoastWalk walk(*this, root);
+    walk.BuildWalk();
+    walk.BuildShore();
+    Promenade(*this, root).BuildPromenade(LoadGwanganGeo().boulevardLampSpacing);
+    Lookout lookout(*this, root);
+    lookout.BuildLookout();
+    lookout.BuildPaddleRack();
+    lookout.BuildSwimMarkers();
     BuildDuskSky();
     BuildShops();
     SuspensionBridge(BridgeSite{root, surface, &tint}).BuildBridge();
+    lookout.BuildBridgeLamps();
 }
 
 void CoastalStreet::BuildDuskSky() {
@@ -184,8 +195,9 @@ Transform* CoastalStreet::BuildStartLine(Transform* parent, std::string name) {
 bool CoastalStreet::ShowHarbourStage(const GwangalliCourse& course) {
     bool net = course.Id() == "07-16";
     bool rescue = course.Id() == "07-17";
-    // The harbour sets' builder comes with the harbour issue: until then
-    // netLoft and rescueSteps stay empty and these courses simply show no set.
+    // Each set is built the first time its course is shown.
+    if (net && !netLoft) netLoft = HarbourSets(*this, district).BuildHarbourStage(course, true);
+    if (rescue && !rescueSteps) rescueSteps = HarbourSets(*this, district).BuildHarbourStage(course, false);
     Show(netLoft, net);
     Show(rescueSteps, rescue);
     return net || rescue;

@@ -14,6 +14,7 @@
 #include "engine/render/SphericalHarmonicsL2.h"
 #include "rules/CoursePose.h"
 #include "world/GwanganGeoData.h"
+#include "world/CoastWalk.h"
 #include "world/WorldFactories.h"
 
 namespace vestrel {
@@ -129,8 +130,7 @@ public:
 
     // ---- Static tables
     static constexpr Vector3 HeadTube{0, 0.81f, -0.38f};
-    static constexpr std::array<Vector4, 3> SwimMarkers{
-        {{-37, -0.92f, -7, 0.67f}, {-45, -0.92f, 50, 0.88f}, {-40, -0.92f, 112, 0.74f}}};
+    static constexpr std::array<Vector4, 3> SwimMarkers = CoastWalk::SwimMarkers;
     static constexpr std::array<std::string_view, 8> MeetingPlaces{
         "Seafront Rest Area", "Café Terrace",   "Market Arcade", "South Beach",
         "Pine Pavilion",      "Bridge Lookout", "Net Loft",      "Rescue Steps"};

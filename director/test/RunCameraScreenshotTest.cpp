@@ -53,6 +53,10 @@ TEST_P(CameraSeries, FollowsTheRunSmoothly) {
     if (!Graphics::backend()) GTEST_SKIP() << "no GLES 3 backend";
 
     FixedCourseDemo* director = test::CreateDirector();
+    // Mesa's software rasteriser stalls resolving multisampled targets after
+    // an earlier context of another size; the series is about the camera's
+    // motion, not its edges.
+    QualitySettings::Current().msaaSamples = 1;
     director->scenario = CaptureScenario::CourseDefault;
     director->squad = SquadLineup::Default(3);
     auto it = std::find_if(director->courses.begin(), director->courses.end(),

@@ -18,6 +18,7 @@
 #include "rules/GwangalliCourse.h"
 #include "rules/StageTrackCatalog.h"
 #include "world/CoastalStreet.h"
+#include "world/CoastLines.h"
 #include "world/test/CoastalStreetFixture.h"
 #include "world/test/WorldTestKit.h"
 
@@ -49,7 +50,11 @@ TEST_F(CoastalStreetTest, ConstructionBuildsTheNamedRootsAndTheScenicProps) {
     ExpectNear(w.scenicRail->localRotation() * Vector3::forward, {1, 0, 0}, 1e-5f);  // its z runs across
     EXPECT_EQ(w.scenicRail->childCount(), 4);
     EXPECT_EQ(w.scenicStartStripe->gameObject()->name(), "Start stripe");
-    ExpectNear(w.scenicStartStripe->localScale(), {11.8f, 0.22f, 1}, 1e-6f);
+    // From the beach side (x = -5.9) to the sett channel, 0.19 m inside the
+    // kerb, so the carriageway never covers its far end.
+    const float channel = CoastLines::WalkKerbX(0) - 0.19f;
+    ExpectNear(w.scenicStartStripe->localScale(), {channel + 5.9f, 0.22f, 1}, 1e-5f);
+    EXPECT_NEAR(w.scenicStartStripe->localPosition().x + w.scenicStartStripe->localScale().x / 2, channel, 1e-5f);
     ExpectNear(w.scenicStartStripe->localRotation() * Vector3::back, Vector3::up, 1e-5f);  // lies flat, face up
     EXPECT_EQ(w.scenicRestArea->gameObject()->name(), "Seafront rest area");
     ExpectNear(w.scenicRestArea->localPosition(), {0, 0, 174}, 1e-6f);

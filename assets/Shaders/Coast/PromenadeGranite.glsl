@@ -1,8 +1,8 @@
 // Flamed granite paving by the sea. The base map and normal map tile as
 // usual; a detail map (mid grey = no change) breaks up the repeat. The walk
-// carries an exposure page in the integer part of its first texture
-// coordinate: pages nearer the spray stay damp, so they darken and shine
-// more, by "_DampStrength".
+// carries an exposure page in the u of its second texture coordinate (the
+// first one's u runs across the walk and cannot hold it): pages nearer the
+// spray stay damp, so they darken and shine more, by "_DampStrength".
 #pragma vestrel queue 2000
 #pragma vestrel pass ShadowCaster
 #pragma vestrel tag RenderType Opaque
@@ -34,12 +34,14 @@ out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec4 v_Tangent;
 out vec2 v_RawUV;
+flat out float v_Page;
 void main() {
     vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
     v_WorldPos = wp.xyz;
     v_Normal = vestrel_NormalMatrix * ObjectNormal();
     v_Tangent = vec4(mat3(vestrel_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
     v_RawUV = a_UV0;
+    v_Page = a_UV1.x;
     gl_Position = vestrel_MatrixVP * wp;
 }
 #endif
@@ -49,11 +51,11 @@ in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec4 v_Tangent;
 in vec2 v_RawUV;
+flat in float v_Page;
 out vec4 fragColor;
 
 void main() {
-    // The page is constant over a face; fract keeps the tiling continuous.
-    float page = floor(v_RawUV.x + 1e-4);
+    float page = floor(v_Page + 0.5);
     vec2 uv = v_RawUV * _BaseMap_ST.xy + _BaseMap_ST.zw;
     vec2 detailUv = v_RawUV * _DetailAlbedoMap_ST.xy + _DetailAlbedoMap_ST.zw + vec2(page * 0.37, page * 0.61);
     vec3 albedo = texture(_BaseMap, uv).rgb * _BaseColor.rgb;
