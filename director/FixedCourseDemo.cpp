@@ -328,6 +328,8 @@ bool FixedCourseDemo::AnyOverlayOpen() const {
 
 void FixedCourseDemo::OnGUI() {
     Event* e = Event::current;
+    // The splash lies over everything: what is under it must not see the pointer.
+    if (HandleSplashPointer()) return;
     if (ep0StoryOpen) {
         Guarded("story", [&] { DrawEp0StoryOverlay(); });
         return;
@@ -347,6 +349,7 @@ void FixedCourseDemo::OnGUI() {
     } else if (IsHome || IsResultScreen()) {
         Guarded("menu", [&] { DrawMenu(); });
         Guarded("dock", [&] { DrawCheerFloatingControls(); });
+        Guarded("story pill", [&] { DrawHomeStoryReplayPill(); });
         Guarded("toast", [&] { DrawResetToastOverlay(); });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
     } else if (run) {
@@ -374,6 +377,7 @@ void FixedCourseDemo::OnApplicationFocus(bool hasFocus) {
         burstKeyHeld = false;
         GestureReset();
     }
+    PassAudioFocus();
 }
 
 // Only a live run that is not paused yet pauses: pausing twice would restart
