@@ -30,6 +30,7 @@ class SplashStory : public ::testing::Test {
 protected:
     void SetUp() override {
         test::StartEngine(false);
+        GuiLayer::SetScreenSize(Screen::width(), Screen::height());  // a GUI test before may have left its own
         Log::SetConsoleEnabled(false);
         UseAssetsWithoutVideo();
     }
