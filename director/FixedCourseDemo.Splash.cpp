@@ -55,7 +55,8 @@ void FixedCourseDemo::OnOpeningSplashFinished() {
 
 bool FixedCourseDemo::HandleSplashPointer() {
     Event* e = Event::current;
-    if (!splashActive || !e || !IsPointerEvent(*e)) return false;
+    // An open story draws alone, so the pointer is its own then.
+    if (!splashActive || ep0StoryOpen || !e || !IsPointerEvent(*e)) return false;
     if (e->type == EventType::MouseDown && e->button == 0 && splashElapsed >= SplashSkipFromSeconds &&
         splashElapsed < SplashHoldSeconds)
         splashElapsed = SplashHoldSeconds;
