@@ -44,6 +44,12 @@ Rect StoryFrame(float w, float h) {
 
 const char* StoryTitle = "EP.0 · GOLDEN WAVE";
 
+void TogglePause(bool& paused, VideoPlayer& player) {
+    paused = !paused;
+    if (paused) player.Pause();
+    else player.Play();
+}
+
 }  // namespace
 
 void FixedCourseDemo::EnsureStoryTutorialStyles() {
@@ -111,11 +117,8 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
     }
     if (shown) {
         Rect toggle(skip.x - 42, skip.y, 34, 34);
-        if (kit.DrawIconButton(toggle, ep0StoryPaused ? HudIcon::Play : HudIcon::Pause, ep0StoryPaused, false)) {
-            ep0StoryPaused = !ep0StoryPaused;
-            if (ep0StoryPaused) ep0VideoPlayer->Pause();
-            else ep0VideoPlayer->Play();
-        }
+        if (kit.DrawIconButton(toggle, ep0StoryPaused ? HudIcon::Play : HudIcon::Pause, ep0StoryPaused, false))
+            TogglePause(ep0StoryPaused, *ep0VideoPlayer);
     }
 
     float time = ep0StoryElapsed, length = Ep0FallbackDurationSeconds;
@@ -139,9 +142,7 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
         CloseEp0StoryCutscene(true);
     } else if (e->keyCode == KeyCode::Space && Ep0VideoShown()) {
         e->Use();
-        ep0StoryPaused = !ep0StoryPaused;
-        if (ep0StoryPaused) ep0VideoPlayer->Pause();
-        else ep0VideoPlayer->Play();
+        TogglePause(ep0StoryPaused, *ep0VideoPlayer);
     }
 }
 

@@ -19,8 +19,9 @@ namespace vestrel {
 bool FixedCourseDemo::HasSeenEp0Story() { return PlayerPrefs::GetInt(StorySeenKey, 0) != 0; }
 
 std::string FixedCourseDemo::FormatTrackClock(float seconds) {
-    // NaN fails every comparison, so it lands on 0 with the negatives.
-    long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(std::floor(seconds)) : 0;
+    // NaN fails every comparison, so it lands on 0 with the negatives; a
+    // finite time past any video's length is held where a long still holds it.
+    long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(std::floor(std::min(seconds, 1e9f))) : 0;
     char text[32];
     std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
     return text;

@@ -368,7 +368,7 @@ TEST(SplashStoryClock, TrackClockWritesWholeMinutesAndSeconds) {
         float seconds;
         const char* text;
     } cases[] = {{125.9f, "2:05"}, {-3, "0:00"},  {0, "0:00"},          {59.99f, "0:59"},
-                 {60, "1:00"},     {3600, "60:00"}, {INFINITY, "0:00"}, {-INFINITY, "0:00"}, {nan, "0:00"}};
+                 {60, "1:00"},     {3600, "60:00"}, {INFINITY, "0:00"}, {-INFINITY, "0:00"}, {nan, "0:00"}, {1e30f, "16666666:40"}};
     for (const Case& c : cases) EXPECT_EQ(FixedCourseDemo::FormatTrackClock(c.seconds), c.text) << c.seconds;
 }
 
