@@ -1,32 +1,112 @@
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
-#include "engine/gui/GUI.h"
+#include "engine/core/Resources.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
-#include "rules/GameLocale.h"
+#include "engine/video/VideoPlayer.h"
 
 namespace vestrel {
-namespace {
-// No video player exists yet, so the story always takes its failure path:
-// a text card that closes itself after this much story time.
-constexpr float StoryFailedCloseSeconds = 9;
-}  // namespace
+
+bool FixedCourseDemo::HasSeenEp0Story() { return PlayerPrefs::GetInt(StorySeenKey, 0) != 0; }
+
+std::string FixedCourseDemo::FormatTrackClock(float seconds) {
+    // NaN fails every comparison, so it lands on 0 with the negatives; a
+    // finite time past any video's length is held where a long still holds it.
+    long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(std::floor(std::min(seconds, 1e9f))) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+// The game's sound may only play when the player is looking at the game:
+// not while the story's own sound plays, and not behind another window.
+void FixedCourseDemo::PassAudioFocus() { audioFocusGiven = Application::isFocused() && !ep0StoryOpen; }
 
 void FixedCourseDemo::OpenEp0StoryCutscene() {
     if (Application::isBatchMode()) return;
     ep0StoryOpen = true;
     ep0StoryPaused = false;
+    ep0StoryFailed = false;
+    ep0StoryPreparing = false;
+    ep0StoryElapsed = 0;
+    if (!ep0PosterLoaded) {
+        ep0PosterTexture = Texture2D::Load("Story/Ep0Poster");
+        ep0PosterLoaded = true;
+    }
+    PassAudioFocus();
+    PrepareEp0VideoPlayer();
+}
+
+void FixedCourseDemo::PrepareEp0VideoPlayer() {
+    // The player takes a file URL as it stands, so the packaged folder is
+    // made absolute here rather than joined to the asset folder a second time.
+    std::error_code ec;
+    std::filesystem::path root = Resources::AssetRoot();
+    if (!root.empty()) root = std::filesystem::absolute(root, ec);
+    std::string path = (root / Ep0VideoRelativePath).string();
+    bool isUrl = path.find("://") != std::string::npos;
+    if (!isUrl && !std::filesystem::is_regular_file(path, ec)) {
+        ep0StoryPreparing = false;
+        ep0StoryFailed = true;
+        return;
+    }
+    if (!ep0VideoHost) {
+        ep0VideoHost = GameObject::Create("EP0 Story Video Player", transform());
+        ep0VideoPlayer = ep0VideoHost->AddComponent<VideoPlayer>();
+        ep0VideoPlayer->SetAudioOutputMode(VideoAudioOutputMode::Direct);
+        ep0PreparedHandler = ep0VideoPlayer->prepareCompleted.Add([this](VideoPlayer& p) { OnEp0VideoPrepared(p); });
+        ep0CompletedHandler = ep0VideoPlayer->loopPointReached.Add([this](VideoPlayer& p) { OnEp0VideoCompleted(p); });
+        ep0ErrorHandler = ep0VideoPlayer->errorReceived.Add(
+            [this](VideoPlayer& p, const std::string& message) { OnEp0VideoError(p, message); });
+    }
+    if (!ep0VideoTexture) {
+        ep0VideoTexture = std::make_shared<RenderTexture>(1280, 720, 0, RenderTextureFormat::ARGB32);
+        ep0VideoTexture->name = "EP0StoryRT";
+        ep0VideoTexture->SetWrapMode(TextureWrapMode::Clamp);
+        ep0VideoTexture->SetFilterMode(FilterMode::Bilinear);
+        ep0VideoTexture->Create();
+    }
+    ep0VideoPlayer->SetTargetTexture(ep0VideoTexture);
+    ep0VideoPlayer->SetUrl(isUrl ? path : "file://" + path);
+    ep0StoryPreparing = true;
+    ep0VideoPlayer->Prepare();
+}
+
+void FixedCourseDemo::OnEp0VideoPrepared(VideoPlayer& player) {
+    ep0StoryPreparing = false;
+    if (!ep0StoryOpen) return;
+    // The video would be muted with every channel of the game's sound
+    // switched off; without the sound component no setting can be off.
+    player.Play();
+}
+
+void FixedCourseDemo::OnEp0VideoCompleted(VideoPlayer&) {
+    if (ep0StoryOpen) CloseEp0StoryCutscene(true);
+}
+
+void FixedCourseDemo::OnEp0VideoError(VideoPlayer&, const std::string& message) {
+    Log::Warning("the story video cannot be played: " + message);
     ep0StoryPreparing = false;
     ep0StoryFailed = true;
-    ep0StoryElapsed = 0;
+}
+
+bool FixedCourseDemo::Ep0VideoShown() const {
+    return !ep0StoryFailed && ep0VideoPlayer && ep0VideoPlayer->isPrepared() && ep0VideoTexture;
 }
 
 void FixedCourseDemo::UpdateEp0StoryCutscene(float dt) {
     if (!ep0StoryOpen || ep0StoryPaused) return;
     ep0StoryElapsed += std::clamp(dt, 0.0f, 0.1f);
-    if (ep0StoryFailed && ep0StoryElapsed >= StoryFailedCloseSeconds) CloseEp0StoryCutscene(true);
+    if (ep0StoryFailed && ep0StoryElapsed >= Ep0FailedCloseSeconds) CloseEp0StoryCutscene(true);
 }
 
 void FixedCourseDemo::CloseEp0StoryCutscene(bool markSeen) {
@@ -34,34 +114,43 @@ void FixedCourseDemo::CloseEp0StoryCutscene(bool markSeen) {
     ep0StoryOpen = false;
     ep0StoryPaused = false;
     ep0StoryPreparing = false;
-    if (!markSeen) return;
-    PlayerPrefs::SetInt(StorySeenKey, 1);
+    if (ep0VideoPlayer) ep0VideoPlayer->Stop();
+    if (markSeen) {
+        PlayerPrefs::SetInt(StorySeenKey, 1);
+        PlayerPrefs::Save();
+    }
+    PassAudioFocus();
+}
+
+void FixedCourseDemo::ReleaseEp0StoryResources() {
+    // A story left open without its player would wait for it for ever, with
+    // the game's sound held off; the seen flag stays as it was.
+    CloseEp0StoryCutscene(false);
+    if (ep0VideoPlayer) {
+        ep0VideoPlayer->prepareCompleted.Remove(ep0PreparedHandler);
+        ep0VideoPlayer->loopPointReached.Remove(ep0CompletedHandler);
+        ep0VideoPlayer->errorReceived.Remove(ep0ErrorHandler);
+        ep0VideoPlayer->Stop();
+        ep0VideoPlayer->SetTargetTexture(nullptr);
+    }
+    if (ep0VideoTexture) {
+        ep0VideoTexture->Release();
+        ep0VideoTexture.reset();
+    }
+    if (ep0VideoHost) GameObject::Destroy(ep0VideoHost);
+    ep0VideoHost = nullptr;
+    ep0VideoPlayer = nullptr;
+}
+
+void FixedCourseDemo::ReplayStoryAndTutorial() {
+    PlayerPrefs::DeleteKey(StorySeenKey);
+    PlayerPrefs::DeleteKey(TutorialDoneKey);
     PlayerPrefs::Save();
+    tutorialStep = 0;
+    tutorialStepElapsed = 0;
+    tutorialDismissedThisRun = false;
+    OpenEp0StoryCutscene();
 }
-
-void FixedCourseDemo::DrawEp0StoryOverlay() {
-    float scale = GuiScale();
-    Matrix4x4 saved = GUI::matrix();
-    GUI::SetMatrix(Matrix4x4::Scale({scale, scale, 1}));
-    Rect screen = GuiScreen();
-    GUI::DrawTexture(screen, Texture2D::WhiteTexture().get(), ScaleMode::StretchToFill, true, 0,
-                     Color(0.03f, 0.04f, 0.08f, 1), 0, 0);
-    float w = std::min(screen.width - 36, 440.0f);
-    float left = (screen.width - w) / 2, top = screen.height / 2 - 68;
-    MenuLabel({left + 16, top + 14, w - 32, 34}, "EP.0 · GOLDEN WAVE", 20, true);
-    MenuLabel({left + 18, top + 52, w - 36, 70},
-              GameLocale::T("감염자가 나타난 부산. 광안리의 언더그라운드 아이돌이 도시를 데뷔 무대로 바꾼다.",
-                            "Busan, where the infected walk. Gwangalli's underground idols make the city their "
-                            "debut stage.",
-                            "感染者が現れた釜山。広安里の地下アイドルが街をデビューの舞台に変える。",
-                            "感染者出现的釜山。广安里的地下偶像把城市变成出道舞台。"),
-              14, false);
-    if (MenuButton({screen.width - 96, 24, 72, 36}, GameLocale::T("건너뛰기", "Skip", "スキップ", "跳过")))
-        CloseEp0StoryCutscene(true);
-    GUI::SetMatrix(saved);
-}
-
-void FixedCourseDemo::ReleaseEp0StoryResources() {}
 
 // The first-run tutorial comes later; batch runs never show it.
 void FixedCourseDemo::BeginRunTutorial() {}

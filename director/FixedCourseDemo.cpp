@@ -329,6 +329,8 @@ bool FixedCourseDemo::AnyOverlayOpen() const {
 
 void FixedCourseDemo::OnGUI() {
     Event* e = Event::current;
+    // The splash lies over everything: what is under it must not see the pointer.
+    if (HandleSplashPointer()) return;
     if (ep0StoryOpen) {
         Guarded("story", [&] { DrawEp0StoryOverlay(); });
         return;
@@ -348,6 +350,7 @@ void FixedCourseDemo::OnGUI() {
     } else if (IsHome || IsResultScreen()) {
         Guarded("menu", [&] { DrawMenu(); });
         Guarded("dock", [&] { DrawCheerFloatingControls(); });
+        Guarded("story pill", [&] { DrawHomeStoryReplayPill(); });
         Guarded("toast", [&] { DrawResetToastOverlay(); });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
     } else if (run) {
@@ -375,6 +378,7 @@ void FixedCourseDemo::OnApplicationFocus(bool hasFocus) {
         burstKeyHeld = false;
         GestureReset();
     }
+    PassAudioFocus();
 }
 
 // Only a live run that is not paused yet pauses: pausing twice would restart

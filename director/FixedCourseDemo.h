@@ -50,6 +50,10 @@ struct SplitToning;
 struct VolumeProfile;
 struct Vignette;
 struct WhiteBalance;
+class GameObject;
+class RenderTexture;
+class Texture2D;
+class VideoPlayer;
 
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
@@ -270,17 +274,66 @@ public:
     int RunnerStampCount(int performer) const;
     int UnlockedCardCount() const;
 
-    // Splash and story.
+    // ---- Splash and story (.Splash, .StoryTutorial, .StoryOverlay) ----
+    static constexpr float SplashHoldSeconds = 2.05f;
+    static constexpr float SplashFadeSeconds = 0.55f;
+    static constexpr float SplashSkipFromSeconds = 0.35f;
+    static inline const std::string Ep0VideoRelativePath = "Story/ep0-story-intro.mp4";
+    static constexpr float Ep0FallbackDurationSeconds = 105;
+    static constexpr float Ep0FailedCloseSeconds = 9;
+
+    std::shared_ptr<Texture2D> splashArt, splashArtPortrait;
+    GUIStyle splashKickerStyle, splashTitleStyle, splashSubStyle;
+    bool splashStylesReady = false;
+    GameObject* ep0VideoHost = nullptr;
+    VideoPlayer* ep0VideoPlayer = nullptr;
+    std::shared_ptr<RenderTexture> ep0VideoTexture;
+    std::shared_ptr<Texture2D> ep0PosterTexture;
+    bool ep0PosterLoaded = false;
+    int ep0PreparedHandler = 0, ep0CompletedHandler = 0, ep0ErrorHandler = 0;
+    GUIStyle storyBadgeStyle, storyTimeStyle, storyFallbackTitleStyle, storyFallbackBodyStyle;
+    GUIStyle tutorialStepBadgeStyle, tutorialTextStyle, tutorialCloseStyle;
+    bool storyStylesReady = false;
+    // The focus last handed to the game's sound: on only while the
+    // application has focus and the story is closed.
+    bool audioFocusGiven = true;
+    bool tutorialDismissedThisRun = false;
+
     void BeginOpeningSplash();
     void OnOpeningSplashFinished();
     void DrawOpeningSplashOverlay();
+    void EnsureSplashStyles();
+    // Takes every pointer event while the splash shows, so nothing under it
+    // is pressed; a press inside the skip window jumps to the fade.
+    bool HandleSplashPointer();
+    static bool HasSeenEp0Story();
+    bool IsEp0StoryOpen() const { return ep0StoryOpen; }
     void OpenEp0StoryCutscene();
+    void PrepareEp0VideoPlayer();
+    void OnEp0VideoPrepared(VideoPlayer& player);
+    void OnEp0VideoCompleted(VideoPlayer& player);
+    void OnEp0VideoError(VideoPlayer& player, const std::string& message);
     void UpdateEp0StoryCutscene(float dt);
     void CloseEp0StoryCutscene(bool markSeen);
-    void DrawEp0StoryOverlay();
     void ReleaseEp0StoryResources();
+    void ReplayStoryAndTutorial();
+    void DrawEp0StoryOverlay();
+    void DrawHomeStoryReplayPill();
+    void EnsureStoryTutorialStyles();
+    void PassAudioFocus();
+    // Whether the story's picture is up: the video prepared and not failed.
+    bool Ep0VideoShown() const;
+    static std::string FormatTrackClock(float seconds);
+    // The splash's curves of its clock: the fade-out, the fade-in and the progress.
+    static float SplashFadeOut(float elapsed);
+    static float SplashFadeIn(float elapsed);
+    static float SplashProgress(float elapsed);
+    // The part of the art (texture coordinates, v up) that fills a screen of
+    // that aspect; standIn: the landscape art shown on a portrait screen.
+    static Rect SplashArtCrop(float screenW, float screenH, float artW, float artH, float elapsed, bool standIn);
     void BeginRunTutorial();
     void AdvanceTutorial(float dt);
+    // ---- end of splash and story ----
 
     // Home, world map and settings screens.
     void ReturnHome();
