@@ -6,6 +6,7 @@
 #include "city/JongnoBatches.h"
 #include "city/JongnoGeoData.h"
 #include "city/JongnoPhoto.h"
+#include "city/JongnoPlan.h"
 #include "city/StreetSigns.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -28,14 +29,6 @@ enum Batch {
     TowerWindows, Jewellery, Cyan, Rose, Gold, Stream, Steel, StreetLamp, Tarp, Ginkgo, Fringe, Zelkova, Badge,
     SignalGreen, BatchCount
 };
-
-constexpr std::array<float, 4> Bridges{22, 84, 146, 210};
-
-bool NearBridge(float z) {
-    for (float b : Bridges)
-        if (std::fabs(z - b) < 4.2f) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -177,19 +170,13 @@ void CoastalStreet::BuildJongnoDistrict() {
         b[StreetLamp].Board(-6.85f, 0.96f, z, 0.14f, 0.14f, 0.14f, 0.02f);
         b[StreetLamp].Board(-7.82f, -0.94f, z + 3.5f, 0.1f, 0.1f, 2.2f, 0.01f);
     }
-    {
-        const float spacing = JongnoGeoData::Spacing(geo.cheonggyecheonTrees, 6.6f);
-        int k = 0;
-        for (float z = -16; z <= 238; z = -16 + spacing * static_cast<float>(++k)) {
-            if (NearBridge(z)) continue;
-            AddJongnoStreetTree(b[Cedar], k % 2 == 0 ? b[Ginkgo] : b[Zelkova], b[Stone], -19.4f, z, 1.18f, false);
-        }
-    }
+    for (const JongnoPlan::StreamTree& tree : JongnoPlan::StreamTrees(JongnoGeoData::Spacing(geo.cheonggyecheonTrees, 6.6f)))
+        AddJongnoStreetTree(b[Cedar], tree.zelkova ? b[Zelkova] : b[Ginkgo], b[Stone], -19.4f, tree.z, 1.18f, false);
     for (float zs : {52.0f, 114.0f, 178.0f})
         for (int j = 0; j < 6; ++j)
             b[Stone].Board(-9.6f - 1.15f * static_cast<float>(j), -1.16f, j % 2 == 1 ? zs + 0.28f : zs, 0.76f, 0.22f,
                            0.52f, 0.02f);
-    for (float zb : Bridges) {
+    for (float zb : JongnoPlan::Bridges) {
         b[Stone].Board(-12.6f, 0.12f, zb, 11.4f, 0.36f, 4.4f, 0.03f);
         b[Stone].Board(-12.6f, -0.42f, zb, 10.6f, 0.72f, 3.8f, 0.04f);
         for (float s : {-2.0f, 2.0f}) {
@@ -250,7 +237,7 @@ void CoastalStreet::BuildJongnoDistrict() {
                 westExclusion = zA + 8.5f;
             }
 
-            int k = 31 * r + 7 * c;
+            int k = JongnoPlan::TreeCounterStart(r, c);
             const bool westFringe = c == 2 && r > 1;
             const float westX = xA + 1.05f;
             for (float z = zA + 7.5f; z <= zB - 5.5f; z += westFringe ? fringeSpacing : blockSpacing, ++k) {
@@ -305,7 +292,8 @@ void CoastalStreet::BuildJongnoDistrict() {
 
     // ---- Signs, photographs, gates, far scenery, then the batches
     signs->BuildOverhead(b[Steel], false);
-    signs->Build(jongnoDistrict);
+    // The sheets span the district like the batches, so they are tiled too.
+    for (PromenadeMesh& sheet : signs->sheets) JongnoBatches::BuildWarpedTiles(sheet, jongnoDistrict, false);
     JongnoBatches::FinishWarpedTiles(photos, jongnoDistrict, "Jongno photographed street elevations",
                                      JongnoPhotoMaterial(), true);
     donhwamun = PhotoGate(false);

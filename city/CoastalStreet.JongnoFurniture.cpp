@@ -76,8 +76,8 @@ void CoastalStreet::AddPojangmachaStall(PromenadeMesh& tarp, PromenadeMesh& ceda
     for (float i : {-1.0f, 1.0f}) {
         Vector3 a(x - 0.98f, 2.3f, z + 1.84f * i), b(x + 0.98f, 2.3f, z + 1.84f * i);
         Vector3 c(x + 0.98f, 2.72f, z), d(x - 0.98f, 2.72f, z);
-        // Each slope is seen from above and outside: the north one winds the other way.
-        if (i > 0)
+        // Each slope faces up and out: the south one winds the other way round.
+        if (i < 0)
             tarp.Quad(b, a, d, c, {1, 0}, {0, 0}, {0, 1}, {1, 1});
         else
             tarp.Quad(a, b, c, d, {0, 0}, {1, 0}, {1, 1}, {0, 1});

@@ -3,6 +3,7 @@
 
 #include "city/JongnoGeoData.h"
 #include "city/JongnoPhoto.h"
+#include "city/JongnoPlan.h"
 #include "city/StreetSigns.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -204,19 +205,13 @@ void CoastalStreet::BuildJongnoTowerLot(Transform* parent, const JongnoGeoData& 
                                         const std::vector<std::string>* rightPool,
                                         const std::vector<std::string>* frontPool, int frontSide) {
     const float cx = (x0 + x1) / 2, cz = (z0 + z1) / 2, w = x1 - x0, d = z1 - z0;
-    auto entry = [seed](const auto& list) { return list[static_cast<size_t>(seed) % list.size()]; };
-    int n = 2 * (seed % 5) + 4;
-    if (!geo.towerFloors.empty()) n = std::clamp(entry(geo.towerFloors), 3, 15);
-    bool aged = false;
-    if (!geo.towerYears.empty()) {
-        int year = entry(geo.towerYears);
-        aged = year >= 1 && year <= 1984;
-    }
-    std::string kind = geo.jongnoShops.empty() ? std::string("retail") : entry(geo.jongnoShops);
+    const int n = JongnoPlan::TowerStoreys(geo, seed);
+    const bool aged = JongnoPlan::TowerAged(geo, seed);
+    std::string kind = geo.jongnoShops.empty() ? std::string("retail") : JongnoPlan::AtSeed(geo.jongnoShops, seed);
     bool jewellery = kind == "jewellery", warm = kind == "korean" || kind == "bar" || kind == "cafe";
 
     PromenadeMesh& body = aged ? agedBody : modernBody;
-    const float f = aged ? 2.95f : 3.22f, H = f * static_cast<float>(n - 1) + 3.8f;
+    const float f = JongnoPlan::StoreyHeight(aged), H = JongnoPlan::TowerHeight(n, aged);
     body.Board(cx, H / 2, cz, w, H, d, 0.04f);
     steel.Board(cx, H + 0.22f, cz, w + 0.24f, 0.42f, d + 0.24f, 0.03f);
     if (aged) {

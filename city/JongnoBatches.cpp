@@ -7,6 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/physics/MeshCollider.h"
+#include "rules/JongnoAlignment.h"
 #include "world/BatchObject.h"
 #include "world/PromenadeMesh.h"
 #include "world/ShopMesh.h"
@@ -70,13 +73,20 @@ GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section) {
 
 std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground) {
     std::vector<GameObject*> made;
-    for (auto& [tile, lists] : CutIntoTiles(mesh.vertices, mesh.normals, mesh.uv, mesh.indices)) {
-        PromenadeMesh part(mesh.material);
-        part.vertices = std::move(lists.points);
-        part.normals = std::move(lists.normals);
-        part.uv = std::move(lists.uv);
-        part.indices = std::move(lists.triangles);
-        if (GameObject* go = part.Build(parent, tile, false, true, ground)) made.push_back(go);
+    if (mesh.vertices.empty()) return made;
+    // Warped whole first, so a long patch is already cut small and spreads
+    // over the tiles it covers; shared edges get one midpoint, no cracks.
+    JongnoAlignment::Warp(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
+    const std::string base = mesh.material ? mesh.material->name : std::string();
+    const bool tangents = mesh.material && mesh.material->IsKeywordEnabled("_NORMALMAP");
+    for (auto& [tile, l] : CutIntoTiles(mesh.vertices, mesh.normals, mesh.uv, mesh.indices)) {
+        std::string name = base + " " + std::to_string(tile);
+        auto built = BatchObject::MakeMesh(name, l.points, l.normals, l.uv, l.triangles);
+        if (tangents) built->RecalculateTangents();
+        GameObject* go = BatchObject::Create(parent, name, built, mesh.material);
+        if (ground) go->AddComponent<MeshCollider>()->SetMesh(l.points, l.triangles);
+        built->UploadAndDropCpuCopy();
+        made.push_back(go);
     }
     mesh.vertices.clear();
     mesh.normals.clear();
@@ -88,14 +98,15 @@ std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent
 std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
                                            const std::shared_ptr<Material>& material, bool castShadows) {
     std::vector<GameObject*> made;
-    for (auto& [tile, lists] : CutIntoTiles(mesh.positions, mesh.normals, mesh.uvs, mesh.indices)) {
-        ShopMesh part;
-        part.positions = std::move(lists.points);
-        part.normals = std::move(lists.normals);
-        part.uvs = std::move(lists.uv);
-        part.indices = std::move(lists.triangles);
-        if (GameObject* go = part.Finish(parent, name + " " + std::to_string(tile), material, castShadows, true))
-            made.push_back(go);
+    if (mesh.indices.empty()) return made;
+    JongnoAlignment::Warp(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
+    for (auto& [tile, l] : CutIntoTiles(mesh.positions, mesh.normals, mesh.uvs, mesh.indices)) {
+        std::string tileName = name + " " + std::to_string(tile);
+        auto built = BatchObject::MakeMesh(tileName, l.points, l.normals, l.uv, l.triangles);
+        built->UploadAndDropCpuCopy();
+        GameObject* go = BatchObject::Create(parent, tileName, built, material);
+        go->GetComponent<MeshRenderer>()->shadowCastingMode = castShadows ? ShadowCastingMode::On : ShadowCastingMode::Off;
+        made.push_back(go);
     }
     mesh.positions.clear();
     mesh.normals.clear();

@@ -24,8 +24,9 @@ constexpr float TileSize = 112;
 // "<material> <section>" with the lists as they are: for gate-local and
 // far scenery that neither follows the survey nor bends toward Millak.
 GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section = 0);
-// The batch cut into plan tiles by triangle centre, each tile warped and
-// built as its own section (numbered by tile). Empties the batch.
+// The batch warped onto the survey, then cut into tiles by triangle centre,
+// each tile an object "<material> <tile>" (with a mesh collider when
+// `ground`). Empties the batch.
 std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground);
 // The same for a photo batch; tile objects are named `name` and the section.
 std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
