@@ -305,3 +305,38 @@ TEST(JongnoFigures, FurnitureMeshesAreSound) {
     EXPECT_GT(tarp.normals[4 + board].y, 0.5f);
     EXPECT_GT(tarp.normals[4 + board].z, 0) << "the north slope";
 }
+
+// Samples in any order make ridges that face the district; lights follow
+// the first sample of each pair; the skylines keep their plan shape south
+// of z = -12, where the Busan bend would have moved them.
+TEST_F(JongnoDistrictTest, RidgesFaceTheDistrictAndSkylinesStayInPlan) {
+    Graphics::SetBackend(nullptr);
+    CoastalStreet& w = Street();
+    w.jongnoDistrict = GameObject::Create("Jongno district", director->transform())->transform();
+    Geo geo;
+    for (float az : {40.0f, 26.0f, 10.0f, -20.0f}) geo.northSkyline.push_back({az, 5.2f, 0, 0});
+    geo.eastSkyline.push_back({60, 3, 0, 0});  // one sample: no arc
+    w.BuildJongnoMountainRidges(&geo);
+    Transform* ridge = Find(w.jongnoDistrict, "Bugaksan · Inwangsan · Bukhansan skyline");
+    ASSERT_TRUE(ridge);
+    const Mesh& m = *ridge->gameObject()->GetComponent<MeshFilter>()->sharedMesh;
+    for (size_t i = 0; i < m.vertices().size(); ++i) {
+        Vector3 toOrigin = Vector3(44, 0, 235) - m.vertices()[i];
+        toOrigin.y = 0;
+        EXPECT_GT(Vector3::Dot(m.normals()[i], toOrigin.normalized()), 0.9f) << i;
+    }
+    // Sorted: -20, 10, 26, 40. Pairs starting at -20 and 10 qualify by
+    // azimuth, and the one starting at 26 too, though 40 lies outside.
+    Transform* lights = Find(w.jongnoDistrict, "Bugaksan · Inwangsan · Bukhansan skyline · Hanyangdoseong lights");
+    ASSERT_TRUE(lights);
+    EXPECT_EQ(lights->gameObject()->GetComponent<MeshFilter>()->sharedMesh->vertexCount(), 3 * 4);
+    EXPECT_FALSE(Find(w.jongnoDistrict, "Naksan · eastern Seoul ridge"));
+
+    w.BuildSouthernSkyline();
+    Transform* south = Find(w.jongnoDistrict, "Southern skyline · Namsan");
+    ASSERT_TRUE(south);
+    Bounds b = south->gameObject()->GetComponent<MeshFilter>()->sharedMesh->bounds();
+    EXPECT_NEAR(b.min().z, -12 - 215 * std::cos(3.14159265f / 180), 1e-3) << "the quad edge nearest due south";
+    EXPECT_NEAR(b.min().y, -10, 1e-4);
+    EXPECT_NEAR(b.max().y, 54, 1e-4);
+}
