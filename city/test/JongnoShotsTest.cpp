@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
-#include "engine/core/FileUtil.h"
-#include "engine/core/Screen.h"
-#include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/HeadlessGlContext.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/RenderSystem.h"
 #include "rules/JongnoAlignment.h"
 #include "world/test/CoastalStreetFixture.h"
+#include "world/test/ShotImages.h"
 #include "world/test/WorldShots.h"
 
 using namespace vestrel;
@@ -22,38 +15,16 @@ namespace {
 
 constexpr int W = 270, H = 480;
 
-// Pixels whose colour differs noticeably between two renders of one size.
-int DifferentPixels(const Image& a, const Image& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
-        Color x = a.pixels[i].ToColor(), y = b.pixels[i].ToColor();
-        if (std::fabs(x.r - y.r) + std::fabs(x.g - y.g) + std::fabs(x.b - y.b) > 0.1f) ++n;
-    }
-    return n;
-}
-
-// VESTREL_TEST_KEEP=1 keeps the shots for a look, in the temp folder.
-void Keep(const Image& img, const std::string& name) {
-    if (!std::getenv("VESTREL_TEST_KEEP")) return;
-    auto dir = std::filesystem::temp_directory_path() / "vestrel-jongno-shots";
-    std::filesystem::create_directories(dir);
-    auto png = ImageCodec::EncodePng(img);
-    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    std::printf("kept %s\n", (dir / name).string().c_str());
-}
+void Keep(const Image& img, const std::string& name) { KeepShot(img, "vestrel-jongno-shots", name); }
 
 class JongnoShotsTest : public CoastalStreetTest {
 protected:
     void SetUp() override {
         CoastalStreetTest::SetUp();
         Resources::AddRoot(VESTREL_BUILT_ASSETS);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        context = std::make_unique<HeadlessGlContext>(W, H);
-        if (!context->ok()) GTEST_SKIP() << "No GLES 3 context (" << context->error() << ")";
-        auto backend = GlesBackend::Create();
-        if (!backend) GTEST_SKIP() << "No GLES 3 backend";
-        Graphics::SetBackend(std::move(backend));
-        Screen::SetSize(W, H);
+        std::string why;
+        context = StartShots(W, H, why);
+        if (!context) GTEST_SKIP() << why;
     }
     void TearDown() override {
         CoastalStreetTest::TearDown();
