@@ -101,7 +101,6 @@ void BM_WarpGroundAndWalls(benchmark::State& state) {
         points = static_cast<int>(mesh.vertices.size());
     }
     state.counters["points"] = points;
-    state.counters["map_calls"] = 5.0 * points;
     Graphics::SetBackend(nullptr);
 }
 BENCHMARK(BM_WarpGroundAndWalls)->Unit(benchmark::kMillisecond);

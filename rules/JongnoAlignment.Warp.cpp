@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "rules/JongnoAlignment.h"
@@ -101,16 +102,34 @@ void JongnoAlignment::Warp(std::vector<Vector3>& points, std::vector<Vector3>& n
     for (size_t t = 0; t + 2 < copy.size(); t += 3) splitter.Split(copy[t], copy[t + 1], copy[t + 2]);
     triangles.insert(triangles.end(), bad.begin(), bad.end());
 
+    // The map moves x and z by x and z alone, and a batch repeats its corners
+    // (every board corner serves several faces, every wall column its whole
+    // height): each plan point is mapped once, with its derivatives.
+    struct Mapped {
+        float x, z;     // the mapped plan point
+        float a, d, g, h;  // the horizontal Jacobian
+    };
+    std::unordered_map<std::uint64_t, Mapped> mapped;
+    mapped.reserve(points.size() / 2);
     for (size_t i = 0; i < points.size(); ++i) {
         Vector3 p = points[i];
-        Vector3 X = (Map(p + Vector3(0.1f, 0, 0)) - Map(p - Vector3(0.1f, 0, 0))) * 5.0f;
-        Vector3 Z = (Map(p + Vector3(0, 0, 0.1f)) - Map(p - Vector3(0, 0, 0.1f))) * 5.0f;
+        std::uint32_t bx, bz;
+        std::memcpy(&bx, &p.x, 4);
+        std::memcpy(&bz, &p.z, 4);
+        auto [it, fresh] = mapped.try_emplace((static_cast<std::uint64_t>(bx) << 32) | bz);
+        Mapped& m = it->second;
+        if (fresh) {
+            Vector3 flat(p.x, 0, p.z);
+            Vector3 X = (Map(flat + Vector3(0.1f, 0, 0)) - Map(flat - Vector3(0.1f, 0, 0))) * 5.0f;
+            Vector3 Z = (Map(flat + Vector3(0, 0, 0.1f)) - Map(flat - Vector3(0, 0, 0.1f))) * 5.0f;
+            Vector3 q = Map(flat);
+            m = {q.x, q.z, X.x, X.z, Z.x, Z.z};
+        }
         // Normals go with the cofactors of the horizontal derivatives, which
         // keeps them at right angles to the warped surface (y passes through).
-        float a = X.x, d = X.z, g = Z.x, h = Z.z;
         Vector3 n = normals[i];
-        normals[i] = Vector3(h * n.x - d * n.z, (a * h - d * g) * n.y, a * n.z - g * n.x).normalized();
-        points[i] = Map(p);
+        normals[i] = Vector3(m.h * n.x - m.d * n.z, (m.a * m.h - m.d * m.g) * n.y, m.a * n.z - m.g * n.x).normalized();
+        points[i] = Vector3(m.x, p.y, m.z);
     }
 }
 
