@@ -292,8 +292,7 @@ void CoastalStreet::BuildJongnoDistrict() {
 
     // ---- Signs, photographs, gates, far scenery, then the batches
     signs->BuildOverhead(b[Steel], false);
-    // The sheets span the district like the batches, so they are tiled too.
-    for (PromenadeMesh& sheet : signs->sheets) JongnoBatches::BuildWarpedTiles(sheet, jongnoDistrict, false);
+    signs->Build(jongnoDistrict);
     JongnoBatches::FinishWarpedTiles(photos, jongnoDistrict, "Jongno photographed street elevations",
                                      JongnoPhotoMaterial(), true);
     donhwamun = PhotoGate(false);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "city/JongnoBatches.h"
+
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -162,7 +164,13 @@ void CoastalStreet::StreetSigns::RoadPlates(PromenadeMesh& steel, float x, float
 }
 
 void CoastalStreet::StreetSigns::Build(Transform* parent) {
-    for (PromenadeMesh& sheet : sheets) sheet.Build(parent, 0, false, jongno, false);
+    // The Jongno sheets span the district like its batches, so they are cut
+    // into its tiles for culling.
+    for (PromenadeMesh& sheet : sheets)
+        if (jongno)
+            JongnoBatches::BuildWarpedTiles(sheet, parent, false);
+        else
+            sheet.Build(parent, 0, false, false, false);
 }
 
 std::unique_ptr<CoastalStreet::StreetSigns> CoastalStreet::CreateStreetSigns(std::string_view folder,

@@ -57,7 +57,8 @@ public:
     void BuildOverhead(PromenadeMesh& steel, bool placePlates);
     void RoadPlates(PromenadeMesh& steel, float x, float z, int nsRoad, int nsBlock, int ewRoad, int ewBlock,
                     float top);
-    // Both sheets as section 0 under parent, warped when the set is Jongno's.
+    // Both sheets under parent: as section 0, or for the Jongno set warped
+    // and cut into the district's tiles.
     void Build(Transform* parent);
 };
 
