@@ -4,7 +4,6 @@
 #include <string>
 
 #include "city/JongnoBatches.h"
-
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
