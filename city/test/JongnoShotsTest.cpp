@@ -17,21 +17,7 @@ constexpr int W = 270, H = 480;
 
 void Keep(const Image& img, const std::string& name) { KeepShot(img, "vestrel-jongno-shots", name); }
 
-class JongnoShotsTest : public CoastalStreetTest {
-protected:
-    void SetUp() override {
-        CoastalStreetTest::SetUp();
-        Resources::AddRoot(VESTREL_BUILT_ASSETS);
-        std::string why;
-        context = StartShots(W, H, why);
-        if (!context) GTEST_SKIP() << why;
-    }
-    void TearDown() override {
-        CoastalStreetTest::TearDown();
-        context.reset();
-    }
-    std::unique_ptr<HeadlessGlContext> context;
-};
+using JongnoShotsTest = OffscreenShotTest<W, H>;
 
 }  // namespace
 
@@ -43,12 +29,7 @@ TEST_F(JongnoShotsTest, StartStreamAndGateShowTheDistrict) {
     sun->gameObject()->SetActive(false);
     AddShotSun(director->transform());
     Camera* camera = AddShotCamera(director->transform());
-    auto render = [] {
-        RenderSystem::RenderFrame();
-        auto img = Graphics::backend()->ReadScreenPixels();
-        EXPECT_TRUE(img.has_value());
-        return img ? *img : Image{};
-    };
+    auto render = RenderShot;
     StageShot(w, Course("jn-02"), WorldShots[2], camera);
     auto look = [&](Vector3 eye, Vector3 target) {
         Vector3 e = JongnoAlignment::Map(eye), t = JongnoAlignment::Map(target);

@@ -12,6 +12,8 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/HeadlessGlContext.h"
 #include "engine/render/ImageCodec.h"
+#include "engine/render/RenderSystem.h"
+#include "world/test/CoastalStreetFixture.h"
 
 namespace vestrel {
 
@@ -53,5 +55,31 @@ inline std::unique_ptr<HeadlessGlContext> StartShots(int width, int height, std:
     Screen::SetSize(width, height);
     return context;
 }
+
+// One frame of the scene, read back.
+inline Image RenderShot() {
+    RenderSystem::RenderFrame();
+    auto img = Graphics::backend()->ReadScreenPixels();
+    EXPECT_TRUE(img.has_value());
+    return img ? *img : Image{};
+}
+
+// The world drawn through the GLES 3 renderer on an offscreen context of
+// W x H; skipped where there is none.
+template <int W, int H>
+class OffscreenShotTest : public CoastalStreetTest {
+protected:
+    void SetUp() override {
+        CoastalStreetTest::SetUp();
+        std::string why;
+        context = StartShots(W, H, why);
+        if (!context) GTEST_SKIP() << why;
+    }
+    void TearDown() override {
+        CoastalStreetTest::TearDown();
+        context.reset();
+    }
+    std::unique_ptr<HeadlessGlContext> context;
+};
 
 }  // namespace vestrel

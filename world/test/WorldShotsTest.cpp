@@ -1,16 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
-#include "engine/core/FileUtil.h"
-#include "engine/core/Screen.h"
-#include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
-#include "engine/render/HeadlessGlContext.h"
-#include "engine/render/ImageCodec.h"
 #include "engine/render/RenderSystem.h"
 #include "world/test/CoastalStreetFixture.h"
 #include "world/test/ShotImages.h"
@@ -30,22 +22,7 @@ float MeanBrightness(const Image& img) {
 
 void Keep(const Image& img, const std::string& name) { KeepShot(img, "vestrel-world-shots", name); }
 
-// The world drawn through the GLES 3 renderer on an offscreen context; skipped
-// where there is none.
-class WorldShotsTest : public CoastalStreetTest {
-protected:
-    void SetUp() override {
-        CoastalStreetTest::SetUp();
-        std::string why;
-        context = StartShots(W, H, why);
-        if (!context) GTEST_SKIP() << why;
-    }
-    void TearDown() override {
-        CoastalStreetTest::TearDown();
-        context.reset();
-    }
-    std::unique_ptr<HeadlessGlContext> context;
-};
+using WorldShotsTest = OffscreenShotTest<W, H>;
 
 // Each shot is drawn twice, the second time without what it is about (the
 // start stripe, the stage): the two must differ.
@@ -55,12 +32,7 @@ TEST_F(WorldShotsTest, TheThreeShotsRender) {
     sun->gameObject()->SetActive(false);
     AddShotSun(director->transform());
     Camera* camera = AddShotCamera(director->transform());
-    auto render = [] {
-        RenderSystem::RenderFrame();
-        auto img = Graphics::backend()->ReadScreenPixels();
-        EXPECT_TRUE(img.has_value());
-        return img ? *img : Image{};
-    };
+    auto render = RenderShot;
     float brightness[3] = {};
     for (int i = 0; i < 3; ++i) {
         const WorldShot& shot = WorldShots[i];
