@@ -20,6 +20,7 @@ namespace vestrel {
 namespace {
 
 using Photo = CoastalStreet::Photo;
+using JongnoSkySample = CoastalStreet::JongnoSkySample;
 
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float Deg = Pi / 180;

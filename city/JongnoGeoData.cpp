@@ -8,6 +8,9 @@
 namespace vestrel {
 namespace {
 
+using JongnoTreeRoad = CoastalStreet::JongnoTreeRoad;
+using JongnoSkySample = CoastalStreet::JongnoSkySample;
+
 void ReadRow(const Json& root, const char* key, JongnoTreeRoad& row) {
     auto it = root.find(key);
     if (it == root.end() || !it->is_object()) return;

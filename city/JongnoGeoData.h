@@ -9,7 +9,7 @@ namespace vestrel {
 
 // One skyline sample of "Jongno/JongnoGeo": azimuth in degrees (0 toward +z,
 // 90 toward +x) and elevation above the horizon; dist and height ride along.
-struct JongnoSkySample {
+struct CoastalStreet::JongnoSkySample {
     float az = 0;
     float elev = 0;
     int dist = 0;
@@ -17,7 +17,7 @@ struct JongnoSkySample {
 };
 
 // A row of street trees; only the spacing is read, and 3 m or less is absent.
-struct JongnoTreeRoad {
+struct CoastalStreet::JongnoTreeRoad {
     std::string road, primary, secondary;
     float spacing = 0, height = 0, crown = 0;
 };

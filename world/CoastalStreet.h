@@ -51,7 +51,9 @@ class CoastalStreet : public WorldFactories {
 public:
     class ShopStreet;  // the city block builder (city/)
     class StreetSigns;  // a district's sign planner and sheets (city/)
-    struct JongnoGeoData;  // "Jongno/JongnoGeo" (city/)
+    struct JongnoGeoData;  // "Jongno/JongnoGeo" (city/), with its rows and samples:
+    struct JongnoTreeRoad;
+    struct JongnoSkySample;
     enum class Photo : int;  // a cell of the Jongno photograph atlas (city/)
 
     CoastalStreet(Transform* root, std::shared_ptr<Material> surface);

@@ -168,7 +168,7 @@ TEST(JongnoFigures, StreamTreesSkipTheBridgesButKeepCounting) {
         }
     }
     EXPECT_TRUE(found);
-    JongnoTreeRoad row;
+    CoastalStreet::JongnoTreeRoad row;
     row.spacing = 3;
     EXPECT_FLOAT_EQ(Geo::Spacing(row, 6.6f), 6.6f) << "3 m counts as absent";
     row.spacing = 7.2f;
