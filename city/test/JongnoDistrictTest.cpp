@@ -340,3 +340,21 @@ TEST_F(JongnoDistrictTest, RidgesFaceTheDistrictAndSkylinesStayInPlan) {
     EXPECT_NEAR(b.min().y, -10, 1e-4);
     EXPECT_NEAR(b.max().y, 54, 1e-4);
 }
+
+// Without geographic data every value takes its default and the district
+// still builds in full, only without mountain ridges.
+TEST_F(JongnoDistrictTest, AnEmptyRecordStillBuildsTheDistrict) {
+    Graphics::SetBackend(nullptr);
+    CoastalStreet& w = Street();
+    w.jongnoGeo = std::make_shared<Geo>();
+    w.BuildJongnoDistrict();
+    ASSERT_TRUE(w.jongnoDistrict);
+    EXPECT_TRUE(Find(w.jongnoDistrict, "Southern skyline · Namsan"));
+    EXPECT_FALSE(Find(w.jongnoDistrict, "Bugaksan · Inwangsan · Bukhansan skyline"));
+    EXPECT_FALSE(Find(w.jongnoDistrict, "Naksan · eastern Seoul ridge"));
+    EXPECT_EQ(w.jongnoDistrict->gameObject()->GetComponents<MeshCollider>().size(), 30u);
+    Transform* granite = Find(w.gwanghwamun, "Gwanghwamun Haetae granite 0");
+    ASSERT_TRUE(granite);
+    EXPECT_NEAR(granite->gameObject()->GetComponent<MeshFilter>()->sharedMesh->bounds().max().x, 8.317242f + 0.94f,
+                1e-3);
+}
