@@ -16,27 +16,4 @@ void CoastalStreet::BuildShops() {
     inlandRelief->SetLocalPosition({8, -0.45f, 134});
 }
 
-// The night district's streets, shops and palace gates come with the city
-// builder; this builds the roots and the course props the world places.
-void CoastalStreet::BuildJongnoDistrict() {
-    if (jongnoDistrict) return;
-    jongnoDistrict = GameObject::Create("Jongno district", root)->transform();
-    donhwamun = GameObject::Create("Donhwamun gate", jongnoDistrict)->transform();
-    gwanghwamun = GameObject::Create("Gwanghwamun gate", jongnoDistrict)->transform();
-
-    jongnoStartLine = BuildStartLine(jongnoDistrict, "Jongno start");
-
-    jongnoFinishLine = BuildMeetingPoint(jongnoDistrict, "Jongno finish", jongnoDestinationPlaques);
-    // The meeting point's enamel is the surface with the Busan atlas; the
-    // Jongno plaques swap in their own.
-    auto plaqueMat = std::make_shared<Material>(*signEnamel, "Jongno destinations");
-    auto atlas = Texture2D::Load("Jongno/Destinations");
-    if (!atlas) Log::Warning("World texture \"Jongno/Destinations\" is missing");
-    plaqueMat->SetMainTexture(atlas);
-    for (MeshRenderer* plaque : jongnoDestinationPlaques) plaque->SetSharedMaterial(plaqueMat);
-
-    jongnoFirstHurdle = CopyHurdle(jongnoDistrict);
-    jongnoSecondHurdle = CopyHurdle(jongnoDistrict);
-}
-
 }  // namespace vestrel

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "rules/JongnoAlignment.h"
@@ -7,77 +9,75 @@ namespace vestrel {
 
 namespace {
 
-// Enough halvings for any street-sized edge; stops edges with non-finite
-// corners from splitting for ever.
-constexpr int MaxSplitPasses = 24;
+constexpr float MaxSpan = JongnoAlignment::MaxWarpEdge * JongnoAlignment::MaxWarpEdge;
 
-struct WarpLists {
-    std::vector<Vector3>& points;
-    std::vector<Vector3>& normals;
-    std::vector<Vector2>& uv;
-};
-
-float PlanLength(Vector3 a, Vector3 b) {
+// Squared plan length: a vertical edge of any height never needs cutting.
+float Span(Vector3 a, Vector3 b) {
     float dx = a.x - b.x, dz = a.z - b.z;
-    return std::sqrt(dx * dx + dz * dz);
+    return dx * dx + dz * dz;
 }
 
+// Both vertex indices in one true 64-bit key, so meshes of any size never
+// mistake one edge for another.
 std::uint64_t EdgeKey(int a, int b) {
     if (a > b) std::swap(a, b);
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(a)) << 32) | static_cast<std::uint32_t>(b);
 }
 
-int Midpoint(WarpLists& l, std::unordered_map<std::uint64_t, int>& made, int a, int b) {
-    auto [it, fresh] = made.try_emplace(EdgeKey(a, b), static_cast<int>(l.points.size()));
-    if (!fresh) return it->second;
-    l.points.push_back((l.points[a] + l.points[b]) * 0.5f);
-    l.normals.push_back((l.normals[a] + l.normals[b]) * 0.5f);
-    l.uv.push_back((l.uv[a] + l.uv[b]) * 0.5f);
-    return it->second;
-}
+class Splitter {
+public:
+    Splitter(std::vector<Vector3>& points, std::vector<Vector3>& normals, std::vector<Vector2>& uv,
+             std::vector<int>& out)
+        : points_(points), normals_(normals), uv_(uv), out_(out) {}
 
-// One pass: every edge longer than the limit is halved once, and each
-// triangle is cut along the midpoints of its halved edges, keeping its
-// winding. False when nothing was long.
-bool SplitPass(WarpLists& l, std::vector<int>& triangles) {
-    std::unordered_map<std::uint64_t, int> made;
-    std::vector<int> out;
-    out.reserve(triangles.size());
-    bool split = false;
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        int v[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
-        bool longEdge[3] = {false, false, false};  // edge i runs from v[i] to v[i + 1]
-        int longCount = 0;
-        for (int i = 0; i < 3; ++i) {
-            longEdge[i] = PlanLength(l.points[v[i]], l.points[v[(i + 1) % 3]]) > JongnoAlignment::MaxWarpEdge;
-            longCount += longEdge[i];
+    // Cuts the longest edge until every edge is short enough; the first half
+    // recurses, the second continues here. Both halves keep the winding.
+    void Split(int a, int b, int c) {
+        for (;;) {
+            float dAB = Span(points_[a], points_[b]);
+            float dBC = Span(points_[b], points_[c]);
+            float dCA = Span(points_[c], points_[a]);
+            // A corner at infinity or NaN would halve for ever: keep it whole.
+            bool finite = std::isfinite(dAB) && std::isfinite(dBC) && std::isfinite(dCA);
+            if (!finite || (dAB <= MaxSpan && dBC <= MaxSpan && dCA <= MaxSpan)) {
+                out_.insert(out_.end(), {a, b, c});
+                return;
+            }
+            if (dBC >= dAB && dBC >= dCA) {
+                int m = Mid(b, c);
+                Split(b, m, a);
+                b = c, c = a, a = m;  // (m, c, a)
+            } else if (dCA >= dAB) {
+                int m = Mid(c, a);
+                Split(c, m, b);
+                c = b, b = a, a = m;  // (m, a, b)
+            } else {
+                int m = Mid(a, b);
+                Split(a, m, c);
+                a = m;  // (m, b, c)
+            }
         }
-        if (longCount == 0) {
-            out.insert(out.end(), v, v + 3);
-            continue;
-        }
-        split = true;
-        // Turn the corners (keeping the winding) so the halved edges come first.
-        int r = 0;
-        if (longCount == 1) r = longEdge[0] ? 0 : (longEdge[1] ? 1 : 2);
-        if (longCount == 2) r = !longEdge[2] ? 0 : (!longEdge[0] ? 1 : 2);
-        int a = v[r], b = v[(r + 1) % 3], c = v[(r + 2) % 3];
-        int ab = Midpoint(l, made, a, b);
-        if (longCount == 1) {
-            out.insert(out.end(), {a, ab, c, ab, b, c});
-            continue;
-        }
-        int bc = Midpoint(l, made, b, c);
-        if (longCount == 2) {
-            out.insert(out.end(), {ab, b, bc, a, ab, bc, a, bc, c});
-            continue;
-        }
-        int ca = Midpoint(l, made, c, a);
-        out.insert(out.end(), {a, ab, ca, ab, b, bc, ca, bc, c, ab, bc, ca});
     }
-    triangles = std::move(out);
-    return split;
-}
+
+private:
+    int Mid(int a, int b) {
+        auto [it, fresh] = made_.try_emplace(EdgeKey(a, b), static_cast<int>(points_.size()));
+        if (!fresh) return it->second;
+        Vector3 p = (points_[a] + points_[b]) * 0.5f;
+        Vector3 n = (normals_[a] + normals_[b]).normalized();
+        Vector2 t = (uv_[a] + uv_[b]) * 0.5f;
+        points_.push_back(p);
+        normals_.push_back(n);
+        uv_.push_back(t);
+        return it->second;
+    }
+
+    std::vector<Vector3>& points_;
+    std::vector<Vector3>& normals_;
+    std::vector<Vector2>& uv_;
+    std::vector<int>& out_;
+    std::unordered_map<std::uint64_t, int> made_;
+};
 
 }  // namespace
 
@@ -89,28 +89,53 @@ void JongnoAlignment::Warp(std::vector<Vector3>& points, std::vector<Vector3>& n
     // Triangles with a bad corner are set aside first: a midpoint made later
     // could take the index they name.
     const int count = static_cast<int>(points.size());
-    std::vector<int> good, bad;
+    std::vector<int> copy, bad;
+    copy.reserve(triangles.size());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         bool inside = true;
         for (size_t i = t; i < t + 3; ++i) inside = inside && triangles[i] >= 0 && triangles[i] < count;
-        (inside ? good : bad).insert((inside ? good : bad).end(), triangles.begin() + t, triangles.begin() + t + 3);
+        (inside ? copy : bad).insert((inside ? copy : bad).end(), triangles.begin() + t, triangles.begin() + t + 3);
     }
-    triangles = std::move(good);
-    WarpLists lists{points, normals, uv};
-    for (int pass = 0; pass < MaxSplitPasses && SplitPass(lists, triangles); ++pass) {
-    }
+    triangles.clear();
+    triangles.reserve(copy.size() * 2);
+    Splitter splitter(points, normals, uv, triangles);
+    for (size_t t = 0; t + 2 < copy.size(); t += 3) splitter.Split(copy[t], copy[t + 1], copy[t + 2]);
     triangles.insert(triangles.end(), bad.begin(), bad.end());
+
+    // The map moves x and z by x and z alone, and a batch repeats its corners
+    // (every board corner serves several faces, every wall column its whole
+    // height): each plan point is mapped once, with its derivatives.
+    struct Mapped {
+        float x, z;     // the mapped plan point
+        float a, d, g, h;  // the horizontal Jacobian
+    };
+    std::unordered_map<std::uint64_t, Mapped> mapped;
+    mapped.reserve(points.size() / 2);
     for (size_t i = 0; i < points.size(); ++i) {
         Vector3 p = points[i];
-        Vector3 dx = (Map(p + Vector3(0.1f, 0, 0)) - Map(p - Vector3(0.1f, 0, 0))) / 0.2f;
-        Vector3 dz = (Map(p + Vector3(0, 0, 0.1f)) - Map(p - Vector3(0, 0, 0.1f))) / 0.2f;
-        // Normals go with the cofactors of the plan derivatives, which keeps
-        // them at right angles to the warped surface (y passes straight through).
-        float a = dx.x, b = dz.x, c = dx.z, d = dz.z;
+        std::uint32_t bx, bz;
+        std::memcpy(&bx, &p.x, 4);
+        std::memcpy(&bz, &p.z, 4);
+        auto [it, fresh] = mapped.try_emplace((static_cast<std::uint64_t>(bx) << 32) | bz);
+        Mapped& m = it->second;
+        if (fresh) {
+            Vector3 flat(p.x, 0, p.z);
+            Vector3 X = (Map(flat + Vector3(0.1f, 0, 0)) - Map(flat - Vector3(0.1f, 0, 0))) * 5.0f;
+            Vector3 Z = (Map(flat + Vector3(0, 0, 0.1f)) - Map(flat - Vector3(0, 0, 0.1f))) * 5.0f;
+            Vector3 q = Map(flat);
+            m = {q.x, q.z, X.x, X.z, Z.x, Z.z};
+        }
+        // Normals go with the cofactors of the horizontal derivatives, which
+        // keeps them at right angles to the warped surface (y passes through).
         Vector3 n = normals[i];
-        normals[i] = Vector3(d * n.x - c * n.z, (a * d - b * c) * n.y, -b * n.x + a * n.z).normalized();
-        points[i] = Map(p);
+        normals[i] = Vector3(m.h * n.x - m.d * n.z, (m.a * m.h - m.d * m.g) * n.y, m.a * n.z - m.g * n.x).normalized();
+        points[i] = Vector3(m.x, p.y, m.z);
     }
+}
+
+Quaternion JongnoAlignment::Heading(Vector3 p, Vector3 tangent) {
+    Vector3 t = tangent * 0.15f;
+    return Quaternion::LookRotation(Map(p + t) - Map(p - t), Vector3::up);
 }
 
 }  // namespace vestrel

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 
@@ -29,15 +30,18 @@ public:
     // survey the point is returned unchanged (reported once, see EnsureSurvey).
     static Vector3 Map(Vector3 p);
     // Bends a mesh under construction (parallel lists, three indices per
-    // triangle) from the grid plan onto the survey, in place. Triangles are
-    // first split at shared edge midpoints until no edge is longer than
-    // MaxWarpEdge in plan, so long straight edges follow the curve; then every
-    // vertex goes through Map and its normal is turned with the map's local
-    // derivatives. Triangles naming a vertex outside the lists are moved to
-    // the end of the list unchanged.
+    // triangle) from the grid plan onto the survey, in place. Each triangle's
+    // longest edge is cut at its midpoint (shared by both triangles of the
+    // edge) until no edge is longer than MaxWarpEdge in plan, so long straight
+    // edges follow the curve; then every vertex goes through Map and its
+    // normal is turned with the map's local derivatives. Triangles naming a
+    // vertex outside the lists are moved to the end of the list unchanged.
     static constexpr float MaxWarpEdge = 5;
     static void Warp(std::vector<Vector3>& points, std::vector<Vector3>& normals, std::vector<Vector2>& uv,
                      std::vector<int>& triangles);
+    // The rotation of an object at plan point p that looks along the mapped
+    // image of tangent, world up as up.
+    static Quaternion Heading(Vector3 p, Vector3 tangent);
     // Street half width at a plan point for a course heading whose forward has
     // the z component `forwardZ`.
     static float HalfWidth(Vector3 p, float forwardZ);

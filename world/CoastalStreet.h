@@ -3,12 +3,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/Rect.h"
 #include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"
 #include "engine/render/SphericalHarmonicsL2.h"
@@ -24,6 +26,8 @@ class GameObject;
 class GwangalliCourse;
 class Material;
 class MeshRenderer;
+class PromenadeMesh;
+class ShopMesh;
 class Runner;
 class RunnerView;
 class RunSession;
@@ -47,6 +51,11 @@ public:
 class CoastalStreet : public WorldFactories {
 public:
     class ShopStreet;  // the city block builder (city/)
+    class StreetSigns;  // a district's sign planner and sheets (city/)
+    struct JongnoGeoData;  // "Jongno/JongnoGeo" (city/), with its rows and samples:
+    struct JongnoTreeRoad;
+    struct JongnoSkySample;
+    enum class Photo : int;  // a cell of the Jongno photograph atlas (city/)
 
     CoastalStreet(Transform* root, std::shared_ptr<Material> surface);
     CoastalStreet(const CoastalStreet&) = delete;
@@ -96,6 +105,7 @@ public:
     Transform* donhwamun = nullptr;
     Transform* gwanghwamun = nullptr;
     std::shared_ptr<Material> jongnoPhotoMaterial;
+    std::shared_ptr<JongnoGeoData> jongnoGeo;
 
     // ---- The Busan atmosphere as it was before the first course switch
     bool savedAtmosphere = false;
@@ -205,6 +215,61 @@ public:
     // ---- City district builder (city/)
     void BuildShops();
     void BuildJongnoDistrict();
+
+    // ---- The Jongno district's parts (city/), in plan coordinates
+    JongnoGeoData& LoadJongnoGeo();
+    std::unique_ptr<StreetSigns> CreateStreetSigns(std::string_view folder, std::string_view prefix,
+                                                   std::span<const float> zs, bool mainRoadsOnly, bool jongno,
+                                                   Color wayGlow, Color shopGlow);
+    std::unique_ptr<StreetSigns> CreateJongnoSigns();
+    std::shared_ptr<Material> JongnoCutout(std::string name, std::string_view texture, float cutoff);
+    std::shared_ptr<Material> JongnoPhotoMaterial();
+    // The horizontal slice bottom..top (0 to 1) of an atlas cell.
+    static Rect PhotoUv(Photo photo, float bottom, float top);
+    // An upright photograph from a to b, facing the side where a is on the left.
+    static void PhotoBay(ShopMesh& mesh, Photo tile, Vector3 a, Vector3 b, float height);
+    static void ShopBand(ShopMesh& mesh, float x0, float x1, float z0, float z1, float y, float height, int seed,
+                         bool hanok, bool upper);
+    static void TiledRoof(ShopMesh& mesh, Vector3 centre, float width, float depth, float rise, bool brackets);
+    static void BuildHanokLot(Transform* parent, ShopMesh& photos, PromenadeMesh& giwa, PromenadeMesh& cedar,
+                              PromenadeMesh& stone, PromenadeMesh& hanjiGlow, PromenadeMesh& lantern,
+                              StreetSigns& signs, float x0, float x1, float z0, float z1, int seed);
+    static void BuildJongnoTowerLot(Transform* parent, const JongnoGeoData& geo, ShopMesh& photos,
+                                    PromenadeMesh& modernBody, PromenadeMesh& agedBody, PromenadeMesh& steel,
+                                    PromenadeMesh& glass, PromenadeMesh& giwa, PromenadeMesh& hanjiGlow,
+                                    PromenadeMesh& jewelleryGlow, PromenadeMesh& beaconRed, PromenadeMesh* neonBlade,
+                                    float x0, float x1, float z0, float z1, int seed, StreetSigns& signs,
+                                    const std::vector<std::string>* leftPool,
+                                    const std::vector<std::string>* rightPool,
+                                    const std::vector<std::string>* frontPool, int frontSide);
+    // The plan box centre +- size/2 as a warped collision mesh on parent.
+    static void BuildJongnoWalls(Transform* parent, Vector3 centre, Vector3 size);
+    static void AddJongnoStreetTree(PromenadeMesh& trunk, PromenadeMesh& foliage, PromenadeMesh& planter, float x,
+                                    float z, float scale, bool fringe);
+    static void AddJongnoLamp(PromenadeMesh& steel, PromenadeMesh& bulb, float x, float z);
+    static void AddJongnoTrafficSignal(PromenadeMesh& steel, PromenadeMesh& redLed, PromenadeMesh& greenLed, float x,
+                                       float z, bool faceEast);
+    static void AddJongnoSignalPlates(StreetSigns& signs, PromenadeMesh& steel, float x, float z, bool faceEast,
+                                      int crossingCol, int crossingRow, int nsRoad, int nsBlock, int ewRoad,
+                                      int ewBlock);
+    static void AddPojangmachaStall(PromenadeMesh& tarp, PromenadeMesh& cedar, PromenadeMesh& glow,
+                                    PromenadeMesh& steel, float x, float z);
+    static void AddSeoulSubwayEntrance(ShopMesh& photos, PromenadeMesh& steel, PromenadeMesh& glass,
+                                       PromenadeMesh& badge, PromenadeMesh& signGlow, float x, float z);
+    static void AddJongnoBusShelter(PromenadeMesh& steel, PromenadeMesh& glass, PromenadeMesh& cyanBoard, float x,
+                                    float z);
+    static void AddOverheadLanternGarland(PromenadeMesh& steel, PromenadeMesh& redLantern,
+                                          PromenadeMesh& goldLantern, float x0, float x1, float z, float y);
+    // Lanterns on a garland over x0..x1: 4 to 8.
+    static int GarlandLanterns(float x0, float x1);
+    // The statues' distance from the gate's axis.
+    static float HaetaeHalfSpan(const JongnoGeoData& geo);
+    void AddGwanghwamunHaetae(Transform* gateParent, const JongnoGeoData& geo);
+    Transform* PhotoGate(bool stoneGate);
+    void BuildSouthernSkyline();
+    void BuildJongnoMountainRidges(const JongnoGeoData* geo);
+    // A ridge point's height over the district for a sample's elevation in degrees.
+    static float RidgeHeight(float elevation, float radius, float yScale, float yBias);
 
     // Encounter actors and the bicycle come with the performers: until then
     // the world has none to place.

@@ -138,3 +138,63 @@ TEST(JongnoWarp, BadIndicesAndShortListsDoNoHarm) {
     EXPECT_EQ(kept, 1) << "kept as given, not split";
     UseSurvey(true);
 }
+
+// Only plan length counts, and a shared edge gets one midpoint: the cuts of
+// a few plain shapes, counted with the survey off.
+TEST(JongnoWarp, CutsFollowPlanLengthAndShareMidpoints) {
+    UseSurvey(false);
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        std::vector<int> triangles;
+        size_t points_after, triangles_after;
+    };
+    const float h = 5 * std::sqrt(3.0f) / 2;
+    const Case cases[] = {
+        // Edges of exactly 5 m are short enough.
+        {"equilateral 5 m", {{0, 0, 0}, {2.5f, 0, h}, {5, 0, 0}}, {0, 1, 2}, 3, 1},
+        // 1 m along, 30 m tall: no edge spans more than 1 m in plan.
+        {"tall narrow wall", {{0, 0, 0}, {0, 30, 0}, {1, 30, 0}, {1, 0, 0}}, {0, 1, 2, 0, 2, 3}, 4, 2},
+        // 10 m along, 3 m tall: bottom, top and diagonal are each cut once
+        // at their plan midpoint; the diagonal's midpoint serves both halves.
+        {"long low wall", {{0, 0, 0}, {0, 3, 0}, {10, 3, 0}, {10, 0, 0}}, {0, 1, 2, 0, 2, 3}, 7, 6},
+        // A 4 m square: only the shared diagonal is long, one midpoint.
+        {"square on its diagonal", {{0, 0, 0}, {0, 0, 4}, {4, 0, 4}, {4, 0, 0}}, {0, 1, 2, 0, 2, 3}, 5, 4},
+    };
+    for (const Case& c : cases) {
+        Lists l;
+        l.points = c.points;
+        l.normals.assign(c.points.size(), Vector3::up);
+        l.uv.assign(c.points.size(), Vector2());
+        l.triangles = c.triangles;
+        JongnoAlignment::Warp(l.points, l.normals, l.uv, l.triangles);
+        EXPECT_EQ(l.points.size(), c.points_after) << c.name;
+        EXPECT_EQ(l.triangles.size(), 3 * c.triangles_after) << c.name;
+        for (size_t i = c.points.size(); i < l.points.size(); ++i)
+            EXPECT_LE(l.points[i].y, 3) << c.name << ": midpoints lie on the edges";
+    }
+    UseSurvey(true);
+}
+
+// A normal straight up stays up where the map keeps orientation; a sideways
+// one turns with the street, and Heading looks along the mapped tangent.
+TEST(JongnoWarp, NormalsAndHeadingFollowTheMap) {
+    UseSurvey(true);
+    ASSERT_TRUE(JongnoAlignment::EnsureSurvey());
+    for (Vector3 p : {Vector3(0, 0, 0), Vector3(40, 0, 110), Vector3(-12, 0, 200), Vector3(128, 0, 30)}) {
+        Lists l;
+        l.points = {p, p + Vector3(1, 0, 0), p + Vector3(0, 0, 1)};
+        l.normals = {Vector3::up, Vector3::right, Vector3::right};
+        l.uv.assign(3, Vector2());
+        l.triangles = {0, 2, 1};
+        JongnoAlignment::Warp(l.points, l.normals, l.uv, l.triangles);
+        EXPECT_NEAR(l.normals[0].y, 1, 1e-6);
+        // The turned normal stays at right angles to the mapped street axis z.
+        Vector3 q = p + Vector3(1, 0, 0);
+        Vector3 along = JongnoAlignment::Map(q + Vector3(0, 0, 0.1f)) - JongnoAlignment::Map(q - Vector3(0, 0, 0.1f));
+        EXPECT_NEAR(Vector3::Dot(l.normals[1], along.normalized()), 0, 2e-3);
+        Vector3 forward = JongnoAlignment::Heading(p, Vector3::forward) * Vector3::forward;
+        Vector3 image = JongnoAlignment::Map(p + Vector3(0, 0, 0.15f)) - JongnoAlignment::Map(p - Vector3(0, 0, 0.15f));
+        EXPECT_GT(Vector3::Dot(forward, image.normalized()), 0.9999f);
+    }
+}

@@ -1,0 +1,158 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/QualitySettings.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/NullBackend.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "rules/GwangalliCourse.h"
+#include "rules/JongnoAlignment.h"
+#include "world/CoastalStreet.h"
+#include "world/MillakBend.h"
+#include "world/PromenadeMesh.h"
+#include "world/test/WorldShots.h"
+
+using namespace vestrel;
+
+// The Jongno district: its one-off build (and the warp's share of it), its
+// size, and the draw calls of a run along a Jongno course.
+namespace {
+
+void UseEngine() {
+    Resources::SetRoots({VESTREL_BENCH_ASSETS});
+    Log::SetConsoleLevel(LogLevel::Error);
+    MillakBend::EnsureAlignment();
+    JongnoAlignment::EnsureSurvey();
+    Graphics::SetBackend(std::make_unique<NullBackend>());
+    Screen::SetSize(1170, 2532);
+    RenderSettings::Reset();
+}
+
+std::shared_ptr<Material> Surface() {
+    auto surface = std::make_shared<Material>(Shader::Find("lit"));
+    surface->name = "Coast surface";
+    return surface;
+}
+
+struct Census {
+    int objects = 0, meshes = 0, vertices = 0, largest = 0;
+    void Walk(Transform* t) {
+        ++objects;
+        if (auto* filter = t->gameObject()->GetComponent<MeshFilter>(); filter && filter->sharedMesh) {
+            ++meshes;
+            vertices += filter->sharedMesh->vertexCount();
+            largest = std::max(largest, filter->sharedMesh->vertexCount());
+        }
+        for (int i = 0; i < t->childCount(); ++i) Walk(t->GetChild(i));
+    }
+};
+
+void BM_BuildJongnoDistrict(benchmark::State& state) {
+    UseEngine();
+    auto surface = Surface();
+    Census census;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* root = GameObject::Create("director");
+        auto world = std::make_unique<CoastalStreet>(root->transform(), surface);
+        state.ResumeTiming();
+        world->BuildJongnoDistrict();
+        state.PauseTiming();
+        census = Census{};
+        census.Walk(world->jongnoDistrict);
+        world.reset();
+        Scene::Clear();
+        RenderSettings::Reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = census.objects;
+    state.counters["meshes"] = census.meshes;
+    state.counters["vertices"] = census.vertices;
+    state.counters["largest_mesh"] = census.largest;
+    Graphics::SetBackend(nullptr);
+}
+BENCHMARK(BM_BuildJongnoDistrict)->Unit(benchmark::kMillisecond);
+
+// The warp alone on the district's largest flat piece, the 159 m x 300 m
+// asphalt, and on the 280 m stream walls: the bulk of its cost at build time.
+void BM_WarpGroundAndWalls(benchmark::State& state) {
+    UseEngine();
+    int points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PromenadeMesh mesh(nullptr);
+        WorldFactories::LevelPatch(mesh, -7, 152, -34, 266, -0.012f, 4);
+        mesh.Board(-7.3f, -0.55f, 110, 1, 1.35f, 280, 0.02f);
+        mesh.Board(-18.2f, -0.55f, 110, 1.4f, 1.45f, 280, 0.02f);
+        state.ResumeTiming();
+        JongnoAlignment::Warp(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
+        points = static_cast<int>(mesh.vertices.size());
+    }
+    state.counters["points"] = points;
+    Graphics::SetBackend(nullptr);
+}
+BENCHMARK(BM_WarpGroundAndWalls)->Unit(benchmark::kMillisecond);
+
+// Draw calls, shadow draws included, with the shot camera every 20 m along
+// a Jongno course; the figures are the worst and the mean.
+void BM_DrawsAlongCourse(benchmark::State& state) {
+    UseEngine();
+    QualitySettings::Reset();
+    std::vector<GwangalliCourse> all = GwangalliCourse::LoadAll();
+    const GwangalliCourse* course = nullptr;
+    int index = 0;
+    for (const GwangalliCourse& c : all)
+        if (c.IsJongno() && index++ == state.range(0)) course = &c;
+    if (!course) {
+        state.SkipWithError("no such Jongno course");
+        return;
+    }
+    GameObject* root = GameObject::Create("director");
+    CoastalStreet world(root->transform(), Surface());
+    AddShotSun(root->transform());
+    Camera* camera = AddShotCamera(root->transform());
+    StageShot(world, *course, WorldShots[2], camera);
+    int worst = 0, stations = 0;
+    double sum = 0, worstAt = 0;
+    for (auto _ : state) {
+        worst = 0, stations = 0, sum = 0;
+        for (double d = 0; d <= course->Length(); d += 20) {
+            CoursePose pose = course->At(d, 0);
+            Vector3 forward = pose.rotation * Vector3::forward;
+            Vector3 eye = pose.position - forward * 7 + Vector3(0, 2.6f, 0);
+            Vector3 target = course->At(std::min(d + 14, course->Length()), 0).position;
+            camera->transform()->SetPositionAndRotation(eye, Quaternion::LookRotation(target - eye));
+            RenderSystem::RenderFrame();
+            const FrameStats& stats = Graphics::backend()->lastFrameStats();
+            int all = stats.drawCalls + stats.shadowCasterDraws;
+            if (all > worst) worst = all, worstAt = d;
+            sum += all;
+            ++stations;
+        }
+    }
+    state.counters["stations"] = stations;
+    state.counters["worst_draws"] = worst;
+    state.counters["worst_at_m"] = worstAt;
+    state.counters["mean_draws"] = sum / std::max(stations, 1);
+    state.SetLabel(course->Id());
+    Scene::Clear();
+    RenderSettings::Reset();
+    Graphics::SetBackend(nullptr);
+}
+BENCHMARK(BM_DrawsAlongCourse)->DenseRange(0, 2)->ArgName("course")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
