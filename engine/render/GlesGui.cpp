@@ -3,20 +3,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlesState.h"
-#include "engine/render/RenderTexture.h"
-#include "engine/render/Texture2D.h"
 
 namespace vestrel {
 
 using namespace gles;
 
 namespace {
-// Per vertex: screen position, uv, colour, position relative to the rect
-// centre and the rect's half size (local pixels), corner radii, border
-// widths, clip rect, position in the clip's frame, mode.
+// The vertex layout of GuiVertexBuffer (GuiDrawList.h).
 constexpr int AttributeSizes[] = {2, 2, 4, 4, 4, 4, 4, 2, 1};
-constexpr int FloatsPerVertex = 2 + 2 + 4 + 4 + 4 + 4 + 4 + 2 + 1;
-enum Mode : int { White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3, TexturedLinear = 4, TexturedLinearOpaque = 5 };
+constexpr int FloatsPerVertex = GuiVertexBuffer::FloatsPerVertex;
 
 using Gui = GlesBackend::State::Gui;
 
@@ -96,80 +91,6 @@ GLuint AtlasTexture(Gui& g, GuiDrawList& list, int page) {
     return g.atlasPages[std::size_t(page)];
 }
 
-// Textures that decode to linear light when sampled are encoded back.
-Mode TextureMode(const GuiDrawCommand& c) {
-    if (!c.texture) return White;
-    bool linear = dynamic_cast<const RenderTexture*>(c.texture) != nullptr;
-    if (auto* t2 = dynamic_cast<const Texture2D*>(c.texture)) linear = t2->sRGB || t2->IsFloatFormat();
-    if (linear) return c.alphaBlend ? TexturedLinear : TexturedLinearOpaque;
-    return c.alphaBlend ? Textured : TexturedOpaque;
-}
-
-struct Corner {
-    Vector2 local, uv, centred;
-};
-
-void PushQuad(std::vector<float>& v, const GuiDrawCommand& c, const Corner (&corners)[4], Vector2 half, float mode,
-              bool shaped) {
-    const GuiAffine& f = c.clipFromScreen;
-    const GuiAffine& t = c.toScreen;
-    for (const Corner& k : corners) {
-        Vector2 screen = t.Apply(k.local);
-        Vector2 clipPos = f.Apply(screen);
-        float vertex[] = {screen.x, screen.y, k.uv.x, k.uv.y, c.color.r, c.color.g, c.color.b, c.color.a,
-                        shaped ? k.centred.x : 0, shaped ? k.centred.y : 0, shaped ? half.x : 0, shaped ? half.y : 0,
-                        c.radii.x, c.radii.y, c.radii.z, c.radii.w,
-                        c.borders.x, c.borders.y, c.borders.z, c.borders.w,
-                        c.clip.x, c.clip.y, c.clip.xMax(), c.clip.yMax(), clipPos.x, clipPos.y, mode};
-        v.insert(v.end(), std::begin(vertex), std::end(vertex));
-    }
-}
-
-int AddGlyphs(std::vector<float>& v, const GuiDrawList& list, const GuiDrawCommand& c) {
-    constexpr float InvPage = 1.0f / float(GuiAtlasPage::Size);
-    for (int i = c.firstGlyph; i < c.firstGlyph + c.glyphCount; ++i) {
-        const GuiGlyphQuad& q = list.glyphs()[std::size_t(i)];
-        float u0 = float(q.atlasX) * InvPage, v0 = float(q.atlasY) * InvPage;
-        float u1 = float(q.atlasX + q.atlasWidth) * InvPage, v1 = float(q.atlasY + q.atlasHeight) * InvPage;
-        Corner corners[4] = {{{q.x, q.y}, {u0, v0}, {}},
-                             {{q.x + q.width, q.y}, {u1, v0}, {}},
-                             {{q.x + q.width, q.y + q.height}, {u1, v1}, {}},
-                             {{q.x, q.y + q.height}, {u0, v1}, {}}};
-        PushQuad(v, c, corners, {}, float(Glyph), false);
-    }
-    return c.glyphCount;
-}
-
-void AddRect(std::vector<float>& v, const GuiDrawCommand& c) {
-    const Rect& r = c.rect;
-    float hw = r.width * 0.5f, hh = r.height * 0.5f;
-    float u0 = c.uv.x, u1 = c.uv.x + c.uv.width;
-    float vTop = c.uv.y + c.uv.height, vBottom = c.uv.y;
-    Corner corners[4] = {{{r.x, r.y}, {u0, vTop}, {-hw, -hh}},
-                         {{r.xMax(), r.y}, {u1, vTop}, {hw, -hh}},
-                         {{r.xMax(), r.yMax()}, {u1, vBottom}, {hw, hh}},
-                         {{r.x, r.yMax()}, {u0, vBottom}, {-hw, hh}}};
-    PushQuad(v, c, corners, {hw, hh}, float(TextureMode(c)), true);
-}
-
-// quadStart[i]: the first quad of command i; the last entry counts them all.
-void BuildVertices(Gui& g, const GuiDrawList& list) {
-    g.vertices.clear();
-    g.quadStart.assign(list.commands().size() + 1, 0);
-    int quads = 0;
-    for (std::size_t i = 0; i < list.commands().size(); ++i) {
-        const GuiDrawCommand& c = list.commands()[i];
-        g.quadStart[i] = quads;
-        if (c.kind == GuiDrawCommand::Kind::Glyphs) {
-            quads += AddGlyphs(g.vertices, list, c);
-        } else {
-            AddRect(g.vertices, c);
-            ++quads;
-        }
-    }
-    g.quadStart.back() = quads;
-}
-
 void SetGuiState(GlesBackend::State& s, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
@@ -206,20 +127,21 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
     int width = screenWidth(), height = screenHeight();
     if (width <= 0 || height <= 0 || !MakeObjects(s)) return 0;
     Gui& g = s.gui;
-    BuildVertices(g, list);
-    int quads = g.quadStart.back();
+    BuildGuiVertices(list, g.vertices);
+    int quads = g.vertices.quads();
     if (quads == 0) return 0;
 
     SetGuiState(s, width, height);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(float)), g.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.vertices.size() * sizeof(float)), g.vertices.vertices.data(),
+                 GL_STREAM_DRAW);
     EnsureIndices(g, quads);
 
     int calls = 0;
     for (const GuiDrawList::Batch& batch : batches) {
-        int first = g.quadStart[std::size_t(batch.firstCommand)];
-        int count = g.quadStart[std::size_t(batch.firstCommand + batch.commandCount)] - first;
+        int first = g.vertices.quadStart[std::size_t(batch.firstCommand)];
+        int count = g.vertices.quadStart[std::size_t(batch.firstCommand + batch.commandCount)] - first;
         if (count <= 0) continue;
         // Uploads bind on a scratch unit, so they go before the binds.
         GLuint texture = GuiTexture(*this, batch.texture);

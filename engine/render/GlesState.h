@@ -198,8 +198,7 @@ struct GlesBackend::State {
         bool failed = false;
         GLuint vao = 0, vbo = 0, ibo = 0;
         int indexedQuads = 0;
-        std::vector<float> vertices;
-        std::vector<int> quadStart;
+        GuiVertexBuffer vertices;
         std::vector<GLuint> atlasPages;
         std::vector<int> atlasVersions;
         int atlasGeneration = -1;

@@ -108,4 +108,20 @@ private:
     int atlasGeneration_ = 0;
 };
 
+// The vertices a GPU backend draws a list with: four per quad (a rect or a
+// glyph) in command order, screen pixels, y down. Per vertex: screen
+// position, uv, colour, position relative to the rect centre and the rect's
+// half size (local pixels), corner radii, border widths, clip rect, position
+// in the clip's frame, mode (GuiVertexMode). Built on the CPU so that any
+// backend, and the GUI benchmark, can make them without a GPU.
+enum GuiVertexMode : int { White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3, TexturedLinear = 4, TexturedLinearOpaque = 5 };
+struct GuiVertexBuffer {
+    static constexpr int FloatsPerVertex = 2 + 2 + 4 + 4 + 4 + 4 + 4 + 2 + 1;
+    std::vector<float> vertices;
+    // quadStart[i]: the first quad of command i; the last entry counts them all.
+    std::vector<int> quadStart;
+    int quads() const { return quadStart.empty() ? 0 : quadStart.back(); }
+};
+void BuildGuiVertices(const GuiDrawList& list, GuiVertexBuffer& out);
+
 }  // namespace vestrel
