@@ -16,9 +16,9 @@ GuiContext& S() { return GuiContext::Current(); }
 
 struct TextKey {
     std::string text;
-    float size, wrap;
-    bool bold;
-    TextLanguage language;
+    float size = 0, wrap = 0;
+    bool bold = false;
+    TextLanguage language = TextLanguage::Korean;
 };
 // Looked up by view, so a cache hit copies no string.
 struct TextKeyView {
@@ -300,27 +300,84 @@ void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffse
     }
 }
 
+namespace {
+struct CachedText {
+    TextBlock block;
+    unsigned lastUsed = 0;  // the text frame it was last asked for in
+};
+using TextCache = std::unordered_map<TextKey, CachedText, TextKeyHash, TextKeyEqual>;
+
+// Laid-out text by string and settings. When full, entries not asked for in
+// this frame or the last make room, and their nodes (string and glyph
+// buffers included) are kept for the next strings, so text that changes
+// every frame lays out without allocating once warm.
+struct TextCacheState {
+    TextCache entries;
+    std::vector<TextCache::node_type> spare;
+    unsigned frame = 1;
+    int generation = -1;
+    TextBlock scratch;
+
+    void Age() {
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto next = std::next(it);
+            if (it->second.lastUsed + 1 < frame) spare.push_back(entries.extract(it));
+            it = next;
+        }
+    }
+};
+
+TextCacheState& Texts() {
+    static TextCacheState state;
+    return state;
+}
+}  // namespace
+
+void GuiDraw::BeginTextFrame() { ++Texts().frame; }
+
 const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& settings) {
-    static std::unordered_map<TextKey, TextBlock, TextKeyHash, TextKeyEqual> cache;
-    static int cachedGeneration = -1;
-    static TextBlock scratch;
+    TextCacheState& texts = Texts();
+    TextCache& cache = texts.entries;
     Font& font = atlas().font();
-    if (cachedGeneration != font.generation()) {
+    if (texts.generation != font.generation()) {
         cache.clear();
-        cachedGeneration = font.generation();
+        texts.spare.clear();
+        texts.generation = font.generation();
     }
     if (text.size() > CachedTextLimit) {
-        TextLayout::Layout(font, text, settings, scratch);
-        return scratch;
+        TextLayout::Layout(font, text, settings, texts.scratch);
+        return texts.scratch;
     }
     TextKeyView view{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
                      settings.language};
     auto it = cache.find(view);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= TextCacheLimit) cache.clear();
-    TextBlock& block = cache[TextKey{std::string(text), view.size, view.wrap, view.bold, view.language}];
-    TextLayout::Layout(font, text, settings, block);
-    return block;
+    if (it != cache.end()) {
+        it->second.lastUsed = texts.frame;
+        return it->second.block;
+    }
+    if (cache.size() >= TextCacheLimit) texts.Age();
+    if (cache.size() >= TextCacheLimit) {
+        // Every entry is in use this frame or the last: this one is not kept.
+        TextLayout::Layout(font, text, settings, texts.scratch);
+        return texts.scratch;
+    }
+    TextCache::node_type node;
+    if (!texts.spare.empty()) {
+        node = std::move(texts.spare.back());
+        texts.spare.pop_back();
+    } else {
+        TextCache fresh;
+        node = fresh.extract(fresh.emplace().first);
+    }
+    TextKey& key = node.key();
+    key.text.assign(text);
+    key.size = view.size;
+    key.wrap = view.wrap;
+    key.bold = view.bold;
+    key.language = view.language;
+    node.mapped().lastUsed = texts.frame;
+    TextLayout::Layout(font, text, settings, node.mapped().block);
+    return cache.insert(std::move(node)).position->second.block;
 }
 
 Vector2 GuiDraw::TextOrigin(const Rect& rect, const TextBlock& block, int line, TextAnchor anchor) {

@@ -65,7 +65,10 @@ public:
     // A texture with pixels to show (any size above zero).
     static bool Drawable(const Texture* texture);
 
+    // The block lasts until the next Layout call that lays out new text.
     static const TextBlock& Layout(std::string_view text, const TextSettings& settings);
+    // Starts a frame for the text cache, which keeps what the last two frames asked for.
+    static void BeginTextFrame();
     // Draws laid-out text placed in rect by the anchor; clipped to clipRect
     // (GUI units) when given. xScroll moves the text left (text fields).
     static void Text(const Rect& rect, const TextBlock& block, const TextSettings& settings, TextAnchor anchor,

@@ -192,7 +192,8 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         }
         float advance = item.advance;
         int index = int(out.glyphs.size());
-        if (previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
+        // Break opportunities matter only to wrapping; most GUI text does not wrap.
+        if (wrap > 0 && previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
 
         if (wrap > 0 && !IsSpace(ch) && x + advance > wrap && index > lineStart) {
             int start = breakAt > lineStart ? breakAt : index;
