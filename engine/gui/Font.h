@@ -46,8 +46,10 @@ public:
     float Advance(GlyphRef glyph, float size);
     // A run of characters that all resolved to one face, shaped. Runs seen
     // more than once are cached, so repeated text is not shaped again while
-    // text that changes every frame (counters) costs no cache churn. The
-    // result lasts until the next call.
+    // text that changes every frame (counters) costs no cache churn. Runs
+    // that no lookup of the face would change (see FontFace::ShapedGlyphs) skip
+    // HarfBuzz and come out as it would give them. The result lasts until
+    // the next call.
     const std::vector<ShapedGlyph>& Shape(int face, std::u32string_view run, TextLanguage language);
     static const char* LanguageTag(TextLanguage language);
     float Ascent(float size, bool bold) const;
@@ -60,6 +62,8 @@ private:
     static constexpr int Languages = 3;
     int AddFace(const std::string& path, TextLanguage language);
     const std::vector<int>& Chain(bool bold, TextLanguage language) const;
+    static bool ShapeUnshaped(FontFace& face, std::u32string_view run, const char* language,
+                              std::vector<ShapedGlyph>& out);
     const FontFace* Primary(bool bold) const;
 
     FT_Library library_ = nullptr;
