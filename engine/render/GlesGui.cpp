@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Log.h"
@@ -9,9 +10,24 @@ namespace vestrel {
 using namespace gles;
 
 namespace {
-// The vertex layout of GuiVertexBuffer (GuiDrawList.h).
-constexpr int AttributeSizes[] = {2, 2, 4, 4, 4, 4, 4, 2, 1};
-constexpr int FloatsPerVertex = GuiVertexBuffer::FloatsPerVertex;
+// GuiVertex (GuiDrawList.h) as the program's attributes, by location.
+struct Attribute {
+    int size;
+    GLenum type;
+    GLboolean normalized;
+    std::size_t offset;
+};
+const Attribute Attributes[] = {
+    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, x)},               // aPosition
+    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, u)},               // aUv
+    {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(GuiVertex, color)},    // aColor
+    {2, GL_BYTE, GL_TRUE, offsetof(GuiVertex, cornerX)},           // aCorner
+    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, halfWidth)},       // aHalf
+    {4, GL_HALF_FLOAT, GL_FALSE, offsetof(GuiVertex, radii)},      // aRadii
+    {4, GL_HALF_FLOAT, GL_FALSE, offsetof(GuiVertex, borders)},    // aBorders
+    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, clipEdges)},       // aClipEdges
+    {1, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(GuiVertex, mode)},    // aMode
+};
 
 using Gui = GlesBackend::State::Gui;
 
@@ -34,12 +50,11 @@ bool MakeObjects(GlesBackend::State& s) {
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    std::size_t offset = 0;
-    for (int i = 0; i < int(std::size(AttributeSizes)); ++i) {
+    for (int i = 0; i < int(std::size(Attributes)); ++i) {
+        const Attribute& a = Attributes[i];
         glEnableVertexAttribArray(GLuint(i));
-        glVertexAttribPointer(GLuint(i), AttributeSizes[i], GL_FLOAT, GL_FALSE, FloatsPerVertex * sizeof(float),
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += std::size_t(AttributeSizes[i]);
+        glVertexAttribPointer(GLuint(i), a.size, a.type, a.normalized, sizeof(GuiVertex),
+                              reinterpret_cast<const void*>(a.offset));
     }
     glBindVertexArray(0);
     return true;
@@ -134,7 +149,7 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
     SetGuiState(s, width, height);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.vertices.size() * sizeof(float)), g.vertices.vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.vertices.size() * sizeof(GuiVertex)), g.vertices.vertices.data(),
                  GL_STREAM_DRAW);
     EnsureIndices(g, quads);
 

@@ -1,6 +1,8 @@
 #include "engine/render/GuiDrawList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
@@ -90,70 +92,114 @@ GuiVertexMode TextureMode(const GuiDrawCommand& c) {
     return c.alphaBlend ? Textured : TexturedOpaque;
 }
 
-struct Corner {
-    Vector2 local, uv, centred;
-};
+// Half float of a value that is finite and not negative, rounded to nearest
+// even, the largest half for anything above it.
+std::uint16_t Half(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 65504.0f) return 0x7BFF;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
+    std::uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent <= 0) {
+        // Subnormal halves: shift the mantissa, implicit bit included.
+        if (exponent < -10) return 0;
+        mantissa |= 0x800000;
+        int shift = 14 - exponent;
+        std::uint32_t half = mantissa >> shift;
+        std::uint32_t rest = mantissa & ((1u << shift) - 1), midway = 1u << (shift - 1);
+        if (rest > midway || (rest == midway && (half & 1))) ++half;
+        return std::uint16_t(half);
+    }
+    std::uint32_t half = (std::uint32_t(exponent) << 10) | (mantissa >> 13);
+    std::uint32_t rest = mantissa & 0x1FFF;
+    if (rest > 0x1000 || (rest == 0x1000 && (half & 1))) ++half;  // a carry into the exponent is right too
+    return std::uint16_t(std::min<std::uint32_t>(half, 0x7BFF));
+}
 
-void PushQuad(std::vector<float>& v, const GuiDrawCommand& c, const Corner (&corners)[4], Vector2 half, float mode,
-              bool shaped) {
+std::uint8_t Byte(float unit) { return std::uint8_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
+
+// What the four vertices of a command share.
+GuiVertex Shared(const GuiDrawCommand& c, GuiVertexMode mode) {
+    GuiVertex v{};
+    v.color[0] = Byte(c.color.r);
+    v.color[1] = Byte(c.color.g);
+    v.color[2] = Byte(c.color.b);
+    v.color[3] = Byte(c.color.a);
+    v.mode = mode;
+    return v;
+}
+
+// corners: local position and uv, clockwise from the top left.
+void PushQuad(GuiVertex* out, const GuiDrawCommand& c, GuiVertex shared, const float (&corners)[4][4]) {
+    static constexpr std::int8_t Signs[4][2] = {{-127, -127}, {127, -127}, {127, 127}, {-127, 127}};
     const GuiAffine& f = c.clipFromScreen;
     const GuiAffine& t = c.toScreen;
-    for (const Corner& k : corners) {
-        Vector2 screen = t.Apply(k.local);
+    float clipRight = c.clip.xMax(), clipBottom = c.clip.yMax();
+    for (int k = 0; k < 4; ++k) {
+        GuiVertex& v = out[k];
+        v = shared;
+        Vector2 screen = t.Apply({corners[k][0], corners[k][1]});
         Vector2 clipPos = f.Apply(screen);
-        float vertex[] = {screen.x, screen.y, k.uv.x, k.uv.y, c.color.r, c.color.g, c.color.b, c.color.a,
-                        shaped ? k.centred.x : 0, shaped ? k.centred.y : 0, shaped ? half.x : 0, shaped ? half.y : 0,
-                        c.radii.x, c.radii.y, c.radii.z, c.radii.w,
-                        c.borders.x, c.borders.y, c.borders.z, c.borders.w,
-                        c.clip.x, c.clip.y, c.clip.xMax(), c.clip.yMax(), clipPos.x, clipPos.y, mode};
-        v.insert(v.end(), std::begin(vertex), std::end(vertex));
+        v.x = screen.x;
+        v.y = screen.y;
+        v.u = corners[k][2];
+        v.v = corners[k][3];
+        v.clipEdges[0] = clipPos.x - c.clip.x;
+        v.clipEdges[1] = clipPos.y - c.clip.y;
+        v.clipEdges[2] = clipRight - clipPos.x;
+        v.clipEdges[3] = clipBottom - clipPos.y;
+        v.cornerX = Signs[k][0];
+        v.cornerY = Signs[k][1];
     }
 }
 
-int AddGlyphs(std::vector<float>& v, const GuiDrawList& list, const GuiDrawCommand& c) {
+GuiVertex* AddGlyphs(GuiVertex* out, const GuiDrawList& list, const GuiDrawCommand& c) {
     constexpr float InvPage = 1.0f / float(GuiAtlasPage::Size);
-    for (int i = c.firstGlyph; i < c.firstGlyph + c.glyphCount; ++i) {
-        const GuiGlyphQuad& q = list.glyphs()[std::size_t(i)];
+    GuiVertex shared = Shared(c, Glyph);
+    const GuiGlyphQuad* glyphs = list.glyphs().data() + c.firstGlyph;
+    for (int i = 0; i < c.glyphCount; ++i, out += 4) {
+        const GuiGlyphQuad& q = glyphs[i];
         float u0 = float(q.atlasX) * InvPage, v0 = float(q.atlasY) * InvPage;
         float u1 = float(q.atlasX + q.atlasWidth) * InvPage, v1 = float(q.atlasY + q.atlasHeight) * InvPage;
-        Corner corners[4] = {{{q.x, q.y}, {u0, v0}, {}},
-                             {{q.x + q.width, q.y}, {u1, v0}, {}},
-                             {{q.x + q.width, q.y + q.height}, {u1, v1}, {}},
-                             {{q.x, q.y + q.height}, {u0, v1}, {}}};
-        PushQuad(v, c, corners, {}, float(Glyph), false);
+        float x1 = q.x + q.width, y1 = q.y + q.height;
+        const float corners[4][4] = {{q.x, q.y, u0, v0}, {x1, q.y, u1, v0}, {x1, y1, u1, v1}, {q.x, y1, u0, v1}};
+        PushQuad(out, c, shared, corners);
     }
-    return c.glyphCount;
+    return out;
 }
 
-void AddRect(std::vector<float>& v, const GuiDrawCommand& c) {
+GuiVertex* AddRect(GuiVertex* out, const GuiDrawCommand& c) {
     const Rect& r = c.rect;
-    float hw = r.width * 0.5f, hh = r.height * 0.5f;
     float u0 = c.uv.x, u1 = c.uv.x + c.uv.width;
     float vTop = c.uv.y + c.uv.height, vBottom = c.uv.y;
-    Corner corners[4] = {{{r.x, r.y}, {u0, vTop}, {-hw, -hh}},
-                         {{r.xMax(), r.y}, {u1, vTop}, {hw, -hh}},
-                         {{r.xMax(), r.yMax()}, {u1, vBottom}, {hw, hh}},
-                         {{r.x, r.yMax()}, {u0, vBottom}, {-hw, hh}}};
-    PushQuad(v, c, corners, {hw, hh}, float(TextureMode(c)), true);
+    GuiVertex shared = Shared(c, TextureMode(c));
+    shared.halfWidth = r.width * 0.5f;
+    shared.halfHeight = r.height * 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        shared.radii[i] = Half(c.radii[i]);
+        shared.borders[i] = Half(c.borders[i]);
+    }
+    const float corners[4][4] = {{r.x, r.y, u0, vTop}, {r.xMax(), r.y, u1, vTop},
+                                 {r.xMax(), r.yMax(), u1, vBottom}, {r.x, r.yMax(), u0, vBottom}};
+    PushQuad(out, c, shared, corners);
+    return out + 4;
 }
-
 }  // namespace
 
 void BuildGuiVertices(const GuiDrawList& list, GuiVertexBuffer& g) {
-    g.vertices.clear();
-    g.quadStart.assign(list.commands().size() + 1, 0);
+    const auto& commands = list.commands();
+    g.quadStart.resize(commands.size() + 1);
     int quads = 0;
-    for (std::size_t i = 0; i < list.commands().size(); ++i) {
-        const GuiDrawCommand& c = list.commands()[i];
+    for (std::size_t i = 0; i < commands.size(); ++i) {
         g.quadStart[i] = quads;
-        if (c.kind == GuiDrawCommand::Kind::Glyphs) {
-            quads += AddGlyphs(g.vertices, list, c);
-        } else {
-            AddRect(g.vertices, c);
-            ++quads;
-        }
+        quads += commands[i].kind == GuiDrawCommand::Kind::Glyphs ? commands[i].glyphCount : 1;
     }
     g.quadStart.back() = quads;
+    g.vertices.resize(std::size_t(quads) * 4);
+    GuiVertex* out = g.vertices.data();
+    for (const GuiDrawCommand& c : commands)
+        out = c.kind == GuiDrawCommand::Kind::Glyphs ? AddGlyphs(out, list, c) : AddRect(out, c);
 }
 
 }  // namespace vestrel

@@ -109,15 +109,33 @@ private:
 };
 
 // The vertices a GPU backend draws a list with: four per quad (a rect or a
-// glyph) in command order, screen pixels, y down. Per vertex: screen
-// position, uv, colour, position relative to the rect centre and the rect's
-// half size (local pixels), corner radii, border widths, clip rect, position
-// in the clip's frame, mode (GuiVertexMode). Built on the CPU so that any
-// backend, and the GUI benchmark, can make them without a GPU.
-enum GuiVertexMode : int { White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3, TexturedLinear = 4, TexturedLinearOpaque = 5 };
+// glyph) in command order, screen pixels, y down. 64 bytes each: what a
+// glyph needs in full precision, the rect's shape in half floats (radii and
+// border widths, which only shade the edge) and the colour in 8 bits, as
+// the screen holds it. Built on the CPU so that any backend, and the GUI
+// benchmark, can make them without a GPU.
+enum GuiVertexMode : std::uint8_t {
+    White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3, TexturedLinear = 4, TexturedLinearOpaque = 5
+};
+struct GuiVertex {
+    float x, y;  // screen pixels
+    float u, v;
+    // How far inside the clip the vertex lies, from its left, top, right and
+    // bottom edges, in the clip's frame: linear across the quad, so the
+    // backend clips per pixel where any is below zero (right and bottom at zero).
+    float clipEdges[4];
+    float halfWidth, halfHeight;  // a rect's half size in local pixels; 0 for glyphs
+    std::uint8_t color[4];        // r, g, b, a
+    std::uint8_t mode;            // GuiVertexMode
+    std::uint8_t unused;
+    std::int8_t cornerX, cornerY;  // -127 or 127: the rect corner, so the backend finds the position in the rect
+    std::uint16_t radii[4];        // half floats, pixels: top-left, top-right, bottom-right, bottom-left
+    std::uint16_t borders[4];      // half floats, pixels: left, top, right, bottom
+};
+static_assert(sizeof(GuiVertex) == 64);
+
 struct GuiVertexBuffer {
-    static constexpr int FloatsPerVertex = 2 + 2 + 4 + 4 + 4 + 4 + 4 + 2 + 1;
-    std::vector<float> vertices;
+    std::vector<GuiVertex> vertices;
     // quadStart[i]: the first quad of command i; the last entry counts them all.
     std::vector<int> quadStart;
     int quads() const { return quadStart.empty() ? 0 : quadStart.back(); }

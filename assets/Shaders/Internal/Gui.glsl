@@ -1,7 +1,8 @@
 // The GUI's draw list: textured quads, signed-distance rounded rects and
 // rims, and glyphs from the coverage atlas, over whatever is on the screen.
 // Positions arrive in screen pixels (y down); each vertex also carries its
-// place in its clip's frame, so rotated clips cut along their own edges.
+// distances inside its clip, measured in the clip's frame, so rotated clips
+// cut along their own edges.
 uniform vec2 uViewport;
 uniform sampler2D uTexture;
 uniform sampler2D uAtlas;
@@ -10,41 +11,39 @@ uniform sampler2D uAtlas;
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aLocalHalf;
-layout(location = 4) in vec4 aRadii;
-layout(location = 5) in vec4 aBorders;
-layout(location = 6) in vec4 aClip;
-layout(location = 7) in vec2 aClipPosition;
+layout(location = 3) in vec2 aCorner;  // -1 or 1 in x and y
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec4 aRadii;
+layout(location = 6) in vec4 aBorders;
+layout(location = 7) in vec4 aClipEdges;
 layout(location = 8) in float aMode;
-out vec2 vClipPosition;
+out vec4 vClipEdges;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vLocalHalf;
 flat out vec4 vRadii;
 flat out vec4 vBorders;
-flat out vec4 vClip;
 flat out float vMode;
 void main() {
-    vClipPosition = aClipPosition;
+    vClipEdges = aClipEdges;
     vUv = aUv;
     vColor = aColor;
-    vLocalHalf = aLocalHalf;
+    // The position relative to the rect centre, and the half size.
+    vLocalHalf = vec4(aCorner * aHalf, aHalf);
     vRadii = aRadii;
     vBorders = aBorders;
-    vClip = aClip;
     vMode = aMode;
     gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 #endif
 
 #ifdef FRAGMENT
-in vec2 vClipPosition;
+in vec4 vClipEdges;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLocalHalf;
 flat in vec4 vRadii;
 flat in vec4 vBorders;
-flat in vec4 vClip;
 flat in float vMode;
 out vec4 fragColor;
 
@@ -66,8 +65,8 @@ vec3 LinearToDisplay(vec3 c) {
 // the same as 1 and 2 for textures that sample as linear light (sRGB and
 // render textures), encoded back, since the GUI blends in display values.
 void main() {
-    if (vClipPosition.x < vClip.x || vClipPosition.y < vClip.y || vClipPosition.x >= vClip.z ||
-        vClipPosition.y >= vClip.w) discard;
+    // Left and top edges are inside, right and bottom outside.
+    if (vClipEdges.x < 0.0 || vClipEdges.y < 0.0 || vClipEdges.z <= 0.0 || vClipEdges.w <= 0.0) discard;
     vec4 color = vColor;
     int mode = int(vMode + 0.5);
     if (mode == 3) {
