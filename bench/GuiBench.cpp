@@ -78,13 +78,13 @@ struct Frame150 {
         GuiLayer::RunFrame(events, onGUI);
         backend.DrawGui(GuiLayer::drawList());
         BuildGuiVertices(GuiLayer::drawList(), vertices);
-        benchmark::DoNotOptimize(vertices.vertices.data());
+        benchmark::DoNotOptimize(vertices.quads.data());
     }
     void Count(benchmark::State& state) {
         state.counters["batches"] = backend.lastGuiStats().batches;
         state.counters["quads"] = backend.lastGuiStats().quads;
         state.counters["glyphs"] = backend.lastGuiStats().glyphs;
-        state.counters["vertexBytes"] = double(vertices.vertices.size() * sizeof(vertices.vertices[0]));
+        state.counters["vertexBytes"] = double(vertices.quads.size() * sizeof(vertices.quads[0]));
     }
 };
 
@@ -123,7 +123,7 @@ void BM_GuiVertices150(benchmark::State& state) {
     frame.Run();
     for (auto _ : state) {
         BuildGuiVertices(GuiLayer::drawList(), frame.vertices);
-        benchmark::DoNotOptimize(frame.vertices.vertices.data());
+        benchmark::DoNotOptimize(frame.vertices.quads.data());
     }
     frame.Count(state);
 }

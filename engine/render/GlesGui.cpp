@@ -10,7 +10,8 @@ namespace vestrel {
 using namespace gles;
 
 namespace {
-// GuiVertex (GuiDrawList.h) as the program's attributes, by location.
+// GuiVertexQuad (GuiDrawList.h) as the program's attributes, by location,
+// one record per instance: the vertex shader makes the four corners.
 struct Attribute {
     int size;
     GLenum type;
@@ -18,16 +19,30 @@ struct Attribute {
     std::size_t offset;
 };
 const Attribute Attributes[] = {
-    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, x)},               // aPosition
-    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, u)},               // aUv
-    {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(GuiVertex, color)},    // aColor
-    {2, GL_BYTE, GL_TRUE, offsetof(GuiVertex, cornerX)},           // aCorner
-    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, halfWidth)},       // aHalf
-    {4, GL_HALF_FLOAT, GL_FALSE, offsetof(GuiVertex, radii)},      // aRadii
-    {4, GL_HALF_FLOAT, GL_FALSE, offsetof(GuiVertex, borders)},    // aBorders
-    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertex, clipEdges)},       // aClipEdges
-    {1, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(GuiVertex, mode)},    // aMode
+    {2, GL_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, origin)},          // aOrigin
+    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, across)},          // aEdges: across, then down
+    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, uv0)},             // aUvs: uv0, then uv1
+    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, clip)},            // aClip
+    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, clipFromScreen)},  // aClipLinear: a, b, c, d
+    {4, GL_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, clipFromScreen.tx)},  // aClipShiftHalf: tx, ty, then half
+    {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(GuiVertexQuad, color)},    // aColor
+    {1, GL_UNSIGNED_BYTE, GL_FALSE, offsetof(GuiVertexQuad, mode)},    // aMode
+    {4, GL_HALF_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, radii)},      // aRadii
+    {4, GL_HALF_FLOAT, GL_FALSE, offsetof(GuiVertexQuad, borders)},    // aBorders
 };
+static_assert(offsetof(GuiVertexQuad, down) == offsetof(GuiVertexQuad, across) + 2 * sizeof(float));
+static_assert(offsetof(GuiVertexQuad, uv1) == offsetof(GuiVertexQuad, uv0) + 2 * sizeof(float));
+static_assert(offsetof(GuiVertexQuad, half) == offsetof(GuiVertexQuad, clipFromScreen.tx) + 2 * sizeof(float));
+
+// Points the attributes at the quads from first on: GLES 3 has no base instance.
+void PointAttributes(int first) {
+    std::size_t base = std::size_t(first) * sizeof(GuiVertexQuad);
+    for (int i = 0; i < int(std::size(Attributes)); ++i) {
+        const Attribute& a = Attributes[i];
+        glVertexAttribPointer(GLuint(i), a.size, a.type, a.normalized, sizeof(GuiVertexQuad),
+                              reinterpret_cast<const void*>(base + a.offset));
+    }
+}
 
 using Gui = GlesBackend::State::Gui;
 
@@ -46,32 +61,14 @@ bool MakeObjects(GlesBackend::State& s) {
     glUniform1i(g.program->Loc("uAtlas"), 1);
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
-    glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     for (int i = 0; i < int(std::size(Attributes)); ++i) {
-        const Attribute& a = Attributes[i];
         glEnableVertexAttribArray(GLuint(i));
-        glVertexAttribPointer(GLuint(i), a.size, a.type, a.normalized, sizeof(GuiVertex),
-                              reinterpret_cast<const void*>(a.offset));
+        glVertexAttribDivisor(GLuint(i), 1);
     }
     glBindVertexArray(0);
     return true;
-}
-
-void EnsureIndices(Gui& g, int quads) {
-    if (quads <= g.indexedQuads) return;
-    int count = std::max(quads, std::max(1024, g.indexedQuads * 2));
-    std::vector<std::uint32_t> indices(std::size_t(count) * 6);
-    for (int q = 0; q < count; ++q) {
-        std::uint32_t b = std::uint32_t(q) * 4;
-        std::uint32_t* i = &indices[std::size_t(q) * 6];
-        i[0] = b; i[1] = b + 1; i[2] = b + 2; i[3] = b; i[4] = b + 2; i[5] = b + 3;
-    }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    g.indexedQuads = count;
 }
 
 GLuint AtlasTexture(Gui& g, GuiDrawList& list, int page) {
@@ -131,7 +128,6 @@ void ReleaseGui(GlesBackend::State& s) {
     Gui& g = s.gui;
     if (g.vao) glDeleteVertexArrays(1, &g.vao);
     if (g.vbo) glDeleteBuffers(1, &g.vbo);
-    if (g.ibo) glDeleteBuffers(1, &g.ibo);
     if (!g.atlasPages.empty()) glDeleteTextures(GLsizei(g.atlasPages.size()), g.atlasPages.data());
     g = Gui{};
 }
@@ -143,15 +139,14 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
     if (width <= 0 || height <= 0 || !MakeObjects(s)) return 0;
     Gui& g = s.gui;
     BuildGuiVertices(list, g.vertices);
-    int quads = g.vertices.quads();
+    int quads = g.vertices.quadCount();
     if (quads == 0) return 0;
 
     SetGuiState(s, width, height);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.vertices.size() * sizeof(GuiVertex)), g.vertices.vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.quads.size() * sizeof(GuiVertexQuad)), g.vertices.quads.data(),
                  GL_STREAM_DRAW);
-    EnsureIndices(g, quads);
 
     int calls = 0;
     for (const GuiDrawList::Batch& batch : batches) {
@@ -164,8 +159,8 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
         glBindTexture(GL_TEXTURE_2D, batch.atlasPage >= 0 ? AtlasTexture(g, list, batch.atlasPage) : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(std::size_t(first) * 6 * sizeof(std::uint32_t)));
+        PointAttributes(first);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
         ++calls;
     }
     glBindVertexArray(0);

@@ -196,8 +196,7 @@ struct GlesBackend::State {
     struct Gui {
         GlProgram* program = nullptr;
         bool failed = false;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        int indexedQuads = 0;
+        GLuint vao = 0, vbo = 0;
         GuiVertexBuffer vertices;
         std::vector<GLuint> atlasPages;
         std::vector<int> atlasVersions;

@@ -119,71 +119,67 @@ std::uint16_t Half(float value) {
 
 std::uint8_t Byte(float unit) { return std::uint8_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
 
-// What the four vertices of a command share.
-GuiVertex Shared(const GuiDrawCommand& c, GuiVertexMode mode) {
-    GuiVertex v{};
-    v.color[0] = Byte(c.color.r);
-    v.color[1] = Byte(c.color.g);
-    v.color[2] = Byte(c.color.b);
-    v.color[3] = Byte(c.color.a);
-    v.mode = mode;
-    return v;
+// Fills all but the corners and texture coordinates.
+void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {
+    q.clip[0] = c.clip.x;
+    q.clip[1] = c.clip.y;
+    q.clip[2] = c.clip.xMax();
+    q.clip[3] = c.clip.yMax();
+    q.clipFromScreen = c.clipFromScreen;
+    q.color[0] = Byte(c.color.r);
+    q.color[1] = Byte(c.color.g);
+    q.color[2] = Byte(c.color.b);
+    q.color[3] = Byte(c.color.a);
+    q.mode = mode;
+    q.unused[0] = q.unused[1] = q.unused[2] = 0;
 }
 
-// corners: local position and uv, clockwise from the top left.
-void PushQuad(GuiVertex* out, const GuiDrawCommand& c, GuiVertex shared, const float (&corners)[4][4]) {
-    static constexpr std::int8_t Signs[4][2] = {{-127, -127}, {127, -127}, {127, 127}, {-127, 127}};
-    const GuiAffine& f = c.clipFromScreen;
-    const GuiAffine& t = c.toScreen;
-    float clipRight = c.clip.xMax(), clipBottom = c.clip.yMax();
-    for (int k = 0; k < 4; ++k) {
-        GuiVertex& v = out[k];
-        v = shared;
-        Vector2 screen = t.Apply({corners[k][0], corners[k][1]});
-        Vector2 clipPos = f.Apply(screen);
-        v.x = screen.x;
-        v.y = screen.y;
-        v.u = corners[k][2];
-        v.v = corners[k][3];
-        v.clipEdges[0] = clipPos.x - c.clip.x;
-        v.clipEdges[1] = clipPos.y - c.clip.y;
-        v.clipEdges[2] = clipRight - clipPos.x;
-        v.clipEdges[3] = clipBottom - clipPos.y;
-        v.cornerX = Signs[k][0];
-        v.cornerY = Signs[k][1];
-    }
+// A local-pixel rect through the command's map to the screen.
+void Place(GuiVertexQuad& q, const GuiAffine& t, float x, float y, float width, float height) {
+    Vector2 origin = t.Apply({x, y});
+    q.origin[0] = origin.x;
+    q.origin[1] = origin.y;
+    q.across[0] = t.a * width;
+    q.across[1] = t.b * width;
+    q.down[0] = t.c * height;
+    q.down[1] = t.d * height;
 }
 
-GuiVertex* AddGlyphs(GuiVertex* out, const GuiDrawList& list, const GuiDrawCommand& c) {
+GuiVertexQuad* AddGlyphs(GuiVertexQuad* out, const GuiDrawList& list, const GuiDrawCommand& c) {
     constexpr float InvPage = 1.0f / float(GuiAtlasPage::Size);
-    GuiVertex shared = Shared(c, Glyph);
+    GuiVertexQuad shared{};
+    Shared(shared, c, Glyph);
     const GuiGlyphQuad* glyphs = list.glyphs().data() + c.firstGlyph;
-    for (int i = 0; i < c.glyphCount; ++i, out += 4) {
-        const GuiGlyphQuad& q = glyphs[i];
-        float u0 = float(q.atlasX) * InvPage, v0 = float(q.atlasY) * InvPage;
-        float u1 = float(q.atlasX + q.atlasWidth) * InvPage, v1 = float(q.atlasY + q.atlasHeight) * InvPage;
-        float x1 = q.x + q.width, y1 = q.y + q.height;
-        const float corners[4][4] = {{q.x, q.y, u0, v0}, {x1, q.y, u1, v0}, {x1, y1, u1, v1}, {q.x, y1, u0, v1}};
-        PushQuad(out, c, shared, corners);
+    for (int i = 0; i < c.glyphCount; ++i, ++out) {
+        const GuiGlyphQuad& g = glyphs[i];
+        *out = shared;
+        Place(*out, c.toScreen, g.x, g.y, g.width, g.height);
+        out->uv0[0] = float(g.atlasX) * InvPage;
+        out->uv0[1] = float(g.atlasY) * InvPage;
+        out->uv1[0] = float(g.atlasX + g.atlasWidth) * InvPage;
+        out->uv1[1] = float(g.atlasY + g.atlasHeight) * InvPage;
     }
     return out;
 }
 
-GuiVertex* AddRect(GuiVertex* out, const GuiDrawCommand& c) {
+GuiVertexQuad* AddRect(GuiVertexQuad* out, const GuiDrawCommand& c) {
     const Rect& r = c.rect;
-    float u0 = c.uv.x, u1 = c.uv.x + c.uv.width;
-    float vTop = c.uv.y + c.uv.height, vBottom = c.uv.y;
-    GuiVertex shared = Shared(c, TextureMode(c));
-    shared.halfWidth = r.width * 0.5f;
-    shared.halfHeight = r.height * 0.5f;
+    GuiVertexQuad& q = *out;
+    q = GuiVertexQuad{};
+    Shared(q, c, TextureMode(c));
+    Place(q, c.toScreen, r.x, r.y, r.width, r.height);
+    // uv has v up: the top of the rect is at v + height.
+    q.uv0[0] = c.uv.x;
+    q.uv0[1] = c.uv.y + c.uv.height;
+    q.uv1[0] = c.uv.x + c.uv.width;
+    q.uv1[1] = c.uv.y;
+    q.half[0] = r.width * 0.5f;
+    q.half[1] = r.height * 0.5f;
     for (int i = 0; i < 4; ++i) {
-        shared.radii[i] = Half(c.radii[i]);
-        shared.borders[i] = Half(c.borders[i]);
+        q.radii[i] = Half(c.radii[i]);
+        q.borders[i] = Half(c.borders[i]);
     }
-    const float corners[4][4] = {{r.x, r.y, u0, vTop}, {r.xMax(), r.y, u1, vTop},
-                                 {r.xMax(), r.yMax(), u1, vBottom}, {r.x, r.yMax(), u0, vBottom}};
-    PushQuad(out, c, shared, corners);
-    return out + 4;
+    return out + 1;
 }
 }  // namespace
 
@@ -196,8 +192,8 @@ void BuildGuiVertices(const GuiDrawList& list, GuiVertexBuffer& g) {
         quads += commands[i].kind == GuiDrawCommand::Kind::Glyphs ? commands[i].glyphCount : 1;
     }
     g.quadStart.back() = quads;
-    g.vertices.resize(std::size_t(quads) * 4);
-    GuiVertex* out = g.vertices.data();
+    g.quads.resize(std::size_t(quads));
+    GuiVertexQuad* out = g.quads.data();
     for (const GuiDrawCommand& c : commands)
         out = c.kind == GuiDrawCommand::Kind::Glyphs ? AddGlyphs(out, list, c) : AddRect(out, c);
 }

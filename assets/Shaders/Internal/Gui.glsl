@@ -8,15 +8,17 @@ uniform sampler2D uTexture;
 uniform sampler2D uAtlas;
 
 #ifdef VERTEX
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aCorner;  // -1 or 1 in x and y
-layout(location = 4) in vec2 aHalf;
-layout(location = 5) in vec4 aRadii;
-layout(location = 6) in vec4 aBorders;
-layout(location = 7) in vec4 aClipEdges;
-layout(location = 8) in float aMode;
+// One quad per instance; the strip's four vertices are its corners.
+layout(location = 0) in vec2 aOrigin;
+layout(location = 1) in vec4 aEdges;  // across, down
+layout(location = 2) in vec4 aUvs;    // at the top-left and bottom-right corners
+layout(location = 3) in vec4 aClip;
+layout(location = 4) in vec4 aClipLinear;     // clipFromScreen a, b, c, d
+layout(location = 5) in vec4 aClipShiftHalf;  // clipFromScreen tx, ty; the rect's half size
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in float aMode;
+layout(location = 8) in vec4 aRadii;
+layout(location = 9) in vec4 aBorders;
 out vec4 vClipEdges;
 out vec2 vUv;
 out vec4 vColor;
@@ -25,15 +27,21 @@ flat out vec4 vRadii;
 flat out vec4 vBorders;
 flat out float vMode;
 void main() {
-    vClipEdges = aClipEdges;
-    vUv = aUv;
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 position = aOrigin + corner.x * aEdges.xy + corner.y * aEdges.zw;
+    vec2 clipPosition = vec2(aClipLinear.x * position.x + aClipLinear.z * position.y,
+                             aClipLinear.y * position.x + aClipLinear.w * position.y) + aClipShiftHalf.xy;
+    // How far inside the clip, from each edge: linear across the quad.
+    vClipEdges = vec4(clipPosition - aClip.xy, aClip.zw - clipPosition);
+    vUv = mix(aUvs.xy, aUvs.zw, corner);
     vColor = aColor;
     // The position relative to the rect centre, and the half size.
-    vLocalHalf = vec4(aCorner * aHalf, aHalf);
+    vec2 halfSize = aClipShiftHalf.zw;
+    vLocalHalf = vec4((corner * 2.0 - 1.0) * halfSize, halfSize);
     vRadii = aRadii;
     vBorders = aBorders;
     vMode = aMode;
-    gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(position.x / uViewport.x * 2.0 - 1.0, 1.0 - position.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 #endif
 
