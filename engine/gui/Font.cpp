@@ -121,7 +121,7 @@ void Font::Load(const std::vector<std::string>& regular, const std::vector<std::
         for (TextLanguage language : AllLanguages) {
             int l = int(language);
             chains_[weight][l].clear();
-            resolved_[weight][l].clear();
+            resolved_[weight][l].Clear();
             for (const auto& path : weight ? bold : regular) {
                 int index = AddFace(path, language);
                 if (index >= 0) chains_[weight][l].push_back(index);
@@ -141,8 +141,7 @@ const std::vector<int>& Font::Chain(bool bold, TextLanguage language) const {
 
 GlyphRef Font::Resolve(char32_t ch, bool bold, TextLanguage language) {
     auto& cache = resolved_[bold ? 1 : 0][std::clamp(int(language), 0, Languages - 1)];
-    auto it = cache.find(ch);
-    if (it != cache.end()) return it->second;
+    if (const GlyphRef* known = cache.Find(ch)) return *known;
     GlyphRef ref;
     for (int index : Chain(bold, language)) {
         std::uint32_t glyph = faces_[index]->GlyphIndex(ch);
@@ -151,7 +150,7 @@ GlyphRef Font::Resolve(char32_t ch, bool bold, TextLanguage language) {
             break;
         }
     }
-    cache.emplace(ch, ref);
+    cache.Set(ch, ref);
     return ref;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gui/FontFace.h"
+#include "engine/gui/GlyphTable.h"
 #include "engine/gui/TextLanguage.h"
 
 namespace vestrel {
@@ -16,6 +17,7 @@ struct GlyphRef {
     int face = -1;
     std::uint32_t glyph = 0;
     bool missing() const { return face < 0; }
+    bool operator==(const GlyphRef&) const = default;
 };
 
 // The GUI's one font family: a regular and a bold chain of faces for each
@@ -69,7 +71,10 @@ private:
     FT_Library library_ = nullptr;
     std::vector<std::unique_ptr<FontFace>> faces_;
     std::vector<int> chains_[2][Languages];
-    std::unordered_map<char32_t, GlyphRef> resolved_[2][Languages];
+    // Not yet resolved: face -2.
+    GlyphTable<GlyphRef> resolved_[2][Languages] = {
+        {GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0})},
+        {GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0})}};
     std::unordered_map<std::u32string, std::vector<ShapedGlyph>> shaped_;
     std::u32string shapeKey_;
     std::vector<ShapedGlyph> scratch_;

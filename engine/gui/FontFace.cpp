@@ -70,17 +70,19 @@ FontFace::~FontFace() {
     if (face_) FT_Done_Face(face_);
 }
 
-std::uint32_t FontFace::GlyphIndex(char32_t ch) const {
-    return FT_Get_Char_Index(face_, FT_ULong(ch));
+std::uint32_t FontFace::GlyphIndex(char32_t ch) {
+    if (const std::uint32_t* known = glyphs_.Find(ch)) return *known;
+    std::uint32_t glyph = FT_Get_Char_Index(face_, FT_ULong(ch));
+    glyphs_.Set(ch, glyph);
+    return glyph;
 }
 
 int FontFace::Advance(std::uint32_t glyph) {
-    auto it = advances_.find(glyph);
-    if (it != advances_.end()) return it->second;
+    if (const int* known = advances_.Find(glyph)) return *known;
     FT_Fixed advance = 0;
     if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) advance = 0;
-    int units = int(advance);
-    advances_.emplace(glyph, units);
+    int units = std::max(0, int(advance));
+    advances_.Set(glyph, units);
     return units;
 }
 

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/gui/GlyphTable.h"
+
 
 typedef struct FT_LibraryRec_* FT_Library;
 typedef struct FT_FaceRec_* FT_Face;
@@ -44,7 +46,7 @@ public:
     const std::string& path() const { return path_; }
     long index() const { return index_; }  // in its collection
     // 0 when the face has no glyph for the character.
-    std::uint32_t GlyphIndex(char32_t ch) const;
+    std::uint32_t GlyphIndex(char32_t ch);
     // In font units.
     int Advance(std::uint32_t glyph);
     // HarfBuzz with the face's default features (kerning, contextual forms,
@@ -71,7 +73,8 @@ private:
     long index_ = 0;
     float unitsPerEm_ = 1000, ascender_ = 880, descender_ = 120, lineHeight_ = 1200;
     std::vector<bool> FindShapedGlyphs(const char* language) const;
-    std::unordered_map<std::uint32_t, int> advances_;
+    GlyphTable<int> advances_{-1};
+    GlyphTable<std::uint32_t> glyphs_{0xFFFFFFFF};  // by character
     std::vector<std::pair<std::string, std::vector<bool>>> shaped_;  // by language tag
     hb_font_t* shaper_ = nullptr;
     hb_buffer_t* buffer_ = nullptr;  // reused by every Shape
