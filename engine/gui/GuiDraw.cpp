@@ -94,10 +94,7 @@ bool NearIdentity(const GuiAffine& m) {
            std::fabs(m.tx) < 0.01f && std::fabs(m.ty) < 0.01f;
 }
 
-bool Rotated() {
-    const Matrix4x4& m = GUI::matrix();
-    return m(0, 1) != 0 || m(1, 0) != 0;
-}
+bool Rotated() { return S().matrixRotated; }
 
 float AnchorX(TextAnchor a) {
     switch (a) {
@@ -204,20 +201,15 @@ bool GuiDraw::Drawable(const Texture* texture) {
     return texture && texture->width() > 0 && texture->height() > 0;
 }
 
-bool GuiDraw::MatrixUsable() {
+void GuiDraw::MeasureMatrix() {
     const Matrix4x4& m = GUI::matrix();
-    for (float v : m.m) {
-        if (!std::isfinite(v)) return false;
-    }
+    bool finite = true;
+    for (float v : m.m) finite = finite && std::isfinite(v);
     float det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-    return std::fabs(det) > 1e-8f;
-}
-
-float GuiDraw::Scale() {
-    const Matrix4x4& m = GUI::matrix();
-    float det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    S().matrixUsable = finite && std::fabs(det) > 1e-8f;
+    S().matrixRotated = m(0, 1) != 0 || m(1, 0) != 0;
     float s = std::sqrt(std::fabs(det));
-    return std::isfinite(s) && s > 0 ? s : 1.0f;
+    S().matrixScale = std::isfinite(s) && s > 0 ? s : 1.0f;
 }
 
 bool GuiDraw::Usable(const Rect& r) {
@@ -307,13 +299,16 @@ struct CachedText {
 };
 using TextCache = std::unordered_map<TextKey, CachedText, TextKeyHash, TextKeyEqual>;
 
-// Laid-out text by string and settings. When full, entries not asked for in
-// this frame or the last make room, and their nodes (string and glyph
-// buffers included) are kept for the next strings, so text that changes
-// every frame lays out without allocating once warm.
+// Laid-out text by string and settings. A string is kept from the second
+// time it is asked for, so text that changes every frame (counters) costs no
+// cache churn. When full, entries not asked for in this frame or the last
+// make room, and their nodes (string and glyph buffers included) are kept
+// for the next strings, so laying out allocates nothing once warm.
 struct TextCacheState {
     TextCache entries;
     std::vector<TextCache::node_type> spare;
+    // Hashes of strings laid out once, direct-mapped.
+    std::vector<std::size_t> seenOnce = std::vector<std::size_t>(4096, 0);
     unsigned frame = 1;
     int generation = -1;
     TextBlock scratch;
@@ -342,6 +337,7 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     if (texts.generation != font.generation()) {
         cache.clear();
         texts.spare.clear();
+        std::fill(texts.seenOnce.begin(), texts.seenOnce.end(), 0);
         texts.generation = font.generation();
     }
     if (text.size() > CachedTextLimit) {
@@ -354,6 +350,13 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     if (it != cache.end()) {
         it->second.lastUsed = texts.frame;
         return it->second.block;
+    }
+    std::size_t hash = TextKeyHash()(view);
+    std::size_t& seen = texts.seenOnce[hash % texts.seenOnce.size()];
+    if (seen != hash) {
+        seen = hash;
+        TextLayout::Layout(font, text, settings, texts.scratch);
+        return texts.scratch;
     }
     if (cache.size() >= TextCacheLimit) texts.Age();
     if (cache.size() >= TextCacheLimit) {

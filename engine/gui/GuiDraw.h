@@ -46,9 +46,11 @@ public:
     static Rect clip();  // in its own frame (clipFromScreen)
     static const GuiAffine& clipFromScreen();
 
-    static bool MatrixUsable();
+    static bool MatrixUsable() { return GuiContext::Current().matrixUsable; }
+    // Works out what MatrixUsable, Scale and LocalToScreen tell of the matrix; GUI::SetMatrix calls it.
+    static void MeasureMatrix();
     // Pixels per GUI unit (the geometric mean of the matrix's two scales).
-    static float Scale();
+    static float Scale() { return GuiContext::Current().matrixScale; }
     // Where a command's local pixels go on the screen under the matrix: none
     // for a matrix without rotation or shear (its commands are in screen
     // pixels), else the matrix's rotation and shear with its translation,
