@@ -307,8 +307,12 @@ using TextCache = std::unordered_map<TextKey, CachedText, TextKeyHash, TextKeyEq
 struct TextCacheState {
     TextCache entries;
     std::vector<TextCache::node_type> spare;
-    // Hashes of strings laid out once, direct-mapped.
-    std::vector<std::size_t> seenOnce = std::vector<std::size_t>(4096, 0);
+    // Strings laid out once, by hash, direct-mapped, with the frame they came in.
+    struct Seen {
+        std::size_t hash = 0;
+        unsigned frame = 0;
+    };
+    std::vector<Seen> seenOnce = std::vector<Seen>(4096);
     unsigned frame = 1;
     int generation = -1;
     TextBlock scratch;
@@ -337,7 +341,7 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     if (texts.generation != font.generation()) {
         cache.clear();
         texts.spare.clear();
-        std::fill(texts.seenOnce.begin(), texts.seenOnce.end(), 0);
+        std::fill(texts.seenOnce.begin(), texts.seenOnce.end(), TextCacheState::Seen{});
         texts.generation = font.generation();
     }
     if (text.size() > CachedTextLimit) {
@@ -352,9 +356,13 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         return it->second.block;
     }
     std::size_t hash = TextKeyHash()(view);
-    std::size_t& seen = texts.seenOnce[hash % texts.seenOnce.size()];
-    if (seen != hash) {
-        seen = hash;
+    TextCacheState::Seen& seen = texts.seenOnce[hash % texts.seenOnce.size()];
+    // Two strings that share a slot and both come every frame would push
+    // each other out for ever: one that finds its slot taken this frame or
+    // the last is kept at once.
+    bool contended = seen.hash != 0 && seen.hash != hash && seen.frame + 1 >= texts.frame;
+    if (seen.hash != hash && !contended) {
+        seen = {hash, texts.frame};
         TextLayout::Layout(font, text, settings, texts.scratch);
         return texts.scratch;
     }

@@ -42,12 +42,6 @@ void GuiDrawList::BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toS
     commands_.push_back(run);
 }
 
-void GuiDrawList::AddGlyph(const GuiGlyphQuad& glyph) {
-    if (commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
-    glyphs_.push_back(glyph);
-    ++commands_.back().glyphCount;
-}
-
 void GuiDrawList::SortByDepth() {
     auto deeperFirst = [](const GuiDrawCommand& a, const GuiDrawCommand& b) { return a.depth > b.depth; };
     // Most frames draw at one depth: nothing to move then.

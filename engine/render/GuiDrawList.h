@@ -72,7 +72,11 @@ public:
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
                        const GuiAffine& clipFromScreen, int depth);
-    void AddGlyph(const GuiGlyphQuad& glyph);
+    void AddGlyph(const GuiGlyphQuad& glyph) {
+        if (commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
+        glyphs_.push_back(glyph);
+        ++commands_.back().glyphCount;
+    }
     // Stable order from the highest depth to the lowest: lower depth draws on top.
     void SortByDepth();
 
