@@ -327,7 +327,14 @@ struct TextCacheState {
 };
 
 TextCacheState& Texts() {
-    static TextCacheState state;
+    static TextCacheState state = [] {
+        TextCacheState s;
+        // Sparse buckets: a string not in the cache, the common case of
+        // changing text, mostly finds its bucket empty and touches no entry.
+        s.entries.max_load_factor(0.25f);
+        s.entries.reserve(TextCacheLimit);
+        return s;
+    }();
     return state;
 }
 }  // namespace
