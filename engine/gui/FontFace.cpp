@@ -117,7 +117,9 @@ const std::vector<bool>* FontFace::ShapedGlyphs(const char* language) {
 
 std::vector<bool> FontFace::FindShapedGlyphs(const char* language) const {
     hb_face_t* face = hb_font_get_face(shaper_);
-    // Legacy kerning and AAT tables shape outside the OpenType lookups.
+    // Legacy kerning and AAT tables shape outside the OpenType lookups, and a
+    // variable face may swap a feature's lookups.
+    if (hb_ot_var_has_data(face)) return {};
     for (const char* tag : {"kern", "morx", "mort", "kerx", "trak"}) {
         hb_blob_t* blob = hb_face_reference_table(face, hb_tag_from_string(tag, 4));
         bool present = hb_blob_get_length(blob) > 0;
