@@ -18,6 +18,41 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// HarfBuzz's default features for left-to-right horizontal text, with the
+// Hangul shaper's jamo features; the fraction features apply only around
+// a fraction slash, which is never unshaped.
+constexpr hb_tag_t Features[] = {
+    HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'c', 'm', 'p'), HB_TAG('l', 'o', 'c', 'l'),
+    HB_TAG('m', 'a', 'r', 'k'), HB_TAG('m', 'k', 'm', 'k'), HB_TAG('r', 'l', 'i', 'g'), HB_TAG('c', 'a', 'l', 't'),
+    HB_TAG('c', 'l', 'i', 'g'), HB_TAG('c', 'u', 'r', 's'), HB_TAG('d', 'i', 's', 't'), HB_TAG('k', 'e', 'r', 'n'),
+    HB_TAG('l', 'i', 'g', 'a'), HB_TAG('r', 'c', 'l', 't'), HB_TAG('r', 'v', 'r', 'n'), HB_TAG('l', 't', 'r', 'a'),
+    HB_TAG('l', 't', 'r', 'm'), HB_TAG('r', 'a', 'n', 'd'), HB_TAG('l', 'j', 'm', 'o'), HB_TAG('v', 'j', 'm', 'o'),
+    HB_TAG('t', 'j', 'm', 'o')};
+
+// The lookups of those features in one language system of a script, its
+// required feature included.
+void AddLookups(hb_face_t* face, hb_tag_t table, unsigned script, unsigned system, hb_set_t* lookups) {
+    unsigned required = HB_OT_LAYOUT_NO_FEATURE_INDEX;
+    hb_tag_t requiredTag = 0;
+    hb_ot_layout_language_get_required_feature(face, table, script, system, &required, &requiredTag);
+    unsigned count = hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, nullptr, nullptr);
+    std::vector<unsigned> indexes(count + 1);
+    std::vector<hb_tag_t> tags(count + 1);
+    hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, &count, indexes.data());
+    hb_ot_layout_language_get_feature_tags(face, table, script, system, 0, &count, tags.data());
+    if (required != HB_OT_LAYOUT_NO_FEATURE_INDEX) {
+        indexes[count] = required;
+        tags[count++] = Features[0];  // always applied, whatever it is
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        if (std::find(std::begin(Features), std::end(Features), tags[i]) == std::end(Features)) continue;
+        unsigned n = hb_ot_layout_feature_get_lookups(face, table, indexes[i], 0, nullptr, nullptr);
+        std::vector<unsigned> found(n);
+        hb_ot_layout_feature_get_lookups(face, table, indexes[i], 0, &n, found.data());
+        for (unsigned lookup : found) hb_set_add(lookups, lookup);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<FontFace> FontFace::Open(FT_Library library, const std::string& path,
@@ -126,16 +161,6 @@ std::vector<bool> FontFace::FindShapedGlyphs(const char* language) const {
         hb_blob_destroy(blob);
         if (present) return {};
     }
-    // HarfBuzz's default features for left-to-right horizontal text, with the
-    // Hangul shaper's jamo features; the fraction features apply only around
-    // a fraction slash, which is never unshaped.
-    static const hb_tag_t Features[] = {
-        HB_TAG('a', 'b', 'v', 'm'), HB_TAG('b', 'l', 'w', 'm'), HB_TAG('c', 'c', 'm', 'p'), HB_TAG('l', 'o', 'c', 'l'),
-        HB_TAG('m', 'a', 'r', 'k'), HB_TAG('m', 'k', 'm', 'k'), HB_TAG('r', 'l', 'i', 'g'), HB_TAG('c', 'a', 'l', 't'),
-        HB_TAG('c', 'l', 'i', 'g'), HB_TAG('c', 'u', 'r', 's'), HB_TAG('d', 'i', 's', 't'), HB_TAG('k', 'e', 'r', 'n'),
-        HB_TAG('l', 'i', 'g', 'a'), HB_TAG('r', 'c', 'l', 't'), HB_TAG('r', 'v', 'r', 'n'), HB_TAG('l', 't', 'r', 'a'),
-        HB_TAG('l', 't', 'r', 'm'), HB_TAG('r', 'a', 'n', 'd'), HB_TAG('l', 'j', 'm', 'o'), HB_TAG('v', 'j', 'm', 'o'),
-        HB_TAG('t', 'j', 'm', 'o')};
     hb_tag_t languageTags[8];
     unsigned languageCount = 8, scriptCount = 0;
     hb_ot_tags_from_script_and_language(HB_SCRIPT_COMMON, hb_language_from_string(language, -1), &scriptCount,
@@ -152,28 +177,7 @@ std::vector<bool> FontFace::FindShapedGlyphs(const char* language) const {
         for (unsigned script = 0; script < scripts; ++script) {
             unsigned system = HB_OT_LAYOUT_DEFAULT_LANGUAGE_INDEX;
             hb_ot_layout_script_select_language(face, table, script, languageCount, languageTags, &system);
-            {
-                unsigned required = HB_OT_LAYOUT_NO_FEATURE_INDEX;
-                hb_tag_t requiredTag = 0;
-                hb_ot_layout_language_get_required_feature(face, table, script, system, &required, &requiredTag);
-                unsigned count = hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, nullptr,
-                                                                           nullptr);
-                std::vector<unsigned> indexes(count + 1);
-                std::vector<hb_tag_t> tags(count + 1);
-                hb_ot_layout_language_get_feature_indexes(face, table, script, system, 0, &count, indexes.data());
-                hb_ot_layout_language_get_feature_tags(face, table, script, system, 0, &count, tags.data());
-                if (required != HB_OT_LAYOUT_NO_FEATURE_INDEX) {
-                    indexes[count] = required;
-                    tags[count++] = Features[0];  // always applied, whatever it is
-                }
-                for (unsigned i = 0; i < count; ++i) {
-                    if (std::find(std::begin(Features), std::end(Features), tags[i]) == std::end(Features)) continue;
-                    unsigned n = hb_ot_layout_feature_get_lookups(face, table, indexes[i], 0, nullptr, nullptr);
-                    std::vector<unsigned> found(n);
-                    hb_ot_layout_feature_get_lookups(face, table, indexes[i], 0, &n, found.data());
-                    for (unsigned lookup : found) hb_set_add(lookups, lookup);
-                }
-            }
+            AddLookups(face, table, script, system, lookups);
         }
         // A lookup acts only where its input matches, and every input glyph,
         // the pairs' second glyphs included, is in its input set: glyphs that
