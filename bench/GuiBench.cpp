@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -55,45 +57,77 @@ struct Screen150 {
     }
 };
 
-void BM_GuiFrame150(benchmark::State& state) {
-    GuiLayer::SetScreenSize(1080, 2400);
+// One frame as the engine runs it, from the first event to the vertices
+// ready for the backend: a pointer move (layout, move, layout, repaint), the
+// batches planned and the vertex buffer built.
+struct Frame150 {
     Screen150 screen;
-    std::vector<Event> input(1);
-    input[0].type = EventType::MouseMove;
-    input[0].mousePosition = {300, 400};
-    auto onGUI = [&] { screen.OnGUI(); };
+    std::vector<Event> input{1};
+    std::vector<Event> events;
     NullBackend backend;
-    GuiLayer::RunFrame(input, onGUI);  // glyphs into the atlas once
-    for (auto _ : state) {
-        std::vector<Event> events = input;
+    GuiVertexBuffer vertices;
+    std::function<void()> onGUI = [this] { screen.OnGUI(); };
+
+    Frame150() {
+        GuiLayer::SetScreenSize(1080, 2400);
+        input[0].type = EventType::MouseMove;
+        input[0].mousePosition = {300, 400};
+    }
+    void Run() {
+        events = input;
         GuiLayer::RunFrame(events, onGUI);
         backend.DrawGui(GuiLayer::drawList());
-        benchmark::DoNotOptimize(backend.lastGuiStats());
+        BuildGuiVertices(GuiLayer::drawList(), vertices);
+        benchmark::DoNotOptimize(vertices.quads.data());
     }
-    state.counters["batches"] = backend.lastGuiStats().batches;
-    state.counters["quads"] = backend.lastGuiStats().quads;
-    state.counters["glyphs"] = backend.lastGuiStats().glyphs;
+    void Count(benchmark::State& state) {
+        state.counters["batches"] = backend.lastGuiStats().batches;
+        state.counters["quads"] = backend.lastGuiStats().quads;
+        state.counters["glyphs"] = backend.lastGuiStats().glyphs;
+        state.counters["vertexBytes"] = double(vertices.quads.size() * sizeof(vertices.quads[0]));
+    }
+};
+
+void BM_GuiFrame150(benchmark::State& state) {
+    Frame150 frame;
+    frame.Run();  // glyphs into the atlas once
+    for (auto _ : state) frame.Run();
+    frame.Count(state);
 }
 BENCHMARK(BM_GuiFrame150)->Unit(benchmark::kMicrosecond);
 
-// The same screen with every string new each frame (a counter ticking in each
-// label): the cost of laying out text that the cache has not seen.
+// The same frame with every label's text new each frame (a counter ticking
+// in each): the cost of laying out text that no cache has seen.
 void BM_GuiFrame150FreshText(benchmark::State& state) {
-    GuiLayer::SetScreenSize(1080, 2400);
-    Screen150 screen;
-    std::vector<Event> none;
-    NullBackend backend;
-    int frame = 0;
+    Frame150 frame;
+    frame.Run();
+    int tick = 0;
+    char digits[16];
     for (auto _ : state) {
-        ++frame;
-        for (int i = 0; i < 150; ++i)
-            screen.labels[i] = std::string(Words[i % 10]) + " " + std::to_string(frame * 1000 + i);
-        GuiLayer::RunFrame(none, [&] { screen.OnGUI(); });
-        backend.DrawGui(GuiLayer::drawList());
+        ++tick;
+        for (int i = 0; i < 150; ++i) {
+            std::string& label = frame.screen.labels[std::size_t(i)];
+            label.assign(Words[i % 10]);
+            label += ' ';
+            label.append(digits, std::to_chars(digits, digits + sizeof digits, tick * 1000 + i).ptr);
+        }
+        frame.Run();
     }
-    state.counters["batches"] = backend.lastGuiStats().batches;
+    frame.Count(state);
 }
 BENCHMARK(BM_GuiFrame150FreshText)->Unit(benchmark::kMicrosecond);
+
+// The vertex build alone, from the recorded list of the static frame.
+void BM_GuiVertices150(benchmark::State& state) {
+    Frame150 frame;
+    frame.Run();
+    for (auto _ : state) {
+        BuildGuiVertices(GuiLayer::drawList(), frame.vertices);
+        benchmark::DoNotOptimize(frame.vertices.quads.data());
+    }
+    frame.Count(state);
+}
+BENCHMARK(BM_GuiVertices150)->Unit(benchmark::kMicrosecond);
 
 // Drawing the recorded frame with the GLES 3 backend into a hidden window
 // (Mesa's software rasteriser here), finished with glFinish.

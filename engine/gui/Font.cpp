@@ -27,6 +27,13 @@ constexpr std::size_t ShapeCacheLimit = 16384;
 // A box is a little narrower than an ideograph, as a placeholder should be.
 constexpr float MissingAdvanceEm = 0.6f;
 
+// Characters HarfBuzz takes as they are, whatever the script's shaper: no
+// decomposition, no mark, no default ignorable, no jamo for the Hangul shaper
+// to compose, no fraction slash.
+bool ShapesAsItIs(char32_t ch) {
+    return (ch >= 0x20 && ch < 0x7F) || (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0x4E00 && ch <= 0x9FFF);
+}
+
 std::vector<std::string> Existing(std::initializer_list<std::string_view> assetNames,
                                   std::initializer_list<const char*> systemPaths) {
     std::vector<std::string> found;
@@ -114,7 +121,7 @@ void Font::Load(const std::vector<std::string>& regular, const std::vector<std::
         for (TextLanguage language : AllLanguages) {
             int l = int(language);
             chains_[weight][l].clear();
-            resolved_[weight][l].clear();
+            resolved_[weight][l].Clear();
             for (const auto& path : weight ? bold : regular) {
                 int index = AddFace(path, language);
                 if (index >= 0) chains_[weight][l].push_back(index);
@@ -134,8 +141,7 @@ const std::vector<int>& Font::Chain(bool bold, TextLanguage language) const {
 
 GlyphRef Font::Resolve(char32_t ch, bool bold, TextLanguage language) {
     auto& cache = resolved_[bold ? 1 : 0][std::clamp(int(language), 0, Languages - 1)];
-    auto it = cache.find(ch);
-    if (it != cache.end()) return it->second;
+    if (const GlyphRef* known = cache.Find(ch)) return *known;
     GlyphRef ref;
     for (int index : Chain(bold, language)) {
         std::uint32_t glyph = faces_[index]->GlyphIndex(ch);
@@ -144,7 +150,7 @@ GlyphRef Font::Resolve(char32_t ch, bool bold, TextLanguage language) {
             break;
         }
     }
-    cache.emplace(ch, ref);
+    cache.Set(ch, ref);
     return ref;
 }
 
@@ -154,6 +160,7 @@ const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view r
         scratch_.clear();
         return scratch_;
     }
+    if (ShapeUnshaped(*f, run, LanguageTag(language), scratch_)) return scratch_;
     shapeKey_.assign(1, char32_t(faceIndex));
     shapeKey_.push_back(char32_t(language));
     shapeKey_.append(run);
@@ -170,6 +177,22 @@ const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view r
     auto& glyphs = shaped_[shapeKey_];
     f->Shape(run, LanguageTag(language), glyphs);
     return glyphs;
+}
+
+bool Font::ShapeUnshaped(FontFace& face, std::u32string_view run, const char* language,
+                         std::vector<ShapedGlyph>& out) {
+    for (char32_t ch : run) {
+        if (!ShapesAsItIs(ch)) return false;
+    }
+    const std::vector<bool>* shaped = face.ShapedGlyphs(language);
+    if (!shaped) return false;
+    out.clear();
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        std::uint32_t glyph = face.GlyphIndex(run[i]);
+        if (glyph == 0 || glyph >= shaped->size() || (*shaped)[glyph]) return false;
+        out.push_back({glyph, int(i), face.Advance(glyph), 0, 0});
+    }
+    return true;
 }
 
 float Font::Advance(GlyphRef glyph, float size) {

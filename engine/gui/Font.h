@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/gui/FontFace.h"
+#include "engine/gui/GlyphTable.h"
 #include "engine/gui/TextLanguage.h"
 
 namespace vestrel {
@@ -16,6 +17,7 @@ struct GlyphRef {
     int face = -1;
     std::uint32_t glyph = 0;
     bool missing() const { return face < 0; }
+    bool operator==(const GlyphRef&) const = default;
 };
 
 // The GUI's one font family: a regular and a bold chain of faces for each
@@ -46,8 +48,10 @@ public:
     float Advance(GlyphRef glyph, float size);
     // A run of characters that all resolved to one face, shaped. Runs seen
     // more than once are cached, so repeated text is not shaped again while
-    // text that changes every frame (counters) costs no cache churn. The
-    // result lasts until the next call.
+    // text that changes every frame (counters) costs no cache churn. Runs
+    // that no lookup of the face would change (see FontFace::ShapedGlyphs) skip
+    // HarfBuzz and come out as it would give them. The result lasts until
+    // the next call.
     const std::vector<ShapedGlyph>& Shape(int face, std::u32string_view run, TextLanguage language);
     static const char* LanguageTag(TextLanguage language);
     float Ascent(float size, bool bold) const;
@@ -60,12 +64,17 @@ private:
     static constexpr int Languages = 3;
     int AddFace(const std::string& path, TextLanguage language);
     const std::vector<int>& Chain(bool bold, TextLanguage language) const;
+    static bool ShapeUnshaped(FontFace& face, std::u32string_view run, const char* language,
+                              std::vector<ShapedGlyph>& out);
     const FontFace* Primary(bool bold) const;
 
     FT_Library library_ = nullptr;
     std::vector<std::unique_ptr<FontFace>> faces_;
     std::vector<int> chains_[2][Languages];
-    std::unordered_map<char32_t, GlyphRef> resolved_[2][Languages];
+    // Not yet resolved: face -2.
+    GlyphTable<GlyphRef> resolved_[2][Languages] = {
+        {GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0})},
+        {GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0})}};
     std::unordered_map<std::u32string, std::vector<ShapedGlyph>> shaped_;
     std::u32string shapeKey_;
     std::vector<ShapedGlyph> scratch_;

@@ -10,11 +10,6 @@ namespace {
 constexpr int Padding = 1;  // keeps neighbours out of a glyph's bilinear samples
 constexpr int MissingFace = 0xFFFF;
 
-std::uint64_t Key(int face, std::uint32_t glyph, int pixelSize, bool italic) {
-    return (std::uint64_t(face & 0xFFFF) << 48) | (std::uint64_t(glyph & 0xFFFFFF) << 24) |
-           (std::uint64_t(pixelSize & 0x3FF) << 1) | (italic ? 1u : 0u);
-}
-
 GlyphBitmap BoxBitmap(int pixelSize) {
     GlyphBitmap box;
     box.width = std::max(3, pixelSize / 2);
@@ -42,7 +37,9 @@ FontAtlas& FontAtlas::Default() {
 
 void FontAtlas::Clear() {
     pages_.clear();
-    glyphs_.clear();
+    tables_.clear();
+    lastTable_ = -1;
+    placed_.clear();
     full_ = false;
     ++generation_;
 }
@@ -122,7 +119,27 @@ AtlasGlyph FontAtlas::Place(const GlyphBitmap& bitmap) {
     return placed;
 }
 
-AtlasGlyph FontAtlas::Glyph(GlyphRef ref, int pixelSize, bool italic) {
+int& FontAtlas::Slot(int face, std::uint32_t glyph, int pixelSize, bool italic) {
+    if (lastTable_ < 0 || tables_[std::size_t(lastTable_)].face != face ||
+        tables_[std::size_t(lastTable_)].pixelSize != pixelSize || tables_[std::size_t(lastTable_)].italic != italic) {
+        lastTable_ = -1;
+        for (std::size_t i = 0; i < tables_.size(); ++i) {
+            if (tables_[i].face == face && tables_[i].pixelSize == pixelSize && tables_[i].italic == italic)
+                lastTable_ = int(i);
+        }
+        if (lastTable_ < 0) {
+            tables_.push_back({face, pixelSize, italic, {}});
+            lastTable_ = int(tables_.size() - 1);
+        }
+    }
+    SizeTable& t = tables_[std::size_t(lastTable_)];
+    std::size_t block = glyph >> BlockBits;
+    if (block >= t.blocks.size()) t.blocks.resize(block + 1);
+    if (t.blocks[block].empty()) t.blocks[block].assign(std::size_t(1) << BlockBits, -1);
+    return t.blocks[block][glyph & ((1u << BlockBits) - 1)];
+}
+
+AtlasGlyph FontAtlas::PlaceGlyph(GlyphRef ref, int pixelSize, bool italic) {
     if (ref.missing()) return MissingBox(pixelSize);
     if (pixelSize <= 0) return {};
     pixelSize = std::min(pixelSize, MaxPixelSize);
@@ -130,25 +147,30 @@ AtlasGlyph FontAtlas::Glyph(GlyphRef ref, int pixelSize, bool italic) {
         Clear();
         fontGeneration_ = font_.generation();
     }
-    std::uint64_t key = Key(ref.face, ref.glyph, pixelSize, italic);
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) return it->second;
+    int& slot = Slot(ref.face, ref.glyph, pixelSize, italic);
+    if (slot >= 0) return placed_[std::size_t(slot)];
     GlyphBitmap bitmap;
     FontFace* face = font_.face(ref.face);
     AtlasGlyph placed;
     if (face && face->Rasterize(ref.glyph, pixelSize, italic, bitmap)) placed = Place(bitmap);
-    if (!full_) glyphs_.emplace(key, placed);
+    if (!full_) {
+        // Place may have added a page but never a table, so slot still stands.
+        slot = int(placed_.size());
+        placed_.push_back(placed);
+    }
     return placed;
 }
 
 AtlasGlyph FontAtlas::MissingBox(int pixelSize) {
     if (pixelSize <= 0) return {};
     pixelSize = std::min(pixelSize, MaxPixelSize);
-    std::uint64_t key = Key(MissingFace, 0, pixelSize, false);
-    auto it = glyphs_.find(key);
-    if (it != glyphs_.end()) return it->second;
+    int& slot = Slot(MissingFace, 0, pixelSize, false);
+    if (slot >= 0) return placed_[std::size_t(slot)];
     AtlasGlyph placed = Place(BoxBitmap(pixelSize));
-    if (!full_) glyphs_.emplace(key, placed);
+    if (!full_) {
+        slot = int(placed_.size());
+        placed_.push_back(placed);
+    }
     return placed;
 }
 

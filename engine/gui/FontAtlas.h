@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/gui/Font.h"
@@ -29,8 +28,12 @@ public:
 
     // Called between frames: clears the atlas when it filled up or the font changed.
     void BeginFrame();
-    // Zero or negative pixel sizes give nothing; sizes above MaxPixelSize are clamped.
-    AtlasGlyph Glyph(GlyphRef ref, int pixelSize, bool italic);
+    // Zero or negative pixel sizes give nothing; sizes above MaxPixelSize are
+    // clamped. A glyph already placed is an array index away (Find).
+    AtlasGlyph Glyph(GlyphRef ref, int pixelSize, bool italic) {
+        if (const AtlasGlyph* known = Find(ref.face, ref.glyph, pixelSize, italic)) return *known;
+        return PlaceGlyph(ref, pixelSize, italic);
+    }
     // The hollow box drawn for a character no face has.
     AtlasGlyph MissingBox(int pixelSize);
 
@@ -41,6 +44,26 @@ public:
     void Clear();
 
 private:
+    // Placed glyphs of one face at one raster size, indexed by glyph in
+    // blocks of 256 so a CJK face's 65,536 glyphs cost only the blocks in use.
+    static constexpr int BlockBits = 8;
+    struct SizeTable {
+        int face = 0, pixelSize = 0;
+        bool italic = false;
+        std::vector<std::vector<int>> blocks;  // index into placed_, -1 for none yet
+    };
+    const AtlasGlyph* Find(int face, std::uint32_t glyph, int pixelSize, bool italic) const {
+        if (lastTable_ < 0) return nullptr;
+        const SizeTable& t = tables_[std::size_t(lastTable_)];
+        if (t.face != face || t.pixelSize != pixelSize || t.italic != italic || fontGeneration_ != font_.generation())
+            return nullptr;
+        std::size_t block = glyph >> BlockBits;
+        if (block >= t.blocks.size() || t.blocks[block].empty()) return nullptr;
+        int index = t.blocks[block][glyph & ((1u << BlockBits) - 1)];
+        return index >= 0 ? &placed_[std::size_t(index)] : nullptr;
+    }
+    AtlasGlyph PlaceGlyph(GlyphRef ref, int pixelSize, bool italic);
+    int& Slot(int face, std::uint32_t glyph, int pixelSize, bool italic);
     AtlasGlyph Place(const GlyphBitmap& bitmap);
     bool Allocate(int width, int height, int& page, int& x, int& y);
     bool AllocateOnPage(GuiAtlasPage& page, int width, int height, int& x, int& y);
@@ -48,7 +71,9 @@ private:
     Font& font_;
     int fontGeneration_ = -1;
     std::vector<GuiAtlasPage> pages_;
-    std::unordered_map<std::uint64_t, AtlasGlyph> glyphs_;
+    std::vector<SizeTable> tables_;
+    int lastTable_ = -1;
+    std::vector<AtlasGlyph> placed_;
     bool full_ = false;
     int generation_ = 0;
 };

@@ -3,8 +3,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/gui/GlyphTable.h"
 
 
 typedef struct FT_LibraryRec_* FT_Library;
@@ -44,12 +45,19 @@ public:
     const std::string& path() const { return path_; }
     long index() const { return index_; }  // in its collection
     // 0 when the face has no glyph for the character.
-    std::uint32_t GlyphIndex(char32_t ch) const;
+    std::uint32_t GlyphIndex(char32_t ch);
     // In font units.
     int Advance(std::uint32_t glyph);
     // HarfBuzz with the face's default features (kerning, contextual forms,
     // the language's local forms); language is a BCP 47 tag or empty.
     void Shape(std::u32string_view run, const char* language, std::vector<ShapedGlyph>& out) const;
+    // For a language tag, which glyphs some lookup of the features HarfBuzz
+    // applies by default to horizontal text takes as input, in any script.
+    // A run of glyphs none of which is marked (of characters that need no
+    // normalising, see Font::Shape) shapes to its nominal glyphs at their
+    // advances. Null when the face has tables that shape outside those
+    // lookups, so every glyph counts as shaped.
+    const std::vector<bool>* ShapedGlyphs(const char* language);
     float unitsPerEm() const { return unitsPerEm_; }
     float ascender() const { return ascender_; }
     float descender() const { return descender_; }
@@ -63,7 +71,10 @@ private:
     std::string path_;
     long index_ = 0;
     float unitsPerEm_ = 1000, ascender_ = 880, descender_ = 120, lineHeight_ = 1200;
-    std::unordered_map<std::uint32_t, int> advances_;
+    std::vector<bool> FindShapedGlyphs(const char* language) const;
+    GlyphTable<int> advances_{-1};
+    GlyphTable<std::uint32_t> glyphs_{0xFFFFFFFF};  // by character
+    std::vector<std::pair<std::string, std::vector<bool>>> shaped_;  // by language tag
     hb_font_t* shaper_ = nullptr;
     hb_buffer_t* buffer_ = nullptr;  // reused by every Shape
 };

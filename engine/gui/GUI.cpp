@@ -94,6 +94,7 @@ const Matrix4x4& GUI::matrix() { return C().matrix; }
 void GUI::SetMatrix(const Matrix4x4& m) {
     C().matrix = m;
     C().inverse = m.inverse();
+    GuiDraw::MeasureMatrix();
     GuiDraw::RefreshEvent();
 }
 

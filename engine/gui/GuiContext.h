@@ -45,6 +45,10 @@ struct GuiContext {
     int depth = 0;
     std::string tooltip, nextTooltip;
     Matrix4x4 matrix, inverse;
+    // Of the matrix, worked out when it is set (GuiDraw asks on every control and glyph).
+    bool matrixUsable = true;   // finite and not singular
+    bool matrixRotated = false;  // rotation or shear
+    float matrixScale = 1;       // pixels per GUI unit
     TextLanguage language = TextLanguage::Korean;
 
     // Controls.

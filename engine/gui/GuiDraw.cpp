@@ -16,9 +16,9 @@ GuiContext& S() { return GuiContext::Current(); }
 
 struct TextKey {
     std::string text;
-    float size, wrap;
-    bool bold;
-    TextLanguage language;
+    float size = 0, wrap = 0;
+    bool bold = false;
+    TextLanguage language = TextLanguage::Korean;
 };
 // Looked up by view, so a cache hit copies no string.
 struct TextKeyView {
@@ -94,10 +94,7 @@ bool NearIdentity(const GuiAffine& m) {
            std::fabs(m.tx) < 0.01f && std::fabs(m.ty) < 0.01f;
 }
 
-bool Rotated() {
-    const Matrix4x4& m = GUI::matrix();
-    return m(0, 1) != 0 || m(1, 0) != 0;
-}
+bool Rotated() { return S().matrixRotated; }
 
 float AnchorX(TextAnchor a) {
     switch (a) {
@@ -204,20 +201,15 @@ bool GuiDraw::Drawable(const Texture* texture) {
     return texture && texture->width() > 0 && texture->height() > 0;
 }
 
-bool GuiDraw::MatrixUsable() {
+void GuiDraw::MeasureMatrix() {
     const Matrix4x4& m = GUI::matrix();
-    for (float v : m.m) {
-        if (!std::isfinite(v)) return false;
-    }
+    bool finite = true;
+    for (float v : m.m) finite = finite && std::isfinite(v);
     float det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
-    return std::fabs(det) > 1e-8f;
-}
-
-float GuiDraw::Scale() {
-    const Matrix4x4& m = GUI::matrix();
-    float det = m(0, 0) * m(1, 1) - m(0, 1) * m(1, 0);
+    S().matrixUsable = finite && std::fabs(det) > 1e-8f;
+    S().matrixRotated = m(0, 1) != 0 || m(1, 0) != 0;
     float s = std::sqrt(std::fabs(det));
-    return std::isfinite(s) && s > 0 ? s : 1.0f;
+    S().matrixScale = std::isfinite(s) && s > 0 ? s : 1.0f;
 }
 
 bool GuiDraw::Usable(const Rect& r) {
@@ -300,27 +292,110 @@ void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffse
     }
 }
 
+namespace {
+struct CachedText {
+    TextBlock block;
+    unsigned lastUsed = 0;  // the text frame it was last asked for in
+};
+using TextCache = std::unordered_map<TextKey, CachedText, TextKeyHash, TextKeyEqual>;
+
+// Laid-out text by string and settings. A string is kept from the second
+// time it is asked for, so text that changes every frame (counters) costs no
+// cache churn. When full, entries not asked for in this frame or the last
+// make room, and their nodes (string and glyph buffers included) are kept
+// for the next strings, so laying out allocates nothing once warm.
+struct TextCacheState {
+    TextCache entries;
+    std::vector<TextCache::node_type> spare;
+    // Strings laid out once, by hash, direct-mapped, with the frame they came in.
+    struct Seen {
+        std::size_t hash = 0;
+        unsigned frame = 0;
+    };
+    std::vector<Seen> seenOnce = std::vector<Seen>(4096);
+    unsigned frame = 1;
+    int generation = -1;
+    TextBlock scratch;
+
+    void Age() {
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto next = std::next(it);
+            if (it->second.lastUsed + 1 < frame) spare.push_back(entries.extract(it));
+            it = next;
+        }
+    }
+};
+
+TextCacheState& Texts() {
+    static TextCacheState state = [] {
+        TextCacheState s;
+        // Sparse buckets: a string not in the cache, the common case of
+        // changing text, mostly finds its bucket empty and touches no entry.
+        s.entries.max_load_factor(0.25f);
+        s.entries.reserve(TextCacheLimit);
+        return s;
+    }();
+    return state;
+}
+}  // namespace
+
+void GuiDraw::BeginTextFrame() { ++Texts().frame; }
+
 const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& settings) {
-    static std::unordered_map<TextKey, TextBlock, TextKeyHash, TextKeyEqual> cache;
-    static int cachedGeneration = -1;
-    static TextBlock scratch;
+    TextCacheState& texts = Texts();
+    TextCache& cache = texts.entries;
     Font& font = atlas().font();
-    if (cachedGeneration != font.generation()) {
+    if (texts.generation != font.generation()) {
         cache.clear();
-        cachedGeneration = font.generation();
+        texts.spare.clear();
+        std::fill(texts.seenOnce.begin(), texts.seenOnce.end(), TextCacheState::Seen{});
+        texts.generation = font.generation();
     }
     if (text.size() > CachedTextLimit) {
-        TextLayout::Layout(font, text, settings, scratch);
-        return scratch;
+        TextLayout::Layout(font, text, settings, texts.scratch);
+        return texts.scratch;
     }
     TextKeyView view{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
                      settings.language};
     auto it = cache.find(view);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= TextCacheLimit) cache.clear();
-    TextBlock& block = cache[TextKey{std::string(text), view.size, view.wrap, view.bold, view.language}];
-    TextLayout::Layout(font, text, settings, block);
-    return block;
+    if (it != cache.end()) {
+        it->second.lastUsed = texts.frame;
+        return it->second.block;
+    }
+    std::size_t hash = TextKeyHash()(view);
+    TextCacheState::Seen& seen = texts.seenOnce[hash % texts.seenOnce.size()];
+    // Two strings that share a slot and both come every frame would push
+    // each other out for ever: one that finds its slot taken this frame or
+    // the last is kept at once.
+    bool contended = seen.hash != 0 && seen.hash != hash && seen.frame + 1 >= texts.frame;
+    if (seen.hash != hash && !contended) {
+        seen = {hash, texts.frame};
+        TextLayout::Layout(font, text, settings, texts.scratch);
+        return texts.scratch;
+    }
+    if (cache.size() >= TextCacheLimit) texts.Age();
+    if (cache.size() >= TextCacheLimit) {
+        // Every entry is in use this frame or the last: this one is not kept.
+        TextLayout::Layout(font, text, settings, texts.scratch);
+        return texts.scratch;
+    }
+    TextCache::node_type node;
+    if (!texts.spare.empty()) {
+        node = std::move(texts.spare.back());
+        texts.spare.pop_back();
+    } else {
+        TextCache fresh;
+        node = fresh.extract(fresh.emplace().first);
+    }
+    TextKey& key = node.key();
+    key.text.assign(text);
+    key.size = view.size;
+    key.wrap = view.wrap;
+    key.bold = view.bold;
+    key.language = view.language;
+    node.mapped().lastUsed = texts.frame;
+    TextLayout::Layout(font, text, settings, node.mapped().block);
+    return cache.insert(std::move(node)).position->second.block;
 }
 
 Vector2 GuiDraw::TextOrigin(const Rect& rect, const TextBlock& block, int line, TextAnchor anchor) {

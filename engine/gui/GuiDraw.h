@@ -46,9 +46,11 @@ public:
     static Rect clip();  // in its own frame (clipFromScreen)
     static const GuiAffine& clipFromScreen();
 
-    static bool MatrixUsable();
+    static bool MatrixUsable() { return GuiContext::Current().matrixUsable; }
+    // Works out what MatrixUsable, Scale and LocalToScreen tell of the matrix; GUI::SetMatrix calls it.
+    static void MeasureMatrix();
     // Pixels per GUI unit (the geometric mean of the matrix's two scales).
-    static float Scale();
+    static float Scale() { return GuiContext::Current().matrixScale; }
     // Where a command's local pixels go on the screen under the matrix: none
     // for a matrix without rotation or shear (its commands are in screen
     // pixels), else the matrix's rotation and shear with its translation,
@@ -65,7 +67,10 @@ public:
     // A texture with pixels to show (any size above zero).
     static bool Drawable(const Texture* texture);
 
+    // The block lasts until the next Layout call that lays out new text.
     static const TextBlock& Layout(std::string_view text, const TextSettings& settings);
+    // Starts a frame for the text cache, which keeps what the last two frames asked for.
+    static void BeginTextFrame();
     // Draws laid-out text placed in rect by the anchor; clipped to clipRect
     // (GUI units) when given. xScroll moves the text left (text fields).
     static void Text(const Rect& rect, const TextBlock& block, const TextSettings& settings, TextAnchor anchor,

@@ -63,6 +63,7 @@ void GuiLayer::BeginEvent(Event& event) {
     GuiDraw::ResetClips(ScreenClip());
     if (event.type == EventType::Repaint) {
         GuiDraw::atlas().BeginFrame();
+        GuiDraw::BeginTextFrame();
         drawList().Clear();
         drawList().SetAtlas(&GuiDraw::atlas().pages(), GuiDraw::atlas().generation());
         GuiDraw::SetTarget(&drawList());

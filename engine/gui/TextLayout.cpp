@@ -103,8 +103,14 @@ void ShapeText(Font& font, const std::vector<SourceChar>& chars, const TextSetti
         float scale = size / face->unitsPerEm();
         for (const ShapedGlyph& g : font.Shape(ref.face, run, settings.language)) {
             const SourceChar& source = chars[start + std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
-            out.push_back({GlyphRef{ref.face, g.glyph}, source.ch, source.byteOffset, float(g.advance) * scale,
-                           float(g.xOffset) * scale, -float(g.yOffset) * scale});
+            // Filled in place: a temporary copied in whole stalls on its own piecewise stores.
+            Shaped& shapedGlyph = out.emplace_back();
+            shapedGlyph.ref = GlyphRef{ref.face, g.glyph};
+            shapedGlyph.ch = source.ch;
+            shapedGlyph.byteOffset = source.byteOffset;
+            shapedGlyph.advance = float(g.advance) * scale;
+            shapedGlyph.xOffset = float(g.xOffset) * scale;
+            shapedGlyph.yOffset = -float(g.yOffset) * scale;
         }
     }
 }
@@ -192,7 +198,8 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         }
         float advance = item.advance;
         int index = int(out.glyphs.size());
-        if (previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
+        // Break opportunities matter only to wrapping; most GUI text does not wrap.
+        if (wrap > 0 && previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
 
         // Again after a wrap: the word carried to the new line may itself leave
         // no room for this glyph, and then breaks before it.
@@ -209,8 +216,15 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
             lineStart = start;
             breakAt = -1;
         }
-        out.glyphs.push_back({item.ref, ch, x, advance, int(out.lines.size()), item.byteOffset, item.xOffset,
-                              item.yOffset});
+        LaidGlyph& laid = out.glyphs.emplace_back();
+        laid.ref = item.ref;
+        laid.ch = ch;
+        laid.x = x;
+        laid.advance = advance;
+        laid.line = int(out.lines.size());
+        laid.byteOffset = item.byteOffset;
+        laid.xOffset = item.xOffset;
+        laid.yOffset = item.yOffset;
         x += advance;
         previousCh = ch;
     }

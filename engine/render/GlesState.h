@@ -196,10 +196,8 @@ struct GlesBackend::State {
     struct Gui {
         GlProgram* program = nullptr;
         bool failed = false;
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        int indexedQuads = 0;
-        std::vector<float> vertices;
-        std::vector<int> quadStart;
+        GLuint vao = 0, vbo = 0;
+        GuiVertexBuffer vertices;
         std::vector<GLuint> atlasPages;
         std::vector<int> atlasVersions;
         int atlasGeneration = -1;

@@ -1,6 +1,11 @@
 #include "engine/render/GuiDrawList.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Texture2D.h"
 
 namespace vestrel {
 
@@ -37,12 +42,6 @@ void GuiDrawList::BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toS
     commands_.push_back(run);
 }
 
-void GuiDrawList::AddGlyph(const GuiGlyphQuad& glyph) {
-    if (commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
-    glyphs_.push_back(glyph);
-    ++commands_.back().glyphCount;
-}
-
 void GuiDrawList::SortByDepth() {
     auto deeperFirst = [](const GuiDrawCommand& a, const GuiDrawCommand& b) { return a.depth > b.depth; };
     // Most frames draw at one depth: nothing to move then.
@@ -75,6 +74,122 @@ std::vector<GuiDrawList::Batch> GuiDrawList::PlanBatches() const {
         open->commandCount = i + 1 - open->firstCommand;
     }
     return batches;
+}
+
+namespace {
+// Textures that decode to linear light when sampled are encoded back.
+GuiVertexMode TextureMode(const GuiDrawCommand& c) {
+    if (!c.texture) return White;
+    bool linear = dynamic_cast<const RenderTexture*>(c.texture) != nullptr;
+    if (auto* t2 = dynamic_cast<const Texture2D*>(c.texture)) linear = t2->sRGB || t2->IsFloatFormat();
+    if (linear) return c.alphaBlend ? TexturedLinear : TexturedLinearOpaque;
+    return c.alphaBlend ? Textured : TexturedOpaque;
+}
+
+// Half float of a value that is finite and not negative, rounded to nearest
+// even, the largest half for anything above it.
+std::uint16_t Half(float value) {
+    if (!(value > 0)) return 0;
+    if (value >= 65504.0f) return 0x7BFF;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    int exponent = int((bits >> 23) & 0xFF) - 127 + 15;
+    std::uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent <= 0) {
+        // Subnormal halves: shift the mantissa, implicit bit included.
+        if (exponent < -10) return 0;
+        mantissa |= 0x800000;
+        int shift = 14 - exponent;
+        std::uint32_t half = mantissa >> shift;
+        std::uint32_t rest = mantissa & ((1u << shift) - 1), midway = 1u << (shift - 1);
+        if (rest > midway || (rest == midway && (half & 1))) ++half;
+        return std::uint16_t(half);
+    }
+    std::uint32_t half = (std::uint32_t(exponent) << 10) | (mantissa >> 13);
+    std::uint32_t rest = mantissa & 0x1FFF;
+    if (rest > 0x1000 || (rest == 0x1000 && (half & 1))) ++half;  // a carry into the exponent is right too
+    return std::uint16_t(std::min<std::uint32_t>(half, 0x7BFF));
+}
+
+std::uint8_t Byte(float unit) { return std::uint8_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
+
+// Fills all but the corners and texture coordinates.
+void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {
+    q.clip[0] = c.clip.x;
+    q.clip[1] = c.clip.y;
+    q.clip[2] = c.clip.xMax();
+    q.clip[3] = c.clip.yMax();
+    q.clipFromScreen = c.clipFromScreen;
+    q.color[0] = Byte(c.color.r);
+    q.color[1] = Byte(c.color.g);
+    q.color[2] = Byte(c.color.b);
+    q.color[3] = Byte(c.color.a);
+    q.mode = mode;
+    q.unused[0] = q.unused[1] = q.unused[2] = 0;
+}
+
+// A local-pixel rect through the command's map to the screen.
+void Place(GuiVertexQuad& q, const GuiAffine& t, float x, float y, float width, float height) {
+    Vector2 origin = t.Apply({x, y});
+    q.origin[0] = origin.x;
+    q.origin[1] = origin.y;
+    q.across[0] = t.a * width;
+    q.across[1] = t.b * width;
+    q.down[0] = t.c * height;
+    q.down[1] = t.d * height;
+}
+
+GuiVertexQuad* AddGlyphs(GuiVertexQuad* out, const GuiDrawList& list, const GuiDrawCommand& c) {
+    constexpr float InvPage = 1.0f / float(GuiAtlasPage::Size);
+    GuiVertexQuad shared{};
+    Shared(shared, c, Glyph);
+    const GuiGlyphQuad* glyphs = list.glyphs().data() + c.firstGlyph;
+    for (int i = 0; i < c.glyphCount; ++i, ++out) {
+        const GuiGlyphQuad& g = glyphs[i];
+        *out = shared;
+        Place(*out, c.toScreen, g.x, g.y, g.width, g.height);
+        out->uv0[0] = float(g.atlasX) * InvPage;
+        out->uv0[1] = float(g.atlasY) * InvPage;
+        out->uv1[0] = float(g.atlasX + g.atlasWidth) * InvPage;
+        out->uv1[1] = float(g.atlasY + g.atlasHeight) * InvPage;
+    }
+    return out;
+}
+
+GuiVertexQuad* AddRect(GuiVertexQuad* out, const GuiDrawCommand& c) {
+    const Rect& r = c.rect;
+    GuiVertexQuad& q = *out;
+    q = GuiVertexQuad{};
+    Shared(q, c, TextureMode(c));
+    Place(q, c.toScreen, r.x, r.y, r.width, r.height);
+    // uv has v up: the top of the rect is at v + height.
+    q.uv0[0] = c.uv.x;
+    q.uv0[1] = c.uv.y + c.uv.height;
+    q.uv1[0] = c.uv.x + c.uv.width;
+    q.uv1[1] = c.uv.y;
+    q.half[0] = r.width * 0.5f;
+    q.half[1] = r.height * 0.5f;
+    for (int i = 0; i < 4; ++i) {
+        q.radii[i] = Half(c.radii[i]);
+        q.borders[i] = Half(c.borders[i]);
+    }
+    return out + 1;
+}
+}  // namespace
+
+void BuildGuiVertices(const GuiDrawList& list, GuiVertexBuffer& g) {
+    const auto& commands = list.commands();
+    g.quadStart.resize(commands.size() + 1);
+    int quads = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        g.quadStart[i] = quads;
+        quads += commands[i].kind == GuiDrawCommand::Kind::Glyphs ? commands[i].glyphCount : 1;
+    }
+    g.quadStart.back() = quads;
+    g.quads.resize(std::size_t(quads));
+    GuiVertexQuad* out = g.quads.data();
+    for (const GuiDrawCommand& c : commands)
+        out = c.kind == GuiDrawCommand::Kind::Glyphs ? AddGlyphs(out, list, c) : AddRect(out, c);
 }
 
 }  // namespace vestrel

@@ -72,7 +72,11 @@ public:
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
                        const GuiAffine& clipFromScreen, int depth);
-    void AddGlyph(const GuiGlyphQuad& glyph);
+    void AddGlyph(const GuiGlyphQuad& glyph) {
+        if (commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
+        glyphs_.push_back(glyph);
+        ++commands_.back().glyphCount;
+    }
     // Stable order from the highest depth to the lowest: lower depth draws on top.
     void SortByDepth();
 
@@ -107,5 +111,41 @@ private:
     std::vector<GuiAtlasPage>* atlasPages_ = nullptr;
     int atlasGeneration_ = 0;
 };
+
+// The vertices a GPU backend draws a list with, one record per quad (a rect
+// or a glyph) in command order, which the backend expands into the quad's
+// four corners: 112 bytes a quad, 28 a vertex. Screen pixels, y down. The
+// rect's shape goes in half floats (radii and border widths only shade its
+// edge) and the colour in 8 bits, as the screen holds it. Built on the CPU
+// so that any backend, and the GUI benchmark, can make them without a GPU.
+enum GuiVertexMode : std::uint8_t {
+    White = 0, Textured = 1, TexturedOpaque = 2, Glyph = 3, TexturedLinear = 4, TexturedLinearOpaque = 5
+};
+struct GuiVertexQuad {
+    // The corner at (s, t) in 0..1 lies at origin + s * across + t * down:
+    // a rotated matrix turns the quad, so its edges are vectors.
+    float origin[2];  // the top-left corner
+    float across[2];  // to the top-right corner
+    float down[2];    // to the bottom-left corner
+    float uv0[2];     // at the top-left corner
+    float uv1[2];     // at the bottom-right corner
+    float clip[4];    // x min, y min, x max, y max in the clip's frame
+    GuiAffine clipFromScreen;
+    float half[2];              // a rect's half size in local pixels; 0 for glyphs
+    std::uint8_t color[4];      // r, g, b, a
+    std::uint8_t mode;          // GuiVertexMode
+    std::uint8_t unused[3];
+    std::uint16_t radii[4];    // half floats, pixels: top-left, top-right, bottom-right, bottom-left
+    std::uint16_t borders[4];  // half floats, pixels: left, top, right, bottom
+};
+static_assert(sizeof(GuiVertexQuad) == 112);
+
+struct GuiVertexBuffer {
+    std::vector<GuiVertexQuad> quads;
+    // quadStart[i]: the first quad of command i; the last entry counts them all.
+    std::vector<int> quadStart;
+    int quadCount() const { return quadStart.empty() ? 0 : quadStart.back(); }
+};
+void BuildGuiVertices(const GuiDrawList& list, GuiVertexBuffer& out);
 
 }  // namespace vestrel

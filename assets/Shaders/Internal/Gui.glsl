@@ -1,50 +1,57 @@
 // The GUI's draw list: textured quads, signed-distance rounded rects and
 // rims, and glyphs from the coverage atlas, over whatever is on the screen.
 // Positions arrive in screen pixels (y down); each vertex also carries its
-// place in its clip's frame, so rotated clips cut along their own edges.
+// distances inside its clip, measured in the clip's frame, so rotated clips
+// cut along their own edges.
 uniform vec2 uViewport;
 uniform sampler2D uTexture;
 uniform sampler2D uAtlas;
 
 #ifdef VERTEX
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec4 aLocalHalf;
-layout(location = 4) in vec4 aRadii;
-layout(location = 5) in vec4 aBorders;
-layout(location = 6) in vec4 aClip;
-layout(location = 7) in vec2 aClipPosition;
-layout(location = 8) in float aMode;
-out vec2 vClipPosition;
+// One quad per instance; the strip's four vertices are its corners.
+layout(location = 0) in vec2 aOrigin;
+layout(location = 1) in vec4 aEdges;  // across, down
+layout(location = 2) in vec4 aUvs;    // at the top-left and bottom-right corners
+layout(location = 3) in vec4 aClip;
+layout(location = 4) in vec4 aClipLinear;     // clipFromScreen a, b, c, d
+layout(location = 5) in vec4 aClipShiftHalf;  // clipFromScreen tx, ty; the rect's half size
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in float aMode;
+layout(location = 8) in vec4 aRadii;
+layout(location = 9) in vec4 aBorders;
+out vec4 vClipEdges;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vLocalHalf;
 flat out vec4 vRadii;
 flat out vec4 vBorders;
-flat out vec4 vClip;
 flat out float vMode;
 void main() {
-    vClipPosition = aClipPosition;
-    vUv = aUv;
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
+    vec2 position = aOrigin + corner.x * aEdges.xy + corner.y * aEdges.zw;
+    vec2 clipPosition = vec2(aClipLinear.x * position.x + aClipLinear.z * position.y,
+                             aClipLinear.y * position.x + aClipLinear.w * position.y) + aClipShiftHalf.xy;
+    // How far inside the clip, from each edge: linear across the quad.
+    vClipEdges = vec4(clipPosition - aClip.xy, aClip.zw - clipPosition);
+    vUv = mix(aUvs.xy, aUvs.zw, corner);
     vColor = aColor;
-    vLocalHalf = aLocalHalf;
+    // The position relative to the rect centre, and the half size.
+    vec2 halfSize = aClipShiftHalf.zw;
+    vLocalHalf = vec4((corner * 2.0 - 1.0) * halfSize, halfSize);
     vRadii = aRadii;
     vBorders = aBorders;
-    vClip = aClip;
     vMode = aMode;
-    gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(position.x / uViewport.x * 2.0 - 1.0, 1.0 - position.y / uViewport.y * 2.0, 0.0, 1.0);
 }
 #endif
 
 #ifdef FRAGMENT
-in vec2 vClipPosition;
+in vec4 vClipEdges;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vLocalHalf;
 flat in vec4 vRadii;
 flat in vec4 vBorders;
-flat in vec4 vClip;
 flat in float vMode;
 out vec4 fragColor;
 
@@ -66,8 +73,8 @@ vec3 LinearToDisplay(vec3 c) {
 // the same as 1 and 2 for textures that sample as linear light (sRGB and
 // render textures), encoded back, since the GUI blends in display values.
 void main() {
-    if (vClipPosition.x < vClip.x || vClipPosition.y < vClip.y || vClipPosition.x >= vClip.z ||
-        vClipPosition.y >= vClip.w) discard;
+    // Left and top edges are inside, right and bottom outside.
+    if (vClipEdges.x < 0.0 || vClipEdges.y < 0.0 || vClipEdges.z <= 0.0 || vClipEdges.w <= 0.0) discard;
     vec4 color = vColor;
     int mode = int(vMode + 0.5);
     if (mode == 3) {

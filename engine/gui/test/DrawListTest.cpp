@@ -212,3 +212,77 @@ TEST_F(DrawListTest, RotationTurnsQuadsGlyphsAndClips) {
           gui);
     EXPECT_EQ(clicks, 1);
 }
+
+namespace {
+float FromHalf(std::uint16_t h) {
+    int exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+    if (exponent == 0) return std::ldexp(float(mantissa), -24);
+    return std::ldexp(float(mantissa | 0x400), exponent - 25);
+}
+}  // namespace
+
+// The backend expands each record into the corners origin + s across + t
+// down; what it shades with must survive the packing.
+TEST(GuiVertices, OneRecordPerQuadInScreenPixels) {
+    GuiDrawList list;
+    GuiDrawCommand rect;
+    rect.rect = Rect(10, 20, 40, 30);
+    rect.uv = Rect(0.25f, 0.5f, 0.5f, 0.25f);
+    rect.color = Color(1, 0.5f, 0, 0.25f);
+    rect.radii = Vector4(19.383f, 0, 1e-6f, 1e6f);
+    rect.borders = Vector4(3.3228f, 0.5f, 0, 2);
+    rect.toScreen = {0, 1, -1, 0, 100, 5};  // a quarter turn, then moved
+    rect.clip = Rect(-5, -6, 70, 80);
+    rect.clipFromScreen = {1, 0, 0, 1, -100, 0};
+    list.AddQuad(rect);
+    list.BeginGlyphRun(0, Color::white, {}, Rect(0, 0, 800, 600), {}, 0);
+    list.AddGlyph({1, 2, 8, 9, 512, 256, 8, 9});
+    list.AddGlyph({11, 2, 7, 9, 520, 256, 7, 9});
+
+    GuiVertexBuffer v;
+    BuildGuiVertices(list, v);
+    ASSERT_EQ(v.quadCount(), 3);
+    EXPECT_EQ(v.quadStart, (std::vector<int>{0, 1, 3}));
+
+    const GuiVertexQuad& q = v.quads[0];
+    auto corner = [&](float s, float t) {
+        return Vector2(q.origin[0] + s * q.across[0] + t * q.down[0], q.origin[1] + s * q.across[1] + t * q.down[1]);
+    };
+    auto expect = [&](Vector2 got, Vector2 local) {
+        Vector2 want = rect.toScreen.Apply(local);
+        EXPECT_NEAR(got.x, want.x, 1e-4f);
+        EXPECT_NEAR(got.y, want.y, 1e-4f);
+    };
+    expect(corner(0, 0), {10, 20});
+    expect(corner(1, 0), {50, 20});
+    expect(corner(0, 1), {10, 50});
+    expect(corner(1, 1), {50, 50});
+    // v is up: the rect's top takes the top of the uv rect.
+    EXPECT_EQ(q.uv0[0], 0.25f);
+    EXPECT_EQ(q.uv0[1], 0.75f);
+    EXPECT_EQ(q.uv1[0], 0.75f);
+    EXPECT_EQ(q.uv1[1], 0.5f);
+    EXPECT_EQ(q.half[0], 20);
+    EXPECT_EQ(q.half[1], 15);
+    EXPECT_EQ(q.clip[2], 65);
+    EXPECT_EQ(q.clip[3], 74);
+    EXPECT_EQ(q.clipFromScreen, rect.clipFromScreen);
+    EXPECT_EQ(q.mode, White);
+    const std::uint8_t colour[4] = {255, 128, 0, 64};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(q.color[i], colour[i]);
+    // Half floats keep 11 significant bits; the largest half stands for more.
+    const float radii[4] = {19.383f, 0, 1e-6f, 65504};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(FromHalf(q.radii[i]), radii[i], std::max(radii[i] / 2048, 6e-8f)) << i;
+        EXPECT_NEAR(FromHalf(q.borders[i]), rect.borders[i], rect.borders[i] / 2048) << i;
+    }
+
+    const GuiVertexQuad& g = v.quads[2];
+    EXPECT_EQ(g.mode, Glyph);
+    EXPECT_EQ(g.origin[0], 11);
+    EXPECT_EQ(g.across[0], 7);
+    EXPECT_EQ(g.down[1], 9);
+    EXPECT_EQ(g.uv0[0], 520.0f / 1024);
+    EXPECT_EQ(g.uv1[1], 265.0f / 1024);
+    EXPECT_EQ(g.half[0], 0);
+}

@@ -237,3 +237,66 @@ TEST(Text, Utf8RoundTripAndStepping) {
     EXPECT_EQ(Utf8::Prefix(s, 2), 3u);
 }
 
+
+namespace {
+bool Unshaped(Font& font, GlyphRef ref, TextLanguage language) {
+    const std::vector<bool>* shaped = font.face(ref.face)->ShapedGlyphs(Font::LanguageTag(language));
+    return shaped && ref.glyph < shaped->size() && !(*shaped)[ref.glyph];
+}
+}  // namespace
+
+// Runs that skip HarfBuzz must come out exactly as HarfBuzz shapes them:
+// the same glyphs, clusters, advances and offsets, for every character the
+// shortcut takes, in each face and language, in order and shuffled.
+TEST(Text, UnshapedRunsMatchHarfBuzz) {
+    Font& font = Font::Default();
+    ASSERT_TRUE(font.hasFaces());
+    const std::pair<char32_t, char32_t> ranges[] = {{0x20, 0x7E}, {0xAC00, 0xD7A3}, {0x4E00, 0x9FFF}};
+    int compared = 0;
+    for (TextLanguage language : {TextLanguage::Korean, TextLanguage::Japanese, TextLanguage::SimplifiedChinese}) {
+        for (bool bold : {false, true}) {
+            std::vector<std::u32string> byFace;
+            for (auto [first, last] : ranges) {
+                for (char32_t ch = first; ch <= last; ++ch) {
+                    GlyphRef ref = font.Resolve(ch, bold, language);
+                    if (ref.missing() || !Unshaped(font, ref, language)) continue;
+                    if (int(byFace.size()) <= ref.face) byFace.resize(std::size_t(ref.face) + 1);
+                    byFace[std::size_t(ref.face)].push_back(ch);
+                }
+            }
+            for (int face = 0; face < int(byFace.size()); ++face) {
+                std::u32string chars = byFace[std::size_t(face)];
+                std::u32string shuffled = chars;
+                std::uint32_t seed = 12345;
+                for (std::size_t i = shuffled.size(); i > 1; --i) {
+                    seed = seed * 1664525u + 1013904223u;
+                    std::swap(shuffled[i - 1], shuffled[seed % i]);
+                }
+                for (const std::u32string* text : {&chars, &shuffled}) {
+                    for (std::size_t at = 0; at < text->size(); at += 48) {
+                        std::u32string_view run = std::u32string_view(*text).substr(at, 48);
+                        std::vector<ShapedGlyph> expected;
+                        font.face(face)->Shape(run, Font::LanguageTag(language), expected);
+                        const std::vector<ShapedGlyph>& got = font.Shape(face, run, language);
+                        ASSERT_EQ(got.size(), expected.size());
+                        for (std::size_t i = 0; i < got.size(); ++i) {
+                            ASSERT_EQ(got[i].glyph, expected[i].glyph) << int(run[i]);
+                            ASSERT_EQ(got[i].cluster, expected[i].cluster) << int(run[i]);
+                            ASSERT_EQ(got[i].advance, expected[i].advance) << int(run[i]);
+                            ASSERT_EQ(got[i].xOffset, expected[i].xOffset) << int(run[i]);
+                            ASSERT_EQ(got[i].yOffset, expected[i].yOffset) << int(run[i]);
+                        }
+                        compared += int(run.size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 0);
+    // Counters and Korean words are what changes most in the game's text:
+    // they are what the shortcut is for.
+    for (char32_t ch : {U'0', U'7', U'무', U'대'}) {
+        GlyphRef ref = font.Resolve(ch, false);
+        EXPECT_TRUE(Unshaped(font, ref, TextLanguage::Korean)) << int(ch);
+    }
+}
