@@ -153,7 +153,7 @@ void FixedCourseDemo::SyncAtmosphereGrade(bool jongno) {
 void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, float beat, float chorus, float drop) {
     bool home = IsHome;
     bool activeRun = !home && run && !run->Complete() && !paused;
-    const GraphicsTierSpec& spec = GraphicsQuality::ValuesOf(graphicsTier);
+    const GraphicsTierSpec& tierValues = GraphicsQuality::ValuesOf(graphicsTier);
     Transform* cam = followCamera ? followCamera->transform() : nullptr;
     float dtc = ClampedDt(Time::unscaledDeltaTime());
     auto ease = [&](float& value, float target, float rate) {
@@ -172,7 +172,7 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
             if (dof.active && cam && featured >= 0 && featured < static_cast<int>(views.size()) && views[featured])
                 dof.focusDistance =
                     std::clamp((cam->position() - views[featured]->FramingFace()).magnitude() + 0.02f, 0.9f, 9.0f);
-        } else if (sw < 0.35f && activeRun && spec.HomeDof && subject >= 0) {
+        } else if (sw < 0.35f && activeRun && tierValues.HomeDof && subject >= 0) {
             dof.active = subject < run->Count();
             if (dof.active && cam) {
                 float c = C01(broadcastClose);
@@ -244,7 +244,7 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
         runtimeVignette->intensity = Lerp(base, 0.24f, C01(std::max(env, 0.72f * swell)));
     }
     if (runtimeFilmGrain) {
-        runtimeFilmGrain->active = home && spec.HomeDof;
+        runtimeFilmGrain->active = home && tierValues.HomeDof;
         if (runtimeFilmGrain->active) {
             runtimeFilmGrain->intensity = jongno ? 0.075f : 0.052f;
             runtimeFilmGrain->response = 0.82f;
@@ -271,7 +271,7 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
     // takes its best one, SMAA.
     if (!Application::isBatchMode() && !Application::isMobilePlatform() && followCamera &&
         followCamera->renderPostProcessing) {
-        AntiAliasingMode mode = !home && graphicsTier == GraphicsTier::Ultra ? AntiAliasingMode::Smaa : spec.AntiAliasing;
+        AntiAliasingMode mode = !home && graphicsTier == GraphicsTier::Ultra ? AntiAliasingMode::Smaa : tierValues.AntiAliasing;
         if (followCamera->antialiasing != mode) followCamera->antialiasing = mode;
     }
 }

@@ -18,27 +18,27 @@ namespace fs = std::filesystem;
 namespace {
 struct Entry {
     const char* path;
-    ClipSpec spec;
+    ClipFormat format;
 };
 
 const Entry GameClips[] = {
-    {"Story/ep0-story-intro.mp4", ClipSpec{1280, 720, 30, 8.0, true, true, 48000}},
+    {"Story/ep0-story-intro.mp4", ClipFormat{1280, 720, 30, 8.0, true, true, 48000}},
 };
 
 // Small enough that a test decodes one in a few milliseconds.
 const Entry TestClips[] = {
-    {"tiny.mp4", ClipSpec{128, 72, 30, 3.0, true, true, 48000}},
-    {"tiny-silent.mp4", ClipSpec{128, 72, 30, 1.0, true, false, 48000}},
-    {"sound-only.mp4", ClipSpec{128, 72, 30, 1.0, false, true, 48000}},
+    {"tiny.mp4", ClipFormat{128, 72, 30, 3.0, true, true, 48000}},
+    {"tiny-silent.mp4", ClipFormat{128, 72, 30, 1.0, true, false, 48000}},
+    {"sound-only.mp4", ClipFormat{128, 72, 30, 1.0, false, true, 48000}},
     // A real stream whose frames are far wider than any the player takes.
-    {"too-wide.mp4", ClipSpec{8192, 16, 30, 0.2, true, false, 48000}},
+    {"too-wide.mp4", ClipFormat{8192, 16, 30, 0.2, true, false, 48000}},
 };
 
 template <std::size_t N>
 int WriteAll(const fs::path& dir, const Entry (&entries)[N]) {
     for (const Entry& entry : entries) {
         std::string error;
-        if (!ClipEncoder::Write(dir / entry.path, entry.spec, error)) {
+        if (!ClipEncoder::Write(dir / entry.path, entry.format, error)) {
             std::fprintf(stderr, "videogen: %s: %s\n", entry.path, error.c_str());
             return 1;
         }
