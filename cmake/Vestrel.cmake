@@ -27,3 +27,26 @@ function(vestrel_bench name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARGN} benchmark::benchmark)
 endfunction()
+
+# vestrel_assets_for(<assets> <users...>): each user (the executable, a test
+# binary, a benchmark) depends on the generated assets. Users are defined after
+# tools/, so the dependencies are added once the whole tree is read.
+function(vestrel_assets_for assets)
+  foreach(user IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY VESTREL_ASSET_USES "${assets}>${user}")
+  endforeach()
+endfunction()
+
+# Called at the end of the top-level file; users not built (benchmarks off, a
+# core-only build) are skipped.
+function(vestrel_apply_asset_uses)
+  get_property(uses GLOBAL PROPERTY VESTREL_ASSET_USES)
+  foreach(use IN LISTS uses)
+    string(REPLACE ">" ";" pair "${use}")
+    list(GET pair 0 assets)
+    list(GET pair 1 user)
+    if(TARGET ${user} AND TARGET ${assets})
+      add_dependencies(${user} ${assets})
+    endif()
+  endforeach()
+endfunction()
