@@ -10,6 +10,7 @@
 #include "city/JongnoPhoto.h"
 #include "city/JongnoPlan.h"
 #include "city/StreetSigns.h"
+#include "city/test/CityMeshCheck.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
@@ -27,12 +28,6 @@ namespace {
 
 using Geo = CoastalStreet::JongnoGeoData;
 using Photo = CoastalStreet::Photo;
-
-void ForEachMesh(Transform* t, const std::function<void(GameObject*, const Mesh&)>& visit) {
-    if (auto* filter = t->gameObject()->GetComponent<MeshFilter>(); filter && filter->sharedMesh)
-        visit(t->gameObject(), *filter->sharedMesh);
-    for (int i = 0; i < t->childCount(); ++i) ForEachMesh(t->GetChild(i), visit);
-}
 
 Transform* Find(Transform* t, std::string_view name) {
     if (t->gameObject()->name() == name) return t;
@@ -94,14 +89,7 @@ TEST_F(JongnoDistrictTest, BuildsTheNamedRootsOnceAndEveryMeshIsSound) {
         if (go->transform()->parent() == district) {
             EXPECT_TRUE(names.insert(go->name()).second) << "two objects named " << go->name();
         }
-        if (!mesh.isReadable()) return;  // a shared engine primitive
-        const auto& p = mesh.vertices();
-        const auto& n = mesh.normals();
-        auto idx = mesh.GetTriangles(0);
-        for (size_t i = 0; i < p.size(); ++i)
-            ASSERT_TRUE(std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z)) << go->name();
-        if (mesh.vertexCount() > 65535) { EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << go->name(); }
-        ExpectFacesAgreeWithNormals(p, n, idx, 0, go->name().c_str());
+        ExpectSoundCityMesh(mesh, go->name());
     });
     EXPECT_GT(meshes, 100);
     EXPECT_GT(vertices, 300000);

@@ -1,0 +1,44 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "world/test/WorldTestKit.h"
+
+namespace vestrel {
+
+inline void ForEachMesh(Transform* t, const std::function<void(GameObject*, const Mesh&)>& visit) {
+    if (auto* filter = t->gameObject()->GetComponent<MeshFilter>(); filter && filter->sharedMesh)
+        visit(t->gameObject(), *filter->sharedMesh);
+    for (int i = 0; i < t->childCount(); ++i) ForEachMesh(t->GetChild(i), visit);
+}
+
+// What every city mesh must be: finite points and normals, triangles that
+// name its own vertices, faces turned the way their normals say (minDot 0
+// lets smooth normals lean off their faces), and 32-bit indices once the
+// vertices outgrow 16 bits. Meshes without a CPU copy (engine primitives)
+// are not looked at.
+inline void ExpectSoundCityMesh(const Mesh& mesh, const std::string& what, float minDot = 0) {
+    if (!mesh.isReadable()) return;
+    const auto& p = mesh.vertices();
+    const auto& n = mesh.normals();
+    ASSERT_EQ(n.size(), p.size()) << what;
+    for (size_t i = 0; i < p.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z)) << what;
+        ASSERT_TRUE(std::isfinite(n[i].x) && std::isfinite(n[i].y) && std::isfinite(n[i].z)) << what;
+    }
+    if (mesh.vertexCount() > 65535) EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << what;
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        auto idx = mesh.GetTriangles(s);
+        for (int i : idx) ASSERT_GE(i, 0) << what;
+        ExpectFacesAgreeWithNormals(p, n, idx, minDot, what.c_str());
+    }
+}
+
+}  // namespace vestrel
