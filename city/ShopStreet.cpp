@@ -122,8 +122,9 @@ Street::ShopStreet(CoastalStreet& coast, Transform* parent) : coast(coast) {
         surface = fallback.get();
     }
     elevations = MakeMaterial(*surface, "Shopfronts", 0.24f);
-    agedElevations = MakeMaterial(*surface, "Shopfronts", 0.13f);
-    agedElevations->name = "Aged weathered shopfronts";
+    // The same as a second MakeMaterial of "Shopfronts", without decoding the atlas twice.
+    agedElevations = std::make_shared<Material>(*elevations, "Aged weathered shopfronts");
+    agedElevations->SetFloat("_Smoothness", 0.13f);
     agedElevations->SetColor("_BaseColor", Color(0.83f, 0.8f, 0.75f, 1));
     distantShader = CoastShader("Coast/ShopsDistant");
     membrane = coast.PromenadeMaterial("Weathered waterproofing", Color(106 / 255.0f, 139 / 255.0f, 127 / 255.0f, 1),
@@ -148,8 +149,8 @@ Street::ShopStreet(CoastalStreet& coast, Transform* parent) : coast(coast) {
         agedUpperMaterial = make("Aged weathered upper storeys", Color(0.84f, 0.81f, 0.77f, 1), 0.2f, 0.9f);
     } else {
         upperMaterial = MakeMaterial(*surface, "GwanganUpperBays", 0.38f);
-        agedUpperMaterial = MakeMaterial(*surface, "GwanganUpperBays", 0.18f);
-        agedUpperMaterial->name = "Aged weathered upper storeys";
+        agedUpperMaterial = std::make_shared<Material>(*upperMaterial, "Aged weathered upper storeys");
+        agedUpperMaterial->SetFloat("_Smoothness", 0.18f);
         agedUpperMaterial->SetColor("_BaseColor", Color(0.81f, 0.78f, 0.73f, 1));
     }
     letterMaterial = MakeMaterial(*surface, "GwanganShopLetters", 0.32f);
