@@ -10,7 +10,7 @@
 #include "city/JongnoPhoto.h"
 #include "city/JongnoPlan.h"
 #include "city/StreetSigns.h"
-#include "city/test/CityMeshCheck.h"
+#include "city/test/CityTestKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/MeshCollider.h"
@@ -28,13 +28,6 @@ namespace {
 
 using Geo = CoastalStreet::JongnoGeoData;
 using Photo = CoastalStreet::Photo;
-
-Transform* Find(Transform* t, std::string_view name) {
-    if (t->gameObject()->name() == name) return t;
-    for (int i = 0; i < t->childCount(); ++i)
-        if (Transform* found = Find(t->GetChild(i), name)) return found;
-    return nullptr;
-}
 
 bool SameRect(Vector2 uv, Rect r) {
     return std::fabs(uv.x - r.x) < 1e-5f && std::fabs(uv.y - r.y) < 1e-5f;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "city/ShopStreet.h"
-#include "city/test/CityMeshCheck.h"
+#include "city/test/CityTestKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -27,13 +27,6 @@ namespace {
 using Shops = CoastalStreet::ShopStreet;
 using Building = Shops::Building;
 using Edge = Shops::CornerEdge;
-
-Transform* Find(Transform* t, std::string_view name) {
-    if (t->gameObject()->name() == name) return t;
-    for (int i = 0; i < t->childCount(); ++i)
-        if (Transform* found = Find(t->GetChild(i), name)) return found;
-    return nullptr;
-}
 
 float MinY(const ShopMesh& m) {
     float y = INFINITY;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -12,6 +13,13 @@
 #include "world/test/WorldTestKit.h"
 
 namespace vestrel {
+
+inline Transform* Find(Transform* t, std::string_view name) {
+    if (t->gameObject()->name() == name) return t;
+    for (int i = 0; i < t->childCount(); ++i)
+        if (Transform* found = Find(t->GetChild(i), name)) return found;
+    return nullptr;
+}
 
 inline void ForEachMesh(Transform* t, const std::function<void(GameObject*, const Mesh&)>& visit) {
     if (auto* filter = t->gameObject()->GetComponent<MeshFilter>(); filter && filter->sharedMesh)
