@@ -139,10 +139,7 @@ void Street::Face(const ShopPlane& p, float length, float height, int floors, in
     } else {
         lanes.Panel(p, 0, 0, length, ground, 0, AlleyTile(seed % 4));
     }
-    if (way == Terradium) {
-        HarbourElevation(p, length, ground, height, floors, way);
-        return;
-    }
+    if (way == Terradium && HarbourElevation(p, length, ground, height, floors, way)) return;
     if (floors < 2) {
         if (height > ground + 0.04f)
             wall.Panel(p, 0, ground, length, height, 0, Rect(aged ? 0.503f : 0.003f, 0.009f, 0.244f, 0.481f));

@@ -143,9 +143,10 @@ public:
     void CornerGallery(const ShopPlane& p, float w, float inset, float skew, float h);
     void CornerEntry(const ShopPlane& p, float w, float skew);
     void Brick(const ShopPlane& p, float l, float b, float r, float t);
-    // The harbour skins come with the harbour buildings; until then a
-    // landmark shows its ground storey and roof only.
-    void HarbourElevation(const ShopPlane&, float, float, float, int, int) {}
+    // The landmark's own elevation above its ground storey; false where none
+    // is drawn and the ordinary upper storeys stand in. The harbour skins come
+    // with the harbour buildings, so for now there is none.
+    bool HarbourElevation(const ShopPlane&, float, float, float, int, int) { return false; }
     void FinishHarbourElevations() {}
     void CityReturns() { Flush(102, nullptr); }
 

@@ -33,7 +33,7 @@ Transform* Child(Transform* t, std::string_view name) {
 // The scenic course at dusk, seen from the promenade: north over the corner
 // plots and the pottery studio, straight across at the shopfronts, and south
 // toward the bend. Each view must show the street: hiding its root changes a
-// good part of the picture.
+// good part of the picture. The last looks up at the landmark tower.
 TEST_F(ShopStreetShotsTest, TheShopStreetFromThePromenadeAtDusk) {
     CoastalStreet& w = Street();
     sun->gameObject()->SetActive(false);
@@ -50,6 +50,7 @@ TEST_F(ShopStreetShotsTest, TheShopStreetFromThePromenadeAtDusk) {
         {"shops-north", {2, 1.7f, 92}, {19, 6, 135}},
         {"shops-across", {1, 1.7f, 30}, {20, 6, 34}},
         {"shops-south", {2, 1.7f, 10}, {18, 5, -40}},
+        {"shops-tower", {2, 1.7f, 205}, {18, 22, 247}},
     };
     for (const Shot& s : shots) {
         camera->transform()->SetPositionAndRotation(s.eye, Quaternion::LookRotation(s.target - s.eye));
