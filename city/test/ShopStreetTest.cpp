@@ -131,11 +131,17 @@ TEST_F(ShopStreetTest, BandsFlushPerGroupAndRepeatedBandsGetTheirOwnNames) {
     CoastalStreet& w = World();
     Shops s(w, director->transform());
     Shops::District d;
+    d.buildings.push_back(Block(10, 40, 50, -70, -60));  // band -1, outer: first
     d.buildings.push_back(Block(11, 40, 50, 0, 10));     // band 0, street
     d.buildings.push_back(Block(12, 40, 50, 290, 300));  // band 4, outer
-    d.buildings.push_back(Block(13, 40, 50, 280, 289));  // band 3 (core 284.5), outer? no: minZ 280
+    d.buildings.push_back(Block(13, 40, 50, 280, 289));  // band 3 (core 284.5), street: minZ 280
     d.buildings.push_back(Block(14, 60, 70, 20, 30));    // band 0 again, street
+    // What the boulevard leaves in the batches is its own band, not the first building's.
+    s.hardware.Box(8, 1, 0, 0.2f, 2, 0.2f, Shops::Paint(1));
     s.BuildMappedBlocks(d);
+    EXPECT_TRUE(Find(s.street, "Road equipment boulevard"));
+    EXPECT_FALSE(Find(w.outerBlocks, "Road equipment -1"));
+    EXPECT_TRUE(Find(w.outerBlocks, "Side lanes and terrace stone -1"));
     EXPECT_TRUE(Find(s.street, "Side lanes and terrace stone 0"));
     EXPECT_TRUE(Find(w.outerBlocks, "Side lanes and terrace stone 4"));
     EXPECT_TRUE(Find(s.street, "Side lanes and terrace stone 3"));
