@@ -41,7 +41,9 @@ inline void ExpectSoundCityMesh(const Mesh& mesh, const std::string& what, float
         ASSERT_TRUE(std::isfinite(p[i].x) && std::isfinite(p[i].y) && std::isfinite(p[i].z)) << what;
         ASSERT_TRUE(std::isfinite(n[i].x) && std::isfinite(n[i].y) && std::isfinite(n[i].z)) << what;
     }
-    if (mesh.vertexCount() > 65535) EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << what;
+    if (mesh.vertexCount() > 65535) {
+        EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << what;
+    }
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         auto idx = mesh.GetTriangles(s);
         for (int i : idx) ASSERT_GE(i, 0) << what;
