@@ -64,12 +64,9 @@ void PerformerMotion::Sample(float distance, bool moving, float railClearance) {
     SyncMirror();
 }
 
-void PerformerMotion::SampleCourse(double courseDistance, bool moving, float first, float second, float plant,
-                                   float turnCurvature) {
-    float distance = std::isfinite(courseDistance) ? static_cast<float>(courseDistance) : 0.0f;
-    activeTurnCurvature = moving && plant <= 0 ? turnCurvature : 0.0f;
+float PerformerMotion::ClipDistance(float distance, float first, float second, float& clearance) const {
     float c = FirstRail - first + distance;
-    float clearance = std::max(railStart - c, c - railEnd);
+    clearance = std::max(railStart - c, c - railEnd);
     if (second > 0) {
         float c2 = FirstRail - second + distance;
         clearance = std::min(clearance, std::max(railStart - c2, c2 - railEnd));
@@ -86,6 +83,15 @@ void PerformerMotion::SampleCourse(double courseDistance, bool moving, float fir
             }
         }
     }
+    return c;
+}
+
+void PerformerMotion::SampleCourse(double courseDistance, bool moving, float first, float second, float plant,
+                                   float turnCurvature) {
+    float distance = std::isfinite(courseDistance) ? static_cast<float>(courseDistance) : 0.0f;
+    activeTurnCurvature = moving && plant <= 0 ? turnCurvature : 0.0f;
+    float clearance = 0;
+    float c = ClipDistance(distance, first, second, clearance);
     float w = 0;
     if (moving) {
         w = std::max(1 - Smooth(distance / 1.6f), plant);

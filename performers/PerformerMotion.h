@@ -127,6 +127,9 @@ public:
 
     // ---- run poses ---------------------------------------------------------
     void SampleCourse(double distance, bool moving, float first, float second, float plant, float turnCurvature);
+    // The clip distance of a course distance: the first rail at FirstRail, then
+    // the second; `clearance` is the distance to the nearer rail window.
+    float ClipDistance(float distance, float first, float second, float& clearance) const;
     void Sample(float distance, bool moving) { Sample(distance, moving, DistanceFromRailClip(distance)); }
     void Sample(float distance, bool moving, float railClearance);
     float DistanceFromRailClip(float distance) const { return std::max(railStart - distance, distance - railEnd); }
