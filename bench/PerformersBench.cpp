@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCount.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
@@ -16,23 +17,7 @@
 #include "rules/RunSession.h"
 
 using namespace vestrel;
-
-// Every allocation of the program is counted, so the benchmark can show that
-// posing allocates nothing once the snapshots exist.
-namespace {
-std::atomic<long long> allocatedBytes{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocatedBytes += static_cast<long long>(size);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using vestrel::bench::allocatedBytes;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Model.h"
+#include "engine/model/test/ModelTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -25,22 +26,12 @@ using namespace vestrel;
 
 namespace {
 
-class PerformerRig : public ::testing::Test {
+// The generated models first, then the committed assets; warnings collected.
+class PerformerRig : public vestrel::test::ModelTest {
 protected:
-    void SetUp() override {
-        std::vector<std::filesystem::path> roots;
-        for (const char* var : {"VESTREL_MODEL_ASSETS", "VESTREL_ASSETS"})
-            if (const char* dir = std::getenv(var)) roots.emplace_back(dir);
-        Resources::SetRoots(roots);
-        listener = Log::AddListener([this](LogLevel level, const std::string& m) {
-            if (level == LogLevel::Warning) warnings.push_back(m);
-        });
-    }
     void TearDown() override {
-        Log::RemoveListener(listener);
-        Scene::Clear();
-        Model::ClearCache();
-        Resources::SetRoots({});
+        ModelTest::TearDown();
+        Resources::SetRoots({});  // the capsule tests in this binary run without models
     }
     PerformerMotion* Spawn(const std::string& body = "Mina") {
         auto model = Model::Load("Performers/" + body);
@@ -73,8 +64,6 @@ protected:
         return worst;
     }
 
-    std::vector<std::string> warnings;
-    int listener = 0;
 };
 
 }  // namespace
