@@ -21,6 +21,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "performers/PerformerMotion.h"
+#include "performers/RunnerView.h"
+#include "rules/GwangalliCourse.h"
+#include "rules/RunSession.h"
 
 using namespace vestrel;
 
@@ -422,4 +425,36 @@ TEST_F(PerformerRig, AFrameRepeatedAfterManyOthersPosesTheSame) {
     for (int i = 0; i < 300; ++i) frame(55 + 0.1f * i, std::fmod(0.05f * i, 2.25f));
     frame(55, 0.8f);
     EXPECT_LT(Difference(first, Take(m)), 1e-5f);
+}
+
+TEST_F(PerformerRig, RunnerViewsPoseTheirPerformerOnTheCourse) {
+    GameObject* world = GameObject::Create("world");
+    struct Case {
+        int index;
+        const char* body;
+        bool punch;
+    } cases[] = {{0, "Mina", false}, {1, "Harin", true}};
+    for (const Case& c : cases) {
+        RunnerView view(world->transform(), c.index);
+        ASSERT_TRUE(view.Performer()) << c.body;
+        EXPECT_EQ(view.Performer()->gameObject()->name(), c.body);
+        EXPECT_EQ(view.Punch, c.punch);
+        EXPECT_EQ(view.Head(), view.Performer()->RigHead());
+        EXPECT_EQ(view.Performer()->gameObject()->layer(), RunnerView::IgnoreRaycastLayer());
+        const GwangalliCourse& course = GwangalliCourse::Scenic();
+        RunSession run = course.Start(SquadLineup::Default(1), CaptureScenario::ClearStreet, 1);
+        run.Advance(3);
+        view.Pose(run.Item(0), 0.5f, course, false, false, 1, std::nullopt);
+        EXPECT_TRUE(view.Performer()->IsLocomotionActive);
+        // The framing point sits at the eyes' height.
+        EXPECT_NEAR(view.FramingFace().y, view.Performer()->lensEyes[0]->transform()->position().y, 1e-5f);
+    }
+}
+
+TEST(RunnerViewBeat, ContactBeatRisesHoldsAndFalls) {
+    struct Case {
+        float x, value;
+    } cases[] = {{-3, 0}, {-2.3f, 0}, {-1.25f, 0.5f}, {-0.2f, 1}, {0, 1}, {0.25f, 1}, {1.275f, 0.5f}, {2.3f, 0}, {9, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(RunnerView::ContactBeat(c.x, -2.3f, -0.2f, 0.25f, 2.3f), c.value, 1e-5f) << c.x;
+    EXPECT_EQ(RunnerView::ContactBeat(1, 1, 1, 2, 2), 0) << "empty intervals";
 }
