@@ -53,7 +53,6 @@ public:
         int wink = -1, smile = -1, blink = -1, wide = -1, cheek = -1;
         bool fittedLids = false;
         MaterialPropertyBlock originalLidProperties, lidProperties;
-        bool lidBlocksMade = false;
         float lidCompression = 0;
         float originalWink = 0, originalSmile = 0, originalBlink = 0, originalWide = 0, originalCheek = 0;
     };
