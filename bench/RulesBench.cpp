@@ -4,29 +4,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/AllocationCount.h"
 #include "engine/core/Resources.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/RunSession.h"
 
 using namespace vestrel;
-
-// Every allocation of the program is counted, so a benchmark can show that the
-// per-frame rule code allocates nothing.
-namespace {
-std::atomic<long long> allocatedBytes{0};
-}  // namespace
-
-// GCC takes the malloc/free pair of these replacements for a mismatch with new/delete.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocatedBytes += static_cast<long long>(size);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using vestrel::bench::allocatedBytes;
 
 namespace {
 

@@ -1,23 +1,250 @@
 #pragma once
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector3.h"
 #include "engine/core/Vector4.h"
+#include "engine/model/AnimationClip.h"
+#include "engine/render/MaterialPropertyBlock.h"
 
 namespace vestrel {
 
 class GwangalliCourse;
+class HumanoidMotionMirror;
+class Model;
+class Renderer;
+class SkinnedMeshRenderer;
+class Transform;
 
-// The animation of one performer rig. For now only the static timings and
-// spots that the director stages runs and endings with; the rig itself and
-// its sampling come with the animation.
-class PerformerMotion {
+// Base shapes of a hand, shared with the avatar layer.
+enum class HandSign : std::int32_t { Relaxed = 0, Fist = 1, Peace = 2, FingerHeart = 3, Salute = 4, FingerGun = 5, Cupped = 6 };
+
+// The animation of one performer rig: the component on the root of every
+// performer model. It samples the authored clips by course distance, layers
+// the procedural moves over them, and fills the output channels the avatar
+// mirror and the run camera read after each pose. Every layer starts again
+// from the clip pose of the same frame, so nothing builds up across frames.
+class PerformerMotion : public Behaviour {
 public:
     enum class EndingPose { BigHeart, FlowerFrame, CheekPoke, BlowKiss, FingerHeart, FingerGun, HairSweep, DoubleV,
                             ChinV, EyePeace, Crown };
     enum class EndingFormation { Vee, Line, Diagonal, Huddle };
+    enum class StagePresence : std::int32_t { Classic = 0, Mina = 1, Harin = 2, J = 3, Snow = 4, Velvet = 5, Rose = 6 };
 
+    // The face mesh the camera acknowledgement poses: its expression shapes,
+    // the weights it had when a response began, and its lid material input.
+    class LensSurface {
+    public:
+        explicit LensSurface(SkinnedMeshRenderer* skin);
+        float Read(int index) const;
+        void Write(int index, float weight);
+        void Remember();
+        void SetLidCompression(float lid);
+        void Pose(float lid, float grin, float fullness);
+
+        SkinnedMeshRenderer* skin = nullptr;
+        int wink = -1, smile = -1, blink = -1, wide = -1, cheek = -1;
+        bool fittedLids = false;
+        MaterialPropertyBlock originalLidProperties, lidProperties;
+        float lidCompression = 0;
+        float originalWink = 0, originalSmile = 0, originalBlink = 0, originalWide = 0, originalCheek = 0;
+    };
+
+    static constexpr float FirstRail = 67.0f;
     static constexpr float EndingGather = 1.45f;
     static constexpr float EndingHit = 1.95f;
     static constexpr float EndingSettle = 0.35f;
 
+    // How a bound mirror copies the pose. The avatar layer builds on this
+    // folder, so it installs the call; with none installed nothing is synced.
+    using MirrorSync = void (*)(HumanoidMotionMirror& mirror);
+    static MirrorSync SyncPoseHook;
+
+    // ---- editor-set values -------------------------------------------------
+    std::shared_ptr<AnimationClip> stride, rail, rest;
+    float cycle = 0;
+    float railStart = 0, railEnd = 0;
+    std::vector<Renderer*> lensEyes;
+    bool expressiveStride = true;
+
+    // Adds the component to an instance of a performer model and takes the
+    // editor values from the model's "PerformerMotion" extras: clips by name,
+    // distances, and the lens eyes as paths under the instance. A value the
+    // file lacks stays unset, with one warning naming it.
+    static PerformerMotion* AddTo(GameObject* instance, const Model& model);
+
+    // ---- stage inputs ------------------------------------------------------
+    void SetStagePerformance(float bpm, float chorusWeight, bool isPreChorus, float beatPulse, float totalBeats,
+                             bool fullBurst);
+    float StageMusicBpm() const { return stageMusicBpm; }
+    void SetStageMusicBpm(float bpm) { stageMusicBpm = bpm; }
+    void SetStagePresence(std::string_view performerId);
+    StagePresence Presence() const { return presence; }
+    float PresenceStridePhaseMeters() const;
+
+    // ---- rig ---------------------------------------------------------------
+    void EnsureRigCached() { CacheStrideRig(); }
+    void AttachHumanoidOverlay(HumanoidMotionMirror* overlay) { humanoidOverlay = overlay; }
+    HumanoidMotionMirror* humanoidOverlay = nullptr;
+    Transform* RigPelvis() const { return rigPelvis; }
+    Transform* RigTorso() const { return rigTorso; }
+    Transform* RigSpine() const { return rigSpine; }
+    Transform* RigHead() const { return rigHead; }
+    Transform* RigClavL() const { return rigClavL; }
+    Transform* RigClavR() const { return rigClavR; }
+    Transform* RigArmL() const { return rigArmL; }
+    Transform* RigForearmL() const { return rigForearmL; }
+    Transform* RigWristL() const { return rigWristL; }
+    Transform* RigArmR() const { return rigArmR; }
+    Transform* RigForearmR() const { return rigForearmR; }
+    Transform* RigWristR() const { return rigWristR; }
+    Transform* RigThighL() const { return rigThighL; }
+    Transform* RigKneeL() const { return rigKneeL; }
+    Transform* RigBootL() const { return rigBootL; }
+    Transform* RigThighR() const { return rigThighR; }
+    Transform* RigKneeR() const { return rigKneeR; }
+    Transform* RigBootR() const { return rigBootR; }
+    Transform* RigBelt() const { return rigBelt; }
+    Transform* RigPonytail() const { return rigPonytail; }
+    Transform* CollarAnchor() const { return collarAnchor; }
+    float StridePhaseOffset() const { return stridePhaseOffset; }
+    Vector3 ShinEndL() const { return shinEndL; }
+    Vector3 ShinEndR() const { return shinEndR; }
+
+    // ---- shared operations -------------------------------------------------
+    void SignHand(bool left, HandSign sign, Vector3 fingers, Vector3 palm, float weight);
+    static float Ease(float value, float from, float to);
+    void ResetBasicAttack();
+    void ResetContact();
+
+    // ---- run poses ---------------------------------------------------------
+    void SampleCourse(double distance, bool moving, float first, float second, float plant, float turnCurvature);
+    // The clip distance of a course distance: the first rail at FirstRail, then
+    // the second; `clearance` is the distance to the nearer rail window.
+    float ClipDistance(float distance, float first, float second, float& clearance) const;
+    void Sample(float distance, bool moving) { Sample(distance, moving, DistanceFromRailClip(distance)); }
+    void Sample(float distance, bool moving, float railClearance);
+    float DistanceFromRailClip(float distance) const { return std::max(railStart - distance, distance - railEnd); }
+    void CacheStandingPose();
+    void SampleOpening(float time);
+    static void AimLeg(Transform* hip, Transform* knee, Transform* ankle, Vector3 shinEnd, Vector3 pole);
+    void BraceOnFeet(float weight);
+    static void AimTwoBone(Transform* arm, Transform* elbow, Transform* hand, Vector3 reach, Vector3 pole, float weight);
+    // Metres of course per stride-clip cycle at the current tempo, never below 0.01.
+    float StridePeriod() const;
+
+    // ---- expressive stride and contact ------------------------------------
+    void ApplyExpressiveStride(float strideCount, float danceWeight);
+    static float StepAccent(float step, float peak);
+    void ResetExpressiveUnkeyed();
+    void ReactToContact(float avoid, float graze, float guard, float pressure, std::optional<Vector3> palm);
+    void GuardHand(Transform* arm, Transform* elbow, Transform* hand, float weight, std::optional<Vector3> palm);
+
+    // ---- camera acknowledgement and fan service ---------------------------
+    void SampleLensResponse(float elapsed);
+    void AcknowledgeLens(float strength);
+    void ApplyLens(float lid, float grin, float cheek, float attention);
+    void ReleaseLens();
+    void SetAttention(float value);
+    void TurnHeadToward(Vector3 lens, float weight, Transform* head, Vector3 eyes);
+    void ReleaseHeadTurn();
+    void StageHand(bool left, Vector3 offset, Vector3 pole, float amount, bool mirrorOffset);
+    void SampleRunFanService(float age, float duration, int style);
+    bool Responding() const { return responding; }
+    float EyeAttention() const { return eyeAttention; }
+    const std::vector<LensSurface>& ExpressionSurfaces() const { return expressionSurfaces; }
+    static int LidCompressionId();
+    static int LensAttentionId();
+
+    // ---- output channels ---------------------------------------------------
+    std::optional<float> IdleClothTime;
+    bool IsLocomotionActive = false;
+    HandSign LeftHandSign = HandSign::Relaxed, RightHandSign = HandSign::Relaxed;
+    HandSign LeftSignOver = HandSign::Relaxed, RightSignOver = HandSign::Relaxed;
+    float LeftSignOverWeight = 0, RightSignOverWeight = 0;
+    Vector3 LeftFingerAim, RightFingerAim, LeftPalmAim, RightPalmAim;
+    float LeftAimWeight = 0, RightAimWeight = 0;
+    float FaceJoy = 0, FaceEyesShut = 0, FaceWink = 0, RunFanSignWeight = 0;
+
+    void OnDisable() override;
+
+private:
+    static constexpr int StanceCount = 18;
+    static constexpr int ContactCount = 8;
+
+    void CacheStrideRig();
+    void SyncMirror();
+    void SampleClip(const std::shared_ptr<AnimationClip>& clip, AnimationClip::Binding& binding, bool& warned,
+                    const char* what, float time);
+    void FillStanceJoints();
+    void BuildExpressionSurfaces();
+
+    float stageMusicBpm = 0;
+    float stageChorusWeight = 0;
+    bool stagePreChorus = false;
+    float stageBeatPulse = 0;
+    float stageTotalBeats = 0;
+    bool stageFullBurst = false;
+    StagePresence presence = StagePresence::Classic;
+
+    Transform *indexKnuckle = nullptr, *littleKnuckle = nullptr, *rightIndexKnuckle = nullptr, *rightLittleKnuckle = nullptr;
+    bool rigCached = false;
+    float stridePhaseOffset = 0;
+    Transform *rigPelvis = nullptr, *rigTorso = nullptr, *rigSpine = nullptr, *rigBelt = nullptr, *rigHead = nullptr;
+    Transform *rigClavL = nullptr, *rigClavR = nullptr, *rigPonytail = nullptr;
+    Quaternion rigSpineRestRot = Quaternion::identity;
+    Transform *rigArmL = nullptr, *rigForearmL = nullptr, *rigWristL = nullptr;
+    Transform *rigArmR = nullptr, *rigForearmR = nullptr, *rigWristR = nullptr;
+    Transform *rigThighL = nullptr, *rigKneeL = nullptr, *rigThighR = nullptr, *rigKneeR = nullptr;
+    Transform *rigBootL = nullptr, *rigBootR = nullptr;
+    Vector3 shinEndL, shinEndR;
+
+    // Clip bindings are made on the first sample of each clip; a missing
+    // clip warns once and samples nothing.
+    AnimationClip::Binding strideBinding, railBinding, restBinding;
+    bool warnedStride = false, warnedRail = false, warnedRest = false, warnedCycle = false;
+
+    // Camera acknowledgement.
+    std::vector<LensSurface> expressionSurfaces;
+    bool surfacesBuilt = false;
+    std::vector<MaterialPropertyBlock> savedEyeProperties;
+    MaterialPropertyBlock eyeProperties;
+    bool responding = false;
+    float eyeAttention = 0;
+    Transform* turnedHead = nullptr;
+    Quaternion strideHeadRotation = Quaternion::identity;
+
+    // Standing and opening snapshots of the stance joints.
+    std::array<Transform*, StanceCount> stanceJoints{};
+    std::array<Vector3, StanceCount> standingPositions{}, openingPositions{};
+    std::array<Quaternion, StanceCount> standingRotations{}, openingRotations{};
+    bool hasStandingPose = false;
+    bool openingPose = false;
+
+    float activeTurnCurvature = 0;
+
+    // Contact reaction snapshot.
+    std::array<Transform*, ContactCount> contactJoints{};
+    std::array<Quaternion, ContactCount> preContactRotations{};
+    bool contactJointsBuilt = false;
+    bool hasContactPose = false;
+    Transform* collarAnchor = nullptr;
+    Vector3 headBeforeContact, collarBeforeContact;
+
+    // Strike snapshot, filled by the strikes.
+    std::vector<Transform*> attackJoints;
+    std::vector<Quaternion> preAttackRotations;
+    std::vector<Vector3> preAttackPositions;
+    bool hasAttackPose = false;
+
+public:
     // Metres past a rail station at which the counter strike lands.
     static float StrikeOffset(bool punch) { return punch ? 4.0026f : 2.5f; }
 

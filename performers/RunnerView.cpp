@@ -1,13 +1,17 @@
 #include "performers/RunnerView.h"
 
 #include <array>
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/model/Model.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -47,8 +51,31 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     tapTarget->SetCenter({0, 0.95f, 0});
     tapTarget->SetHeight(1.9f);
     tapTarget->SetRadius(0.29f);
-    Punch = BodyName(index) == "Harin";
+    std::string body = BodyName(index);
+    Punch = body == "Harin";
 
+    std::shared_ptr<Model> model = Model::Load("Performers/" + body);
+    if (!model) {
+        Log::Warning("Runner " + std::to_string(index + 1) + " drawn as a capsule: the performer \"Performers/" + body +
+                     "\" is missing");
+        BuildCapsule();
+        return;
+    }
+    GameObject* instance = model->Instantiate(root);
+    performer = PerformerMotion::AddTo(instance, *model);
+    const auto& roster = RunnerCatalog::Roster();
+    if (index >= 0 && index < static_cast<int>(roster.size())) performer->SetStagePresence(roster[index].Id());
+    performer->EnsureRigCached();
+    head = performer->RigHead();
+    std::function<void(Transform*)> visit = [&](Transform* t) {
+        if (!eye && t->gameObject()->name().starts_with(body + "EyeL_")) eye = t;
+        t->gameObject()->SetLayer(IgnoreRaycastLayer());
+        for (int i = 0; i < t->childCount(); ++i) visit(t->GetChild(i));
+    };
+    visit(instance->transform());
+}
+
+void RunnerView::BuildCapsule() {
     GameObject* body = GameObject::Create("Avatar", root);
     body->SetLayer(IgnoreRaycastLayer());
     body->transform()->SetLocalPosition({0, 0.85f, 0});
@@ -66,17 +93,47 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     body->AddComponent<MeshRenderer>()->SetSharedMaterial(paint);
 }
 
-Vector3 RunnerView::FramingFace() const { return root->TransformPoint({0, 1.6f, 0.26f}); }
-
-void RunnerView::Pose(const Runner& runner, float lane, const GwangalliCourse& course, bool, bool, float,
-                      std::optional<Vector3>) {
-    CoursePose pose = course.At(runner.Distance(), lane);
-    root->SetLocalPositionAndRotation(pose.position, pose.rotation);
+Vector3 RunnerView::FramingFace() const {
+    Vector3 face = root->TransformPoint({0, 1.6f, 0.26f});
+    if (eye) face.y = eye->position().y;
+    return face;
 }
 
-// The capsule has no limbs to pose: openings and endings keep it
-// standing where the director or the last pose put it.
-void RunnerView::ShowOpening(float) {}
+float RunnerView::ContactBeat(float distance, float start, float peak, float hold, float end) {
+    return Mathf::SmoothStep(0, 1, Mathf::InverseLerp(start, peak, distance)) *
+           (1 - Mathf::SmoothStep(0, 1, Mathf::InverseLerp(hold, end, distance)));
+}
+
+void RunnerView::Pose(const Runner& runner, float lane, const GwangalliCourse& course, bool courseSurvival,
+                      bool threatened, float crossingWeight, std::optional<Vector3> palm) {
+    double d = runner.Distance();
+    CoursePose pose = course.At(d, lane);
+    root->SetLocalPositionAndRotation(pose.position, pose.rotation);
+    if (!performer) return;
+    float distance = static_cast<float>(d);
+    RunnerState state = runner.State();
+    bool held = state == RunnerState::Blocked || state == RunnerState::Caught;
+    bool moving = held || state == RunnerState::Running;
+    float capture = static_cast<float>(runner.CaptureProgress());
+    float plant = held ? Mathf::Clamp01(4 * capture)
+                       : Mathf::Clamp01(4 * static_cast<float>(runner.ReleasedPressure())) *
+                             (1 - Mathf::SmoothStep(0, 1, (distance - course.Crossing()) / 1.6f));
+    performer->SampleCourse(d, moving, course.Rail(), course.SecondRail(), plant, course.SmoothCurvatureAt(d));
+    if (courseSurvival) {
+        float x = distance - (course.Rail() + 10);
+        float avoid = Mathf::Clamp01((1.65f - std::fabs(lane - 0.93f)) / 0.75f) * ContactBeat(x, -2.3f, -0.2f, 0.25f, 2.3f);
+        float graze = runner.Health() < 100 ? ContactBeat(x, -0.3f, 0.1f, 0.5f, 3.5f) : 0.0f;
+        float guard = threatened ? ContactBeat(distance - course.Crossing(), -2.4f, -0.25f, 0.2f, 2.8f) * crossingWeight : 0.0f;
+        performer->ReactToContact(avoid, graze, guard, held ? capture : 0.0f, palm);
+    } else if (held) {
+        performer->ReactToContact(0, 0, capture, capture, std::nullopt);
+    }
+}
+
+void RunnerView::ShowOpening(float time) {
+    if (performer) performer->SampleOpening(time);
+}
+// Endings keep the avatar standing where the director or the last pose put it.
 void RunnerView::ShowEnding(PerformerMotion::EndingPose, float, float, float, bool, float) {}
 
 Vector3 RunnerView::StompGroundPosition() const { return root->position(); }

@@ -14,9 +14,10 @@ class Material;
 class Runner;
 class Transform;
 
-// One runner's avatar: a root on the course with a tap target. Until the
-// performer rigs exist the avatar is a capsule in the idol's colour and
-// `Performer` is missing, which every caller already allows for.
+// One runner's avatar: a root on the course with a tap target and the
+// performer model of the idol's body, posed every frame. Where the performer
+// model cannot be loaded the avatar is a capsule in the idol's colour and
+// `Performer` is missing, which every caller allows for.
 class RunnerView {
 public:
     static int IgnoreRaycastLayer();
@@ -28,7 +29,11 @@ public:
 
     Transform* Root() const { return root; }
     CapsuleCollider* TapTarget() const { return tapTarget; }
-    PerformerMotion* Performer() const { return nullptr; }
+    PerformerMotion* Performer() const { return performer; }
+    // The head bone, when the performer has one.
+    Transform* Head() const { return head; }
+    // win(start, peak, hold, end) of a distance: rises from start to peak, falls from hold to end.
+    static float ContactBeat(float distance, float start, float peak, float hold, float end);
     int Index() const { return index; }
     bool Punch = false;
     Vector3 StrikePoint;
@@ -53,6 +58,11 @@ private:
     Transform* root = nullptr;
     CapsuleCollider* tapTarget = nullptr;
     std::shared_ptr<Material> paint;
+    PerformerMotion* performer = nullptr;
+    Transform* head = nullptr;
+    Transform* eye = nullptr;
+
+    void BuildCapsule();
 };
 
 }  // namespace vestrel
