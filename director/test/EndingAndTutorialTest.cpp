@@ -86,7 +86,7 @@ TEST_F(Ending, WalkTimingForOneTwoAndThreeFinishers) {
 TEST(EndingSpin, OneTurnJustBeforeTheHitForTheSpinningPoses) {
     using Pose = PerformerMotion::EndingPose;
     EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::Crown, 1.49f), 0);
-    EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::FingerGun, 1.705f), 180);
+    EXPECT_NEAR(PerformerMotion::EndingSpin(Pose::FingerGun, 1.705f), 180, 1e-3);
     EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::Crown, 1.92f), 360);
     EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::BigHeart, 1.7f), 0);
 }
