@@ -18,12 +18,7 @@ protected:
         test::StartEngine();
         Log::SetConsoleEnabled(false);
         director = test::CreateDirector();
-        auto it = std::find_if(director->courses.begin(), director->courses.end(),
-                               [&](const GwangalliCourse& c) { return c.Id() == courseId; });
-        ASSERT_NE(it, director->courses.end());
-        director->squad = SquadLineup::Default(count);
-        director->AdvanceSelectedCourse(&*it);
-        director->BeginRun();
+        ASSERT_TRUE(test::BeginRunOn(*director, count, courseId));
         director->AdvancePresentation(FixedCourseDemo::OpeningDuration);
         scale = FixedCourseDemo::GuiScale();
         ASSERT_TRUE(director->IsLiveRun());

@@ -97,13 +97,10 @@ protected:
         test::StartEngine(false);  // the tutorial is never shown in batch mode
         Log::SetConsoleEnabled(false);
         director = test::CreateDirector();
-        director->squad = SquadLineup::Default(1);
     }
     void TearDown() override { Scene::Clear(); }
     void Run(const char* courseId) {
-        for (const GwangalliCourse& course : director->courses)
-            if (course.Id() == courseId) director->AdvanceSelectedCourse(&course);
-        director->BeginRun();
+        ASSERT_TRUE(test::BeginRunOn(*director, 1, courseId));
         director->AdvancePresentation(FixedCourseDemo::OpeningDuration);
     }
     void Wait(float seconds) {
