@@ -216,6 +216,10 @@ TEST_F(RunMoments, PinchZoomKeepsItsLimits) {
     test::Frame(0, false);
     EXPECT_FALSE(director->pinchOwnsPointer) << "released once no finger remains";
     EXPECT_EQ(director->suppressPointerFrame, Time::frameCount()) << "and the release is no tap";
+    // A camera preset clears the zoom: no reference distance left to scale.
+    director->ResetCameraZoom();
+    EXPECT_FALSE(director->pinchReferenceDistance.has_value());
+    EXPECT_FLOAT_EQ(director->zoomDistanceScale, 1);
 }
 
 TEST_F(RunMoments, APinchWithTheCameraMenuOpenDoesNothing) {
