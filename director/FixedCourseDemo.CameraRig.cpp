@@ -316,7 +316,8 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
     float sw = Smooth((el - 42) / 11);  // the survey weight: 1 on the overhead shot
     float d = DirectedDistance(sw, actionFrame, q, fanWindow);
     Vector3 direction = rootRotation * OrbitDirection(static_cast<float>(look.Yaw), el);
-    if (complete && !endingStaged) FrameFinishers(direction, d, snap);
+    if (complete && endingStaged) FrameEnding(focus, direction, d, snap);
+    else if (complete) FrameFinishers(direction, d, snap);
     Vector3 aim = ClearCompanionHeads(direction, d, sw, snap);
     float b = ApplyBurstSnapCamera(aim, direction, d, sw);
 

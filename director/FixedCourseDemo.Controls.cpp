@@ -83,7 +83,7 @@ void FixedCourseDemo::OnTutorialRunnerSwitch() {
 
 void FixedCourseDemo::ResetCameraZoom() {
     zoomDistanceScale = 1;
-    pinchReferenceDistance = 0;
+    pinchReferenceDistance.reset();
 }
 
 void FixedCourseDemo::ResetRunControls() {
@@ -99,35 +99,6 @@ void FixedCourseDemo::ResetRunControls() {
 
 std::string FixedCourseDemo::RunName(int slot) const { return PerformerName(RunPerformer(slot)); }
 std::string FixedCourseDemo::PerformerName(int performer) { return RunnerCatalog::DisplayName(performer); }
-
-// The double tap's close-up belongs to the run camera; a single tap follows the runner.
-void FixedCourseDemo::HandleRunnerTapWithDoubleTap(int slot) {
-    if (paused) return;
-    SelectRunner(slot);
-    lastRunTapRunner = slot;
-    lastRunTapAt = Time::unscaledTime();
-}
-
-// While paused the camera and the runners stand still, so nothing reaches
-// them; over a control the control has the pointer.
-void FixedCourseDemo::HandleRunPointer(Event& e, Vector2, bool overControl, float) {
-    if (paused || !e.isMouse()) return;
-    if (e.type == EventType::MouseDown) {
-        dragging = !overControl;
-        orbiting = false;
-    } else if (e.type == EventType::MouseDrag && dragging) {
-        orbiting = true;
-        e.Use();
-    } else if (e.type == EventType::MouseUp) {
-        dragging = orbiting = false;
-    }
-}
-
-// The burst snap and its effects come with the burst machinery; the rules' burst is fired here.
-bool FixedCourseDemo::TryBurstWithSource(bool) {
-    if (!run || paused || !run->BurstReady()) return false;
-    return run->UseBurst();
-}
 
 void FixedCourseDemo::DrawTitledSheet(const Rect& sheet, float radius, const std::string& title) {
     GuiKit::DrawGlassSurface(sheet, false, false, radius);
@@ -157,6 +128,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     Event* e = Event::current;
 
     DrawRunTrackChyron(layout.TrackChyron);
+    if (!wasPaused && !sheet && !snap) DrawRunTutorialGuide(safe, layout);
     // Without the audio object there is no track time, and the subtitle draws nothing.
     if (!wasPaused && !menu) DrawRunLyricSubtitle(safe, layout);
     {
@@ -278,7 +250,8 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             }
         }
     }
-    if (e && e->isMouse())
+    bool pointerEnds = e && (e->type == EventType::Ignore || e->type == EventType::MouseLeaveWindow);
+    if (e && (e->isMouse() || pointerEnds))
         HandleRunPointer(*e, e->mousePosition, layout.Contains(e->mousePosition, menu, wasPaused, encounter), scale);
 }
 

@@ -349,6 +349,8 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     float y0 = std::max(layout.TrackChyron.y + layout.TrackChyron.height + 14, safe.y + 58) - 8 * out;
     MatrixScope banner;
     GUI::SetMatrix(banner.saved * AboutPoint({x0 + BW / 2, y0 + BH / 2}, -3.4f, pop));
+    float spikeAlpha = Clamp01(1.35f - t / (simple ? 0.442f : 0.949f)) * a;
+    if (spikeAlpha > 0.04f) DrawComicActionSpikes(simple ? 4 : 6, Rect(x0, y0, BW, BH), accent, spikeAlpha);
     {
         MatrixScope tag;
         GUI::SetMatrix(tag.saved * AboutPoint({x0 + 0.66f * BW, y0 + BH + 1}, 32, 1));
@@ -369,6 +371,36 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     Text(Rect(text.x + 1.5f, text.y + 1.5f, text.width, text.height), title, burstBannerTitleStyle,
          Alpha(accent, 0.45f * a));
     Text(text, title, burstBannerTitleStyle, Alpha(Ink, 0.96f * a));
+}
+
+void FixedCourseDemo::DrawBurstStagePips(const Rect& rect, int litStage) {
+    float side = std::min(rect.height, 8.0f);
+    float x = rect.x + (rect.width - (3 * side + 10)) / 2;
+    float y = rect.y + (rect.height - side) / 2;
+    for (int i = 0; i < 3; ++i)
+        RewardVisuals::DrawIcon(Rect(x + i * (side + 5), y, side, side), HudIcon::Diamond,
+                                i < litStage ? RewardVisuals::BurstGold : RewardVisuals::DimIcon);
+}
+
+void FixedCourseDemo::DrawComicActionSpikes(int count, const Rect& r, Color accent, float alpha) {
+    struct Spike {
+        float ax, ay, angle, w, h;
+        bool accented;
+    };
+    float L = r.x, R = r.x + r.width, T = r.y, B = r.y + r.height;
+    const Spike spikes[6] = {
+        {R + 2, T + 4, -28, 16, 3.2f, true},           {L - 2, T + 6, -152, 11, 2.2f, false},
+        {R + 4, B - 6, 22, 16, 3.2f, true},            {L - 4, B - 6, 158, 11, 2.2f, false},
+        {L + 0.72f * r.width, T - 3, -62, 16, 3.2f, true}, {L + 0.25f * r.width, B + 3, 118, 11, 2.2f, false},
+    };
+    constexpr Color Cream{1, 0.98f, 0.92f, 1};
+    MatrixScope scope;
+    for (int i = 0; i < std::min(count, 6); ++i) {
+        const Spike& s = spikes[i];
+        GUI::SetMatrix(scope.saved * AboutPoint({s.ax, s.ay}, s.angle, 1));
+        Color c = s.accented ? Alpha(accent, alpha * 0.92f) : Alpha(Cream, alpha * 0.9f);
+        Fill(Rect(s.ax, s.ay - s.h / 2, s.w, s.h), c, s.h / 2);
+    }
 }
 
 void FixedCourseDemo::DrawRunBurstCallout(const Rect& safe) {

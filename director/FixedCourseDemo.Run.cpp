@@ -84,14 +84,8 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     dragging = false;
     look.Front();
 
-    burstSnapSimple = false;
-    burstSnapImpacted = false;
-    burstSnapElapsed = -1;
-    burstSnapRunner = -1;
-    autoBurstCooldown = 0;
-    autoBurstReadyTime = 0;
-    runFanServiceRunner = -1;
-    runFanServiceElapsed = -1;
+    ClearBurstSnap();
+    ClearRunFanService();
 
     ResetRunControls();
     pinchReferenceDistance.reset();
@@ -153,8 +147,15 @@ void FixedCourseDemo::AdvancePresentation(double seconds) {
         seconds -= used;
         if (seconds <= 0) return;
     }
-    // The burst machinery would set a slow-motion factor here; with no snap playing it is 1.
+    // The burst clocks run on real time, so the slow motion cannot slow them down.
+    float unscaled = Time::unscaledDeltaTime();
+    float dt = unscaled > 0 ? unscaled : static_cast<float>(seconds);
     double slowMotion = 1;
+    Guarded("burst", [&] {
+        StepAutoBurst(dt);
+        StepRunFanService(dt);
+        slowMotion = StepBurstSnap(dt);
+    });
     AdvanceRun(seconds * slowMotion);
 }
 
@@ -199,11 +200,15 @@ void FixedCourseDemo::UpdateRunners() {
         view->Pose(runner, FormationLaneFor(course, *run, slot), course, run->Encounter(), threatened,
                    crossingWeight, palm);
         if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
+        // The burst move and the fan-service gesture are sampled on the
+        // performer rig, which the capsule avatars do not have yet.
     }
+    PoseEndings(runnerStepSeconds);
     street->SampleBicycle(RunView(run->Count() - 1));
 }
 
 void FixedCourseDemo::AdvanceResult(float seconds) {
+    Guarded("ending", [&] { PoseEndings(seconds); });
     if (endingHideUi) return;
     resultRevealElapsed = std::min(ResultClockLimit, resultRevealElapsed + seconds);
     if (!autoNextCourse || resultRevealElapsed < AutoNextDelay || !run || run->Finishers() <= 0) return;

@@ -152,8 +152,4 @@ void FixedCourseDemo::ReplayStoryAndTutorial() {
     OpenEp0StoryCutscene();
 }
 
-// The first-run tutorial comes later; batch runs never show it.
-void FixedCourseDemo::BeginRunTutorial() {}
-void FixedCourseDemo::AdvanceTutorial(float) {}
-
 }  // namespace vestrel

@@ -300,14 +300,17 @@ void FixedCourseDemo::Update() {
         UpdateEp0StoryCutscene(unscaled);
         return;
     }
-    Guarded("camera pinch", [&] { UpdateWorldGlobePinch(); });
+    Guarded("camera pinch", [&] {
+        UpdateCameraPinch();
+        UpdateWorldGlobePinch();
+    });
     if (IsResultScreen()) {
-        AdvanceTutorial(unscaled);
+        UpdateRunTutorial(unscaled);
         if (!IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
         return;
     }
     AdvancePresentation(Time::deltaTimeAsDouble());
-    AdvanceTutorial(unscaled);
+    UpdateRunTutorial(unscaled);
 }
 
 void FixedCourseDemo::LateUpdate() {
@@ -351,8 +354,10 @@ void FixedCourseDemo::OnGUI() {
         Guarded("menu", [&] { DrawMenu(); });
         Guarded("dock", [&] { DrawCheerFloatingControls(); });
         Guarded("story pill", [&] { DrawHomeStoryReplayPill(); });
+        Guarded("result guide", [&] { DrawResultTutorialGuide(); });
         Guarded("toast", [&] { DrawResetToastOverlay(); });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
+        else Guarded("ending pointer", [&] { HandleEndingPointer(); });
     } else if (run) {
         Guarded("HUD", [&] { DrawRunControls(); });
     }

@@ -16,7 +16,11 @@
 #include "engine/core/Color.h"
 #include "engine/core/Log.h"
 #include "engine/core/Rect.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Quaternion.h"
+#include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "performers/PerformerMotion.h"
 #include "rules/CheerFandomState.h"
 #include "rules/CoastRunRecord.h"
 #include "rules/GraphicsTier.h"
@@ -149,13 +153,17 @@ public:
     // Burst snap and fan service.
     bool burstSnapSimple = false;
     bool burstSnapImpacted = false;
-    float burstSnapSide = 1;
+    // Flipped at every snap and never reset, so the first snap swings to -1.
+    int burstSnapSide = 1;
     float burstSnapElapsed = -1;
     int burstSnapRunner = -1;
-    float autoBurstCooldown = 0;
-    float autoBurstReadyTime = 0;
+    BurstStyle burstSnapStyle = BurstStyle::HeelStomp;
+    float burstAutoCooldown = 0;
+    float burstReadyElapsed = 0;
     int runFanServiceRunner = -1;
     float runFanServiceElapsed = -1;
+    // Advanced at every fan service and never reset, so the first one has style 1.
+    int runFanServiceStyle = 0;
     int lastRunTapRunner = -1;
     float lastRunTapAt = -10;
     int lastFocusSubject = -1;
@@ -191,6 +199,21 @@ public:
     bool lastCamValid = false;
     bool endingPressing = false;
     bool endingOrbiting = false;
+    Vector3 endingCentre;
+    Vector3 endingFacing{0, 0, 1};
+    float endingHalfWidth = 0;
+    std::array<Vector3, 3> endingFrom{}, endingTo{};
+    std::array<Quaternion, 3> endingFromRot{Quaternion::identity, Quaternion::identity, Quaternion::identity};
+    std::array<Quaternion, 3> endingToRot{Quaternion::identity, Quaternion::identity, Quaternion::identity};
+    std::array<bool, 3> endingMirror{};
+    std::array<float, 3> endingLean{};
+    std::array<float, 3> endingSpinSign{1, 1, 1};
+    float endingBaseLookYaw = 0, endingBaseLookElevation = 0;
+    float endingCraneYawLast = 0, endingCranePitchLast = 0;
+    Vector3 endingCamEntryFocus;
+    Vector3 endingCamEntryDir{0, 0, 1};
+    float endingCamEntryDist = 0;
+    Vector2 endingPressPosition;
 
     // Options.
     bool autoNextCourse = false;
@@ -331,8 +354,6 @@ public:
     // The part of the art (texture coordinates, v up) that fills a screen of
     // that aspect; standIn: the landscape art shown on a portrait screen.
     static Rect SplashArtCrop(float screenW, float screenH, float artW, float artH, float elapsed, bool standIn);
-    void BeginRunTutorial();
-    void AdvanceTutorial(float dt);
     // ---- end of splash and story ----
 
     // Home, world map and settings screens.
@@ -549,6 +570,67 @@ public:
     float ResultCardHeight(const Rect& safe) const;
     static int NextStageSecondsLeft(float revealElapsed);
     // ---- end of run controls, HUD and result cards ----
+
+    // ---- Bursts and fan service (.Burst) ----
+    static constexpr float BurstSnapDuration = 1.46f;
+    static constexpr float BurstSimpleDuration = 0.68f;
+    static constexpr float BurstImpactAt = 0.34f;
+    static constexpr float BurstSimpleImpactAt = 0.16f;
+    static constexpr float RunFanServiceDuration = 2.25f;
+    static constexpr float BurstAutoCooldownSeconds = 0.38f;
+
+    bool TryBurst() { return TryBurstWithSource(false); }
+    void BeginBurstSnap(int runnerIndex, int performerIndex, bool isFullBurst);
+    void ClearBurstSnap();
+    void TriggerRunFanService(int runnerIndex);
+    void ClearRunFanService();
+    // The burst steps of one presentation step, on the unscaled clock `dt`, in
+    // their order; the last returns the slow-motion factor for the run's step.
+    void StepAutoBurst(float dt);
+    void StepRunFanService(float dt);
+    double StepBurstSnap(float dt);
+    // The run's slow motion at `elapsed` seconds into a snap.
+    static double BurstSlowMotion(float elapsed, bool simple);
+    // Whether the automatic rule holds for the chorus drop, and whether it is
+    // on the beat, for music at `trackTime` (below 0: no music timing).
+    struct AutoBurstTiming {
+        bool hold = false, onBeat = false;
+    };
+    static AutoBurstTiming AutoBurstTimingAt(float trackTime, float bpm, float chorusDropAt, int burstStage);
+    void DrawBurstStagePips(const Rect& rect, int litStage);
+    void DrawComicActionSpikes(int count, const Rect& rect, Color accent, float alpha);
+
+    // ---- Finish-line ending (.Ending) ----
+    void PoseEndings(float seconds);
+    void StageEnding(PerformerMotion::EndingPose pose);
+    void FrameEnding(Vector3& focus, Vector3& direction, float& distance, bool snap);
+    void HandleEndingPointer();
+    void TakeEndingCameraControl();
+
+    // ---- Run pointer and pinch zoom (.Pointer) ----
+    static constexpr float RunDoubleTapSeconds = 0.42f;
+    static constexpr float DragThreshold = 8;
+    Vector2 pressPosition;
+    int pinchFingerA = -1, pinchFingerB = -1;
+    void UpdateCameraPinch();
+    void ProcessCameraTouches(int touches, const Touch& a, const Touch& b);
+    void SampleCameraPinch(const Touch& first, const Touch& second);
+    bool CameraPinchAllowed() const;
+    // The runner slot whose tap target the pointer (GUI units) lies over, nearest first; -1 for none.
+    int RunnerUnderPointer(Vector2 pointer, float scale) const;
+
+    // ---- First-run tutorial (.Tutorial) ----
+    bool tutorialCameraUsed = false;
+    bool tutorialBurstTriggered = false;
+    static bool IsEp0TutorialDone();
+    void BeginRunTutorial();
+    void UpdateRunTutorial(float dt);
+    void CompleteEp0Tutorial();
+    void SetTutorialStep(int step);
+    void OnTutorialCameraDrag();
+    void OnTutorialBurstUsed();
+    void DrawRunTutorialGuide(const Rect& safe, const RunControlLayout& layout);
+    void DrawResultTutorialGuide();
 
 private:
     void StartUp();

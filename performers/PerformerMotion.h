@@ -264,6 +264,13 @@ public:
     bool BasicAttackIsKick = false;
     float BasicAttackSide = 1;
     static EndingFormation FormationFor(EndingPose pose);
+
+    // Degrees about the vertical of the spinning endings at `clock` seconds
+    // after the staging; 0 for the endings that do not spin.
+    static float EndingSpin(EndingPose pose, float clock);
 };
+
+// The four burst moves, shared by the animation and the burst effects.
+enum class BurstStyle { HeelStomp = 0, MartialPalm = 1, HealBloom = 2, EclipseSnap = 3 };
 
 }  // namespace vestrel

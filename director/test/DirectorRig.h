@@ -75,15 +75,24 @@ inline FixedCourseDemo* CreateDirector() {
     return GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>();
 }
 
+// Starts a squad of `count` on the course `courseId`; false when there is no such course.
+inline bool BeginRunOn(FixedCourseDemo& director, int count, const std::string& courseId) {
+    const GwangalliCourse* found = nullptr;
+    for (const GwangalliCourse& course : director.courses)
+        if (course.Id() == courseId) found = &course;
+    if (!found) return false;
+    director.squad = SquadLineup::Default(count);
+    director.AdvanceSelectedCourse(found);
+    director.BeginRun();
+    return true;
+}
+
 // A three-runner encounter run (course 02-11) just started, quietly.
 inline FixedCourseDemo* LiveEncounterRun(int width, int height) {
     StartEngine(true, width, height);
     Log::SetConsoleEnabled(false);
     FixedCourseDemo* director = CreateDirector();
-    director->squad = SquadLineup::Default(3);
-    for (const GwangalliCourse& course : director->courses)
-        if (course.Id() == "02-11") director->AdvanceSelectedCourse(&course);
-    director->BeginRun();
+    BeginRunOn(*director, 3, "02-11");
     return director;
 }
 

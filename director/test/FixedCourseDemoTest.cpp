@@ -188,6 +188,8 @@ TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {
     test::Frame(0.5);
     EXPECT_EQ(director->resultRevealElapsed, 0);
     FrameLoop::SetFocus(true);
+    director->PoseEndings(1);  // staging the ending shows the result again, so hide it after
+    ASSERT_TRUE(director->endingStaged);
     director->endingHideUi = true;  // a hidden result waits too
     director->AdvanceResult(5);
     EXPECT_EQ(director->resultRevealElapsed, 0);

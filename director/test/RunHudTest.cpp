@@ -123,12 +123,7 @@ protected:
     void TearDown() override { Scene::Clear(); }
 
     void Start(int count, const char* courseId) {
-        auto it = std::find_if(director->courses.begin(), director->courses.end(),
-                               [&](const GwangalliCourse& c) { return c.Id() == courseId; });
-        ASSERT_NE(it, director->courses.end());
-        director->squad = SquadLineup::Default(count);
-        director->AdvanceSelectedCourse(&*it);
-        director->BeginRun();
+        ASSERT_TRUE(test::BeginRunOn(*director, count, courseId));
         director->AdvancePresentation(2);
         ASSERT_TRUE(director->IsLiveRun());
     }

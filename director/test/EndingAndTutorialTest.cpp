@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "DirectorRig.h"
+#include "engine/core/Transform.h"
+#include "performers/RunnerView.h"
+
+using namespace vestrel;
+
+namespace {
+
+class Ending : public ::testing::Test {
+protected:
+    void TearDown() override { Scene::Clear(); }
+
+    // A finished clear-street run on the scenic course, whose ending is a line.
+    FixedCourseDemo* Finish(int count) {
+        test::StartEngine();
+        Log::SetConsoleEnabled(false);
+        FixedCourseDemo* director = test::CreateDirector();
+        director->scenario = CaptureScenario::ClearStreet;
+        director->squad = SquadLineup::Default(count);
+        director->BeginRun();
+        test::RunToEnd(*director);
+        return director;
+    }
+};
+
+// Slot 0 alone; a pair on slots -1 and +1 (the one lower on the across axis
+// first, the other mirrored); three in portrait drawn in by a fifth.
+TEST_F(Ending, FormationSpreadForOneTwoAndThreeFinishers) {
+    struct Case {
+        int count;
+        float halfWidth;
+    };
+    for (Case c : {Case{1, 0}, Case{2, 0.52f}, Case{3, 0.8f * 1.02f}}) {
+        FixedCourseDemo* director = Finish(c.count);
+        ASSERT_TRUE(director->IsResultScreen());
+        ASSERT_EQ(director->run->Finishers(), c.count);
+        director->PoseEndings(0.35f);
+        ASSERT_TRUE(director->endingStaged) << c.count;
+        EXPECT_NEAR(director->endingHalfWidth, c.halfWidth, 1e-4) << c.count;
+        int mirrored = 0;
+        for (int slot = 0; slot < c.count; ++slot) mirrored += director->endingMirror[slot];
+        EXPECT_EQ(mirrored, c.count == 1 ? 0 : 1) << c.count;
+        Vector3 side = Vector3::Cross(director->endingFacing, Vector3::up).normalized();
+        for (int slot = 0; slot < c.count; ++slot) {
+            float across = Vector3::Dot(director->endingTo[slot] - director->endingCentre, side);
+            bool middle = c.count == 1 || (c.count == 3 && slot == director->subject);
+            if (middle) EXPECT_NEAR(across, 0, 1e-4) << c.count << " slot " << slot;
+            else EXPECT_NEAR(std::abs(across), c.halfWidth, 1e-4) << c.count << " slot " << slot;
+            // The mirrored member stands on the positive side.
+            if (!middle) EXPECT_EQ(across > 0, director->endingMirror[slot]) << c.count << " slot " << slot;
+        }
+        Scene::Clear();
+    }
+}
+
+// Each finisher is where it stopped until its walk starts, then reaches its
+// spot, turned to its final facing, by the end of its turn.
+TEST_F(Ending, WalkTimingForOneTwoAndThreeFinishers) {
+    for (int count : {1, 2, 3}) {
+        FixedCourseDemo* director = Finish(count);
+        director->PoseEndings(0.35f);
+        ASSERT_TRUE(director->endingStaged);
+        director->PoseEndings(0.04f);  // before any walk starts
+        for (int slot = 0; slot < count; ++slot) {
+            Vector3 from = director->endingFrom[slot], to = director->endingTo[slot];
+            float travel = Vector3(to.x - from.x, 0, to.z - from.z).magnitude();
+            Vector3 at = director->RunView(slot)->Root()->position();
+            if (travel > 0.16f) EXPECT_LT((at - from).magnitude(), 1e-4) << count << " slot " << slot;
+        }
+        director->PoseEndings(1.5f);
+        for (int slot = 0; slot < count; ++slot) {
+            Transform* root = director->RunView(slot)->Root();
+            EXPECT_LT((root->position() - director->endingTo[slot]).magnitude(), 1e-3) << count << " slot " << slot;
+            EXPECT_GT(Quaternion::Dot(root->rotation(), director->endingToRot[slot]), 0.9999f)
+                << count << " slot " << slot;
+        }
+        Scene::Clear();
+    }
+}
+
+TEST(EndingSpin, OneTurnJustBeforeTheHitForTheSpinningPoses) {
+    using Pose = PerformerMotion::EndingPose;
+    EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::Crown, 1.49f), 0);
+    EXPECT_NEAR(PerformerMotion::EndingSpin(Pose::FingerGun, 1.705f), 180, 1e-3);
+    EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::Crown, 1.92f), 360);
+    EXPECT_FLOAT_EQ(PerformerMotion::EndingSpin(Pose::BigHeart, 1.7f), 0);
+}
+
+class Tutorial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::StartEngine(false);  // the tutorial is never shown in batch mode
+        Log::SetConsoleEnabled(false);
+        director = test::CreateDirector();
+    }
+    void TearDown() override { Scene::Clear(); }
+    void Run(const char* courseId) {
+        ASSERT_TRUE(test::BeginRunOn(*director, 1, courseId));
+        director->AdvancePresentation(FixedCourseDemo::OpeningDuration);
+    }
+    void Wait(float seconds) {
+        for (float t = 0; t < seconds - 1e-4f; t += 0.1f) director->UpdateRunTutorial(0.1f);
+    }
+    FixedCourseDemo* director = nullptr;
+};
+
+// Without encounters: 5.2 s, 10.5 s without input, then 9 s; a pause stops
+// the clock; the result keeps step 5 until home, which completes it once.
+TEST_F(Tutorial, StepsByTimeOnACourseWithoutEncounters) {
+    Run("02-03");
+    ASSERT_FALSE(director->run->Encounter());
+    EXPECT_EQ(director->tutorialStep, 1);
+    Wait(5.1f);
+    EXPECT_EQ(director->tutorialStep, 1);
+    Wait(0.15f);
+    EXPECT_EQ(director->tutorialStep, 2);
+    director->paused = true;
+    Wait(20);
+    EXPECT_EQ(director->tutorialStep, 2) << "paused, the clock stands";
+    director->paused = false;
+    Wait(10.4f);
+    EXPECT_EQ(director->tutorialStep, 2);
+    Wait(0.15f);
+    EXPECT_EQ(director->tutorialStep, 3);
+    Wait(8.9f);
+    EXPECT_EQ(director->tutorialStep, 3);
+    Wait(0.15f);
+    EXPECT_EQ(director->tutorialStep, 5);
+
+    director->ReturnHome();
+    director->UpdateRunTutorial(0.016f);
+    EXPECT_EQ(director->tutorialStep, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::TutorialDoneKey), 1);
+    PlayerPrefs::DeleteKey(FixedCourseDemo::TutorialDoneKey);
+    director->UpdateRunTutorial(0.016f);
+    EXPECT_FALSE(PlayerPrefs::HasKey(FixedCourseDemo::TutorialDoneKey)) << "stored once, not again";
+    PlayerPrefs::SetInt(FixedCourseDemo::TutorialDoneKey, 1);
+    Run("02-03");
+    EXPECT_EQ(director->tutorialStep, 0) << "a finished tutorial stays off";
+}
+
+TEST_F(Tutorial, StepsByAction) {
+    struct Case {
+        const char* what;
+        int from;
+        void (FixedCourseDemo::*hook)();
+        int to;
+    };
+    const Case cases[] = {
+        {"a drag in step 1", 1, &FixedCourseDemo::OnTutorialCameraDrag, 2},
+        {"a drag in step 2", 2, &FixedCourseDemo::OnTutorialCameraDrag, 3},
+        {"a switch in step 1", 1, &FixedCourseDemo::OnTutorialRunnerSwitch, 3},
+        {"a switch in step 3", 3, &FixedCourseDemo::OnTutorialRunnerSwitch, 3},
+        {"a burst in step 2", 2, &FixedCourseDemo::OnTutorialBurstUsed, 5},
+        {"a burst in step 4", 4, &FixedCourseDemo::OnTutorialBurstUsed, 5},
+    };
+    Run("02-03");
+    for (const Case& c : cases) {
+        director->SetTutorialStep(c.from);
+        director->tutorialStepElapsed = 3;
+        (director->*c.hook)();
+        EXPECT_EQ(director->tutorialStep, c.to) << c.what;
+        if (c.to != c.from) EXPECT_EQ(director->tutorialStepElapsed, 0) << c.what << ": the step clock restarts";
+    }
+}
+
+TEST_F(Tutorial, TheCloseButtonEndsItForGood) {
+    Run("02-03");
+    director->CompleteEp0Tutorial();
+    EXPECT_TRUE(director->tutorialDismissedThisRun);
+    EXPECT_TRUE(FixedCourseDemo::IsEp0TutorialDone());
+    director->ReplayStoryAndTutorial();
+    EXPECT_FALSE(FixedCourseDemo::IsEp0TutorialDone());
+}
+
+}  // namespace
