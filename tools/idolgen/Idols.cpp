@@ -57,9 +57,9 @@ const std::vector<IdolSpec> kIdols = {
      Color(0.95f, 0.83f, 0.74f), Color(0.30f, 0.20f, 0.15f), Color(0.90f, 0.90f, 0.90f), Color(0.30f, 0.30f, 0.35f)},
 };
 
-// Builds one idol. Every position goes through Put, which turns the figure
-// half a turn for a 0.x file, so both files describe the same figure in
-// their own conventions.
+// Builds one idol facing +z. Every position written goes through Put, which
+// turns the figure half a turn for a 0.x file, so both files describe the
+// same figure in their own conventions.
 class Builder {
 public:
     Builder(const IdolSpec& spec, int major) : s_(spec), b_{spec.height}, major_(major) {}
@@ -126,7 +126,13 @@ private:
     int J(const std::string& bone) const { return jointOf_.at(f_.Find(bone)); }
     Vector3 W(const std::string& bone) const { return world_.at(bone); }
 
-    void Attach(const std::string& name, const MeshBuild& mesh) {
+    // Meshes are built facing +z and turned here as a whole, so both files
+    // hold the same vertices in the same order.
+    void Attach(const std::string& name, MeshBuild mesh) {
+        for (Vector3& p : mesh.positions) p = Put(p);
+        for (Vector3& n : mesh.normals) n = Put(n);
+        for (auto& shape : mesh.shapes)
+            for (Vector3& d : shape.deltas) d = Put(d);
         int node = f_.AddNode(name, -1, Vector3::zero);
         if (name == "Body") bodyNode_ = node;
         f_.AttachSkin(node, name, mesh, joints_);
@@ -265,10 +271,10 @@ private:
     // ---- meshes ----
 
     void Limb(MeshBuild& m, int mat, const std::string& bone, Vector3 a, Vector3 b, float ra, float rb, float flatten = 1) {
-        m.Limb(mat, J(bone), Put(a), Put(b), ra, rb, 10, flatten);
+        m.Limb(mat, J(bone), a, b, ra, rb, 10, flatten);
     }
     void Ellipsoid(MeshBuild& m, int mat, const std::string& bone, Vector3 c, Vector3 r, int seg = 12, int rings = 8) {
-        m.Ellipsoid(mat, J(bone), Put(c), r, seg, rings);
+        m.Ellipsoid(mat, J(bone), c, r, seg, rings);
     }
 
     MeshBuild BodyMesh(int skin, int face) {
@@ -286,19 +292,19 @@ private:
             Vector3 a = W("upperarm" + s), e = W("lowerarm" + s), w = W("hand" + s);
             Limb(m, skin, "upperarm" + s, a, e, 0.028f * H, 0.023f * H);
             Limb(m, skin, "lowerarm" + s, e, w, 0.022f * H, 0.017f * H);
-            m.Box(skin, J("hand" + s), Put(w + Vector3(x * 0.03f * H, 0, 0)), Vector3(0.028f, 0.008f, 0.022f) * H);
+            m.Box(skin, J("hand" + s), w + Vector3(x * 0.03f * H, 0, 0), Vector3(0.028f, 0.008f, 0.022f) * H);
             for (const char* finger : {"index", "middle", "ring", "pinky", "thumb"})
                 for (int j = 1; j <= 3; ++j) {
                     std::string bone = std::string(finger) + "_0" + std::to_string(j) + s;
                     Vector3 from = W(bone);
                     Vector3 to = j < 3 ? W(std::string(finger) + "_0" + std::to_string(j + 1) + s)
                                        : from + (from - W(std::string(finger) + "_02" + s)) * 0.8f;
-                    m.Limb(skin, J(bone), Put(from), Put(to), 0.006f * H, 0.005f * H, 6);
+                    m.Limb(skin, J(bone), from, to, 0.006f * H, 0.005f * H, 6);
                 }
             Vector3 hip = W("thigh" + s), knee = W("calf" + s), ankle = W("foot" + s);
             Limb(m, skin, "thigh" + s, hip + Vector3(0, 0.02f * H, 0), knee, 0.062f * H, 0.038f * H);
             Limb(m, skin, "calf" + s, knee, ankle, 0.038f * H, 0.022f * H);
-            m.Box(skin, J("foot" + s), Put(Vector3(ankle.x, 0.02f * H, 0.04f * H)), Vector3(0.024f, 0.02f, 0.065f) * H);
+            m.Box(skin, J("foot" + s), Vector3(ankle.x, 0.02f * H, 0.04f * H), Vector3(0.024f, 0.02f, 0.065f) * H);
         }
         int headStart = m.VertexCount();
         Ellipsoid(m, face, "head", {0, 0.935f * H, 0.005f * H}, Vector3(0.056f, 0.068f, 0.062f) * H, 20, 14);
@@ -313,11 +319,11 @@ private:
         auto shape = [&](float yLo, float yHi, float xLo, float xHi, int side, Vector3 delta) {
             std::vector<Vector3> d(static_cast<size_t>(m.VertexCount()), Vector3::zero);
             for (int i = headStart; i < m.VertexCount(); ++i) {
-                Vector3 p = Put(m.positions[static_cast<size_t>(i)]);  // back to facing +z
+                Vector3 p = m.positions[static_cast<size_t>(i)];
                 float ax = std::fabs(p.x);
                 bool onSide = side == 0 || (side < 0 ? p.x < 0 : p.x > 0);
                 if (p.z > 0.02f * H && p.y >= yLo * H && p.y <= yHi * H && ax >= xLo * H && ax <= xHi * H && onSide)
-                    d[static_cast<size_t>(i)] = Put(Vector3(p.x < 0 ? -delta.x : delta.x, delta.y, delta.z) * H);
+                    d[static_cast<size_t>(i)] = Vector3(p.x < 0 ? -delta.x : delta.x, delta.y, delta.z) * H;
             }
             return d;
         };
@@ -376,8 +382,8 @@ private:
                 Vector3 c = r < bones.size() ? W(bones[r]) : W(bones.back()) + (W(bones.back()) - W(r >= 2 ? bones[r - 2] : "head")).normalized() * (0.03f * H);
                 if (r == 0) c += Vector3(0, 0.012f * H, 0);
                 std::string bone = r == 0 ? "head" : bones[std::min(r, bones.size()) - 1];
-                int a = m.AddVertex(Put(c - across), Put(normal), J(bone));
-                int b = m.AddVertex(Put(c + across), Put(normal), J(bone));
+                int a = m.AddVertex(c - across, normal, J(bone));
+                int b = m.AddVertex(c + across, normal, J(bone));
                 if (prevA >= 0) {
                     m.AddTriangle(mat, prevA, a, prevB);
                     m.AddTriangle(mat, prevB, a, b);
@@ -391,7 +397,7 @@ private:
         // half to the spine (it would stretch when the chest turns), and one
         // stray triangle bridging the two side cards across the nape.
         for (int i = 0; i < m.VertexCount(); ++i) {
-            Vector3 p = Put(m.positions[static_cast<size_t>(i)]);
+            Vector3 p = m.positions[static_cast<size_t>(i)];
             if (p.z < -0.05f * H && std::fabs(p.x) < half * 1.5f && p.y > 0.95f * H) {
                 m.bone0[static_cast<size_t>(i)] = J("spine_03");
                 m.bone1[static_cast<size_t>(i)] = J("head");
@@ -413,10 +419,10 @@ private:
         Limb(m, mat, "spine_02", {0, 0.62f * H, 0}, {0, 0.72f * H, 0}, 0.077f * H, 0.082f * H, 1.3f);
         Limb(m, mat, "spine_03", {0, 0.72f * H, 0}, {0, 0.815f * H, 0}, 0.086f * H, 0.066f * H, 1.35f);
         // Tie and bow, each on its own spring bones.
-        m.Box(mat, J("wk_tie_01"), Put(W("wk_tie_01") + Vector3(0, -0.02f * H, 0.004f * H)), Vector3(0.01f, 0.022f, 0.003f) * H);
-        m.Box(mat, J("wk_tie_02"), Put(W("wk_tie_02") + Vector3(0, -0.015f * H, 0.004f * H)), Vector3(0.012f, 0.02f, 0.003f) * H);
-        m.Box(mat, J("wk_ribbon_01"), Put(W("wk_ribbon_01")), Vector3(0.035f, 0.012f, 0.006f) * H);
-        m.Box(mat, J("wk_ribbon_02"), Put(W("wk_ribbon_02")), Vector3(0.012f, 0.025f, 0.004f) * H);
+        m.Box(mat, J("wk_tie_01"), W("wk_tie_01") + Vector3(0, -0.02f * H, 0.004f * H), Vector3(0.01f, 0.022f, 0.003f) * H);
+        m.Box(mat, J("wk_tie_02"), W("wk_tie_02") + Vector3(0, -0.015f * H, 0.004f * H), Vector3(0.012f, 0.02f, 0.003f) * H);
+        m.Box(mat, J("wk_ribbon_01"), W("wk_ribbon_01"), Vector3(0.035f, 0.012f, 0.006f) * H);
+        m.Box(mat, J("wk_ribbon_02"), W("wk_ribbon_02"), Vector3(0.012f, 0.025f, 0.004f) * H);
         return m;
     }
 
@@ -455,7 +461,7 @@ private:
                     bone1 = J(std::string("wk_skirt_") + Panel(k) + "_02");
                     w1 = std::clamp((t - 0.12f) / 0.88f, 0.0f, 1.0f);
                 }
-                grid[static_cast<size_t>(r)].push_back(m.AddVertex(Put(p), Put(n), bone0, bone1, w1));
+                grid[static_cast<size_t>(r)].push_back(m.AddVertex(p, n, bone0, bone1, w1));
             }
         }
         for (int r = 0; r < rows; ++r)
@@ -489,7 +495,7 @@ private:
         MeshBuild m;
         for (int side : {-1, 1}) {
             Vector3 c(static_cast<float>(side) * 0.019f * H, height * H, 0.06f * H);
-            m.Box(mat, J("head"), Put(c), Vector3(halfWidth * H, thickness * H, 0.002f * H));
+            m.Box(mat, J("head"), c, Vector3(halfWidth * H, thickness * H, 0.002f * H));
         }
         return m;
     }

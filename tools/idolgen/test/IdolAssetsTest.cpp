@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "engine/core/FileUtil.h"
@@ -234,3 +235,47 @@ TEST_P(IdolAssets, SkirtShowsWhatItsRepairDistinguishes) {
 
 INSTANTIATE_TEST_SUITE_P(EveryIdol, IdolAssets, ::testing::ValuesIn(Idols()),
                          [](const auto& info) { return info.param.name; });
+
+// The 0.x file of an idol faces -z and is turned on loading: posed alike, it
+// bends its meshes exactly as the 1.0 file does.
+TEST(IdolFiles, ZeroPointFileStandsAndBendsLikeTheOnePointFile) {
+    const IdolSpec& spec = Idols()[0];
+    auto dir = std::filesystem::temp_directory_path() / "idolgen_test";
+    std::vector<VrmInstance*> loaded;
+    for (int major : {1, 0}) {
+        auto file = dir / ("idol" + std::to_string(major) + ".glb");
+        ASSERT_TRUE(BuildIdol(spec, major).WriteGlb(file));
+        auto bytes = FileUtil::ReadBytes(file);
+        ASSERT_TRUE(bytes);
+        std::string error;
+        VrmInstance* v = VrmAvatarLoader::Load(*bytes, spec.name, nullptr, &error);
+        ASSERT_NE(v, nullptr) << error;
+        EXPECT_EQ(v->sourceMajorVersion, major);
+        for (HumanBone b : {HumanBone::LeftUpperArm, HumanBone::RightLowerLeg, HumanBone::Head, HumanBone::Spine}) {
+            Transform* t = v->humanoid->GetBoneTransform(b);
+            t->SetLocalRotation(t->localRotation() * Quaternion::Euler(12, -20, 35));
+        }
+        loaded.push_back(v);
+    }
+    std::filesystem::remove_all(dir);
+    for (const char* renderer : {"Body", "Skirt", "Hair"}) {
+        Mesh a, b;
+        auto* ra = loaded[0]->Root()->transform()->Find(renderer)->gameObject()->GetComponent<SkinnedMeshRenderer>();
+        auto* rb = loaded[1]->Root()->transform()->Find(renderer)->gameObject()->GetComponent<SkinnedMeshRenderer>();
+        ra->SetBlendShapeWeight(0, 100);
+        rb->SetBlendShapeWeight(0, 100);
+        ra->BakeMesh(a);
+        rb->BakeMesh(b);
+        ASSERT_EQ(a.vertexCount(), b.vertexCount()) << renderer;
+        float worst = 0;
+        for (int i = 0; i < a.vertexCount(); ++i)
+            worst = std::max(worst, Vector3::Distance(a.vertices()[static_cast<size_t>(i)], b.vertices()[static_cast<size_t>(i)]));
+        EXPECT_LT(worst, 1e-4f) << renderer;
+    }
+    for (int i = 0; i < HumanBoneCount; ++i) {
+        Vector3 pa = loaded[0]->humanoid->GetBoneTransform(static_cast<HumanBone>(i))->position();
+        Vector3 pb = loaded[1]->humanoid->GetBoneTransform(static_cast<HumanBone>(i))->position();
+        EXPECT_LT(Vector3::Distance(pa, pb), 1e-5f) << HumanBoneName(static_cast<HumanBone>(i));
+    }
+    Scene::Clear();
+}
