@@ -15,6 +15,8 @@
 #include "engine/model/GltfReader.h"
 #include "engine/model/ModelError.h"
 #include "engine/model/ModelExtras.h"
+#include "engine/model/Animator.h"
+#include "engine/model/VrmDocument.h"
 
 namespace vestrel {
 namespace fs = std::filesystem;
@@ -132,6 +134,20 @@ bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string
 
 namespace {
 
+// Avatars: a 0.x file is turned to face +z, and the humanoid map is kept for
+// the instances. VRM data that does not hold together is left unused.
+void ReadHumanoid(Model& model) {
+    if (!VrmDocument::IsVersion0(model) && !model.extensions().contains("VRMC_vrm")) return;
+    if (VrmDocument::IsVersion0(model)) model.TurnHalfAboutUp();
+    std::string why;
+    auto doc = VrmDocument::Read(model, &why);
+    if (!doc) {
+        Log::Warning("model \"" + model.name() + "\": its avatar data is not used: " + why);
+        return;
+    }
+    model.SetHumanBones(std::vector<int>(doc->humanBones.begin(), doc->humanBones.end()));
+}
+
 std::shared_ptr<Model> Parse(std::span<const std::uint8_t> bytes, const fs::path& folder, std::string name,
                              std::string* error, bool selfContained) {
     using vestrel::Model;
@@ -177,7 +193,9 @@ std::shared_ptr<Model> Parse(std::span<const std::uint8_t> bytes, const fs::path
     while (!warn.empty() && warn.back() == '\n') warn.pop_back();
     if (!warn.empty()) Log::Warning("model \"" + name + "\": " + warn);
     try {
-        return GltfReader(doc).Read(std::move(name));
+        auto model = GltfReader(doc).Read(name);
+        ReadHumanoid(*model);
+        return model;
     } catch (const ModelError& e) {
         return fail(e.what());
     } catch (const std::exception& e) {
@@ -267,6 +285,12 @@ GameObject* Model::Instantiate(Transform* parent, std::vector<GameObject*>& made
         if (!n.extras.is_null()) go->AddComponent<ModelExtras>()->extras = n.extras;
         made[static_cast<size_t>(index)] = go;
         for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) todo.emplace_back(*c, go->transform());
+    }
+    if (!humanBones_.empty()) {
+        auto* anim = root->AddComponent<Animator>();
+        for (size_t b = 0; b < humanBones_.size(); ++b)
+            if (int node = humanBones_[b]; node >= 0 && made[static_cast<size_t>(node)])
+                anim->SetBoneTransform(static_cast<HumanBone>(b), made[static_cast<size_t>(node)]->transform());
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const ModelNode& n = nodes_[i];

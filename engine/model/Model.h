@@ -87,6 +87,7 @@ public:
     // like the model, the file's scene nodes below it, with mesh filters and
     // renderers or skinned renderers (bones bound to the new objects) and the
     // extras. Meshes and materials are the model's, shared by every instance.
+    // A file with a humanoid map (VRM) gives the root an Animator holding it.
     GameObject* Instantiate(Transform* parent = nullptr) const;
     // The same, also giving the object made from each node (by node index).
     GameObject* Instantiate(Transform* parent, std::vector<GameObject*>& nodeObjects) const;
@@ -96,6 +97,8 @@ public:
     // meshes with their shapes and bind poses, bounds and clips. For files
     // whose front is -z. Once, on a model of one's own (not a cached one).
     void TurnHalfAboutUp();
+    // Set by the loader from the file's humanoid map.
+    void SetHumanBones(std::vector<int> nodes) { humanBones_ = std::move(nodes); }
 
     const std::string& name() const { return name_; }
     const std::vector<ModelNode>& nodes() const { return nodes_; }
@@ -107,6 +110,10 @@ public:
     const Json& extras() const { return extras_; }
     // The file's top-level "extensions" object as written (null when none).
     const Json& extensions() const { return extensions_; }
+    // Node index per HumanBone role (-1 for none); empty unless the file is
+    // an avatar with a humanoid map. VRM 0.x files, which face -z, are turned
+    // on loading to face +z like every other model.
+    const std::vector<int>& humanBones() const { return humanBones_; }
     // The path clips use for a node: names from the scene root node down.
     std::string NodePath(int node) const;
 
@@ -120,6 +127,7 @@ private:
     std::vector<std::shared_ptr<AnimationClip>> clips_;
     Json extras_;
     Json extensions_;
+    std::vector<int> humanBones_;
 };
 
 }  // namespace vestrel

@@ -20,7 +20,7 @@ VrmInstance* VrmAvatarLoader::Load(std::span<const std::uint8_t> bytes, const st
     std::string why;
     std::shared_ptr<Model> model = Model::LoadSelfContained(bytes, name, &why);
     if (!model) return fail(why);
-    if (VrmDocument::IsVersion0(*model)) model->TurnHalfAboutUp();
+    // A 0.x model has been turned to face +z by the loader already.
     std::optional<VrmDocument> doc = VrmDocument::Read(*model, &why);
     if (!doc) return fail(why);
     for (int i = 0; i < HumanBoneCount; ++i)
@@ -34,12 +34,7 @@ VrmInstance* VrmAvatarLoader::Load(std::span<const std::uint8_t> bytes, const st
     GameObject* root = nullptr;
     try {
         root = model->Instantiate(holder->transform(), made);
-        auto* anim = root->AddComponent<Animator>();
-        for (int i = 0; i < HumanBoneCount; ++i) {
-            int node = doc->humanBones[static_cast<size_t>(i)];
-            if (node >= 0 && made[static_cast<size_t>(node)])
-                anim->SetBoneTransform(static_cast<HumanBone>(i), made[static_cast<size_t>(node)]->transform());
-        }
+        auto* anim = root->GetComponent<Animator>();  // the model's humanoid map
         auto* vrm = root->AddComponent<VrmInstance>();
         vrm->humanoid = anim;
         vrm->sourceMajorVersion = doc->majorVersion;

@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/model/Animator.h"
+#include "engine/model/Model.h"
 #include "engine/model/VrmAvatarLoader.h"
 #include "engine/model/VrmInstance.h"
 #include "engine/render/Material.h"
@@ -277,5 +278,24 @@ TEST(IdolFiles, ZeroPointFileStandsAndBendsLikeTheOnePointFile) {
         Vector3 pb = loaded[1]->humanoid->GetBoneTransform(static_cast<HumanBone>(i))->position();
         EXPECT_LT(Vector3::Distance(pa, pb), 1e-5f) << HumanBoneName(static_cast<HumanBone>(i));
     }
+    Scene::Clear();
+}
+
+// The runner avatar mounts idols by asset path: the plain model loader gives
+// the instance its humanoid description too.
+TEST(IdolFiles, LoadedByPathTheyComeWithTheirHumanoid) {
+    const char* assets = std::getenv("VESTREL_MODEL_ASSETS");
+    ASSERT_NE(assets, nullptr);
+    Resources::SetRoots({assets});
+    for (const IdolSpec& spec : Idols()) {
+        auto model = Model::Load("ExternalPerformers/WKVad_" + spec.name);
+        ASSERT_TRUE(model) << spec.name;
+        GameObject* go = model->Instantiate();
+        auto* anim = go->GetComponentInChildren<Animator>(true);
+        ASSERT_NE(anim, nullptr) << spec.name;
+        EXPECT_TRUE(anim->isHuman()) << spec.name;
+        EXPECT_EQ(anim->GetBoneTransform(HumanBone::Hips)->gameObject()->name(), "pelvis");
+    }
+    Model::ClearCache();
     Scene::Clear();
 }
