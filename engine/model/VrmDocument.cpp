@@ -1,6 +1,7 @@
 #include "engine/model/VrmDocument.h"
 
 #include <cmath>
+#include <map>
 #include <stdexcept>
 
 #include "engine/model/GltfSpace.h"
@@ -102,6 +103,20 @@ public:
         doc_.humanBones[static_cast<size_t>(*bone)] = node;
     }
 
+    void CountJoint() {
+        if (++joints_ > VrmDocument::MaxSpringJoints) throw std::runtime_error("too many spring joints");
+    }
+
+    // 0.x binds name meshes: the nodes showing each, looked up once.
+    const std::vector<int>& NodesShowing(int mesh) {
+        if (nodesOfMesh_.empty())
+            for (size_t n = 0; n < model_.nodes().size(); ++n)
+                if (int m = model_.nodes()[n].fileMesh; m >= 0) nodesOfMesh_[m].push_back(static_cast<int>(n));
+        static const std::vector<int> none;
+        auto it = nodesOfMesh_.find(mesh);
+        return it == nodesOfMesh_.end() ? none : it->second;
+    }
+
     void Expression(VrmDocument::Expression e) {
         if (doc_.expressions.size() >= VrmDocument::MaxExpressions) throw std::runtime_error("too many expressions");
         for (const auto& b : e.binds) Shape(b, "expression \"" + e.name + "\"");
@@ -176,6 +191,7 @@ public:
             spring.name = Text(sp, "name");
             if (const Json* joints = Member(sp, "joints"); joints && joints->is_array())
                 for (const Json& j : *joints) {
+                    CountJoint();
                     VrmDocument::Joint joint;
                     joint.node = Index(j, "node");
                     Node(joint.node, "spring \"" + spring.name + "\"");
@@ -191,6 +207,7 @@ public:
                     int k = AsIndex(i);
                     if (k < 0 || static_cast<size_t>(k) >= groups.size()) throw std::runtime_error("a spring names a missing collider group");
                     spring.colliders.insert(spring.colliders.end(), groups[static_cast<size_t>(k)].begin(), groups[static_cast<size_t>(k)].end());
+                    if (spring.colliders.size() > VrmDocument::MaxColliders) throw std::runtime_error("a spring names too many colliders");
                 }
             doc_.springs.push_back(std::move(spring));
         }
@@ -215,14 +232,11 @@ public:
                     if (binds->size() > VrmDocument::MaxBindsPerExpression) throw std::runtime_error("an expression has too many binds");
                     for (const Json& b : *binds) {
                         // 0.x names meshes, not nodes, and weighs 0 to 100: every node showing the mesh takes the bind.
-                        int mesh = Index(b, "mesh");
-                        bool any = false;
-                        for (size_t n = 0; n < model_.nodes().size(); ++n)
-                            if (mesh >= 0 && model_.nodes()[n].fileMesh == mesh) {
-                                e.binds.push_back({static_cast<int>(n), Index(b, "index"), Number(b, "weight", 100) / 100});
-                                any = true;
-                            }
-                        if (!any) throw std::runtime_error("expression \"" + e.name + "\" names a mesh no node shows");
+                        const std::vector<int>& nodes = NodesShowing(Index(b, "mesh"));
+                        if (nodes.empty()) throw std::runtime_error("expression \"" + e.name + "\" names a mesh no node shows");
+                        if (e.binds.size() + nodes.size() > VrmDocument::MaxBindsPerExpression)
+                            throw std::runtime_error("an expression has too many binds");
+                        for (int n : nodes) e.binds.push_back({n, Index(b, "index"), Number(b, "weight", 100) / 100});
                     }
                 }
                 Expression(std::move(e));
@@ -274,6 +288,7 @@ public:
                     int k = AsIndex(i);
                     if (k < 0 || static_cast<size_t>(k) >= groups.size()) throw std::runtime_error("a bone group names a missing collider group");
                     colliders.insert(colliders.end(), groups[static_cast<size_t>(k)].begin(), groups[static_cast<size_t>(k)].end());
+                    if (colliders.size() > VrmDocument::MaxColliders) throw std::runtime_error("a bone group names too many colliders");
                 }
             const Json* roots = Member(g, "bones");
             if (!roots || !roots->is_array()) continue;
@@ -284,9 +299,9 @@ public:
                 VrmDocument::Spring spring;
                 spring.name = Text(g, "comment");
                 spring.colliders = colliders;
+                if (doc_.springs.size() >= VrmDocument::MaxSprings) throw std::runtime_error("too many springs");
                 for (int n = node; n >= 0;) {
-                    if (doc_.springs.size() >= VrmDocument::MaxSprings || spring.joints.size() > model_.nodes().size())
-                        throw std::runtime_error("too many springs");
+                    CountJoint();
                     VrmDocument::Joint j = settings;
                     j.node = n;
                     spring.joints.push_back(j);
@@ -301,6 +316,8 @@ public:
 private:
     const Model& model_;
     VrmDocument& doc_;
+    int joints_ = 0;
+    std::map<int, std::vector<int>> nodesOfMesh_;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ struct VrmDocument {
     static constexpr int MaxBindsPerExpression = 1024;
     static constexpr int MaxSprings = 512;
     static constexpr int MaxColliders = 1024;
+    static constexpr int MaxSpringJoints = 4096;  // over all springs
 
     struct ShapeBind {
         int node = -1;    // the node whose mesh holds the shape

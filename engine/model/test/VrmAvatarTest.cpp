@@ -214,6 +214,14 @@ TEST_F(VrmAvatarTest, HostileFilesAreRefusedAndLeaveNothingBehind) {
              d["images"][0]["uri"] = "../../secret.png";
          }, "outside itself"},
         {"buffer in another file", [](Json& d) { d["buffers"][0]["uri"] = "/etc/passwd"; }, ""},
+        {"a spring of endless joints", [](Json& d) {
+             Json joints = Json::array();
+             for (int i = 0; i < 5000; ++i) joints.push_back({{"node", 3}});
+             d["extensions"]["VRMC_springBone"]["springs"][0]["joints"] = joints;
+         }, "too many spring joints"},
+        {"a spring naming one group endlessly", [](Json& d) {
+             d["extensions"]["VRMC_springBone"]["springs"][0]["colliderGroups"] = std::vector<int>(2000, 0);
+         }, "too many colliders"},
         {"no VRM data", [](Json& d) { d.erase("extensions"); }, "without VRM data"},
         {"VRM data of the wrong type", [](Json& d) { d["extensions"]["VRMC_vrm"]["humanoid"] = 7; }, "no humanoid bone map"},
     };
