@@ -273,6 +273,35 @@ private:
     void Limb(MeshBuild& m, int mat, const std::string& bone, Vector3 a, Vector3 b, float ra, float rb, float flatten = 1) {
         m.Limb(mat, J(bone), a, b, ra, rb, 10, flatten);
     }
+    // A many-ringed tube from a to b on `bone`, handing over to `next` over
+    // its last quarter so the joint bends smoothly. The legs use it: the thigh
+    // measurements and the hip crease sample the thigh ring by ring.
+    void Tube(MeshBuild& m, int mat, const std::string& bone, const std::string& next, Vector3 a, Vector3 b, float ra,
+              float rb, int rings = 12, int segments = 16) {
+        Vector3 axis = (b - a).normalized();
+        Vector3 side = Vector3::Cross(axis, Vector3::forward).normalized();
+        Vector3 other = Vector3::Cross(side, axis).normalized();
+        int base = m.VertexCount();
+        for (int r = 0; r <= rings; ++r) {
+            float t = static_cast<float>(r) / rings;
+            Vector3 c = a + (b - a) * t;
+            float radius = ra + (rb - ra) * t;
+            float hand = next.empty() ? 0 : std::clamp((t - 0.75f) / 0.25f, 0.0f, 1.0f) * 0.5f;
+            for (int j = 0; j < segments; ++j) {
+                float angle = 2 * Pi * static_cast<float>(j) / segments;
+                Vector3 dir = side * std::cos(angle) + other * std::sin(angle);
+                m.AddVertex(c + dir * radius, dir, J(bone), next.empty() ? 0 : J(next), hand);
+            }
+        }
+        for (int r = 0; r < rings; ++r)
+            for (int j = 0; j < segments; ++j) {
+                int k = (j + 1) % segments;
+                int a0 = base + r * segments + j, a1 = base + r * segments + k;
+                int b0 = a0 + segments, b1 = a1 + segments;
+                m.AddTriangle(mat, a0, b0, a1);
+                m.AddTriangle(mat, a1, b0, b1);
+            }
+    }
     void Ellipsoid(MeshBuild& m, int mat, const std::string& bone, Vector3 c, Vector3 r, int seg = 12, int rings = 8) {
         m.Ellipsoid(mat, J(bone), c, r, seg, rings);
     }
@@ -302,8 +331,8 @@ private:
                     m.Limb(skin, J(bone), from, to, 0.006f * H, 0.005f * H, 6);
                 }
             Vector3 hip = W("thigh" + s), knee = W("calf" + s), ankle = W("foot" + s);
-            Limb(m, skin, "thigh" + s, hip + Vector3(0, 0.02f * H, 0), knee, 0.062f * H, 0.038f * H);
-            Limb(m, skin, "calf" + s, knee, ankle, 0.038f * H, 0.022f * H);
+            Tube(m, skin, "thigh" + s, "calf" + s, hip + Vector3(0, 0.02f * H, 0), knee, 0.062f * H, 0.038f * H);
+            Tube(m, skin, "calf" + s, "foot" + s, knee, ankle, 0.038f * H, 0.022f * H);
             m.Box(skin, J("foot" + s), Vector3(ankle.x, 0.02f * H, 0.04f * H), Vector3(0.024f, 0.02f, 0.065f) * H);
         }
         int headStart = m.VertexCount();
