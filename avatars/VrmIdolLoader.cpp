@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Animator.h"
+#include "engine/model/Model.h"
 #include "engine/model/VrmAvatarLoader.h"
 #include "engine/model/VrmInstance.h"
 #include "engine/render/Material.h"
@@ -143,7 +144,10 @@ std::shared_ptr<VrmIdolLoader::Task> VrmIdolLoader::LoadFromBytesAsync(std::span
 std::shared_ptr<VrmIdolLoader::Task> VrmIdolLoader::LoadFromPathAsync(const std::filesystem::path& path,
                                                                       const std::string& profileId, bool enableStockings,
                                                                       const CancelFlag& ct) {
-    auto bytes = FileUtil::ReadBytes(path);
+    // Refused by size before it is read: the model loader would refuse it anyway.
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    auto bytes = !ec && size <= Model::MaxFileBytes ? FileUtil::ReadBytes(path) : std::nullopt;
     if (!bytes) {
         auto task = std::make_shared<Task>();
         task->completed_ = true;

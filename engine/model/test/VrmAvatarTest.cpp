@@ -285,3 +285,32 @@ TEST(HumanBone, NamesRoundTrip) {
     EXPECT_FALSE(HumanBoneFromName("leftThumbMetacarpal"));
     EXPECT_FALSE(HumanBoneFromName(""));
 }
+
+// Gravity swings the upper arm down; a sphere where the elbow would come to
+// rest keeps it out.
+TEST_F(VrmAvatarTest, SpringsFallUnderGravityAndStayOutOfColliders) {
+    for (bool collider : {false, true}) {
+        Json doc = VrmFixture(1);
+        Json& springs = doc["extensions"]["VRMC_springBone"];
+        springs["springs"][0]["joints"][0]["stiffness"] = 0;
+        springs["springs"][0]["joints"][0]["gravityPower"] = 2;
+        springs["springs"][0]["joints"][0]["dragForce"] = 0.6;
+        // On the hips, 0.25 m up and 0.2 m to the figure's left (+x in the file).
+        springs["colliders"][0] = {{"node", 0}, {"shape", {{"sphere", {{"offset", {0.2, 0.25, 0}}, {"radius", 0.1}}}}}};
+        if (!collider) springs["springs"][0].erase("colliderGroups");
+        std::string error;
+        VrmInstance* v = Load(doc, &error);
+        ASSERT_NE(v, nullptr) << error;
+        Transform* elbow = v->humanoid->GetBoneTransform(HumanBone::LeftLowerArm);
+        Vector3 rest = elbow->position();
+        for (int step = 0; step < 240; ++step) v->runtime.springBones.Update(1.0f / 60);
+        Vector3 centre = v->humanoid->GetBoneTransform(HumanBone::Hips)->TransformPoint({-0.2f, 0.25f, 0});
+        EXPECT_LT(elbow->position().y, rest.y - 0.1f) << "it fell";
+        EXPECT_NEAR(Vector3::Distance(elbow->position(), v->humanoid->GetBoneTransform(HumanBone::LeftUpperArm)->position()),
+                    Vector3::Distance(rest, v->humanoid->GetBoneTransform(HumanBone::LeftUpperArm)->position()), 1e-4f)
+            << "the arm keeps its length";
+        if (collider) EXPECT_GE(Vector3::Distance(elbow->position(), centre), 0.1f - 1e-3f);
+        else EXPECT_LT(Vector3::Distance(elbow->position(), centre), 0.05f) << "without the collider it hangs where the sphere was";
+        Scene::Clear();
+    }
+}
