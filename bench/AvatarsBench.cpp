@@ -154,7 +154,8 @@ public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
-            if (r.error_occurred) continue;
+            // With repetitions, the medians speak for the runs.
+            if (r.error_occurred || (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")) continue;
             if (r.run_name.function_name == "BM_ThreeIdols_CpuSkinning_Null") cpuNull = r.GetAdjustedRealTime();
             if (r.run_name.function_name == "BM_ThreeIdols_GpuSkinning_Null") gpuNull = r.GetAdjustedRealTime();
             if (r.run_name.function_name == "BM_ThreeIdols_CpuSkinning_Gles") cpu = r.GetAdjustedRealTime();
