@@ -629,7 +629,7 @@ private:
         }
         w.doc["extensions"]["VRMC_vrm"] = {
             {"specVersion", "1.0"},
-            {"meta", {{"name", s_.name}, {"version", "1"}, {"authors", {"Vestrel"}}, {"licenseUrl", "https://vrm.dev/licenses/1.0/"},
+            {"meta", {{"name", s_.name}, {"version", "1"}, {"authors", {"Vestrel"}},
                       {"avatarPermission", "onlyAuthor"}, {"commercialUsage", "personalNonProfit"}}},
             {"humanoid", {{"humanBones", bones}}},
             {"expressions", {{"preset", preset}}}};
