@@ -4,4 +4,6 @@ namespace vestrel {
 
 void PerformerIdolRig::EnsureGlobalRealismTextures() {}
 
+void PerformerIdolRig::ConfigureStockingizeLeg(Material&, const std::string&, const std::string&) {}
+
 }  // namespace vestrel

@@ -103,6 +103,7 @@ public:
         for (size_t i = 0; i < doc_.nodes.size(); ++i) ReadNodeMesh(static_cast<int>(i));
         for (size_t i = 0; i < doc_.animations.size(); ++i) ReadAnimation(static_cast<int>(i));
         out_.extras_ = ParseExtras(doc_.asset.extras_json_string);
+        out_.extensions_ = ParseExtras(doc_.extensions_json_string);
     }
 
 private:
@@ -642,6 +643,7 @@ private:
                     throw ModelError("skin " + std::to_string(skin) + " names a missing joint node " + std::to_string(j));
         }
         node.mesh = BuildMesh(n.mesh, skin);
+        node.fileMesh = n.mesh;
         const Mesh& mesh = *out_.meshes_[static_cast<size_t>(node.mesh)];
         const tinygltf::Mesh& src = doc_.meshes[static_cast<size_t>(n.mesh)];
         for (const auto& p : src.primitives) node.materials.push_back(MaterialIndex(p.material));

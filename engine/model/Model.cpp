@@ -15,6 +15,8 @@
 #include "engine/model/GltfReader.h"
 #include "engine/model/ModelError.h"
 #include "engine/model/ModelExtras.h"
+#include "engine/model/Animator.h"
+#include "engine/model/VrmDocument.h"
 
 namespace vestrel {
 namespace fs = std::filesystem;
@@ -130,8 +132,27 @@ bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string
 
 }  // namespace
 
-std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes, const fs::path& folder, std::string name,
-                                             std::string* error) {
+namespace {
+
+// Avatars: a 0.x file is turned to face +z, and the humanoid map is kept for
+// the instances. VRM data that does not hold together is left unused.
+void ReadHumanoid(Model& model) {
+    if (!VrmDocument::IsVersion0(model) && !model.extensions().contains("VRMC_vrm")) return;
+    if (VrmDocument::IsVersion0(model)) model.TurnHalfAboutUp();
+    std::string why;
+    auto doc = VrmDocument::Read(model, &why);
+    if (!doc) {
+        Log::Warning("model \"" + model.name() + "\": its avatar data is not used: " + why);
+        return;
+    }
+    model.SetHumanBones(std::vector<int>(doc->humanBones.begin(), doc->humanBones.end()));
+}
+
+std::shared_ptr<Model> Parse(std::span<const std::uint8_t> bytes, const fs::path& folder, std::string name,
+                             std::string* error, bool selfContained) {
+    using vestrel::Model;
+    constexpr auto MaxFileBytes = Model::MaxFileBytes;
+    constexpr auto MaxJsonDepth = Model::MaxJsonDepth;
     auto fail = [&](const std::string& why) -> std::shared_ptr<Model> {
         if (error) *error = why;
         return nullptr;
@@ -163,6 +184,7 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
     } catch (const std::exception& e) {
         return fail(std::string("unreadable: ") + e.what());
     }
+    if (selfContained && !scope.refused.empty()) return fail("it names files outside itself: " + scope.refused);
     if (!scope.refused.empty()) Log::Warning("model \"" + name + "\": refused files outside its folder: " + scope.refused);
     if (!ok) {
         while (!err.empty() && err.back() == '\n') err.pop_back();
@@ -171,12 +193,25 @@ std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes
     while (!warn.empty() && warn.back() == '\n') warn.pop_back();
     if (!warn.empty()) Log::Warning("model \"" + name + "\": " + warn);
     try {
-        return GltfReader(doc).Read(std::move(name));
+        auto model = GltfReader(doc).Read(name);
+        ReadHumanoid(*model);
+        return model;
     } catch (const ModelError& e) {
         return fail(e.what());
     } catch (const std::exception& e) {
         return fail(std::string("unreadable: ") + e.what());
     }
+}
+
+}  // namespace
+
+std::shared_ptr<Model> Model::LoadFromMemory(std::span<const std::uint8_t> bytes, const fs::path& folder, std::string name,
+                                             std::string* error) {
+    return Parse(bytes, folder, std::move(name), error, false);
+}
+
+std::shared_ptr<Model> Model::LoadSelfContained(std::span<const std::uint8_t> bytes, std::string name, std::string* error) {
+    return Parse(bytes, {}, std::move(name), error, true);
 }
 
 std::shared_ptr<Model> Model::LoadFromFile(const fs::path& file, std::string* error) {
@@ -228,9 +263,14 @@ std::string Model::NodePath(int node) const {
 }
 
 GameObject* Model::Instantiate(Transform* parent) const {
+    std::vector<GameObject*> made;
+    return Instantiate(parent, made);
+}
+
+GameObject* Model::Instantiate(Transform* parent, std::vector<GameObject*>& made) const {
     GameObject* root = GameObject::Create(name_, parent);
     if (!extras_.is_null()) root->AddComponent<ModelExtras>()->extras = extras_;
-    std::vector<GameObject*> made(nodes_.size(), nullptr);
+    made.assign(nodes_.size(), nullptr);
     // Depth first with an explicit stack: the tree was checked for loops on load.
     std::vector<std::pair<int, Transform*>> todo;
     for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) todo.emplace_back(*it, root->transform());
@@ -245,6 +285,12 @@ GameObject* Model::Instantiate(Transform* parent) const {
         if (!n.extras.is_null()) go->AddComponent<ModelExtras>()->extras = n.extras;
         made[static_cast<size_t>(index)] = go;
         for (auto c = n.children.rbegin(); c != n.children.rend(); ++c) todo.emplace_back(*c, go->transform());
+    }
+    if (!humanBones_.empty()) {
+        auto* anim = root->AddComponent<Animator>();
+        for (size_t b = 0; b < humanBones_.size(); ++b)
+            if (int node = humanBones_[b]; node >= 0 && made[static_cast<size_t>(node)])
+                anim->SetBoneTransform(static_cast<HumanBone>(b), made[static_cast<size_t>(node)]->transform());
     }
     for (size_t i = 0; i < nodes_.size(); ++i) {
         const ModelNode& n = nodes_[i];
@@ -267,6 +313,79 @@ GameObject* Model::Instantiate(Transform* parent) const {
         for (size_t k = 0; k < n.blendShapeWeights.size(); ++k) r->SetBlendShapeWeight(static_cast<int>(k), n.blendShapeWeights[k]);
     }
     return root;
+}
+
+namespace {
+
+// A half turn about up: x and z change sign.
+Vector3 Turned(Vector3 v) { return {-v.x, v.y, -v.z}; }
+Quaternion Turned(Quaternion q) { return {-q.x, q.y, -q.z, q.w}; }
+// R M R^-1 with R = diag(-1, 1, -1): an entry changes sign when exactly one of
+// its row and column is x or z.
+Matrix4x4 Turned(Matrix4x4 m) {
+    auto flips = [](int i) { return i == 0 || i == 2; };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (flips(r) != flips(c)) m(r, c) = -m(r, c);
+    return m;
+}
+Bounds Turned(const Bounds& b) { return Bounds(Turned(b.center), b.extents * 2.0f); }
+
+std::vector<Vector3> Turned(std::vector<Vector3> v) {
+    for (Vector3& x : v) x = Turned(x);
+    return v;
+}
+
+void TurnMesh(Mesh& m) {
+    m.SetVertices(Turned(m.vertices()));
+    if (!m.normals().empty()) m.SetNormals(Turned(m.normals()));
+    if (!m.tangents().empty()) {
+        std::vector<Vector4> t = m.tangents();
+        for (Vector4& x : t) x = {-x.x, x.y, -x.z, x.w};
+        m.SetTangents(std::move(t));
+    }
+    std::vector<Matrix4x4> bind = m.bindposes();
+    for (Matrix4x4& b : bind) b = Turned(b);
+    m.SetBindposes(std::move(bind));
+    std::vector<BlendShape> shapes = m.blendShapes();
+    m.ClearBlendShapes();
+    for (const BlendShape& s : shapes)
+        for (const BlendShapeFrame& f : s.frames)
+            m.AddBlendShapeFrame(s.name, f.weight, Turned(f.deltaVertices), Turned(f.deltaNormals), Turned(f.deltaTangents));
+    // Triangles keep their winding: a rotation does not mirror.
+    m.RecalculateBounds();
+}
+
+std::shared_ptr<AnimationClip> TurnClip(const AnimationClip& clip) {
+    auto out = std::make_shared<AnimationClip>(clip.name);
+    for (const ClipCurve& c : clip.curves()) {
+        std::vector<float> v = c.values;
+        if (c.property == CurveProperty::Position)
+            for (size_t i = 0; i + 2 < v.size(); i += 3) {
+                v[i] = -v[i];
+                v[i + 2] = -v[i + 2];
+            }
+        if (c.property == CurveProperty::Rotation)
+            for (size_t i = 0; i + 3 < v.size(); i += 4) {
+                v[i] = -v[i];
+                v[i + 2] = -v[i + 2];
+            }
+        out->AddCurve(c.path, c.property, c.interpolation, c.times, std::move(v), c.components, c.firstShape);
+    }
+    return out;
+}
+
+}  // namespace
+
+void Model::TurnHalfAboutUp() {
+    for (ModelNode& n : nodes_) {
+        n.localPosition = Turned(n.localPosition);
+        n.localRotation = Turned(n.localRotation);
+        // Scale is along the node's own axes, which turn with it.
+        n.localBounds = Turned(n.localBounds);
+    }
+    for (auto& m : meshes_) TurnMesh(*m);
+    for (auto& c : clips_) c = TurnClip(*c);
 }
 
 }  // namespace vestrel

@@ -46,6 +46,7 @@ struct ModelNode {
     Quaternion localRotation;
     Vector3 localScale = Vector3::one;
     int mesh = -1;  // into Model::meshes()
+    int fileMesh = -1;  // the file's own mesh index (files address shapes by it)
     std::vector<int> materials;  // into Model::materials(), one per submesh
     // Skinned: bone nodes (by node index, -1 for none), the root bone node and
     // the mesh's box in that bone's space at the bind pose.
@@ -76,12 +77,28 @@ public:
     // .glb or .gltf bytes; external files are looked up under `folder` (none when empty).
     static std::shared_ptr<Model> LoadFromMemory(std::span<const std::uint8_t> bytes, const std::filesystem::path& folder,
                                                  std::string name, std::string* error);
+    // Bytes that must carry everything themselves (a downloaded avatar): a
+    // buffer or image that names any file, here or elsewhere, refuses the
+    // whole model. Embedded and data-URI images are decoded as usual.
+    static std::shared_ptr<Model> LoadSelfContained(std::span<const std::uint8_t> bytes, std::string name,
+                                                    std::string* error);
 
     // A new hierarchy under `parent` (local placement): a root object named
     // like the model, the file's scene nodes below it, with mesh filters and
     // renderers or skinned renderers (bones bound to the new objects) and the
     // extras. Meshes and materials are the model's, shared by every instance.
+    // A file with a humanoid map (VRM) gives the root an Animator holding it.
     GameObject* Instantiate(Transform* parent = nullptr) const;
+    // The same, also giving the object made from each node (by node index).
+    GameObject* Instantiate(Transform* parent, std::vector<GameObject*>& nodeObjects) const;
+
+    // Turns everything half a turn about up (x and z negated), as if the
+    // asset had been authored facing the other way: positions, rotations,
+    // meshes with their shapes and bind poses, bounds and clips. For files
+    // whose front is -z. Once, on a model of one's own (not a cached one).
+    void TurnHalfAboutUp();
+    // Set by the loader from the file's humanoid map.
+    void SetHumanBones(std::vector<int> nodes) { humanBones_ = std::move(nodes); }
 
     const std::string& name() const { return name_; }
     const std::vector<ModelNode>& nodes() const { return nodes_; }
@@ -91,6 +108,12 @@ public:
     const std::vector<std::shared_ptr<AnimationClip>>& clips() const { return clips_; }
     std::shared_ptr<AnimationClip> GetClip(std::string_view name) const;
     const Json& extras() const { return extras_; }
+    // The file's top-level "extensions" object as written (null when none).
+    const Json& extensions() const { return extensions_; }
+    // Node index per HumanBone role (-1 for none); empty unless the file is
+    // an avatar with a humanoid map. VRM 0.x files, which face -z, are turned
+    // on loading to face +z like every other model.
+    const std::vector<int>& humanBones() const { return humanBones_; }
     // The path clips use for a node: names from the scene root node down.
     std::string NodePath(int node) const;
 
@@ -103,6 +126,8 @@ private:
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<std::shared_ptr<AnimationClip>> clips_;
     Json extras_;
+    Json extensions_;
+    std::vector<int> humanBones_;
 };
 
 }  // namespace vestrel

@@ -43,6 +43,7 @@ GlesBackend::~GlesBackend() {
     glDeleteTextures(1, &s_->shadowTex);
     glDeleteFramebuffers(1, &s_->shadowFbo);
     glDeleteVertexArrays(1, &s_->emptyVao);
+    glDeleteBuffers(1, &s_->bonesUbo);
     ReleaseGui(*s_);
 }
 
@@ -70,6 +71,7 @@ std::unique_ptr<GlesBackend> GlesBackend::Create() {
     if (b->s_->anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &b->s_->maxAnisotropy);
     glGetIntegerv(GL_MAX_SAMPLES, &b->s_->maxSamples);
     glGenVertexArrays(1, &b->s_->emptyVao);
+    glGenBuffers(1, &b->s_->bonesUbo);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     b->rendererName_ = renderer ? renderer : "";
     return b;

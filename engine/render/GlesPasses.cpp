@@ -103,7 +103,7 @@ void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     Use(s, p);
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
-    if (skinned) SetBones(p, item);
+    if (skinned) SetBones(s, p, item);
     DrawSubmesh(*gm, item.submesh);
 }
 
@@ -241,7 +241,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
         glUniformMatrix3fv(loc, 1, GL_FALSE, m3);
     }
     if (GLint loc = p->Loc("vestrel_ReceiveShadows"); loc >= 0) glUniform1f(loc, item.receiveShadows ? 1.0f : 0.0f);
-    if (skinned) SetBones(p, item);
+    if (skinned) SetBones(s, p, item);
     // Lights reach only the layers in their culling masks.
     if (GLint loc = p->Loc("vestrel_LightLayerOn"); loc >= 0) {
         const FrameLighting& l = s.lighting;
@@ -256,6 +256,7 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     for (const GlUniform& u : p->properties) {
         const PropertyValue* v = item.block ? item.block->Find(u.propertyId) : nullptr;
         if (!v) v = m.sheet().Find(u.propertyId);
+        if (!v && u.unit >= 0) v = Shader::GlobalProperties().Find(u.propertyId);
         if (u.unit >= 0) {
             std::shared_ptr<Texture> tex = v ? v->texture : nullptr;
             if (u.type == GL_SAMPLER_CUBE) {

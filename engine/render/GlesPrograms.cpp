@@ -35,6 +35,8 @@ std::unique_ptr<GlProgram> Link(const std::string& vs, const std::string& fs, co
     if (!p) return nullptr;
     auto prog = std::make_unique<GlProgram>();
     prog->id = p;
+    if (GLuint block = glGetUniformBlockIndex(p, "VestrelBones"); block != GL_INVALID_INDEX)
+        glUniformBlockBinding(p, block, BonesBlockBinding);
     GLint count = 0;
     glGetProgramiv(p, GL_ACTIVE_UNIFORMS, &count);
     glUseProgram(p);
@@ -150,13 +152,18 @@ GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
     });
 }
 
-void SetBones(GlProgram* p, const DrawItem& item) {
+void SetBones(GlesBackend::State& s, GlProgram* p, const DrawItem& item) {
     if (!item.bones) return;
+    size_t bones = std::min(item.bones->size() / 12, MaxGpuBones);
     if (GLint loc = p->Loc("vestrel_BonesPerVertex"); loc >= 0) glUniform1i(loc, std::clamp(item.bonesPerVertex, 1, 4));
-    if (GLint loc = p->Loc("vestrel_BoneCount"); loc >= 0)
-        glUniform1i(loc, static_cast<GLint>(std::min(item.bones->size() / 12, MaxGpuBones)));
-    if (GLint loc = p->Loc("vestrel_Bones"); loc >= 0)
-        glUniform4fv(loc, static_cast<GLsizei>(std::min(item.bones->size() / 4, MaxGpuBones * 3)), item.bones->data());
+    if (GLint loc = p->Loc("vestrel_BoneCount"); loc >= 0) glUniform1i(loc, static_cast<GLint>(bones));
+    // The block is declared at its full size and must be backed by as much;
+    // orphaning the store each draw spares a wait on the previous draw's palette.
+    constexpr GLsizeiptr BlockBytes = static_cast<GLsizeiptr>(MaxGpuBones * 12 * sizeof(float));
+    glBindBuffer(GL_UNIFORM_BUFFER, s.bonesUbo);
+    glBufferData(GL_UNIFORM_BUFFER, BlockBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, static_cast<GLsizeiptr>(bones * 12 * sizeof(float)), item.bones->data());
+    glBindBufferBase(GL_UNIFORM_BUFFER, BonesBlockBinding, s.bonesUbo);
 }
 
 void Use(GlesBackend::State& s, GlProgram* p) {

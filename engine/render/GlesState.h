@@ -37,7 +37,10 @@ inline bool CanDelete(const std::shared_ptr<GlContextToken>& token) {
 namespace gles {
 
 enum Attr { AttrPosition = 0, AttrNormal, AttrTangent, AttrUV0, AttrUV1, AttrColor, AttrBoneIndices, AttrBoneWeights };
-constexpr size_t MaxGpuBones = 64;
+// Idols carry 100 to 150 bones; three vec4 rows each is 12 KiB of uniform
+// block, under the 16 KiB every GLES 3 device must accept.
+constexpr size_t MaxGpuBones = 256;
+constexpr GLuint BonesBlockBinding = 0;
 constexpr int ShadowUnit = 0, ReflectionUnit = 1, FirstPropertyUnit = 2;
 // Uploads bind here, so preparing a texture never disturbs a bound unit.
 constexpr int ScratchUnit = 15;
@@ -170,6 +173,7 @@ struct GlesBackend::State {
     int errorsReported = 0;
     GlProgram* current = nullptr;
     GLuint emptyVao = 0;
+    GLuint bonesUbo = 0;  // the bone palette of the current skinned draw
     bool floatTargets = false;
     bool anisotropy = false;
     float maxAnisotropy = 1;
@@ -217,7 +221,7 @@ GlProgram* CachedProgram(GlesBackend::State& s, const std::string& key,
 GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m, bool skinned);
 GlProgram* InternalProgram(GlesBackend::State& s, const std::string& name, bool fullscreen);
 GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned);
-void SetBones(GlProgram* p, const DrawItem& item);
+void SetBones(GlesBackend::State& s, GlProgram* p, const DrawItem& item);
 void Use(GlesBackend::State& s, GlProgram* p);
 void ApplyState(GlesBackend::State& s, const RenderState& r);
 void SetCameraUniforms(GlesBackend::State& s, GlProgram& p);

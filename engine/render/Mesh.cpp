@@ -15,6 +15,27 @@ int NextMeshId() {
 
 Mesh::Mesh() : id_(NextMeshId()) { subMeshes_.resize(1); indexCounts_.resize(1); }
 
+std::shared_ptr<Mesh> Mesh::Clone() const {
+    RequireReadable("copy it");
+    auto m = std::make_shared<Mesh>();
+    m->name = name;
+    m->vertices_ = vertices_;
+    m->normals_ = normals_;
+    m->tangents_ = tangents_;
+    m->uv0_ = uv0_;
+    m->uv1_ = uv1_;
+    m->colors_ = colors_;
+    m->boneWeights_ = boneWeights_;
+    m->bindposes_ = bindposes_;
+    m->blendShapes_ = blendShapes_;
+    m->subMeshes_ = subMeshes_;
+    m->indexCounts_ = indexCounts_;
+    m->vertexCount_ = vertexCount_;
+    m->indexFormat_ = indexFormat_;
+    m->bounds_ = bounds_;
+    return m;
+}
+
 void Mesh::RequireReadable(const char* what) const {
     if (!readable_) throw std::logic_error(std::string("Mesh '") + name + "' is not readable: cannot " + what);
 }

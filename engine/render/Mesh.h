@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ public:
 
     std::string name;
     int id() const { return id_; }
+
+    // A new mesh (own id, nothing on the GPU yet) with every array of this
+    // one: vertices and attributes, submeshes, bone weights, bind poses, blend
+    // shapes and bounds. Repairs edit such copies, never a shared asset.
+    // Needs the CPU copy.
+    std::shared_ptr<Mesh> Clone() const;
 
     // Vertices first: every other array must then have the same length (or be
     // empty). A smaller vertex array than the triangles reference is refused.

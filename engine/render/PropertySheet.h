@@ -46,6 +46,9 @@ public:
         return it == values_.end() ? nullptr : &it->second;
     }
     bool Has(int id) const { return values_.count(id) > 0; }
+    void Remove(int id) {
+        if (values_.erase(id)) ++version_;
+    }
     void Clear() { values_.clear(); ++version_; }
     bool empty() const { return values_.empty(); }
     const std::unordered_map<int, PropertyValue>& values() const { return values_; }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/PropertySheet.h"
 
 namespace vestrel {
 namespace {
@@ -34,6 +35,26 @@ bool ParseKind(const std::string& word, ShaderPropertyKind& kind) {
 }
 
 }  // namespace
+
+namespace {
+PropertySheet& Globals() {
+    static PropertySheet sheet;
+    return sheet;
+}
+}  // namespace
+
+void Shader::SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    int id = PropertyToID(name);
+    if (texture) Globals().SetTexture(id, std::move(texture));
+    else Globals().Remove(id);
+}
+
+std::shared_ptr<Texture> Shader::GetGlobalTexture(std::string_view name) {
+    const PropertyValue* v = Globals().Find(PropertyToID(name));
+    return v ? v->texture : nullptr;
+}
+
+const PropertySheet& Shader::GlobalProperties() { return Globals(); }
 
 int Shader::PropertyToID(std::string_view name) {
     auto& s = State();

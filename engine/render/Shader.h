@@ -10,6 +10,9 @@
 
 namespace vestrel {
 
+class PropertySheet;
+class Texture;
+
 enum class ShaderPropertyKind { Float, Int, Color, Vector, Texture, VectorArray };
 
 struct ShaderProperty {
@@ -45,6 +48,13 @@ public:
     // Registers a shader from text (tests, generated shaders); replaces one of
     // the same name. Null with a warning when the header is malformed.
     static Shader* FromSource(std::string_view name, std::string_view source);
+
+    // Textures every material sees under that name unless it (or the
+    // renderer's property block) sets its own: shared lookups such as a skin
+    // ramp. A null texture removes the name.
+    static void SetGlobalTexture(std::string_view name, std::shared_ptr<Texture> texture);
+    static std::shared_ptr<Texture> GetGlobalTexture(std::string_view name);
+    static const PropertySheet& GlobalProperties();
 
     // Process-wide ids for property names, so per-draw lookups are integer ones.
     static int PropertyToID(std::string_view name);

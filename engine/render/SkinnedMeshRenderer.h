@@ -13,7 +13,7 @@ class Transform;
 
 // A mesh bent by bones and blend shapes. On the CPU (the default) it is
 // skinned each frame into a mesh of its own; with gpuSkinning the vertex
-// shader does the bones (up to 64; more fall back to the CPU) and only blend
+// shader does the bones (up to 256; more fall back to the CPU) and only blend
 // shapes in use are applied on the CPU. The shared mesh stays as loaded.
 // Blend-shape weights run 0 to 100 per shape, as the shapes' frame weights do.
 class SkinnedMeshRenderer : public Renderer {
@@ -24,7 +24,7 @@ public:
     // Bones per vertex; 0 follows QualitySettings::skinWeights.
     int maxBonesPerVertex = 0;
     bool gpuSkinning = false;
-    static constexpr size_t MaxGpuBones = 64;
+    static constexpr size_t MaxGpuBones = 256;
     // The mesh's box in the root bone's space (the renderer's own without a
     // root bone), as at the bind pose. When set (not of zero size) the draw is
     // bounded by it and, unless updateWhenOffscreen, the skinning is skipped
@@ -35,6 +35,8 @@ public:
 
     void SetBlendShapeWeight(int index, float weight);
     float GetBlendShapeWeight(int index) const;
+    // Whether the next draw is skinned by the vertex shader.
+    bool UsesGpuSkinning() const { return UsesGpu(); }
     // The current pose in this renderer's local space.
     void BakeMesh(Mesh& out);
 

@@ -50,8 +50,11 @@ layout(location = 6) in vec4 a_BoneIndices;
 layout(location = 7) in vec4 a_BoneWeights;
 
 #ifdef VESTREL_SKINNING
-// Up to 64 bones, each the three rows of an affine matrix into object space.
-uniform vec4 vestrel_Bones[192];
+// Up to 256 bones, each the three rows of an affine matrix into object space,
+// in a uniform block: plain uniforms would not hold an idol's 100 to 150.
+layout(std140) uniform VestrelBones {
+    vec4 vestrel_Bones[768];
+};
 uniform int vestrel_BonesPerVertex;  // 1 to 4: the quality setting's skin weights
 uniform int vestrel_BoneCount;       // bones the draw has; weights on others are dropped, as on the CPU
 mat4 BoneMatrix(float index) {

@@ -381,8 +381,22 @@ TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
     // Then the same with the top row held by no bone (it stays where it was
     // bound), and with half of the middle row's weight on bone indices outside
     // the renderer's bones (that half is dropped).
-    enum class Weights { AsBound, TopRowUnweighted, MiddleRowOnBonesOutOfRange };
-    for (Weights weights : {Weights::AsBound, Weights::TopRowUnweighted, Weights::MiddleRowOnBonesOutOfRange}) {
+    // Last, the first weights again with the tip as bone 149 of 150, as on an
+    // idol: a palette far past what plain uniforms hold.
+    const std::vector<BoneWeight> asBound = w;
+    enum class Weights { AsBound, TopRowUnweighted, MiddleRowOnBonesOutOfRange, TipIsBone149 };
+    for (Weights weights : {Weights::AsBound, Weights::TopRowUnweighted, Weights::MiddleRowOnBonesOutOfRange,
+                            Weights::TipIsBone149}) {
+        if (weights == Weights::TipIsBone149) {
+            w = asBound;
+            for (BoneWeight& b : w) b.boneIndex1 = 149;
+            std::vector<Matrix4x4> bind(150, Matrix4x4::identity);
+            bind[149] = Matrix4x4::Translate({0, -2, 0});
+            skin->bones.assign(150, root->transform());
+            skin->bones[149] = tip->transform();
+            mesh->SetBindposes(bind);
+            mesh->SetBoneWeights(w);
+        }
         if (weights == Weights::TopRowUnweighted) {
             for (size_t i = w.size() - 2; i < w.size(); ++i) w[i].weight0 = w[i].weight1 = 0;
             mesh->SetBoneWeights(w);
@@ -398,10 +412,12 @@ TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
         }
         const char* what = weights == Weights::AsBound            ? ""
                            : weights == Weights::TopRowUnweighted ? ", top row unweighted"
-                                                                  : ", middle row on bones out of range";
+                           : weights == Weights::MiddleRowOnBonesOutOfRange ? ", middle row on bones out of range"
+                                                                            : ", tip as bone 149 of 150";
         skin->gpuSkinning = false;
         Image cpu = Render();
         skin->gpuSkinning = true;
+        EXPECT_TRUE(skin->UsesGpuSkinning()) << what;
         Image gpu = Render();
         if (weights == Weights::AsBound) Save(gpu, "render_skinned.png");
         ASSERT_EQ(cpu.pixels.size(), gpu.pixels.size());
@@ -656,4 +672,35 @@ TEST_F(GlScene, TextureNameStaysAfterThePixelsAreDropped) {
     unsigned name = gles->TextureName(*tex);
     EXPECT_NE(name, 0u);
     EXPECT_EQ(gles->TextureName(*tex), name);  // the same copy, not a fresh upload
+}
+
+TEST_F(GlScene, GlobalTexturesFillOnlyWhatMaterialsLeaveUnset) {
+    CardScene scene;
+    auto solid = [](Color c) {
+        auto t = std::make_shared<Texture2D>(2, 2);
+        t->SetPixels(std::vector<Color>(4, c));
+        t->Apply();
+        return t;
+    };
+    const Vector3 centre(W / 2.0f, H / 2.0f, 0);
+    Shader::SetGlobalTexture("_BaseMap", solid(Color(1, 0, 0)));
+    Color global = Region(Render(), centre);
+    EXPECT_NEAR(global.r, 0.8f, 0.02f);
+    EXPECT_NEAR(global.g, 0.0f, 0.02f) << "the card's unset map is the global one";
+
+    GameObject* card = GameObject::Find("Card");
+    ASSERT_NE(card, nullptr);
+    auto* r = card->GetComponent<MeshRenderer>();
+    auto own = std::make_shared<Material>(*r->sharedMaterial());
+    own->SetTexture("_BaseMap", solid(Color(0, 1, 0)));
+    r->SetSharedMaterial(own);
+    Color mine = Region(Render(), centre);
+    EXPECT_NEAR(mine.r, 0.0f, 0.02f) << "a material's own map wins";
+    EXPECT_NEAR(mine.g, 0.4f, 0.02f);
+
+    own->SetTexture("_BaseMap", nullptr);
+    Shader::SetGlobalTexture("_BaseMap", nullptr);
+    EXPECT_EQ(Shader::GetGlobalTexture("_BaseMap"), nullptr);
+    Color none = Region(Render(), centre);
+    EXPECT_NEAR(none.g, 0.4f, 0.02f) << "without either, the shader's default white";
 }

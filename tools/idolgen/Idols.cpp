@@ -1,0 +1,700 @@
+#include "tools/idolgen/Idols.h"
+
+#include <cmath>
+#include <map>
+
+#include "engine/model/Animator.h"
+#include "engine/render/ImageCodec.h"
+#include "tools/performergen/FigureBuilder.h"
+
+namespace vestrel::idolgen {
+
+using performergen::FigureBuilder;
+using performergen::MeshBuild;
+using Json = modelgen::GltfWriter::Json;
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+
+// Proportions as fractions of standing height H. The joint heights, the
+// shoulder and hip widths and the limb lengths are the segment fractions of
+// the classic anthropometric tables (Drillis and Contini, 1966: shoulder
+// 0.818 H, hip joint 0.53 H, knee 0.285 H, ankle 0.039 H, upper arm 0.186 H,
+// forearm 0.146 H, hand 0.108 H, shoulder width 0.259 H); the head is drawn
+// a little large for a stylised figure (about 7 heads tall instead of 7.5);
+// girths, hair, lashes and garments are our own, sized by eye against those.
+struct Body {
+    float H;
+    float hips() const { return 0.53f * H; }
+    float shoulder() const { return 0.818f * H; }
+    float knee() const { return 0.285f * H; }
+    float ankle() const { return 0.039f * H; }
+    float shoulderX() const { return 0.129f * H; }
+    float upperArm() const { return 0.186f * H; }
+    float forearm() const { return 0.146f * H; }
+    float hipX() const { return 0.05f * H; }
+    float waist() const { return 0.575f * H; }  // where the skirt sits
+};
+
+const std::vector<IdolSpec> kIdols = {
+    // Heights span the 1.5 to 1.8 m the stage height fit expects.
+    {"Mina", 1.63f, SkirtKind::SpringsWithSlit, FaceNames::Paired, false,
+     Color(0.96f, 0.84f, 0.76f), Color(0.16f, 0.11f, 0.10f), Color(0.95f, 0.95f, 0.97f), Color(0.20f, 0.24f, 0.45f)},
+    {"Harin", 1.68f, SkirtKind::BodySkinned, FaceNames::Underscored, true,
+     Color(0.93f, 0.80f, 0.70f), Color(0.08f, 0.07f, 0.07f), Color(0.85f, 0.20f, 0.25f), Color(0.12f, 0.12f, 0.14f)},
+    {"J", 1.66f, SkirtKind::Springs, FaceNames::Shared, false,
+     Color(0.95f, 0.82f, 0.73f), Color(0.55f, 0.38f, 0.22f), Color(0.30f, 0.50f, 0.80f), Color(0.90f, 0.90f, 0.88f)},
+    {"Snow", 1.58f, SkirtKind::Tiered, FaceNames::Paired, true,
+     Color(0.98f, 0.90f, 0.86f), Color(0.92f, 0.93f, 0.96f), Color(0.75f, 0.85f, 0.95f), Color(0.95f, 0.96f, 1.00f)},
+    {"Velvet", 1.72f, SkirtKind::BodySkinned, FaceNames::Paired, false,
+     Color(0.90f, 0.76f, 0.66f), Color(0.35f, 0.05f, 0.10f), Color(0.40f, 0.08f, 0.16f), Color(0.25f, 0.04f, 0.08f)},
+    {"Rose", 1.61f, SkirtKind::SpringsWithSlit, FaceNames::Underscored, true,
+     Color(0.97f, 0.86f, 0.79f), Color(0.80f, 0.45f, 0.50f), Color(0.98f, 0.80f, 0.85f), Color(0.85f, 0.30f, 0.40f)},
+    {"Noir", 1.75f, SkirtKind::Tiered, FaceNames::Shared, false,
+     Color(0.92f, 0.79f, 0.70f), Color(0.05f, 0.05f, 0.06f), Color(0.10f, 0.10f, 0.12f), Color(0.06f, 0.06f, 0.07f)},
+    {"Default", 1.65f, SkirtKind::Springs, FaceNames::Underscored, false,
+     Color(0.95f, 0.83f, 0.74f), Color(0.30f, 0.20f, 0.15f), Color(0.90f, 0.90f, 0.90f), Color(0.30f, 0.30f, 0.35f)},
+};
+
+// Builds one idol facing +z. Every position written goes through Put, which
+// turns the figure half a turn for a 0.x file, so both files describe the
+// same figure in their own conventions.
+class Builder {
+public:
+    Builder(const IdolSpec& spec, int major) : s_(spec), b_{spec.height}, major_(major) {}
+
+    modelgen::GltfWriter Build() {
+        Skeleton();
+        int skinMat = f_.AddMaterial(s_.name + "_Skin", s_.skin, 0.6f);
+        int faceMat = f_.AddMaterial(s_.name + "_Face", s_.skin, 0.55f);
+        int hairMat = f_.AddMaterial(s_.name + "_Hair", s_.hair, 0.45f);
+        int bangMat = f_.AddMaterial(s_.name + "_Hair_Bangs", s_.hair, 0.45f);
+        int topMat = f_.AddMaterial(s_.name + "_Top", s_.top, 0.8f);
+        int skirtMat = f_.AddMaterial(s_.name + "_Skirt", s_.skirtColor, 0.75f);
+        int lashMat = f_.AddMaterial(s_.name + "_Lash", Color(0.05f, 0.04f, 0.04f), 0.9f);
+        int browMat = f_.AddMaterial(s_.name + "_Brow", s_.hair, 0.9f);
+        int corneaMat = f_.AddMaterial(s_.name + "_Cornea", Color(0.9f, 0.95f, 1.0f), 0.05f);
+        materialCount_ = 9;
+
+        // Body first: it is mesh 0, which the 0.x expressions name.
+        Attach("Body", BodyMesh(skinMat, faceMat));
+        Attach("Hair", HairMesh(hairMat, bangMat));
+        Attach("Top", TopMesh(topMat));
+        Attach("Skirt", SkirtMesh(skirtMat));
+        Attach("Lashes", FaceDetail(lashMat, 0.958f, 0.012f, 0.0025f));
+        Attach("Brows", FaceDetail(browMat, 0.972f, 0.016f, 0.003f));
+        Attach("Eye_Cornea", Corneas(corneaMat));
+
+        modelgen::GltfWriter w = f_.Write();
+        Textures(w);
+        w.doc["materials"][static_cast<size_t>(lashMat)]["alphaMode"] = "MASK";
+        w.doc["materials"][static_cast<size_t>(corneaMat)]["alphaMode"] = "BLEND";
+        for (int m : {hairMat, bangMat, skirtMat, lashMat}) w.doc["materials"][static_cast<size_t>(m)]["doubleSided"] = true;
+        w.doc["asset"]["generator"] = "vestrel idolgen";
+        if (major_ == 1) Vrm1(w);
+        else Vrm0(w);
+        return w;
+    }
+
+private:
+    const IdolSpec& s_;
+    Body b_;
+    int major_;
+    FigureBuilder f_;
+    std::map<std::string, Vector3> world_;  // bone rest positions, facing +z
+    std::vector<int> joints_;               // every bone, the skin of every mesh
+    std::map<int, int> jointOf_;            // node -> joint index
+    std::vector<std::string> hairChains_, skirtChains_;  // first bones of spring chains
+    int materialCount_ = 0;
+    int bodyNode_ = -1;
+    struct Shapes {
+        int blinkL = -1, blinkR = -1, smileL = -1, smileR = -1, cheekL = -1, cheekR = -1;
+    } shapes_;
+
+    Vector3 Put(Vector3 v) const { return major_ == 0 ? Vector3(-v.x, v.y, -v.z) : v; }
+
+    int Bone(const std::string& name, const std::string& parent, Vector3 world) {
+        int p = parent.empty() ? -1 : f_.Find(parent);
+        Vector3 from = parent.empty() ? Vector3::zero : world_.at(parent);
+        int node = f_.AddNode(name, p, Put(world - from));
+        world_[name] = world;
+        jointOf_[node] = static_cast<int>(joints_.size());
+        joints_.push_back(node);
+        return node;
+    }
+    int J(const std::string& bone) const { return jointOf_.at(f_.Find(bone)); }
+    Vector3 W(const std::string& bone) const { return world_.at(bone); }
+
+    // Meshes are built facing +z and turned here as a whole, so both files
+    // hold the same vertices in the same order.
+    void Attach(const std::string& name, MeshBuild mesh) {
+        for (Vector3& p : mesh.positions) p = Put(p);
+        for (Vector3& n : mesh.normals) n = Put(n);
+        for (auto& shape : mesh.shapes)
+            for (Vector3& d : shape.deltas) d = Put(d);
+        int node = f_.AddNode(name, -1, Vector3::zero);
+        if (name == "Body") bodyNode_ = node;
+        f_.AttachSkin(node, name, mesh, joints_);
+    }
+
+    void Skeleton() {
+        const float H = b_.H;
+        Bone("Root", "", Vector3::zero);
+        Bone("pelvis", "Root", {0, b_.hips(), 0});
+        Bone("spine_01", "pelvis", {0, 0.58f * H, 0});
+        Bone("spine_02", "spine_01", {0, 0.65f * H, 0});
+        Bone("spine_03", "spine_02", {0, 0.72f * H, 0});
+        Bone("neck_01", "spine_03", {0, 0.84f * H, 0});
+        Bone("head", "neck_01", {0, 0.87f * H, 0});
+        Bone("jaw", "head", {0, 0.90f * H, 0.03f * H});
+        for (int side : {-1, 1}) {
+            const std::string s = side < 0 ? "_l" : "_r";
+            const float x = static_cast<float>(side);
+            Bone("eye" + s, "head", {x * 0.019f * H, 0.935f * H, 0.045f * H});
+            Bone("eyelid_upper" + s, "head", {x * 0.019f * H, 0.945f * H, 0.05f * H});
+            Bone("eyelid_lower" + s, "head", {x * 0.019f * H, 0.925f * H, 0.05f * H});
+        }
+        for (int side : {-1, 1}) Arm(side);
+        for (int side : {-1, 1}) Leg(side);
+        for (int side : {-1, 1}) {
+            const std::string s = side < 0 ? "_l" : "_r";
+            const float x = static_cast<float>(side);
+            Bone("breast" + s, "spine_03", {x * 0.045f * H, 0.735f * H, 0.05f * H});
+            Bone("wk_glute" + s, "pelvis", {x * 0.045f * H, 0.50f * H, -0.05f * H});
+        }
+        // A bow at the small of the back, a tie at the collar.
+        Bone("wk_ribbon_01", "spine_01", {0, 0.60f * H, -0.075f * H});
+        Bone("wk_ribbon_02", "wk_ribbon_01", {0, 0.56f * H, -0.085f * H});
+        Bone("wk_tie_01", "spine_03", {0, 0.80f * H, 0.06f * H});
+        Bone("wk_tie_02", "wk_tie_01", {0, 0.74f * H, 0.075f * H});
+        Hair();
+        if (s_.skirt != SkirtKind::BodySkinned) SkirtBones();
+    }
+
+    void Arm(int side) {
+        const float H = b_.H, x = static_cast<float>(side), y = b_.shoulder();
+        const std::string s = side < 0 ? "_l" : "_r";
+        // The arms stand out sideways: avatars are authored in a T pose.
+        Bone("clavicle" + s, "spine_03", {x * 0.02f * H, 0.80f * H, 0});
+        float a = b_.shoulderX(), e = a + b_.upperArm(), w = e + b_.forearm();
+        Bone("upperarm" + s, "clavicle" + s, {x * a, y, 0});
+        Bone("upperarm_twist_01" + s, "upperarm" + s, {x * (a + b_.upperArm() / 3), y, 0});
+        Bone("upperarm_twist_02" + s, "upperarm" + s, {x * (a + 2 * b_.upperArm() / 3), y, 0});
+        Bone("lowerarm" + s, "upperarm" + s, {x * e, y, 0});
+        Bone("lowerarm_twist_01" + s, "lowerarm" + s, {x * (e + 2 * b_.forearm() / 3), y, 0});
+        Bone("hand" + s, "lowerarm" + s, {x * w, y, 0});
+        // Palm down: the thumb is on the forward side, the little finger at the back.
+        const char* fingers[] = {"index", "middle", "ring", "pinky"};
+        const float across[] = {0.012f, 0.004f, -0.004f, -0.012f};
+        const float seg[] = {0.022f, 0.016f, 0.012f};
+        for (int k = 0; k < 4; ++k) {
+            float along = w + 0.055f * H;
+            std::string parent = "hand" + s;
+            for (int j = 0; j < 3; ++j) {
+                std::string name = std::string(fingers[k]) + "_0" + std::to_string(j + 1) + s;
+                Bone(name, parent, {x * along, y, across[k] * H});
+                parent = name;
+                along += seg[j] * H;
+            }
+        }
+        Vector3 t = {x * (w + 0.015f * H), y - 0.005f * H, 0.02f * H};
+        Bone("thumb_01" + s, "hand" + s, t);
+        Bone("thumb_02" + s, "thumb_01" + s, t + Vector3(x * 0.018f * H, 0, 0.012f * H));
+        Bone("thumb_03" + s, "thumb_02" + s, t + Vector3(x * 0.033f * H, 0, 0.02f * H));
+    }
+
+    void Leg(int side) {
+        const float H = b_.H, x = static_cast<float>(side) * b_.hipX();
+        const std::string s = side < 0 ? "_l" : "_r";
+        Bone("thigh" + s, "pelvis", {x, 0.50f * H, 0});
+        Bone("thigh_twist_01" + s, "thigh" + s, {x, 0.39f * H, 0});
+        Bone("calf" + s, "thigh" + s, {x, b_.knee(), 0});
+        Bone("calf_twist_01" + s, "calf" + s, {x, 0.16f * H, 0});
+        Bone("foot" + s, "calf" + s, {x, b_.ankle(), 0});
+        Bone("ball" + s, "foot" + s, {x, 0.008f * H, 0.10f * H});
+    }
+
+    void Chain(const std::string& first, const std::string& parent, Vector3 start, Vector3 step, int count) {
+        std::string prev = parent;
+        std::string stem = first.substr(0, first.size() - 2);  // without "01"
+        for (int i = 0; i < count; ++i) {
+            std::string name = stem + "0" + std::to_string(i + 1);
+            Bone(name, prev, start + step * static_cast<float>(i));
+            prev = name;
+        }
+        hairChains_.push_back(first);
+    }
+
+    void Hair() {
+        const float H = b_.H;
+        Vector3 down(0, -0.035f * H, 0);
+        Chain("hair_front_01", "head", {0, 0.97f * H, 0.062f * H}, down * 0.8f, 2);
+        Chain("hair_front_l_01", "head", {-0.035f * H, 0.965f * H, 0.058f * H}, down * 0.8f, 2);
+        Chain("hair_front_r_01", "head", {0.035f * H, 0.965f * H, 0.058f * H}, down * 0.8f, 2);
+        Chain("hair_side_l_01", "head", {-0.062f * H, 0.95f * H, 0.0f}, down, 3);
+        Chain("hair_side_r_01", "head", {0.062f * H, 0.95f * H, 0.0f}, down, 3);
+        Chain("hair_back_01", "head", {0, 0.955f * H, -0.065f * H}, down, 3);
+        if (s_.ponytail) {
+            Chain("ponytail_01", "head", {0, 0.975f * H, -0.078f * H}, Vector3(0, -0.04f * H, -0.008f * H), 4);
+        } else {
+            Chain("hair_back_l_01", "head", {-0.04f * H, 0.95f * H, -0.058f * H}, down, 2);
+            Chain("hair_back_r_01", "head", {0.04f * H, 0.95f * H, -0.058f * H}, down, 2);
+        }
+        // Without skirt panels an idol would fall short of an idol's bone count.
+        if (s_.skirt == SkirtKind::BodySkinned) {
+            Chain("hair_under_l_01", "head", {-0.05f * H, 0.93f * H, -0.045f * H}, down, 2);
+            Chain("hair_under_r_01", "head", {0.05f * H, 0.93f * H, -0.045f * H}, down, 2);
+        }
+    }
+
+    static Vector3 Around(float angle) { return {std::sin(angle), 0, std::cos(angle)}; }
+
+    // Eight panels, front first and going round by the left.
+    static const char* Panel(int k) {
+        static const char* names[] = {"front", "front_l", "l", "back_l", "back", "back_r", "r", "front_r"};
+        return names[k];
+    }
+    static float PanelAngle(int k) { return -static_cast<float>(k) * Pi / 4; }
+
+    void SkirtBones() {
+        const float H = b_.H;
+        for (int k = 0; k < 8; ++k) {
+            Vector3 d = Around(PanelAngle(k));
+            std::string top = std::string("wk_skirt_") + Panel(k) + "_01";
+            Bone(top, "pelvis", d * (0.09f * H) + Vector3(0, 0.55f * H, 0));
+            Bone(std::string("wk_skirt_") + Panel(k) + "_02", top, d * (0.12f * H) + Vector3(0, 0.47f * H, 0));
+            skirtChains_.push_back(top);
+        }
+    }
+
+    // ---- meshes ----
+
+    void Limb(MeshBuild& m, int mat, const std::string& bone, Vector3 a, Vector3 b, float ra, float rb, float flatten = 1) {
+        m.Limb(mat, J(bone), a, b, ra, rb, 10, flatten);
+    }
+    // A many-ringed tube from a to b on `bone`, handing over to `next` over
+    // its last quarter so the joint bends smoothly. The legs use it: the thigh
+    // measurements and the hip crease sample the thigh ring by ring.
+    void Tube(MeshBuild& m, int mat, const std::string& bone, const std::string& next, Vector3 a, Vector3 b, float ra,
+              float rb, int rings = 12, int segments = 16) {
+        Vector3 axis = (b - a).normalized();
+        Vector3 side = Vector3::Cross(axis, Vector3::forward).normalized();
+        Vector3 other = Vector3::Cross(side, axis).normalized();
+        int base = m.VertexCount();
+        for (int r = 0; r <= rings; ++r) {
+            float t = static_cast<float>(r) / rings;
+            Vector3 c = a + (b - a) * t;
+            float radius = ra + (rb - ra) * t;
+            float hand = next.empty() ? 0 : std::clamp((t - 0.75f) / 0.25f, 0.0f, 1.0f) * 0.5f;
+            for (int j = 0; j < segments; ++j) {
+                float angle = 2 * Pi * static_cast<float>(j) / segments;
+                Vector3 dir = side * std::cos(angle) + other * std::sin(angle);
+                m.AddVertex(c + dir * radius, dir, J(bone), next.empty() ? 0 : J(next), hand);
+            }
+        }
+        for (int r = 0; r < rings; ++r)
+            for (int j = 0; j < segments; ++j) {
+                int k = (j + 1) % segments;
+                int a0 = base + r * segments + j, a1 = base + r * segments + k;
+                int b0 = a0 + segments, b1 = a1 + segments;
+                m.AddTriangle(mat, a0, b0, a1);
+                m.AddTriangle(mat, a1, b0, b1);
+            }
+    }
+    void Ellipsoid(MeshBuild& m, int mat, const std::string& bone, Vector3 c, Vector3 r, int seg = 12, int rings = 8) {
+        m.Ellipsoid(mat, J(bone), c, r, seg, rings);
+    }
+
+    MeshBuild BodyMesh(int skin, int face) {
+        const float H = b_.H;
+        MeshBuild m;
+        Limb(m, skin, "pelvis", {0, 0.47f * H, 0}, {0, 0.58f * H, 0}, 0.085f * H, 0.075f * H, 1.3f);
+        Limb(m, skin, "spine_01", {0, 0.58f * H, 0}, {0, 0.65f * H, 0}, 0.072f * H, 0.07f * H, 1.3f);
+        Limb(m, skin, "spine_02", {0, 0.65f * H, 0}, {0, 0.72f * H, 0}, 0.07f * H, 0.075f * H, 1.3f);
+        Limb(m, skin, "spine_03", {0, 0.72f * H, 0}, {0, 0.83f * H, 0}, 0.078f * H, 0.06f * H, 1.35f);
+        Limb(m, skin, "neck_01", {0, 0.82f * H, 0}, {0, 0.89f * H, 0}, 0.026f * H, 0.024f * H);
+        for (int side : {-1, 1}) {
+            const std::string s = side < 0 ? "_l" : "_r";
+            const float x = static_cast<float>(side);
+            Ellipsoid(m, skin, "breast" + s, W("breast" + s) + Vector3(0, 0, -0.01f * H), Vector3(0.035f, 0.032f, 0.03f) * H, 10, 6);
+            Vector3 a = W("upperarm" + s), e = W("lowerarm" + s), w = W("hand" + s);
+            Limb(m, skin, "upperarm" + s, a, e, 0.028f * H, 0.023f * H);
+            Limb(m, skin, "lowerarm" + s, e, w, 0.022f * H, 0.017f * H);
+            m.Box(skin, J("hand" + s), w + Vector3(x * 0.03f * H, 0, 0), Vector3(0.028f, 0.008f, 0.022f) * H);
+            for (const char* finger : {"index", "middle", "ring", "pinky", "thumb"})
+                for (int j = 1; j <= 3; ++j) {
+                    std::string bone = std::string(finger) + "_0" + std::to_string(j) + s;
+                    Vector3 from = W(bone);
+                    Vector3 to = j < 3 ? W(std::string(finger) + "_0" + std::to_string(j + 1) + s)
+                                       : from + (from - W(std::string(finger) + "_02" + s)) * 0.8f;
+                    m.Limb(skin, J(bone), from, to, 0.006f * H, 0.005f * H, 6);
+                }
+            Vector3 hip = W("thigh" + s), knee = W("calf" + s), ankle = W("foot" + s);
+            Tube(m, skin, "thigh" + s, "calf" + s, hip + Vector3(0, 0.02f * H, 0), knee, 0.062f * H, 0.038f * H);
+            Tube(m, skin, "calf" + s, "foot" + s, knee, ankle, 0.038f * H, 0.022f * H);
+            m.Box(skin, J("foot" + s), Vector3(ankle.x, 0.02f * H, 0.04f * H), Vector3(0.024f, 0.02f, 0.065f) * H);
+        }
+        int headStart = m.VertexCount();
+        Ellipsoid(m, face, "head", {0, 0.935f * H, 0.005f * H}, Vector3(0.056f, 0.068f, 0.062f) * H, 20, 14);
+        FaceShapes(m, headStart);
+        return m;
+    }
+
+    // Blink lowers the eye band, smile lifts the mouth corners outwards,
+    // cheek raises the cheeks; each on one side of the face.
+    void FaceShapes(MeshBuild& m, int headStart) {
+        const float H = b_.H;
+        auto shape = [&](float yLo, float yHi, float xLo, float xHi, int side, Vector3 delta) {
+            std::vector<Vector3> d(static_cast<size_t>(m.VertexCount()), Vector3::zero);
+            for (int i = headStart; i < m.VertexCount(); ++i) {
+                Vector3 p = m.positions[static_cast<size_t>(i)];
+                float ax = std::fabs(p.x);
+                bool onSide = side == 0 || (side < 0 ? p.x < 0 : p.x > 0);
+                if (p.z > 0.02f * H && p.y >= yLo * H && p.y <= yHi * H && ax >= xLo * H && ax <= xHi * H && onSide)
+                    d[static_cast<size_t>(i)] = Vector3(p.x < 0 ? -delta.x : delta.x, delta.y, delta.z) * H;
+            }
+            return d;
+        };
+        auto add = [&](const std::string& name, std::vector<Vector3> d) {
+            m.shapes.push_back({name, std::move(d)});
+            return static_cast<int>(m.shapes.size()) - 1;
+        };
+        const Vector3 blink(0, -0.008f, -0.002f), smile(0.004f, 0.004f, 0), cheek(0, 0.004f, 0.002f);
+        auto blinkSide = [&](int side) { return shape(0.922f, 0.95f, 0.005f, 0.04f, side, blink); };
+        auto smileSide = [&](int side) { return shape(0.893f, 0.91f, 0.008f, 0.03f, side, smile); };
+        auto cheekSide = [&](int side) { return shape(0.905f, 0.925f, 0.02f, 0.05f, side, cheek); };
+        switch (s_.face) {
+            case FaceNames::Paired:
+                shapes_.blinkL = add("eyeBlinkLeft", blinkSide(-1));
+                shapes_.blinkR = add("eyeBlinkRight", blinkSide(1));
+                shapes_.smileL = add("mouthSmileLeft", smileSide(-1));
+                shapes_.smileR = add("mouthSmileRight", smileSide(1));
+                shapes_.cheekL = add("cheekSquintLeft", cheekSide(-1));
+                shapes_.cheekR = add("cheekSquintRight", cheekSide(1));
+                break;
+            case FaceNames::Underscored:
+                shapes_.blinkL = add("blink_L", blinkSide(-1));
+                shapes_.blinkR = add("blink_R", blinkSide(1));
+                shapes_.smileL = add("smile_L", smileSide(-1));
+                shapes_.smileR = add("smile_R", smileSide(1));
+                shapes_.cheekL = add("cheek_L", cheekSide(-1));
+                shapes_.cheekR = add("cheek_R", cheekSide(1));
+                break;
+            case FaceNames::Shared:
+                shapes_.blinkL = shapes_.blinkR = add("Face.blink", blinkSide(0));
+                shapes_.smileL = shapes_.smileR = add("Face.smile", smileSide(0));
+                shapes_.cheekL = add("cheek_L", cheekSide(-1));
+                shapes_.cheekR = add("cheek_R", cheekSide(1));
+                break;
+        }
+    }
+
+    // Cards hang from the scalp down each hair chain: a strip two vertices
+    // wide, its top row on the head, each further row on the chain bone there.
+    MeshBuild HairMesh(int hair, int bangs) {
+        const float H = b_.H, half = 0.012f * H;  // about 4 cm wide: well inside what the hair repair calls torn
+        MeshBuild m;
+        std::map<std::string, std::pair<int, int>> bottoms;  // chain -> its last row's two vertices
+        for (const std::string& first : hairChains_) {
+            int mat = first.rfind("hair_front", 0) == 0 ? bangs : hair;
+            std::string stem = first.substr(0, first.size() - 2);
+            std::vector<std::string> bones;
+            for (int i = 1; f_.Find(stem + "0" + std::to_string(i)) >= 0; ++i) bones.push_back(stem + "0" + std::to_string(i));
+            Vector3 root = W(bones[0]);
+            // Cards face outwards from the head's centre: across x at the front and back, across z at the sides.
+            Vector3 out = Vector3(root.x, 0, root.z).normalized();
+            Vector3 across = Vector3::Cross(Vector3::up, out).normalized() * half;
+            Vector3 normal = out;
+            int prevA = -1, prevB = -1;
+            for (size_t r = 0; r <= bones.size(); ++r) {
+                Vector3 c = r < bones.size() ? W(bones[r]) : W(bones.back()) + (W(bones.back()) - W(r >= 2 ? bones[r - 2] : "head")).normalized() * (0.03f * H);
+                if (r == 0) c += Vector3(0, 0.012f * H, 0);
+                std::string bone = r == 0 ? "head" : bones[std::min(r, bones.size()) - 1];
+                int a = m.AddVertex(c - across, normal, J(bone));
+                int b = m.AddVertex(c + across, normal, J(bone));
+                if (prevA >= 0) {
+                    m.AddTriangle(mat, prevA, a, prevB);
+                    m.AddTriangle(mat, prevB, a, b);
+                }
+                prevA = a;
+                prevB = b;
+            }
+            bottoms[first] = {prevA, prevB};
+        }
+        // The flaws the hair repair mends: a vertex of the back card pinned
+        // half to the spine (it would stretch when the chest turns), and one
+        // stray triangle bridging the two side cards across the nape.
+        for (int i = 0; i < m.VertexCount(); ++i) {
+            Vector3 p = m.positions[static_cast<size_t>(i)];
+            if (p.z < -0.05f * H && std::fabs(p.x) < half * 1.5f && p.y > 0.95f * H) {
+                m.bone0[static_cast<size_t>(i)] = J("spine_03");
+                m.bone1[static_cast<size_t>(i)] = J("head");
+                m.weight1[static_cast<size_t>(i)] = 0.5f;
+                break;
+            }
+        }
+        auto l = bottoms.at("hair_side_l_01"), r = bottoms.at("hair_side_r_01");
+        m.AddTriangle(hair, l.first, r.first, l.second);
+        return m;
+    }
+
+    MeshBuild TopMesh(int mat) {
+        const float H = b_.H;
+        MeshBuild m;
+        // A blouse over the torso whose hem hangs below the waistband, so a
+        // skirt hung on the body meets it at a seam.
+        Limb(m, mat, "pelvis", {0, b_.waist() - 0.03f * H, 0}, {0, 0.62f * H, 0}, 0.081f * H, 0.077f * H, 1.3f);
+        Limb(m, mat, "spine_02", {0, 0.62f * H, 0}, {0, 0.72f * H, 0}, 0.077f * H, 0.082f * H, 1.3f);
+        Limb(m, mat, "spine_03", {0, 0.72f * H, 0}, {0, 0.815f * H, 0}, 0.086f * H, 0.066f * H, 1.35f);
+        // Tie and bow, each on its own spring bones.
+        m.Box(mat, J("wk_tie_01"), W("wk_tie_01") + Vector3(0, -0.02f * H, 0.004f * H), Vector3(0.01f, 0.022f, 0.003f) * H);
+        m.Box(mat, J("wk_tie_02"), W("wk_tie_02") + Vector3(0, -0.015f * H, 0.004f * H), Vector3(0.012f, 0.02f, 0.003f) * H);
+        m.Box(mat, J("wk_ribbon_01"), W("wk_ribbon_01"), Vector3(0.035f, 0.012f, 0.006f) * H);
+        m.Box(mat, J("wk_ribbon_02"), W("wk_ribbon_02"), Vector3(0.012f, 0.025f, 0.004f) * H);
+        return m;
+    }
+
+    // A cone from the waistband to the hem, columns round the waist.
+    void SkirtLayer(MeshBuild& m, int mat, float inset, float topY, float hemY, bool slit) {
+        const float H = b_.H;
+        const int columns = 24, rows = 8;
+        // The seam sits between the front and front-left panels, so its two
+        // lips fall to different panels.
+        const float seamAngle = -Pi / 8;
+        std::vector<std::vector<int>> grid(rows + 1);
+        for (int r = 0; r <= rows; ++r) {
+            float t = static_cast<float>(r) / rows;
+            float y = topY + (hemY - topY) * t;
+            float radius = (0.088f + 0.062f * t) * H - inset;
+            for (int c = 0; c <= columns; ++c) {
+                float angle = seamAngle - 2 * Pi * static_cast<float>(c) / columns;
+                Vector3 p = Around(angle) * radius + Vector3(0, y, 0);
+                // Below the middle the seam opens into a slit about 1.6 cm wide.
+                if (slit && t > 0.5f && (c == 0 || c == columns)) p += Vector3::Cross(Vector3::up, Around(angle)) * (c == 0 ? -0.008f : 0.008f);
+                Vector3 n = Around(angle) + Vector3(0, 0.35f, 0);
+                int bone0, bone1 = 0;
+                float w1 = 0;
+                if (s_.skirt == SkirtKind::BodySkinned) {
+                    bone0 = J("pelvis");
+                    bone1 = J(p.x < 0 ? "thigh_l" : "thigh_r");
+                    w1 = 0.8f * t;
+                } else if (t < 0.12f) {
+                    bone0 = J("pelvis");
+                } else {
+                    // By where the vertex is, so the two lips of a slit fall to the panels either side.
+                    float at = std::atan2(p.x, p.z);
+                    int k = static_cast<int>(std::lround(-at / (Pi / 4))) % 8;
+                    k = (k + 8) % 8;
+                    bone0 = J(std::string("wk_skirt_") + Panel(k) + "_01");
+                    bone1 = J(std::string("wk_skirt_") + Panel(k) + "_02");
+                    w1 = std::clamp((t - 0.12f) / 0.88f, 0.0f, 1.0f);
+                }
+                grid[static_cast<size_t>(r)].push_back(m.AddVertex(p, n, bone0, bone1, w1));
+            }
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                int a = grid[static_cast<size_t>(r)][static_cast<size_t>(c)], b = grid[static_cast<size_t>(r)][static_cast<size_t>(c + 1)];
+                int d = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c)], e = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c + 1)];
+                m.AddTriangle(mat, a, d, b);
+                m.AddTriangle(mat, b, d, e);
+            }
+    }
+
+    MeshBuild SkirtMesh(int mat) {
+        const float H = b_.H;
+        MeshBuild m;
+        float top = b_.waist(), hem = 0.43f * H;
+        switch (s_.skirt) {
+            case SkirtKind::Springs: SkirtLayer(m, mat, 0, top, hem, false); break;
+            case SkirtKind::SpringsWithSlit: SkirtLayer(m, mat, 0, top, hem, true); break;
+            case SkirtKind::BodySkinned: SkirtLayer(m, mat, 0, top, hem, false); break;
+            case SkirtKind::Tiered:
+                // Two layers on the same columns and rows, 2.5 cm apart.
+                SkirtLayer(m, mat, 0, top, hem + 0.04f * H, false);
+                SkirtLayer(m, mat, 0.025f, top, hem + 0.04f * H, false);
+                break;
+        }
+        return m;
+    }
+
+    MeshBuild FaceDetail(int mat, float height, float halfWidth, float thickness) {
+        const float H = b_.H;
+        MeshBuild m;
+        for (int side : {-1, 1}) {
+            Vector3 c(static_cast<float>(side) * 0.019f * H, height * H, 0.06f * H);
+            m.Box(mat, J("head"), c, Vector3(halfWidth * H, thickness * H, 0.002f * H));
+        }
+        return m;
+    }
+
+    MeshBuild Corneas(int mat) {
+        const float H = b_.H;
+        MeshBuild m;
+        for (const char* eye : {"eye_l", "eye_r"}) Ellipsoid(m, mat, eye, W(eye) + Vector3(0, 0, 0.008f * H), Vector3(0.011f, 0.011f, 0.006f) * H, 10, 6);
+        return m;
+    }
+
+    // A soft weave per material, so every material carries a base map.
+    void Textures(modelgen::GltfWriter& w) {
+        for (int i = 0; i < materialCount_; ++i) {
+            Image img;
+            img.width = img.height = 8;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    auto v = static_cast<std::uint8_t>((x + y) % 2 ? 255 : 235);
+                    img.pixels.push_back(Color32(v, v, v, 255));
+                }
+            int view = w.AddBytes(ImageCodec::EncodePng(img));
+            Json& mat = w.doc["materials"][static_cast<size_t>(i)];
+            int image = w.Add("images", {{"bufferView", view}, {"mimeType", "image/png"}, {"name", mat["name"]}});
+            int texture = w.Add("textures", {{"source", image}});
+            mat["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", texture}};
+        }
+    }
+
+    // ---- VRM data ----
+
+    // 1.0 counts a thumb from its metacarpal, 0.x from its proximal bone.
+    static std::string RoleName(HumanBone bone, int major) {
+        std::string n(HumanBoneName(bone));
+        if (major == 1)
+            for (const char* side : {"left", "right"}) {
+                std::string s = side;
+                if (n == s + "ThumbProximal") n = s + "ThumbMetacarpal";
+                else if (n == s + "ThumbIntermediate") n = s + "ThumbProximal";
+            }
+        return n;
+    }
+
+    std::vector<std::pair<std::string, int>> HumanBones(int major) const {
+        std::vector<std::pair<std::string, int>> out;
+        for (const auto& row : Animator::DefaultNames()) {
+            int node = f_.Find(std::string(row.names[0]));
+            if (node >= 0) out.emplace_back(RoleName(row.bone, major), node);
+        }
+        return out;
+    }
+
+    struct Expr {
+        const char* name;      // 1.0 preset
+        const char* preset0;   // 0.x preset
+        std::vector<std::pair<int, float>> shapes;
+    };
+    std::vector<Expr> Expressions() const {
+        std::vector<std::pair<int, float>> happy = {{shapes_.smileL, 1}, {shapes_.cheekL, 0.6f}, {shapes_.cheekR, 0.6f}};
+        if (shapes_.smileR != shapes_.smileL) happy.push_back({shapes_.smileR, 1});
+        std::vector<std::pair<int, float>> blink = {{shapes_.blinkL, 1}};
+        if (shapes_.blinkR != shapes_.blinkL) blink.push_back({shapes_.blinkR, 1});
+        return {{"happy", "joy", happy}, {"blink", "blink", blink},
+                {"blinkLeft", "blink_l", {{shapes_.blinkL, 1}}}, {"blinkRight", "blink_r", {{shapes_.blinkR, 1}}}};
+    }
+
+    struct Sphere {
+        const char* bone;
+        Vector3 offset;  // facing +z
+        float radius;
+    };
+    std::vector<Sphere> Colliders() const {
+        const float H = b_.H;
+        return {{"head", Vector3(0, 0.065f * H, 0.005f * H), 0.062f * H},
+                {"spine_03", Vector3(0, 0.05f * H, 0), 0.075f * H},
+                {"pelvis", Vector3(0, -0.01f * H, 0), 0.085f * H},
+                {"thigh_l", Vector3(0, -0.08f * H, 0), 0.055f * H},
+                {"thigh_r", Vector3(0, -0.08f * H, 0), 0.055f * H}};
+    }
+
+    std::vector<std::string> ChainBones(const std::string& first) const {
+        std::string stem = first.substr(0, first.size() - 2);
+        std::vector<std::string> out;
+        for (int i = 1; f_.Find(stem + "0" + std::to_string(i)) >= 0; ++i) out.push_back(stem + "0" + std::to_string(i));
+        return out;
+    }
+
+    // glTF vectors: mirrored x, after the 0.x half turn.
+    Json FileVector(Vector3 v) const {
+        Vector3 p = Put(v);
+        return {-p.x, p.y, p.z};
+    }
+
+    void Vrm1(modelgen::GltfWriter& w) const {
+        Json bones = Json::object();
+        for (const auto& [role, node] : HumanBones(1)) bones[role] = {{"node", node}};
+        Json preset = Json::object();
+        for (const Expr& e : Expressions()) {
+            Json binds = Json::array();
+            for (auto [shape, weight] : e.shapes) binds.push_back({{"node", bodyNode_}, {"index", shape}, {"weight", weight}});
+            preset[e.name] = {{"morphTargetBinds", binds}, {"isBinary", false}};
+        }
+        w.doc["extensions"]["VRMC_vrm"] = {
+            {"specVersion", "1.0"},
+            {"meta", {{"name", s_.name}, {"version", "1"}, {"authors", {"Vestrel"}},
+                      {"avatarPermission", "onlyAuthor"}, {"commercialUsage", "personalNonProfit"}}},
+            {"humanoid", {{"humanBones", bones}}},
+            {"expressions", {{"preset", preset}}}};
+        Json colliders = Json::array(), group = Json::array();
+        for (const Sphere& c : Colliders()) {
+            group.push_back(colliders.size());
+            colliders.push_back({{"node", f_.Find(c.bone)}, {"shape", {{"sphere", {{"offset", FileVector(c.offset)}, {"radius", c.radius}}}}}});
+        }
+        Json springs = Json::array();
+        auto spring = [&](const std::string& first, float stiffness, float gravity, float drag) {
+            Json joints = Json::array();
+            for (const std::string& b : ChainBones(first))
+                joints.push_back({{"node", f_.Find(b)}, {"hitRadius", 0.01f * b_.H}, {"stiffness", stiffness}, {"gravityPower", gravity},
+                                  {"gravityDir", FileVector(Vector3(0, -1, 0))}, {"dragForce", drag}});
+            springs.push_back({{"name", first}, {"joints", joints}, {"colliderGroups", {0}}});
+        };
+        for (const auto& c : hairChains_) spring(c, 1.0f, 0.1f, 0.4f);
+        for (const auto& c : skirtChains_) spring(c, 1.6f, 0.2f, 0.5f);
+        w.doc["extensions"]["VRMC_springBone"] = {{"specVersion", "1.0"}, {"colliders", colliders},
+                                                   {"colliderGroups", {{{"name", "Body"}, {"colliders", group}}}},
+                                                   {"springs", springs}};
+        w.doc["extensionsUsed"] = {"VRMC_vrm", "VRMC_springBone"};
+    }
+
+    void Vrm0(modelgen::GltfWriter& w) const {
+        Json bones = Json::array();
+        for (const auto& [role, node] : HumanBones(0)) bones.push_back({{"bone", role}, {"node", node}, {"useDefaultValues", true}});
+        Json groups = Json::array();
+        for (const Expr& e : Expressions()) {
+            Json binds = Json::array();
+            for (auto [shape, weight] : e.shapes) binds.push_back({{"mesh", 0}, {"index", shape}, {"weight", weight * 100}});
+            groups.push_back({{"name", e.name}, {"presetName", e.preset0}, {"binds", binds}, {"isBinary", false}});
+        }
+        auto object = [](const Json& v) { return Json{{"x", v[0]}, {"y", v[1]}, {"z", v[2]}}; };
+        Json colliderGroups = Json::array(), groupIndices = Json::array();
+        for (const Sphere& c : Colliders()) {
+            groupIndices.push_back(colliderGroups.size());
+            colliderGroups.push_back({{"node", f_.Find(c.bone)}, {"colliders", {{{"offset", object(FileVector(c.offset))}, {"radius", c.radius}}}}});
+        }
+        auto roots = [&](const std::vector<std::string>& chains) {
+            Json r = Json::array();
+            for (const auto& c : chains) r.push_back(f_.Find(c));
+            return r;
+        };
+        auto group = [&](const char* comment, const std::vector<std::string>& chains, float stiffness, float gravity, float drag) {
+            return Json{{"comment", comment}, {"stiffiness", stiffness}, {"gravityPower", gravity},
+                        {"gravityDir", object(FileVector(Vector3(0, -1, 0)))}, {"dragForce", drag}, {"center", -1},
+                        {"hitRadius", 0.01f * b_.H}, {"bones", roots(chains)}, {"colliderGroups", groupIndices}};
+        };
+        Json boneGroups = Json::array({group("hair", hairChains_, 1.0f, 0.1f, 0.4f)});
+        if (!skirtChains_.empty()) boneGroups.push_back(group("skirt", skirtChains_, 1.6f, 0.2f, 0.5f));
+        w.doc["extensions"]["VRM"] = {
+            {"exporterVersion", "vestrel idolgen"}, {"specVersion", "0.0"},
+            {"meta", {{"title", s_.name}, {"version", "1"}, {"author", "Vestrel"}, {"allowedUserName", "OnlyAuthor"}}},
+            {"humanoid", {{"humanBones", bones}}},
+            {"blendShapeMaster", {{"blendShapeGroups", groups}}},
+            {"secondaryAnimation", {{"boneGroups", boneGroups}, {"colliderGroups", colliderGroups}}}};
+        w.doc["extensionsUsed"] = {"VRM"};
+    }
+};
+
+}  // namespace
+
+const std::vector<IdolSpec>& Idols() { return kIdols; }
+
+modelgen::GltfWriter BuildIdol(const IdolSpec& spec, int vrmMajor) { return Builder(spec, vrmMajor).Build(); }
+
+}  // namespace vestrel::idolgen
