@@ -71,15 +71,21 @@ bool IsStomp(BurstStyle style) {
 
 }  // namespace
 
+PerformerMotion::BurstEnvelope PerformerMotion::BurstEnvelopeAt(float p) {
+    const float f = Ease(p, 0, 0.23f) * (1 - Ease(p, 0.25f, 0.34f));
+    const float s = Ease(p, 0.26f, 0.35f) * (1 - Ease(p, 0.68f, 0.98f));
+    const float h = Clamp01(std::max(f, s));
+    // The share is full as soon as the strike dominates.
+    return {f, s, h, Clamp01(s / std::max(h, 0.001f))};
+}
+
 void PerformerMotion::SampleBurst(float progress, BurstStyle style) {
     ResetBasicAttack();
     const float p = progress;
     if (!(p > 0.001f && p < 0.999f)) return;
     RecordAttackPose();
-    const float f = Ease(p, 0, 0.23f) * (1 - Ease(p, 0.25f, 0.34f));
-    const float s = Ease(p, 0.26f, 0.35f) * (1 - Ease(p, 0.68f, 0.98f));
-    const float h = Clamp01(std::max(f, s));
-    const float o = Clamp01(s / std::max(h, 0.001f));
+    const BurstEnvelope e = BurstEnvelopeAt(p);
+    const float f = e.windUp, s = e.strike, h = e.weight, o = e.share;
     const bool stomp = IsStomp(style);
     BasicAttackWeight = h;
     BasicAttackIsKick = stomp;

@@ -282,6 +282,12 @@ public:
     void ApplyBasicAttack(float progress, bool isKick, float sideSign, bool lowTap);
     // The burst move of `style` at `progress` 0..1.
     void SampleBurst(float progress, BurstStyle style);
+    // A burst move's envelopes at a progress: the wind-up, the strike, the
+    // move's weight and the strike's share of it.
+    struct BurstEnvelope {
+        float windUp, strike, weight, share;
+    };
+    static BurstEnvelope BurstEnvelopeAt(float progress);
     // The right boot in world space, or this performer's own position without one.
     Vector3 StompFootWorldPosition();
     // A new contact patch under `runner`, on the two boots.
