@@ -16,6 +16,7 @@
 #include "performers/InfectedMotion.h"
 #include "performers/PerformerMotion.h"
 #include "performers/RunnerView.h"
+#include "rules/GwangalliCourse.h"
 #include "rules/Runner.h"
 
 using namespace vestrel;
@@ -252,4 +253,30 @@ TEST_F(Moves, RunnerViewMeasuresGroundsAndLiftsTheBloom) {
     Vector3 stomp = view.StompGroundPosition();
     EXPECT_NEAR(stomp.x, view.Performer()->RigBootR()->position().x, 1e-5f);
     EXPECT_EQ(stomp.y, 0);
+}
+
+// Outside encounter runs a held runner is closed in on by an infected from
+// behind, which is hidden again once the runner runs on.
+TEST_F(Moves, AHeldRunnerIsPursuedFromBehind) {
+    GameObject* world = GameObject::Create("world");
+    RunnerView view(world->transform(), 0);
+    ASSERT_TRUE(view.Performer());
+    const GwangalliCourse& course = GwangalliCourse::Scenic();
+    Runner runner(5, 10, 100, 0, 0, 0, 100, 10, 40, 1, std::nullopt, std::make_shared<std::vector<BlockerBeat>>(), 0);
+    view.Pose(runner, 0, course, false, false, 1, std::nullopt);
+    EXPECT_FALSE(view.Pursuer()) << "made on the first hold only";
+    while (runner.State() == RunnerState::Running) runner.AdvanceSlice(0.01, false, false, false);
+    for (int i = 0; i < 40; ++i) runner.AdvanceSlice(0.01, false, false, false);
+    ASSERT_EQ(runner.State(), RunnerState::Blocked);
+    ASSERT_NEAR(runner.CaptureProgress(), 0.5, 1e-6);
+    view.Pose(runner, 0, course, false, false, 1, std::nullopt);
+    InfectedMotion* pursuer = view.Pursuer();
+    ASSERT_TRUE(pursuer);
+    EXPECT_TRUE(pursuer->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(pursuer->transform()->IsChildOf(view.Root()));
+    ExpectNear(pursuer->transform()->localPosition(), {0, 0, -1.675f});
+    EXPECT_TRUE(pursuer->grounding) << "grounded as it comes";
+    // The same pose in an encounter run leaves the pursuing to the crossing's infected.
+    view.Pose(runner, 0, course, true, false, 1, std::nullopt);
+    EXPECT_FALSE(pursuer->gameObject()->activeSelf());
 }
