@@ -102,7 +102,9 @@ TEST_F(FootContactFixture, HumanoidFeetDropBySoleAndReachTheirToesAhead) {
         Vector4 heel = Input(patch, "_RightHeel"), toe = Input(patch, "_RightToe");
         EXPECT_NEAR(heel.y, c.heel, 1e-5f);
         EXPECT_NEAR(toe.y, c.toe, 1e-5f);
-        if (!c.toeBone) EXPECT_NEAR(toe.z - heel.z, 0.11f, 1e-5f);
+        if (!c.toeBone) {
+            EXPECT_NEAR(toe.z - heel.z, 0.11f, 1e-5f);
+        }
         Vector4 leftHeel = Input(patch, "_LeftHeel"), leftToe = Input(patch, "_LeftToe");
         EXPECT_NEAR(leftToe.z - leftHeel.z, 0.11f, 1e-5f);
         EXPECT_NEAR(leftToe.x, leftHeel.x, 1e-5f);

@@ -206,8 +206,11 @@ TEST_F(Moves, BurstChannelsAndUnknownStylesStomp) {
         EXPECT_EQ(m->BasicAttackSide, 1) << c.style;
         EXPECT_FLOAT_EQ(m->BasicAttackWeight, 1) << c.style;
         if (c.style == 0) stomp = Pose(m);
-        if (c.kick) EXPECT_LT(Difference(stomp, Pose(m)), 1e-6f) << c.style << " poses the heel stomp";
-        else EXPECT_GT(Difference(stomp, Pose(m)), 1e-3f) << c.style;
+        if (c.kick) {
+            EXPECT_LT(Difference(stomp, Pose(m)), 1e-6f) << c.style << " poses the heel stomp";
+        } else {
+            EXPECT_GT(Difference(stomp, Pose(m)), 1e-3f) << c.style;
+        }
     }
 }
 
