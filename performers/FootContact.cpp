@@ -1,6 +1,7 @@
 #include "performers/FootContact.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,22 +18,19 @@ namespace vestrel {
 const Vector3 FootContact::Heel(0, -0.088f, -0.034f);
 const Vector3 FootContact::Toe(0, -0.074f, 0.125f);
 
-int FootContact::LeftHeel() {
-    static const int id = Shader::PropertyToID("_LeftHeel");
-    return id;
+namespace {
+// The four shader inputs, resolved once per process.
+const std::array<int, 4>& FootIds() {
+    static const std::array<int, 4> ids = {Shader::PropertyToID("_LeftHeel"), Shader::PropertyToID("_LeftToe"),
+                                           Shader::PropertyToID("_RightHeel"), Shader::PropertyToID("_RightToe")};
+    return ids;
 }
-int FootContact::LeftToe() {
-    static const int id = Shader::PropertyToID("_LeftToe");
-    return id;
-}
-int FootContact::RightHeel() {
-    static const int id = Shader::PropertyToID("_RightHeel");
-    return id;
-}
-int FootContact::RightToe() {
-    static const int id = Shader::PropertyToID("_RightToe");
-    return id;
-}
+}  // namespace
+
+int FootContact::LeftHeel() { return FootIds()[0]; }
+int FootContact::LeftToe() { return FootIds()[1]; }
+int FootContact::RightHeel() { return FootIds()[2]; }
+int FootContact::RightToe() { return FootIds()[3]; }
 
 std::shared_ptr<Mesh> FootContact::SharedPatch() {
     static const std::shared_ptr<Mesh> patch = [] {
@@ -111,8 +109,7 @@ void FootContact::Sample() {
     float cx = (points[0].x + points[1].x + points[2].x + points[3].x) / 4;
     float cz = (points[0].z + points[1].z + points[2].z + points[3].z) / 4;
     floor->SetLocalPosition({cx, 0.019f, cz});
-    const int ids[4] = {LeftHeel(), LeftToe(), RightHeel(), RightToe()};
-    for (int i = 0; i < 4; ++i) properties.sheet.SetVector(ids[i], {points[i].x - cx, points[i].y, points[i].z - cz, 0});
+    for (int i = 0; i < 4; ++i) properties.sheet.SetVector(FootIds()[i], {points[i].x - cx, points[i].y, points[i].z - cz, 0});
     renderer->SetPropertyBlock(properties);
 }
 
