@@ -200,8 +200,10 @@ void FixedCourseDemo::UpdateRunners() {
         view->Pose(runner, FormationLaneFor(course, *run, slot), course, run->Encounter(), threatened,
                    crossingWeight, palm);
         if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
-        // The burst move and the fan-service gesture are sampled on the
-        // performer rig, which the capsule avatars do not have yet.
+        if (slot == burstSnapRunner && IsBurstSnapActive())
+            view->ApplyBurst(std::clamp(burstSnapElapsed / ActiveBurstSnapDuration(), 0.0f, 1.0f), burstSnapStyle);
+        // The fan-service gesture is sampled on the performer rig, which the
+        // capsule avatars do not have yet.
     }
     PoseEndings(runnerStepSeconds);
     street->SampleBicycle(RunView(run->Count() - 1));

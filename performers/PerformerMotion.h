@@ -16,6 +16,8 @@
 
 namespace vestrel {
 
+enum class BurstStyle;
+class FootContact;
 class GwangalliCourse;
 class HumanoidMotionMirror;
 class Model;
@@ -268,7 +270,46 @@ public:
     // Degrees about the vertical of the spinning endings at `clock` seconds
     // after the staging; 0 for the endings that do not spin.
     static float EndingSpin(EndingPose pose, float clock);
+
+    // ---- strikes, kicks, burst moves and foot contact ----------------------
+    // Where the fist (punch) or the boot (kick) lands, in performer space, at
+    // the moment of the counter strike's hit.
+    Vector3 MeasureStrike(bool punch);
+    // The counter strike `metresFromHit` past its hit point (negative before).
+    void SampleCounterStrike(float metresFromHit, bool punch);
+    // The low kick of the bicycle set piece at `progress` 0..1.
+    void SampleStreetKick(float progress);
+    void ApplyBasicAttack(float progress, bool isKick, float sideSign, bool lowTap);
+    // The burst move of `style` at `progress` 0..1.
+    void SampleBurst(float progress, BurstStyle style);
+    // A burst move's envelopes at a progress: the wind-up, the strike, the
+    // move's weight and the strike's share of it.
+    struct BurstEnvelope {
+        float windUp, strike, weight, share;
+    };
+    static BurstEnvelope BurstEnvelopeAt(float progress);
+    // The right boot in world space, or this performer's own position without one.
+    Vector3 StompFootWorldPosition();
+    // A new contact patch under `runner`, on the two boots.
+    std::unique_ptr<FootContact> MakeFootContact(Transform* runner);
+
+private:
+    static constexpr int AttackCount = 19;
+    void RecordAttackPose();
+    void TwistUpperBody(float pitch, float yaw, float roll, float headCounterYaw, float headCounterPitch);
+    void TwistUpper(float pitch, float yaw, float roll);
+    void TwistSpineCarrying(float pitch, float yaw, float roll);
+    void ApplyPunch(float p, float g, float a, float o, float w);
+    void ApplyLowKick(float p, float g, float a, float o);
+    void ApplyFullKick(float p, float g, float o);
+    // Puts a boot at `goal` (performer space) and re-aims its leg with `pole`
+    // (in the thigh's parent space, as the leg solver takes it).
+    void StepFoot(bool left, Vector3 goal, Vector3 pole);
+    bool LegReady(bool left) const;
+    void ReachArm(bool left, Vector3 reach, Vector3 pole, float weight);
+    bool warnedStrikeBone = false;
 };
+
 
 // The four burst moves, shared by the animation and the burst effects.
 enum class BurstStyle { HeelStomp = 0, MartialPalm = 1, HealBloom = 2, EclipseSnap = 3 };

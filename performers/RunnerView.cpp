@@ -1,5 +1,6 @@
 #include "performers/RunnerView.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/Shader.h"
+#include "performers/FootContact.h"
+#include "performers/InfectedMotion.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/Runner.h"
 #include "rules/RunnerCatalog.h"
@@ -66,7 +69,9 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     const auto& roster = RunnerCatalog::Roster();
     if (index >= 0 && index < static_cast<int>(roster.size())) performer->SetStagePresence(roster[index].Id());
     performer->EnsureRigCached();
+    StrikePoint = performer->MeasureStrike(Punch);
     head = performer->RigHead();
+    grounding = performer->MakeFootContact(root);
     std::function<void(Transform*)> visit = [&](Transform* t) {
         if (!eye && t->gameObject()->name().starts_with(body + "EyeL_")) eye = t;
         t->gameObject()->SetLayer(IgnoreRaycastLayer());
@@ -74,6 +79,8 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     };
     visit(instance->transform());
 }
+
+RunnerView::~RunnerView() = default;
 
 void RunnerView::BuildCapsule() {
     GameObject* body = GameObject::Create("Avatar", root);
@@ -125,18 +132,54 @@ void RunnerView::Pose(const Runner& runner, float lane, const GwangalliCourse& c
         float graze = runner.Health() < 100 ? ContactBeat(x, -0.3f, 0.1f, 0.5f, 3.5f) : 0.0f;
         float guard = threatened ? ContactBeat(distance - course.Crossing(), -2.4f, -0.25f, 0.2f, 2.8f) * crossingWeight : 0.0f;
         performer->ReactToContact(avoid, graze, guard, held ? capture : 0.0f, palm);
+        ShowPursuer(false);
     } else if (held) {
+        if (!pursuerTried) {
+            pursuerTried = true;
+            pursuer = InfectedMotion::CreateContact("Crossing", "visitor", root);
+        }
+        ShowPursuer(true);
+        if (pursuer) {
+            pursuer->transform()->SetLocalPosition({0, 0, capture < 0 ? -3.0f : -(3 - 2.65f * std::min(capture, 1.0f))});
+            pursuer->Pose(capture, 0, 0, false);
+            pursuer->Ground();
+        }
         performer->ReactToContact(0, 0, capture, capture, std::nullopt);
+    } else {
+        ShowPursuer(false);
     }
+    SampleGrounding();
+}
+
+void RunnerView::ShowPursuer(bool shown) {
+    if (pursuer) pursuer->gameObject()->SetActive(shown);
+}
+
+void RunnerView::SampleGrounding() {
+    if (grounding) grounding->Sample();
 }
 
 void RunnerView::ShowOpening(float time) {
-    if (performer) performer->SampleOpening(time);
+    if (!performer) return;
+    performer->SampleOpening(time);
+    SampleGrounding();
+}
+
+void RunnerView::ApplyBurst(float progress, BurstStyle style) {
+    if (!performer) return;
+    performer->SampleBurst(progress, style);
+    SampleGrounding();
+    if (style == BurstStyle::HealBloom)
+        root->SetLocalPosition(root->localPosition() + Vector3::up * (0.085f * ContactBeat(progress, 0.18f, 0.36f, 0.68f, 0.96f)));
 }
 // Endings keep the avatar standing where the director or the last pose put it.
 void RunnerView::ShowEnding(PerformerMotion::EndingPose, float, float, float, bool, float) {}
 
-Vector3 RunnerView::StompGroundPosition() const { return root->position(); }
+Vector3 RunnerView::StompGroundPosition() const {
+    Vector3 at = performer ? performer->StompFootWorldPosition() : root->position();
+    at.y = root->position().y;
+    return at;
+}
 
 void RunnerView::SetActive(bool active) { rootObject->SetActive(active); }
 bool RunnerView::IsActive() const { return rootObject->activeSelf(); }

@@ -8,7 +8,9 @@
 namespace vestrel {
 
 class CapsuleCollider;
+class FootContact;
 class GameObject;
+class InfectedMotion;
 class GwangalliCourse;
 class Material;
 class Runner;
@@ -24,6 +26,7 @@ public:
 
     // Builds the avatar of roster index `index` under `parent`.
     RunnerView(Transform* parent, int index);
+    ~RunnerView();
     RunnerView(const RunnerView&) = delete;
     RunnerView& operator=(const RunnerView&) = delete;
 
@@ -46,8 +49,14 @@ public:
               float crossingWeight, std::optional<Vector3> palm);
     void ShowOpening(float time);
     void ShowEnding(PerformerMotion::EndingPose pose, float wait, float clock, float travel, bool mirror, float lean);
-    // Where a stomp burst lands: under the avatar, at the root's height.
+    // Where a stomp burst lands: under the stomping foot, at the root's height.
     Vector3 StompGroundPosition() const;
+    // The burst move of `style` at `progress` 0..1, over this frame's run pose.
+    void ApplyBurst(float progress, BurstStyle style);
+    // The infected closing in on a held runner outside encounter runs; null
+    // until the first such hold, or when no encounter model loads.
+    InfectedMotion* Pursuer() const { return pursuer; }
+    FootContact* Grounding() const { return grounding.get(); }
 
     void SetActive(bool active);
     bool IsActive() const;
@@ -61,8 +70,13 @@ private:
     PerformerMotion* performer = nullptr;
     Transform* head = nullptr;
     Transform* eye = nullptr;
+    std::unique_ptr<FootContact> grounding;
+    InfectedMotion* pursuer = nullptr;
+    bool pursuerTried = false;
 
     void BuildCapsule();
+    void SampleGrounding();
+    void ShowPursuer(bool shown);
 };
 
 }  // namespace vestrel
