@@ -403,6 +403,14 @@ private:
         std::vector<BoneWeight> weights;
         std::vector<std::vector<int>> triangles;
         std::vector<std::vector<Vector3>> shapePositions, shapeNormals, shapeTangents;
+        // Primitives that name the same accessors share one run of vertices
+        // (one per material is the common way to write a multi-material mesh):
+        // read once, so the mesh is not skinned and uploaded twice over.
+        struct Run {
+            const tinygltf::Primitive* primitive;
+            size_t base, count;
+        };
+        std::vector<Run> runs;
         bool allNormals = true, allTangents = true, anyTangents = false, anyUv0 = false, anyUv1 = false, anyColors = false, wide = false;
     };
 
@@ -438,6 +446,11 @@ private:
             return;
         }
         if (position < 0) throw ModelError("mesh \"" + meshName + "\" has a primitive without positions");
+        for (const Geometry::Run& r : g.runs)
+            if (r.primitive->attributes == p.attributes && r.primitive->targets == p.targets) {
+                AddTriangles(p, mode, r.base, r.count, g);
+                return;
+            }
         const size_t base = g.positions.size();
         std::vector<float> pos = Floats(position, 3, "POSITION");
         const size_t n = pos.size() / 3;
@@ -534,7 +547,11 @@ private:
             delta("NORMAL", g.shapeNormals[s]);
             delta("TANGENT", g.shapeTangents[s]);
         }
+        g.runs.push_back({&p, base, n});
+        AddTriangles(p, mode, base, n, g);
+    }
 
+    void AddTriangles(const tinygltf::Primitive& p, int mode, size_t base, size_t n, Geometry& g) {
         std::vector<std::uint32_t> idx;
         if (p.indices >= 0) {
             idx = Indices(p.indices, n);

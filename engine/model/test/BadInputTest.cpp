@@ -24,6 +24,31 @@ TEST_F(ModelTest, TheTriangleFixtureLoads) {
     EXPECT_EQ(m->meshes()[0]->vertexCount(), 3);
 }
 
+// One material per primitive over the same accessors is how multi-material
+// meshes are usually written: the vertices are read once, the submeshes index
+// them, and a primitive with accessors of its own still gets its own run.
+TEST_F(ModelTest, PrimitivesOverTheSameAccessorsShareTheirVertices) {
+    Json doc = Triangle();
+    Json first = doc["meshes"][0]["primitives"][0];
+    doc["materials"] = {{{"name", "A"}}, {{"name", "B"}}};
+    first["material"] = 0;
+    Json second = first;
+    second["material"] = 1;
+    Json own = first;
+    own.erase("indices");  // the same positions, but drawn in order: a separate primitive
+    own["attributes"]["NORMAL"] = 0;
+    doc["meshes"][0]["primitives"] = {first, second, own};
+    std::string error;
+    auto m = FromJson(doc, &error);
+    ASSERT_TRUE(m) << error;
+    const auto& mesh = m->meshes()[0];
+    EXPECT_EQ(mesh->vertexCount(), 6);
+    ASSERT_EQ(mesh->subMeshCount(), 3);
+    EXPECT_EQ(mesh->GetTriangles(0), mesh->GetTriangles(1));
+    for (int t : mesh->GetTriangles(1)) EXPECT_LT(t, 3);
+    for (int t : mesh->GetTriangles(2)) EXPECT_GE(t, 3);
+}
+
 // Each file is refused with a reason that names what is wrong, before
 // anything reads out of bounds or allocates what the file asks.
 TEST_F(ModelTest, BadFilesAreRefusedWithAClearError) {
