@@ -39,7 +39,9 @@ bool Street::Carriageway(PromenadeMesh& asphalt, const Road& road) {
     const int n = static_cast<int>(road.points.size() / 2);
     if (n < 2) return false;
     std::vector<Vector3> p(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) p[static_cast<size_t>(i)] = {road.points[2 * i], 0.096f, road.points[2 * i + 1]};
+    // Just above the boulevard's own carriageway (0.014) and below its paint,
+    // covers and sealed cuts (0.022 to 0.027), which a higher road would hide.
+    for (int i = 0; i < n; ++i) p[static_cast<size_t>(i)] = {road.points[2 * i], CarriagewayY, road.points[2 * i + 1]};
     Vector3 lastMinus, lastPlus;
     for (int i = 0; i < n; ++i) {
         Vector3 side;

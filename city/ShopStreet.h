@@ -240,6 +240,7 @@ public:
                         float width, float height, float u0, float u1, float centerX, int sort);
 
     // ---- Boulevard and road furniture
+    static constexpr float CarriagewayY = 0.016f;
     void BuildBoulevard(const std::vector<Road>& roads);
     // The carriageway of one road into the mesh; false for fewer than two points.
     static bool Carriageway(PromenadeMesh& asphalt, const Road& road);
