@@ -95,10 +95,10 @@ void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, shot, camera);
-    int worst = 0, stations = 0;
+    int worst = 0, stations = 0, worstBare = 0;
     double sum = 0, worstAt = 0;
     for (auto _ : state) {
-        worst = 0, stations = 0, sum = 0;
+        worst = 0, stations = 0, sum = 0, worstBare = 0;
         for (double d = 0; d <= course->Length(); d += 20) {
             CoursePose pose = course->At(d, 0);
             Vector3 forward = pose.rotation * Vector3::forward;
@@ -111,6 +111,12 @@ void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
             if (draws > worst) worst = draws, worstAt = d;
             sum += draws;
             ++stations;
+            // The same view without the district: its own share of the frame.
+            world.district->gameObject()->SetActive(false);
+            RenderSystem::RenderFrame();
+            const FrameStats& bare = Graphics::backend()->lastFrameStats();
+            worstBare = std::max(worstBare, bare.drawCalls + bare.shadowCasterDraws);
+            world.district->gameObject()->SetActive(true);
         }
     }
     state.counters["stations"] = stations;
@@ -118,6 +124,7 @@ void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
     state.counters["worst_at_m"] = worstAt;
     state.counters["mean_draws"] = sum / std::max(stations, 1);
     state.counters["budget_share"] = worst / 250.0;
+    state.counters["worst_without_district"] = worstBare;
     state.SetLabel(std::string(course->Id()) + " tier " + std::to_string(state.range(0)));
     Scene::Clear();
     RenderSettings::Reset();

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "world/MillakBend.h"
 #include "world/PromenadeMesh.h"
 #include "world/ShopWalk.h"
@@ -32,6 +33,13 @@ void Patch(PromenadeMesh& m, float x0, float x1, float z0, float z1, float y, fl
     WorldFactories::LevelPatch(m, x0, x1, z0, z1, y, repeat);
 }
 
+// The district's ground lies flat on the datum: it would cast its shadows
+// on nothing, one shadow draw per cascade each.
+void BuildGround(PromenadeMesh& m, Transform* parent, int section) {
+    if (GameObject* go = m.Build(parent, section, false, false, false))
+        go->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
+}
+
 }  // namespace
 
 int Street::DistrictStoreys(const GwanganGeoData* geo, int seed) {
@@ -50,7 +58,7 @@ void Street::BuildCourseBlocks() {
     PromenadeMesh base(asphaltMaterial);
     Patch(base, -4, 160, Zs[0], MillakBend::Start, -0.012f, 4);
     Patch(base, -4, 160, MillakBend::Start, Zs[5], -0.012f, 4);
-    base.Build(street, 0, false, false, false);
+    BuildGround(base, street, 0);
     AddBox(street, {78, -0.112f, 165}, {164, 0.2f, 386});
 
     PromenadeMesh sidewalks(coast.PromenadeMaterial("District sidewalks", Color::white, 0.3f, "ShopwalkClay"));
@@ -130,7 +138,8 @@ void Street::BuildCourseBlocks() {
 
     signs->BuildOverhead(steel, true);
     signs->Build(street);
-    for (PromenadeMesh* m : {&kerbs, &drains, &ochre, &steel, &led}) m->Build(street, 0, false, false, false);
+    BuildGround(drains, street, 0);
+    for (PromenadeMesh* m : {&kerbs, &ochre, &steel, &led}) m->Build(street, 0, false, false, false);
 
     // The waterfront has meshes of its own: the district's paint and paving
     // above are already built into section 0.
@@ -150,8 +159,11 @@ void Street::BuildCourseBlocks() {
         if (z0 % 18 != 0) Patch(shoreLine, 8.17f, 8.35f, a, b, 0.025f, 2);
     }
     Patch(shoreAsphalt, -4, 195, 278, 358, -0.014f, 4);
-    for (PromenadeMesh* m : {&shoreAsphalt, &shorePaving, &shoreLine}) m->Build(street, 1, false, false, false);
-    for (PromenadeMesh* m : {&sidewalks, &white}) m->Build(street, 0, false, false, false);
+    BuildGround(shoreAsphalt, street, 1);
+    BuildGround(shorePaving, street, 1);
+    shoreLine.Build(street, 1, false, false, false);
+    BuildGround(sidewalks, street, 0);
+    white.Build(street, 0, false, false, false);
 
     coast.BuildServiceCovers(street, true);
 }
