@@ -24,6 +24,7 @@
 #include "world/CoastalStreet.h"
 #include "world/MillakBend.h"
 #include "world/test/WorldShots.h"
+#include "bench/CourseDraws.h"
 
 using namespace vestrel;
 
@@ -95,35 +96,22 @@ void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, shot, camera);
-    int worst = 0, stations = 0, worstBare = 0;
-    double sum = 0, worstAt = 0;
+    CourseDraws draws;
+    int worstBare = 0;
     for (auto _ : state) {
-        worst = 0, stations = 0, sum = 0, worstBare = 0;
-        for (double d = 0; d <= course->Length(); d += 20) {
-            CoursePose pose = course->At(d, 0);
-            Vector3 forward = pose.rotation * Vector3::forward;
-            Vector3 eye = pose.position - forward * 7 + Vector3(0, 2.6f, 0);
-            Vector3 target = course->At(std::min(d + 14, course->Length()), 0).position;
-            camera->transform()->SetPositionAndRotation(eye, Quaternion::LookRotation(target - eye));
-            RenderSystem::RenderFrame();
-            const FrameStats& stats = Graphics::backend()->lastFrameStats();
-            int draws = stats.drawCalls + stats.shadowCasterDraws;
-            if (draws > worst) worst = draws, worstAt = d;
-            sum += draws;
-            ++stations;
+        worstBare = 0;
+        draws = DrawsAlongCourse(*course, camera, [&](double) {
             // The same view without the district: its own share of the frame.
             world.district->gameObject()->SetActive(false);
-            RenderSystem::RenderFrame();
-            const FrameStats& bare = Graphics::backend()->lastFrameStats();
-            worstBare = std::max(worstBare, bare.drawCalls + bare.shadowCasterDraws);
+            worstBare = std::max(worstBare, FrameDraws());
             world.district->gameObject()->SetActive(true);
-        }
+        });
     }
-    state.counters["stations"] = stations;
-    state.counters["worst_draws"] = worst;
-    state.counters["worst_at_m"] = worstAt;
-    state.counters["mean_draws"] = sum / std::max(stations, 1);
-    state.counters["budget_share"] = worst / 250.0;
+    state.counters["stations"] = draws.stations;
+    state.counters["worst_draws"] = draws.worst;
+    state.counters["worst_at_m"] = draws.worstAt;
+    state.counters["mean_draws"] = draws.mean;
+    state.counters["budget_share"] = draws.worst / 250.0;
     state.counters["worst_without_district"] = worstBare;
     state.SetLabel(std::string(course->Id()) + " tier " + std::to_string(state.range(0)));
     Scene::Clear();

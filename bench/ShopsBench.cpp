@@ -58,7 +58,9 @@ void BM_BuildShops(benchmark::State& state) {
     GameObject* director = GameObject::Create("director");
     CoastalStreet world(director->transform(), Surface());
     Census census;
+    Transform* relief = world.inlandRelief;
     for (auto _ : state) {
+        const int before = director->transform()->childCount();
         GameObject* parent = GameObject::Create("Scenic coast fixtures (bench)", director->transform());
         Transform* outer = world.outerBlocks;
         world.outerBlocks = GameObject::Create("Shared outer waterfront blocks (bench)", director->transform())->transform();
@@ -69,6 +71,10 @@ void BM_BuildShops(benchmark::State& state) {
         census.Walk(world.outerBlocks);
         GameObject::DestroyImmediate(world.outerBlocks->gameObject());
         GameObject::DestroyImmediate(parent);
+        // The relief and the city layers hang under the root: each pass makes its own.
+        while (director->transform()->childCount() > before)
+            GameObject::DestroyImmediate(director->transform()->GetChild(before)->gameObject());
+        world.inlandRelief = relief;
         world.outerBlocks = outer;
         state.ResumeTiming();
     }

@@ -28,13 +28,6 @@ namespace {
 using Shops = CoastalStreet::ShopStreet;
 using Signs = CoastalStreet::StreetSigns;
 
-const Mesh* MeshOf(Transform* root, std::string_view name) {
-    Transform* t = Find(root, name);
-    if (!t) return nullptr;
-    auto* f = t->gameObject()->GetComponent<MeshFilter>();
-    return f ? f->sharedMesh.get() : nullptr;
-}
-
 float HarbourModuleX(int style) { return Shops::HarbourModule(style, 1).x; }
 
 // Meshes keep their lists (no renderer), so every object can be read back.

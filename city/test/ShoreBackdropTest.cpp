@@ -20,13 +20,6 @@ namespace {
 
 using Shops = CoastalStreet::ShopStreet;
 
-const Mesh* MeshOf(Transform* root, std::string_view name) {
-    Transform* t = Find(root, name);
-    if (!t) return nullptr;
-    auto* f = t->gameObject()->GetComponent<MeshFilter>();
-    return f ? f->sharedMesh.get() : nullptr;
-}
-
 // A full relief field of one sample value, with one sample changed.
 std::vector<unsigned char> Field(int value, int k = -1, int l = -1, int at = 0) {
     std::vector<unsigned char> bytes(Shops::ReliefRings * Shops::ReliefColumns * 2);
