@@ -29,8 +29,10 @@ class Transform;
 // facades, storefronts, roofs and crowns, written into one batch per
 // material and emptied into named objects band by band (72 m of z), so the
 // city is a few dozen meshes instead of thousands. Everything it makes lands
-// under its parent, so hiding that root hides the whole district. It lives
-// for one build only; the scene objects stay.
+// under its parent, so hiding that root hides the whole district; only the
+// blocks far south or north (the shared outer-blocks root) and the backdrops
+// of the waterfront street (relief and city layers, under the world root)
+// hang elsewhere. It lives for one build only; the scene objects stay.
 class CoastalStreet::ShopStreet {
 public:
     struct Building {
@@ -156,9 +158,8 @@ public:
     void CornerGallery(const ShopPlane& p, float w, float inset, float skew, float h);
     void CornerEntry(const ShopPlane& p, float w, float skew);
     void Brick(const ShopPlane& p, float l, float b, float r, float t);
-    // The landmark's own elevation above its ground storey; false where none
-    // is drawn and the ordinary upper storeys stand in. The harbour skins come
-    // with the harbour buildings, so for now there is none.
+    // The landmark's own elevation above its ground storey (podium, upper
+    // walls from the harbour atlas, piers, ledges, cap); true once drawn.
     bool HarbourElevation(const ShopPlane& p, float length, float baseY, float height, int floors, int way);
 
     static Rect Paint(int i);
