@@ -24,7 +24,7 @@
 #include "world/CoastalStreet.h"
 #include "world/MillakBend.h"
 #include "world/test/WorldShots.h"
-#include "bench/CourseDraws.h"
+#include "bench/BenchWorld.h"
 
 using namespace vestrel;
 
@@ -34,24 +34,13 @@ using namespace vestrel;
 namespace {
 
 void UseEngine() {
-    Resources::SetRoots({VESTREL_BENCH_BUILT_ASSETS, VESTREL_BENCH_ASSETS});
-    Log::SetConsoleLevel(LogLevel::Error);
-    MillakBend::EnsureAlignment();
-    Graphics::SetBackend(std::make_unique<NullBackend>());
-    Screen::SetSize(1170, 2532);
-    RenderSettings::Reset();
-}
-
-std::shared_ptr<Material> Surface() {
-    auto surface = std::make_shared<Material>(Shader::Find("lit"));
-    surface->name = "Coast surface";
-    return surface;
+    UseNullEngine({VESTREL_BENCH_BUILT_ASSETS, VESTREL_BENCH_ASSETS});
 }
 
 void BM_BuildCourseBlocks(benchmark::State& state) {
     UseEngine();
     GameObject* director = GameObject::Create("director");
-    CoastalStreet world(director->transform(), Surface());
+    CoastalStreet world(director->transform(), CoastSurface());
     int objects = 0, meshes = 0, vertices = 0;
     for (auto _ : state) {
         GameObject* district = GameObject::Create("Gwangalli district (bench)", director->transform());
@@ -92,7 +81,7 @@ void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
         return;
     }
     GameObject* root = GameObject::Create("director");
-    CoastalStreet world(root->transform(), Surface());
+    CoastalStreet world(root->transform(), CoastSurface());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, shot, camera);

@@ -23,7 +23,7 @@
 #include "world/MillakBend.h"
 #include "world/PromenadeMesh.h"
 #include "world/test/WorldShots.h"
-#include "bench/CourseDraws.h"
+#include "bench/BenchWorld.h"
 
 using namespace vestrel;
 
@@ -32,19 +32,8 @@ using namespace vestrel;
 namespace {
 
 void UseEngine() {
-    Resources::SetRoots({VESTREL_BENCH_ASSETS});
-    Log::SetConsoleLevel(LogLevel::Error);
-    MillakBend::EnsureAlignment();
+    UseNullEngine({VESTREL_BENCH_ASSETS});
     JongnoAlignment::EnsureSurvey();
-    Graphics::SetBackend(std::make_unique<NullBackend>());
-    Screen::SetSize(1170, 2532);
-    RenderSettings::Reset();
-}
-
-std::shared_ptr<Material> Surface() {
-    auto surface = std::make_shared<Material>(Shader::Find("lit"));
-    surface->name = "Coast surface";
-    return surface;
 }
 
 struct Census {
@@ -62,7 +51,7 @@ struct Census {
 
 void BM_BuildJongnoDistrict(benchmark::State& state) {
     UseEngine();
-    auto surface = Surface();
+    auto surface = CoastSurface();
     Census census;
     for (auto _ : state) {
         state.PauseTiming();
@@ -121,7 +110,7 @@ void BM_DrawsAlongCourse(benchmark::State& state) {
         return;
     }
     GameObject* root = GameObject::Create("director");
-    CoastalStreet world(root->transform(), Surface());
+    CoastalStreet world(root->transform(), CoastSurface());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, WorldShots[2], camera);

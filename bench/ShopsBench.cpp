@@ -17,6 +17,8 @@
 #include "world/CoastalStreet.h"
 #include "world/MillakBend.h"
 
+#include "bench/BenchWorld.h"
+
 using namespace vestrel;
 
 // The waterfront shop street's share of start-up (its objects, vertices and
@@ -25,17 +27,7 @@ using namespace vestrel;
 namespace {
 
 void UseEngine() {
-    Resources::SetRoots({VESTREL_BENCH_BUILT_ASSETS, VESTREL_BENCH_ASSETS});
-    Log::SetConsoleLevel(LogLevel::Error);
-    MillakBend::EnsureAlignment();
-    Graphics::SetBackend(std::make_unique<NullBackend>());
-    RenderSettings::Reset();
-}
-
-std::shared_ptr<Material> Surface() {
-    auto surface = std::make_shared<Material>(Shader::Find("lit"));
-    surface->name = "Coast surface";
-    return surface;
+    UseNullEngine({VESTREL_BENCH_BUILT_ASSETS, VESTREL_BENCH_ASSETS});
 }
 
 struct Census {
@@ -56,7 +48,7 @@ struct Census {
 void BM_BuildShops(benchmark::State& state) {
     UseEngine();
     GameObject* director = GameObject::Create("director");
-    CoastalStreet world(director->transform(), Surface());
+    CoastalStreet world(director->transform(), CoastSurface());
     Census census;
     Transform* relief = world.inlandRelief;
     for (auto _ : state) {
@@ -90,7 +82,7 @@ void BM_BuildWorldWithShops(benchmark::State& state) {
     UseEngine();
     for (auto _ : state) {
         GameObject* director = GameObject::Create("director");
-        auto world = std::make_unique<CoastalStreet>(director->transform(), Surface());
+        auto world = std::make_unique<CoastalStreet>(director->transform(), CoastSurface());
         state.PauseTiming();
         world.reset();
         Scene::Clear();

@@ -1,16 +1,44 @@
 #pragma once
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/Quaternion.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/NullBackend.h"
 #include "engine/render/RenderBackend.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "rules/GwangalliCourse.h"
+#include "world/MillakBend.h"
 
 namespace vestrel {
+
+// What the world benches run on: assets from these roots, quiet logs, the
+// Millak bend read, the null renderer and a phone-sized screen.
+inline void UseNullEngine(std::vector<std::filesystem::path> roots) {
+    Resources::SetRoots(std::move(roots));
+    Log::SetConsoleLevel(LogLevel::Error);
+    MillakBend::EnsureAlignment();
+    Graphics::SetBackend(std::make_unique<NullBackend>());
+    Screen::SetSize(1170, 2532);
+    RenderSettings::Reset();
+}
+
+// The coast's shared surface material, as the director makes it.
+inline std::shared_ptr<Material> CoastSurface() {
+    auto surface = std::make_shared<Material>(Shader::Find("lit"));
+    surface->name = "Coast surface";
+    return surface;
+}
 
 // One rendered frame's draw calls, shadow draws included.
 inline int FrameDraws() {
