@@ -23,6 +23,7 @@
 #include "world/MillakBend.h"
 #include "world/PromenadeMesh.h"
 #include "world/test/WorldShots.h"
+#include "bench/BenchWorld.h"
 
 using namespace vestrel;
 
@@ -31,19 +32,8 @@ using namespace vestrel;
 namespace {
 
 void UseEngine() {
-    Resources::SetRoots({VESTREL_BENCH_ASSETS});
-    Log::SetConsoleLevel(LogLevel::Error);
-    MillakBend::EnsureAlignment();
+    UseNullEngine({VESTREL_BENCH_ASSETS});
     JongnoAlignment::EnsureSurvey();
-    Graphics::SetBackend(std::make_unique<NullBackend>());
-    Screen::SetSize(1170, 2532);
-    RenderSettings::Reset();
-}
-
-std::shared_ptr<Material> Surface() {
-    auto surface = std::make_shared<Material>(Shader::Find("lit"));
-    surface->name = "Coast surface";
-    return surface;
 }
 
 struct Census {
@@ -61,7 +51,7 @@ struct Census {
 
 void BM_BuildJongnoDistrict(benchmark::State& state) {
     UseEngine();
-    auto surface = Surface();
+    auto surface = CoastSurface();
     Census census;
     for (auto _ : state) {
         state.PauseTiming();
@@ -120,32 +110,16 @@ void BM_DrawsAlongCourse(benchmark::State& state) {
         return;
     }
     GameObject* root = GameObject::Create("director");
-    CoastalStreet world(root->transform(), Surface());
+    CoastalStreet world(root->transform(), CoastSurface());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, WorldShots[2], camera);
-    int worst = 0, stations = 0;
-    double sum = 0, worstAt = 0;
-    for (auto _ : state) {
-        worst = 0, stations = 0, sum = 0;
-        for (double d = 0; d <= course->Length(); d += 20) {
-            CoursePose pose = course->At(d, 0);
-            Vector3 forward = pose.rotation * Vector3::forward;
-            Vector3 eye = pose.position - forward * 7 + Vector3(0, 2.6f, 0);
-            Vector3 target = course->At(std::min(d + 14, course->Length()), 0).position;
-            camera->transform()->SetPositionAndRotation(eye, Quaternion::LookRotation(target - eye));
-            RenderSystem::RenderFrame();
-            const FrameStats& stats = Graphics::backend()->lastFrameStats();
-            int all = stats.drawCalls + stats.shadowCasterDraws;
-            if (all > worst) worst = all, worstAt = d;
-            sum += all;
-            ++stations;
-        }
-    }
-    state.counters["stations"] = stations;
-    state.counters["worst_draws"] = worst;
-    state.counters["worst_at_m"] = worstAt;
-    state.counters["mean_draws"] = sum / std::max(stations, 1);
+    CourseDraws draws;
+    for (auto _ : state) draws = DrawsAlongCourse(*course, camera);
+    state.counters["stations"] = draws.stations;
+    state.counters["worst_draws"] = draws.worst;
+    state.counters["worst_at_m"] = draws.worstAt;
+    state.counters["mean_draws"] = draws.mean;
     state.SetLabel(course->Id());
     Scene::Clear();
     RenderSettings::Reset();

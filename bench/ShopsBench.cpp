@@ -17,6 +17,8 @@
 #include "world/CoastalStreet.h"
 #include "world/MillakBend.h"
 
+#include "bench/BenchWorld.h"
+
 using namespace vestrel;
 
 // The waterfront shop street's share of start-up (its objects, vertices and
@@ -25,17 +27,7 @@ using namespace vestrel;
 namespace {
 
 void UseEngine() {
-    Resources::SetRoots({VESTREL_BENCH_BUILT_ASSETS, VESTREL_BENCH_ASSETS});
-    Log::SetConsoleLevel(LogLevel::Error);
-    MillakBend::EnsureAlignment();
-    Graphics::SetBackend(std::make_unique<NullBackend>());
-    RenderSettings::Reset();
-}
-
-std::shared_ptr<Material> Surface() {
-    auto surface = std::make_shared<Material>(Shader::Find("lit"));
-    surface->name = "Coast surface";
-    return surface;
+    UseNullEngine({VESTREL_BENCH_BUILT_ASSETS, VESTREL_BENCH_ASSETS});
 }
 
 struct Census {
@@ -56,9 +48,11 @@ struct Census {
 void BM_BuildShops(benchmark::State& state) {
     UseEngine();
     GameObject* director = GameObject::Create("director");
-    CoastalStreet world(director->transform(), Surface());
+    CoastalStreet world(director->transform(), CoastSurface());
     Census census;
+    Transform* relief = world.inlandRelief;
     for (auto _ : state) {
+        const int before = director->transform()->childCount();
         GameObject* parent = GameObject::Create("Scenic coast fixtures (bench)", director->transform());
         Transform* outer = world.outerBlocks;
         world.outerBlocks = GameObject::Create("Shared outer waterfront blocks (bench)", director->transform())->transform();
@@ -69,6 +63,10 @@ void BM_BuildShops(benchmark::State& state) {
         census.Walk(world.outerBlocks);
         GameObject::DestroyImmediate(world.outerBlocks->gameObject());
         GameObject::DestroyImmediate(parent);
+        // The relief and the city layers hang under the root: each pass makes its own.
+        while (director->transform()->childCount() > before)
+            GameObject::DestroyImmediate(director->transform()->GetChild(before)->gameObject());
+        world.inlandRelief = relief;
         world.outerBlocks = outer;
         state.ResumeTiming();
     }
@@ -84,7 +82,7 @@ void BM_BuildWorldWithShops(benchmark::State& state) {
     UseEngine();
     for (auto _ : state) {
         GameObject* director = GameObject::Create("director");
-        auto world = std::make_unique<CoastalStreet>(director->transform(), Surface());
+        auto world = std::make_unique<CoastalStreet>(director->transform(), CoastSurface());
         state.PauseTiming();
         world.reset();
         Scene::Clear();

@@ -12,8 +12,6 @@ namespace vestrel {
 // be the scene's by now.
 void CoastalStreet::BuildShops() {
     ShopStreet(*this, scenicFixtures).Build();
-    inlandRelief = GameObject::Create("Inland relief", root)->transform();
-    inlandRelief->SetLocalPosition({8, -0.45f, 134});
 }
 
 }  // namespace vestrel

@@ -20,14 +20,6 @@ namespace {
 
 using Street = CoastalStreet::ShopStreet;
 
-// A material asset, or a plain copy of the surface under that name when the
-// asset is missing, so the street still draws while an asset is being made.
-std::shared_ptr<Material> Asset(std::string_view path, const Material& surface) {
-    if (auto m = MaterialFile::Load(path)) return m;
-    Log::Warning("Material \"" + std::string(path) + "\" is missing: the shop street uses the plain surface");
-    return std::make_shared<Material>(surface, std::string(path.substr(path.rfind('/') + 1)));
-}
-
 std::string Describe(const Json& b) {
     auto way = b.find("way");
     return way != b.end() ? way->dump() : std::string("(no way)");
@@ -61,6 +53,12 @@ void Normalise(Street::Building& b) {
 }
 
 }  // namespace
+
+std::shared_ptr<Material> Street::Asset(std::string_view path, const Material& surface) {
+    if (auto m = MaterialFile::Load(path)) return m;
+    Log::Warning("Material \"" + std::string(path) + "\" is missing: the shop street uses the plain surface");
+    return std::make_shared<Material>(surface, std::string(path.substr(path.rfind('/') + 1)));
+}
 
 Street::District Street::District::Parse(std::string_view text, std::string_view source) {
     District d;
@@ -171,10 +169,6 @@ void Street::Build() {
     FinishHarbourElevations();
 }
 
-// The course district's blocks come with their own builder pass; until then
-// the district stands empty under its root.
-void Street::BuildCourseBlocks() {}
-
 void Street::BuildMappedBlocks() {
     auto text = Resources::LoadText("Coast/GwanganBlocks");
     if (!text) {
@@ -195,9 +189,11 @@ struct ParcelScope {
 }  // namespace
 
 void Street::BuildMappedBlocks(const District& district) {
+    BuildBoulevard(district.roads);
     // The boulevard's furniture is emptied as its own band: left in the
     // batches, it would join whatever band (or group) the first building has.
     FlushAs("boulevard", street);
+    InlandRelief();
     int previousBand = NoBand;
     Transform* previousGroup = street;
     bool any = false;

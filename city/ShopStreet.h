@@ -18,7 +18,10 @@
 
 namespace vestrel {
 
+class GameObject;
 class Material;
+class Mesh;
+class PromenadeMesh;
 class Shader;
 class Transform;
 
@@ -26,8 +29,10 @@ class Transform;
 // facades, storefronts, roofs and crowns, written into one batch per
 // material and emptied into named objects band by band (72 m of z), so the
 // city is a few dozen meshes instead of thousands. Everything it makes lands
-// under its parent, so hiding that root hides the whole district. It lives
-// for one build only; the scene objects stay.
+// under its parent, so hiding that root hides the whole district; only the
+// blocks far south or north (the shared outer-blocks root) and the backdrops
+// of the waterfront street (relief and city layers, under the world root)
+// hang elsewhere. It lives for one build only; the scene objects stay.
 class CoastalStreet::ShopStreet {
 public:
     struct Building {
@@ -114,6 +119,13 @@ public:
     // ---- Pipeline
     void Build();
     void BuildCourseBlocks();
+    void BuildCornerLot(const GwanganGeoData* geo, float x0, float x1, float z0, float z1, int seed,
+                        StreetSigns& signs, const std::vector<std::string>* westTrade,
+                        const std::vector<std::string>* eastTrade, PromenadeMesh& brackets);
+    void BuildDistrictLotRoof(float x0, float x1, float z0, float z1, float height, int floors, int seed);
+    // The storeys of a district plot: seed-derived, or the district's list
+    // entry, capped at 11 and never a single storey.
+    static int DistrictStoreys(const GwanganGeoData* geo, int seed);
     void BuildMappedBlocks();
     void BuildMappedBlocks(const District& district);
     void Flush(int band, Transform* group);
@@ -125,6 +137,9 @@ public:
     static std::shared_ptr<Material> MakeMaterial(const Material& surface, std::string name, float smoothness);
     static std::shared_ptr<Material> Distant(Shader* shader, std::string_view map);
     static void SetCoastalSky(Material& mat);
+    // A material asset, or a plain copy of the surface under its name when
+    // the asset is missing, so the street still draws.
+    static std::shared_ptr<Material> Asset(std::string_view path, const Material& surface);
 
     // ---- Parcels and facades
     static ParcelPlan PlanParcel(const Building& b, const GwanganBuildingGeo* geo);
@@ -143,12 +158,9 @@ public:
     void CornerGallery(const ShopPlane& p, float w, float inset, float skew, float h);
     void CornerEntry(const ShopPlane& p, float w, float skew);
     void Brick(const ShopPlane& p, float l, float b, float r, float t);
-    // The landmark's own elevation above its ground storey; false where none
-    // is drawn and the ordinary upper storeys stand in. The harbour skins come
-    // with the harbour buildings, so for now there is none.
-    bool HarbourElevation(const ShopPlane&, float, float, float, int, int) { return false; }
-    void FinishHarbourElevations() {}
-    void CityReturns() { Flush(102, nullptr); }
+    // The landmark's own elevation above its ground storey (podium, upper
+    // walls from the harbour atlas, piers, ledges, cap); true once drawn.
+    bool HarbourElevation(const ShopPlane& p, float length, float baseY, float height, int floors, int way);
 
     static Rect Paint(int i);
     static Rect AtlasBay(int tile);
@@ -203,6 +215,49 @@ public:
     static std::shared_ptr<Material> PotteryMaterial(const Material& galleryLight);
     void PotteryFixtures(const ShopPlane& bay, float width, int index, float depth);
     void StudioStool(Vector3 seat);
+
+    // ---- Harbour elevations and buildings
+    static Rect HarbourModule(int style, int count);
+    void HarbourBuilding(const Building& b);
+    void FinishHarbourElevations();
+
+    // ---- Millak approach and return court
+    void MillakApproach();
+    void MillakApproach(const District& approach);
+    void ReturnCourt(int direction, float start);
+    // The court's point s metres along, across metres to the side, dy up.
+    static Vector3 CourtAt(int direction, float start, float s, float across, float dy);
+
+    // ---- Inland relief and distant city layers
+    static constexpr int ReliefRings = 49;
+    static constexpr int ReliefColumns = 97;
+    void InlandRelief();
+    // The relief mesh from the raw samples; missing samples count as height 0.
+    static std::shared_ptr<Mesh> ReliefMesh(std::span<const unsigned char> bytes);
+    // The true (uncompressed) position of sample (k, l).
+    static Vector3 ReliefTruePoint(std::span<const unsigned char> bytes, int k, int l);
+    void CityReturns();
+    GameObject* CityArc(const std::string& name, std::shared_ptr<Material> material, int direction, float centerZ,
+                        float width, float height, float u0, float u1, float centerX, int sort);
+
+    // ---- Boulevard and road furniture
+    static constexpr float CarriagewayY = 0.016f;
+    void BuildBoulevard(const std::vector<Road>& roads);
+    // The carriageway of one road into the mesh; false for fewer than two points.
+    static bool Carriageway(PromenadeMesh& asphalt, const Road& road);
+    // The miter factor and the side (right of travel) at point i of a centre line.
+    static float MiterAt(std::span<const Vector3> points, int i, Vector3& side);
+    static void Arrow(PromenadeMesh& mesh, float x, float z, int direction);
+    void SealRepairedCuts();
+    void ApproachSignal(float z);
+    void AlleyUtilities(float z);
+    static Rect Enamel(int i);
+
+    // ---- Delivery truck
+    void DeliveryTruck(Vector3 origin);
+    void Wheel(Vector3 center, float side);
+    void TruckContact(Vector3 origin);
+    static Rect VehiclePanel(int i);
 
 private:
     void FlushAs(const std::string& label, Transform* group);

@@ -162,6 +162,15 @@ void CoastalStreet::StreetSigns::RoadPlates(PromenadeMesh& steel, float x, float
     Face("rd:ew:" + std::to_string(ewRoad) + ":" + std::to_string(ewBlock), {x, top - 0.43f, z - 0.125f}, {0, 0, -1}, 0.96f, 0.3475862f);
 }
 
+void CoastalStreet::StreetSigns::Blade(PromenadeMesh& steel, const std::string& key, float wallX, float outward,
+                                       float y, float z) {
+    for (float dy : {0.6674182f, -0.6674182f})
+        steel.Board(wallX + 0.17f * outward, y + dy, z, 0.34f, 0.05f, 0.05f, 0.01f);
+    steel.Board(wallX + 0.62f * outward, y, z, 0.61f, 1.8063636f, 0.1f, 0.015f);
+    Face(key, {wallX + 0.62f * outward, y, z + 0.055f}, {0, 0, 1}, 0.56f, 1.7563636f);
+    Face(key, {wallX + 0.62f * outward, y, z - 0.055f}, {0, 0, -1}, 0.56f, 1.7563636f);
+}
+
 void CoastalStreet::StreetSigns::Build(Transform* parent) {
     // The Jongno sheets span the district like its batches, so they are cut
     // into its tiles for culling.
@@ -193,6 +202,11 @@ std::unique_ptr<CoastalStreet::StreetSigns> CoastalStreet::CreateStreetSigns(std
     auto wayfinding = sheet(std::string(prefix) + " wayfinding", std::string(prefix) + "Wayfinding", wayGlow);
     auto shops = sheet(std::string(prefix) + " shopfronts", std::string(prefix) + "Shops", shopGlow);
     return std::make_unique<StreetSigns>(base + std::string(prefix), wayfinding, shops, zs, mainRoadsOnly, jongno);
+}
+
+std::unique_ptr<CoastalStreet::StreetSigns> CoastalStreet::CreateGwanganSigns() {
+    return CreateStreetSigns("Coast", "GwanganSigns", GwanganCrossingZs, true, false, Color(0.1f, 0.1f, 0.11f, 1),
+                             Color(0.16f, 0.15f, 0.14f, 1));
 }
 
 }  // namespace vestrel

@@ -57,6 +57,9 @@ public:
     void BuildOverhead(PromenadeMesh& steel, bool placePlates);
     void RoadPlates(PromenadeMesh& steel, float x, float z, int nsRoad, int nsBlock, int ewRoad, int ewBlock,
                     float top);
+    // A two-sided projecting shop sign on the wall at wallX, standing out
+    // toward outward (+1 or -1); the brackets go into steel.
+    void Blade(PromenadeMesh& steel, const std::string& key, float wallX, float outward, float y, float z);
     // Both sheets under parent: as section 0, or for the Jongno set warped
     // and cut into the district's tiles.
     void Build(Transform* parent);

@@ -222,6 +222,9 @@ public:
                                                    std::span<const float> zs, bool mainRoadsOnly, bool jongno,
                                                    Color wayGlow, Color shopGlow);
     std::unique_ptr<StreetSigns> CreateJongnoSigns();
+    std::unique_ptr<StreetSigns> CreateGwanganSigns();
+    // The cast utility covers of the boulevard or of the district's roads.
+    void BuildServiceCovers(Transform* parent, bool onDistrictRoad);
     std::shared_ptr<Material> JongnoCutout(std::string name, std::string_view texture, float cutoff);
     std::shared_ptr<Material> JongnoPhotoMaterial();
     // The horizontal slice bottom..top (0 to 1) of an atlas cell.

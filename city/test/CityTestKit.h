@@ -21,6 +21,14 @@ inline Transform* Find(Transform* t, std::string_view name) {
     return nullptr;
 }
 
+// The mesh of the first object of that name under root, or null.
+inline const Mesh* MeshOf(Transform* root, std::string_view name) {
+    Transform* t = Find(root, name);
+    if (!t) return nullptr;
+    auto* f = t->gameObject()->GetComponent<MeshFilter>();
+    return f ? f->sharedMesh.get() : nullptr;
+}
+
 inline void ForEachMesh(Transform* t, const std::function<void(GameObject*, const Mesh&)>& visit) {
     if (auto* filter = t->gameObject()->GetComponent<MeshFilter>(); filter && filter->sharedMesh)
         visit(t->gameObject(), *filter->sharedMesh);

@@ -94,7 +94,8 @@ TEST_F(ShopStreetTest, TheWaterfrontStreetIsBuiltInSoundUniquelyNamedBands) {
             ExpectSoundCityMesh(*filter->sharedMesh, go->name(), 0.9f);
             auto* r = go->GetComponent<MeshRenderer>();
             bool unshadowed = go->name().rfind("Glazing ", 0) == 0 || go->name().rfind("Open shop interiors ", 0) == 0 ||
-                              go->name().rfind("Ceramics workshop ", 0) == 0 || go->name().rfind("Hotel rooflines ", 0) == 0;
+                              go->name().rfind("Ceramics workshop ", 0) == 0 || go->name().rfind("Hotel rooflines ", 0) == 0 ||
+                              go->name() == "Delivery truck contact 0";
             EXPECT_EQ(r->shadowCastingMode, unshadowed ? ShadowCastingMode::Off : ShadowCastingMode::On) << go->name();
         }
     };
@@ -106,7 +107,10 @@ TEST_F(ShopStreetTest, TheWaterfrontStreetIsBuiltInSoundUniquelyNamedBands) {
     EXPECT_TRUE(Find(w.outerBlocks, "Masonry and windows -3"));
     EXPECT_TRUE(Find(street, "Masonry and windows 0"));
     EXPECT_TRUE(Find(street, "Ceramics workshop 2")) << "the pottery studio at z 157";
-    EXPECT_FALSE(Find(street, "Road equipment boulevard")) << "no boulevard furniture is built yet";
+    EXPECT_TRUE(Find(street, "Road equipment boulevard")) << "the truck and the repaired cuts";
+    EXPECT_TRUE(Find(w.outerBlocks, "Millak upper walls"));
+    EXPECT_TRUE(Find(w.root, "Southern Busan hillside"));
+    EXPECT_EQ(w.inlandRelief->gameObject()->name(), "Suyeong inland relief");
 }
 
 // ---- Pipeline figures
