@@ -450,8 +450,8 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         for (int gi = line.firstGlyph; gi < line.firstGlyph + line.glyphCount; ++gi) {
             const LaidGlyph& g = block.glyphs[gi];
             if (g.ch == ' ' || g.ch == '\t' || g.ch == '\n' || g.ch == 0x3000) continue;
-            float gx = std::round(pen.x + (g.x + g.xOffset) * s);
-            float gy = std::round(pen.y + g.yOffset * s);
+            float gx = GuiRound(pen.x + (g.x + g.xOffset) * s);
+            float gy = GuiRound(pen.y + g.yOffset * s);
             if (gx > cull.xMax()) break;
             if (gx + (g.advance + settings.size) * s < cull.x) continue;
             AtlasGlyph a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);

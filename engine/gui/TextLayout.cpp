@@ -31,86 +31,98 @@ bool NoBreakAfter(char32_t ch) {
 
 float TabWidth(Font& font, float size, bool bold) { return 4 * font.Advance(font.Resolve(' ', bold), size); }
 
-struct SourceChar {
-    char32_t ch;
-    int byteOffset;
-};
-
-// A glyph as shaped, before the lines are made.
-struct Shaped {
-    GlyphRef ref;
-    char32_t ch;
-    int byteOffset;
-    float advance, xOffset, yOffset;
-};
-
-hb_script_t ScriptOf(hb_unicode_funcs_t* unicode, char32_t ch) {
-    // Most GUI text is ASCII: no table look-up for it.
-    if (ch < 0x80) {
-        bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-        return letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
-    }
-    return hb_unicode_script(unicode, ch);
-}
-
 // Characters of no script of their own (spaces, digits' punctuation, marks)
 // stay in the run around them.
-bool JoinsAnyScript(hb_script_t script) {
+bool JoinsAnyScript(std::uint32_t script) {
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
-// Runs end where the face or the script changes, and after each space, so
-// that words shape once and their shaping is cached however the text around
-// them changes.
-void ShapeText(Font& font, const std::vector<SourceChar>& chars, const TextSettings& settings, float size,
-               std::vector<Shaped>& out) {
+// The characters of a text up to a byte limit, carriage returns left out.
+struct CharReader {
+    std::string_view text;
+    std::size_t pos = 0, end = 0;
+    bool Next(char32_t& ch, int& offset) {
+        while (pos < end) {
+            offset = int(pos);
+            unsigned char lead = static_cast<unsigned char>(text[pos]);
+            ch = lead < 0x80 ? char32_t(text[pos++]) : Utf8::Next(text, pos);
+            if (ch != '\r') return true;
+        }
+        return false;
+    }
+};
+
+// A glyph of a shaped run, at no pen position yet. Made for every
+// character laid out, so kept out of a call.
+[[gnu::always_inline]] inline void AddShaped(std::vector<LaidGlyph>& out, GlyphRef ref, char32_t ch, int byteOffset, const ShapedGlyph& g,
+               float scale) {
+    LaidGlyph& laid = out.emplace_back();
+    laid.ref = ref;
+    laid.ch = ch;
+    laid.byteOffset = byteOffset;
+    laid.advance = float(g.advance) * scale;
+    laid.xOffset = float(g.xOffset) * scale;
+    laid.yOffset = -float(g.yOffset) * scale;
+}
+
+// Glyphs in text order, at no pen position yet. Runs end where the face or
+// the script changes, and after each space, so that words shape once and
+// their shaping is cached however the text around them changes. Each run is
+// first set as its nominal glyphs; one with a character that shaping may
+// change (see CharGlyph::plain) is then shaped instead.
+void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSettings& settings, float size,
+               std::vector<LaidGlyph>& out) {
     static thread_local std::u32string run;
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::size_t i = 0;
-    while (i < chars.size()) {
-        char32_t ch = chars[i].ch;
+    static thread_local std::vector<std::pair<char32_t, int>> sources;
+    CharReader reader{text, 0, end};
+    out.reserve(end);
+    char32_t ch = 0;
+    int offset = 0;
+    bool more = reader.Next(ch, offset);
+    while (more) {
         if (ch == '\n' || ch == '\t') {
             float advance = ch == '\t' ? TabWidth(font, size, settings.bold) : 0;
-            out.push_back({GlyphRef{}, ch, chars[i].byteOffset, advance, 0, 0});
-            ++i;
+            AddShaped(out, GlyphRef{}, ch, offset, ShapedGlyph{}, 0);
+            out.back().advance = advance;
+            out.back().yOffset = 0;
+            more = reader.Next(ch, offset);
             continue;
         }
-        GlyphRef ref = font.Resolve(ch, settings.bold, settings.language);
-        if (ref.missing()) {
-            out.push_back({ref, ch, chars[i].byteOffset, font.Advance(ref, size), 0, 0});
-            ++i;
+        CharGlyph glyph = font.Glyph(ch, settings.bold, settings.language);
+        if (glyph.ref.missing()) {
+            AddShaped(out, glyph.ref, ch, offset, ShapedGlyph{}, 0);
+            out.back().advance = font.Advance(glyph.ref, size);
+            out.back().yOffset = 0;
+            more = reader.Next(ch, offset);
             continue;
         }
-        std::size_t start = i;
-        hb_script_t script = ScriptOf(unicode, ch);
+        int face = glyph.ref.face;
+        float scale = size / font.face(face)->unitsPerEm();
+        std::size_t runStart = out.size();
+        std::uint32_t script = glyph.script;
+        bool plain = true;
         run.clear();
-        while (i < chars.size()) {
-            char32_t c = chars[i].ch;
-            if (c == '\n' || c == '\t') break;
-            if (i > start) {
-                if (font.Resolve(c, settings.bold, settings.language).face != ref.face) break;
-                hb_script_t s = ScriptOf(unicode, c);
-                if (!JoinsAnyScript(s)) {
-                    if (JoinsAnyScript(script)) script = s;
-                    else if (s != script) break;
-                }
+        for (;;) {
+            AddShaped(out, glyph.ref, ch, offset, ShapedGlyph{glyph.ref.glyph, 0, glyph.advance, 0, 0}, scale);
+            run.push_back(ch);
+            plain = plain && glyph.plain;
+            bool space = IsSpace(ch);
+            more = reader.Next(ch, offset);
+            if (space || !more || ch == '\n' || ch == '\t') break;
+            glyph = font.Glyph(ch, settings.bold, settings.language);
+            if (glyph.ref.face != face) break;
+            if (!JoinsAnyScript(glyph.script)) {
+                if (JoinsAnyScript(script)) script = glyph.script;
+                else if (glyph.script != script) break;
             }
-            run.push_back(c);
-            ++i;
-            if (IsSpace(c)) break;
         }
-        FontFace* face = font.face(ref.face);
-        float scale = size / face->unitsPerEm();
-        for (const ShapedGlyph& g : font.Shape(ref.face, run, settings.language)) {
-            const SourceChar& source = chars[start + std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
-            // Filled in place: a temporary copied in whole stalls on its own piecewise stores.
-            Shaped& shapedGlyph = out.emplace_back();
-            shapedGlyph.ref = GlyphRef{ref.face, g.glyph};
-            shapedGlyph.ch = source.ch;
-            shapedGlyph.byteOffset = source.byteOffset;
-            shapedGlyph.advance = float(g.advance) * scale;
-            shapedGlyph.xOffset = float(g.xOffset) * scale;
-            shapedGlyph.yOffset = -float(g.yOffset) * scale;
+        if (plain) continue;
+        sources.clear();
+        for (std::size_t k = runStart; k < out.size(); ++k) sources.emplace_back(out[k].ch, out[k].byteOffset);
+        out.resize(runStart);
+        for (const ShapedGlyph& g : font.Shape(face, run, settings.language)) {
+            const auto& source = sources[std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
+            AddShaped(out, GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
         }
     }
 }
@@ -151,18 +163,10 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     out.ascent = font.Ascent(size, settings.bold);
     out.width = 0;
 
-    std::size_t end = Utf8::Prefix(text, MaxCharacters);
+    // No more characters than bytes: a short text is laid out whole.
+    std::size_t end = text.size() <= std::size_t(MaxCharacters) ? text.size() : Utf8::Prefix(text, MaxCharacters);
     out.byteLength = int(end);
-    static thread_local std::vector<SourceChar> chars;
-    static thread_local std::vector<Shaped> shaped;
-    chars.clear();
-    shaped.clear();
-    for (std::size_t pos = 0; pos < end;) {
-        int offset = int(pos);
-        char32_t ch = Utf8::Next(text, pos);
-        if (ch != '\r') chars.push_back({ch, offset});
-    }
-    ShapeText(font, chars, settings, size, shaped);
+    ShapeText(font, text, end, settings, size, out.glyphs);
 
     int lineStart = 0;       // first glyph of the current line
     int breakAt = -1;        // glyph that may start the next line
@@ -184,20 +188,23 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         out.lines.push_back(line);
     };
 
-    for (const Shaped& item : shaped) {
-        char32_t ch = item.ch;
+    // Glyphs get their pen positions and lines in place: each one's index
+    // is where it was shaped, and a wrap moves only glyphs before it.
+    int count = int(out.glyphs.size());
+    for (int index = 0; index < count; ++index) {
+        char32_t ch = out.glyphs[index].ch;
         if (ch == '\n') {
             // The break keeps a zero-width glyph so a caret can sit on it.
-            out.glyphs.push_back({GlyphRef{}, ch, x, 0, int(out.lines.size()), item.byteOffset});
-            closeLine(int(out.glyphs.size()), false);
-            lineStart = int(out.glyphs.size());
+            out.glyphs[index].x = x;
+            out.glyphs[index].line = int(out.lines.size());
+            closeLine(index + 1, false);
+            lineStart = index + 1;
             breakAt = -1;
             x = 0;
             previousCh = 0;
             continue;
         }
-        float advance = item.advance;
-        int index = int(out.glyphs.size());
+        float advance = out.glyphs[index].advance;
         // Break opportunities matter only to wrapping; most GUI text does not wrap.
         if (wrap > 0 && previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
 
@@ -216,15 +223,9 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
             lineStart = start;
             breakAt = -1;
         }
-        LaidGlyph& laid = out.glyphs.emplace_back();
-        laid.ref = item.ref;
-        laid.ch = ch;
+        LaidGlyph& laid = out.glyphs[index];
         laid.x = x;
-        laid.advance = advance;
         laid.line = int(out.lines.size());
-        laid.byteOffset = item.byteOffset;
-        laid.xOffset = item.xOffset;
-        laid.yOffset = item.yOffset;
         x += advance;
         previousCh = ch;
     }

@@ -111,7 +111,7 @@ std::uint16_t Half(float value) {
     return std::uint16_t(std::min<std::uint32_t>(half, 0x7BFF));
 }
 
-std::uint8_t Byte(float unit) { return std::uint8_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
+std::uint8_t Byte(float unit) { return std::uint8_t(GuiRound(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
 
 // Fills all but the corners and texture coordinates.
 void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,17 @@
 namespace vestrel {
 
 class Texture;
+
+// std::round (half away from zero) without the library call, which the
+// GUI makes for every glyph. Exact for every float.
+inline float GuiRound(float x) {
+    if (!(x < 8388608.0f && x > -8388608.0f)) return x;  // already whole, or not a number
+    float whole = float(static_cast<int>(x));
+    float rest = x - whole;
+    if (rest >= 0.5f) whole += 1;
+    else if (rest <= -0.5f) whole -= 1;
+    return std::copysign(whole, x);
+}
 
 // A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct GuiAffine {
