@@ -52,18 +52,25 @@ struct CharReader {
     }
 };
 
-// A glyph of a shaped run, at no pen position yet. Made for every
-// character laid out, so kept out of a call.
-[[gnu::always_inline]] inline void AddShaped(std::vector<LaidGlyph>& out, GlyphRef ref, char32_t ch, int byteOffset, const ShapedGlyph& g,
-               float scale) {
-    LaidGlyph& laid = out.emplace_back();
-    laid.ref = ref;
-    laid.ch = ch;
-    laid.byteOffset = byteOffset;
-    laid.advance = float(g.advance) * scale;
-    laid.xOffset = float(g.xOffset) * scale;
-    laid.yOffset = -float(g.yOffset) * scale;
-}
+// Glyphs written by index into a vector sized ahead, which a push per
+// glyph would cost several times over. Shaping may give more glyphs than
+// characters, so the room is checked.
+struct GlyphWriter {
+    std::vector<LaidGlyph>& out;
+    std::size_t count = 0;
+    // A glyph of a shaped run, at no pen position yet.
+    void Add(GlyphRef ref, char32_t ch, int byteOffset, const ShapedGlyph& g, float scale) {
+        if (count == out.size()) out.resize(2 * count + 16);
+        LaidGlyph& laid = out[count++];
+        laid.ref = ref;
+        laid.ch = ch;
+        laid.byteOffset = byteOffset;
+        laid.advance = float(g.advance) * scale;
+        laid.xOffset = float(g.xOffset) * scale;
+        laid.yOffset = -float(g.yOffset) * scale;
+    }
+    LaidGlyph& back() { return out[count - 1]; }
+};
 
 // Glyphs in text order, at no pen position yet. Runs end where the face or
 // the script changes, and after each space, so that words shape once and
@@ -75,36 +82,35 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
     static thread_local std::u32string run;
     static thread_local std::vector<std::pair<char32_t, int>> sources;
     CharReader reader{text, 0, end};
-    out.reserve(end);
+    out.resize(end);
+    GlyphWriter writer{out};
     char32_t ch = 0;
     int offset = 0;
     bool more = reader.Next(ch, offset);
     while (more) {
         if (ch == '\n' || ch == '\t') {
             float advance = ch == '\t' ? TabWidth(font, size, settings.bold) : 0;
-            AddShaped(out, GlyphRef{}, ch, offset, ShapedGlyph{}, 0);
-            out.back().advance = advance;
-            out.back().yOffset = 0;
+            writer.Add(GlyphRef{}, ch, offset, ShapedGlyph{}, 0);
+            writer.back().advance = advance;
+            writer.back().yOffset = 0;
             more = reader.Next(ch, offset);
             continue;
         }
         CharGlyph glyph = font.Glyph(ch, settings.bold, settings.language);
         if (glyph.ref.missing()) {
-            AddShaped(out, glyph.ref, ch, offset, ShapedGlyph{}, 0);
-            out.back().advance = font.Advance(glyph.ref, size);
-            out.back().yOffset = 0;
+            writer.Add(glyph.ref, ch, offset, ShapedGlyph{}, 0);
+            writer.back().advance = font.Advance(glyph.ref, size);
+            writer.back().yOffset = 0;
             more = reader.Next(ch, offset);
             continue;
         }
         int face = glyph.ref.face;
         float scale = size / font.face(face)->unitsPerEm();
-        std::size_t runStart = out.size();
+        std::size_t runStart = writer.count;
         std::uint32_t script = glyph.script;
         bool plain = true;
-        run.clear();
         for (;;) {
-            AddShaped(out, glyph.ref, ch, offset, ShapedGlyph{glyph.ref.glyph, 0, glyph.advance, 0, 0}, scale);
-            run.push_back(ch);
+            writer.Add(glyph.ref, ch, offset, ShapedGlyph{glyph.ref.glyph, 0, glyph.advance, 0, 0}, scale);
             plain = plain && glyph.plain;
             bool space = IsSpace(ch);
             more = reader.Next(ch, offset);
@@ -117,15 +123,21 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
             }
         }
         if (plain) continue;
+        run.clear();
         sources.clear();
-        for (std::size_t k = runStart; k < out.size(); ++k) sources.emplace_back(out[k].ch, out[k].byteOffset);
-        out.resize(runStart);
+        for (std::size_t k = runStart; k < writer.count; ++k) {
+            run.push_back(out[k].ch);
+            sources.emplace_back(out[k].ch, out[k].byteOffset);
+        }
+        writer.count = runStart;
         for (const ShapedGlyph& g : font.Shape(face, run, settings.language)) {
             const auto& source = sources[std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
-            AddShaped(out, GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
+            writer.Add(GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
         }
     }
+    out.resize(writer.count);
 }
+
 }  // namespace
 
 bool TextLayout::IsCjk(char32_t ch) {
