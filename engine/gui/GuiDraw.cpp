@@ -508,6 +508,17 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     FontAtlas& glyphAtlas = atlas();
     float screenLine = block.lineHeight * s;
     int runPage = -1;  // a run is opened only when the atlas page changes
+    // Glyphs go to the list a run at a time.
+    static std::vector<GuiGlyphQuad> staged;
+    if (staged.size() < block.glyphs.size()) staged.resize(block.glyphs.size());
+    int stagedCount = 0;
+    auto flush = [&] {
+        list->AddGlyphs(staged.data(), stagedCount);
+        stagedCount = 0;
+    };
+    // The atlas table of the face drawn last, searched for again only when the face changes.
+    const FontAtlas::SizeTable* table = nullptr;
+    int tableFace = -2;
 
     for (int li = 0; li < int(block.lines.size()); ++li) {
         const TextLine& line = block.lines[li];
@@ -524,9 +535,20 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             float gy = GuiRound(pen.y + g.yOffset * s);
             if (gx > cull.xMax()) break;
             if (gx + (g.advance + settings.size) * s < cull.x) continue;
-            AtlasGlyph a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
+            if (g.ref.face != tableFace) {
+                table = glyphAtlas.Table(g.ref.face, pixelSize, settings.italic);
+                tableFace = g.ref.face;
+            }
+            const AtlasGlyph* placed = table ? glyphAtlas.Find(*table, g.ref.glyph) : nullptr;
+            AtlasGlyph a;
+            if (placed) {
+                a = *placed;
+            } else {
+                a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
+                tableFace = -2;  // placing may have moved or made tables
+            }
             if (a.page < 0) continue;
-            GuiGlyphQuad q;
+            GuiGlyphQuad& q = staged[std::size_t(stagedCount)];
             q.x = gx + float(a.left) * stretch;
             q.y = gy - float(a.top) * stretch;
             q.width = float(a.width) * stretch;
@@ -538,12 +560,15 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)
                 continue;
             if (a.page != runPage) {
+                flush();
                 list->BeginGlyphRun(a.page, color, toScreen, localClip, runClipFrame, GUI::depth);
                 runPage = a.page;
+                staged[0] = q;
             }
-            list->AddGlyph(q);
+            ++stagedCount;
         }
     }
+    flush();
 }
 
 }  // namespace vestrel

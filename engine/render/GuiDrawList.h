@@ -84,10 +84,11 @@ public:
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
                        const GuiAffine& clipFromScreen, int depth);
-    void AddGlyph(const GuiGlyphQuad& glyph) {
-        if (commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
-        glyphs_.push_back(glyph);
-        ++commands_.back().glyphCount;
+    void AddGlyph(const GuiGlyphQuad& glyph) { AddGlyphs(&glyph, 1); }
+    void AddGlyphs(const GuiGlyphQuad* glyphs, int count) {
+        if (count <= 0 || commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
+        glyphs_.insert(glyphs_.end(), glyphs, glyphs + count);
+        commands_.back().glyphCount += count;
     }
     // Stable order from the highest depth to the lowest: lower depth draws on top.
     void SortByDepth();
