@@ -221,12 +221,6 @@ Color GuiDraw::Sanitize(Color c) {
     return {f(c.r), f(c.g), f(c.b), f(c.a)};
 }
 
-Rect GUI::GUIToScreenRect(const Rect& gui) {
-    Vector2 a = GUIToScreenPoint({gui.x, gui.y});
-    Vector2 b = GUIToScreenPoint({gui.xMax(), gui.yMax()});
-    return Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-}
-
 void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
                    Vector4 radii, bool alphaBlend) {
     GuiDrawList* list = S().target;
