@@ -216,11 +216,6 @@ bool GuiDraw::Usable(const Rect& r) {
            r.width > 0 && r.height > 0;
 }
 
-Color GuiDraw::Sanitize(Color c) {
-    auto f = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-    return {f(c.r), f(c.g), f(c.b), f(c.a)};
-}
-
 void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
                    Vector4 radii, bool alphaBlend) {
     GuiDrawList* list = S().target;
@@ -238,7 +233,7 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     if (color.a <= 0) return;
     float s = Scale();
     float limit = 0.5f * std::min(local.width, local.height);
-    GuiDrawCommand c;
+    GuiDrawCommand& c = list->AddQuad();
     c.rect = local;
     c.uv = uv;
     if (!std::isfinite(c.uv.x) || !std::isfinite(c.uv.y) || !std::isfinite(c.uv.width) || !std::isfinite(c.uv.height))
@@ -257,7 +252,6 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     c.clip = clipRect;
     c.clipFromScreen = clipFromScreen();
     c.depth = GUI::depth;
-    list->AddQuad(c);
 }
 
 void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color) {

@@ -81,6 +81,8 @@ class GuiDrawList {
 public:
     void Clear();
     void AddQuad(const GuiDrawCommand& quad);
+    // A new quad to fill in place, in its default state.
+    GuiDrawCommand& AddQuad() { return commands_.emplace_back(); }
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
                        const GuiAffine& clipFromScreen, int depth);
