@@ -185,6 +185,15 @@ const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view r
         return scratch_;
     }
     if (ShapeUnshaped(*f, run, LanguageTag(language), scratch_)) return scratch_;
+    return ShapeWithShaper(faceIndex, run, language);
+}
+
+const std::vector<ShapedGlyph>& Font::ShapeWithShaper(int faceIndex, std::u32string_view run, TextLanguage language) {
+    FontFace* f = face(faceIndex);
+    if (!f) {
+        scratch_.clear();
+        return scratch_;
+    }
     if (runSlots_.empty()) runSlots_.assign(ShapeSlots, 0);
     std::uint64_t hash = RunHash(faceIndex, language, run);
     std::size_t slot = std::size_t(hash) & (ShapeSlots - 1);

@@ -73,6 +73,8 @@ public:
     // HarfBuzz and come out as it would give them. The result lasts until
     // the next call.
     const std::vector<ShapedGlyph>& Shape(int face, std::u32string_view run, TextLanguage language);
+    // Shape without the shortcut, for a run known to need HarfBuzz; cached as Shape is.
+    const std::vector<ShapedGlyph>& ShapeWithShaper(int face, std::u32string_view run, TextLanguage language);
     static const char* LanguageTag(TextLanguage language);
     float Ascent(float size, bool bold) const;
     float LineHeight(float size, bool bold) const;

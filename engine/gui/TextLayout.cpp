@@ -82,7 +82,7 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
     static thread_local std::u32string run;
     static thread_local std::vector<std::pair<char32_t, int>> sources;
     CharReader reader{text, 0, end};
-    out.resize(end);
+    if (out.size() < end) out.resize(end);
     GlyphWriter writer{out};
     char32_t ch = 0;
     int offset = 0;
@@ -130,7 +130,7 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
             sources.emplace_back(out[k].ch, out[k].byteOffset);
         }
         writer.count = runStart;
-        for (const ShapedGlyph& g : font.Shape(face, run, settings.language)) {
+        for (const ShapedGlyph& g : font.ShapeWithShaper(face, run, settings.language)) {
             const auto& source = sources[std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
             writer.Add(GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
         }
@@ -167,7 +167,8 @@ bool TextLayout::CanBreakBetween(char32_t before, char32_t after) {
 }
 
 void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& settings, TextBlock& out) {
-    out.glyphs.clear();
+    // The glyphs keep their old records, each overwritten whole as it is laid
+    // out, so only room beyond the last text's is made anew.
     out.lines.clear();
     float size = std::isfinite(settings.size) ? std::clamp(settings.size, 1.0f, 1024.0f) : 14.0f;
     float wrap = std::isfinite(settings.wrapWidth) ? settings.wrapWidth : 0;
