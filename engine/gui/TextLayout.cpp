@@ -58,9 +58,13 @@ struct CharReader {
 struct GlyphWriter {
     std::vector<LaidGlyph>& out;
     std::size_t count = 0;
+    std::size_t room = out.size();  // kept: a vector's size divides by the record's size
     // A glyph of a shaped run, at no pen position yet.
     void Add(GlyphRef ref, char32_t ch, int byteOffset, const ShapedGlyph& g, float scale) {
-        if (count == out.size()) out.resize(2 * count + 16);
+        if (count == room) {
+            out.resize(2 * count + 16);
+            room = out.size();
+        }
         LaidGlyph& laid = out[count++];
         laid.ref = ref;
         laid.ch = ch;
@@ -181,6 +185,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     out.byteLength = int(end);
     ShapeText(font, text, end, settings, size, out.glyphs);
 
+    int lineIndex = 0;       // the line being laid out
     int lineStart = 0;       // first glyph of the current line
     int breakAt = -1;        // glyph that may start the next line
     float x = 0;
@@ -199,6 +204,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         }
         out.width = std::max(out.width, line.width);
         out.lines.push_back(line);
+        ++lineIndex;
     };
 
     // Glyphs get their pen positions and lines in place: each one's index
@@ -209,7 +215,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         if (ch == '\n') {
             // The break keeps a zero-width glyph so a caret can sit on it.
             out.glyphs[index].x = x;
-            out.glyphs[index].line = int(out.lines.size());
+            out.glyphs[index].line = lineIndex;
             closeLine(index + 1, false);
             lineStart = index + 1;
             breakAt = -1;
@@ -229,7 +235,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
             float shift = start < index ? out.glyphs[start].x : x;
             for (int i = start; i < index; ++i) {
                 out.glyphs[i].x -= shift;
-                out.glyphs[i].line = int(out.lines.size());
+                out.glyphs[i].line = lineIndex;
             }
             x -= shift;
             if (start == index) x = 0;
@@ -238,7 +244,7 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         }
         LaidGlyph& laid = out.glyphs[index];
         laid.x = x;
-        laid.line = int(out.lines.size());
+        laid.line = lineIndex;
         x += advance;
         previousCh = ch;
     }
