@@ -45,10 +45,23 @@ struct CharReader {
         while (pos < end) {
             offset = int(pos);
             unsigned char lead = static_cast<unsigned char>(text[pos]);
-            ch = lead < 0x80 ? char32_t(text[pos++]) : Utf8::Next(text, pos);
+            if (lead < 0x80) ch = char32_t(text[pos++]);
+            else if (!ThreeBytes(lead, ch)) ch = Utf8::Next(text, pos);
             if (ch != '\r') return true;
         }
         return false;
+    }
+    // A well-formed three-byte sequence (Hangul, kana, ideographs) decoded
+    // here as Utf8::Next would; anything else is left to it.
+    bool ThreeBytes(unsigned char lead, char32_t& ch) {
+        if ((lead >> 4) != 0xE || pos + 3 > text.size()) return false;
+        unsigned char b1 = static_cast<unsigned char>(text[pos + 1]), b2 = static_cast<unsigned char>(text[pos + 2]);
+        if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return false;
+        char32_t cp = (char32_t(lead & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | char32_t(b2 & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        ch = cp;
+        pos += 3;
+        return true;
     }
 };
 

@@ -393,3 +393,23 @@ TEST(Text, CacheGivesEveryStringItsOwnLayout) {
         }
     }
 }
+
+// Layout decodes Hangul, kana and ideographs itself: every byte string must
+// come out as Utf8::Next steps through it, characters and offsets alike.
+TEST(Text, LayoutDecodesAsUtf8Does) {
+    const std::string texts[] = {"한국어", "\xED\xA0\x80", "\xE0\x80\x80", "\xE2\x28\xA1", "\xEF\xBF\xBF",
+                                 "a\xE3\x81", "\xE0\xA0\x80", "\xF0\x9F\x98\x80 \xC3\xA9", "\xE3\x81\x82\xE3"};
+    for (const std::string& text : texts) {
+        TextBlock block = Lay(text);
+        std::size_t pos = 0, i = 0;
+        while (pos < text.size()) {
+            int offset = int(pos);
+            char32_t ch = Utf8::Next(text, pos);
+            ASSERT_LT(i, block.glyphs.size());
+            EXPECT_EQ(block.glyphs[i].ch, ch) << i;
+            EXPECT_EQ(block.glyphs[i].byteOffset, offset) << i;
+            ++i;
+        }
+        EXPECT_EQ(i, block.glyphs.size());
+    }
+}
