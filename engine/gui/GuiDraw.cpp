@@ -516,11 +516,21 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
                               : GUI::GUIToScreenPoint({origin.x, origin.y + block.ascent});
         // Whole lines outside the clip cost nothing, however long the text.
         if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) continue;
+        // Glyphs of a line mostly share their vertical offset: rounded once for each.
+        bool haveY = false;
+        std::uint32_t lastYOffset = 0;
+        float gy = 0;
         for (int gi = line.firstGlyph; gi < line.firstGlyph + line.glyphCount; ++gi) {
             const LaidGlyph& g = block.glyphs[gi];
             if (g.ch == ' ' || g.ch == '\t' || g.ch == '\n' || g.ch == 0x3000) continue;
             float gx = GuiRound(pen.x + (g.x + g.xOffset) * s);
-            float gy = GuiRound(pen.y + g.yOffset * s);
+            std::uint32_t yOffset;
+            std::memcpy(&yOffset, &g.yOffset, sizeof yOffset);
+            if (!haveY || yOffset != lastYOffset) {
+                gy = GuiRound(pen.y + g.yOffset * s);
+                lastYOffset = yOffset;
+                haveY = true;
+            }
             if (gx > cull.xMax()) break;
             if (gx + (g.advance + settings.size) * s < cull.x) continue;
             if (g.ref.face != tableFace) {
