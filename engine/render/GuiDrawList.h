@@ -18,8 +18,8 @@ inline float GuiRound(float x) {
     if (!(x < 8388608.0f && x > -8388608.0f)) return x;  // already whole, or not a number
     float whole = float(static_cast<int>(x));
     float rest = x - whole;
-    if (rest >= 0.5f) whole += 1;
-    else if (rest <= -0.5f) whole -= 1;
+    // Without branches: the halves of glyph positions and colours do not predict.
+    whole += float(rest >= 0.5f) - float(rest <= -0.5f);
     return std::copysign(whole, x);
 }
 
