@@ -40,8 +40,8 @@ std::uint64_t TextHash(const TextKeyView& k) {
         h = (h ^ word) * 0x100000001b3ull;
         h ^= h >> 29;
     }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
+    std::uint64_t tail = 0;  // byte by byte: a memcpy of a varying length is a library call
+    for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
     h = Mix(h ^ tail);
     std::uint32_t size, wrap;
     std::memcpy(&size, &k.size, 4);

@@ -223,6 +223,23 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     // Glyphs get their pen positions and lines in place: each one's index
     // is where it was shaped, and a wrap moves only glyphs before it.
     int count = int(out.glyphs.size());
+    if (!(wrap > 0)) {
+        // Most GUI text does not wrap: lines end only at breaks.
+        for (int index = 0; index < count; ++index) {
+            LaidGlyph& laid = out.glyphs[index];
+            laid.x = x;
+            laid.line = lineIndex;
+            if (laid.ch == '\n') {
+                closeLine(index + 1, false);
+                lineStart = index + 1;
+                x = 0;
+                continue;
+            }
+            x += laid.advance;
+        }
+        closeLine(count, false);
+        return;
+    }
     for (int index = 0; index < count; ++index) {
         char32_t ch = out.glyphs[index].ch;
         if (ch == '\n') {
