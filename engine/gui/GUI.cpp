@@ -131,20 +131,9 @@ Vector2 GUI::ScreenToGUIVector(Vector2 screen) {
     return {v.x, v.y};
 }
 
-Vector2 GUI::GUIToScreenPoint(Vector2 gui) {
-    Vector2 p = gui + GuiDraw::offset();
-    // Matrix4x4::MultiplyPoint3x4 at z = 0, term for term, without the call
-    // and the third row: every control and line of text comes here.
-    const Matrix4x4& m = C().matrix;
-    return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * 0.0f + m(0, 3),
-            m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * 0.0f + m(1, 3)};
-}
+Vector2 GUI::GUIToScreenPoint(Vector2 gui) { return C().ToScreen(gui); }
 
-Rect GUI::GUIToScreenRect(const Rect& gui) {
-    Vector2 a = GUIToScreenPoint({gui.x, gui.y});
-    Vector2 b = GUIToScreenPoint({gui.xMax(), gui.yMax()});
-    return Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-}
+Rect GUI::GUIToScreenRect(const Rect& gui) { return C().ToScreen(gui); }
 
 void GUI::Label(const Rect& position, const GUIContent& content, const GUIStyle& style) {
     // A label is not a control: it always shows its normal state.

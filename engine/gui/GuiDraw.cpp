@@ -190,7 +190,7 @@ GuiAffine GuiDraw::LocalToScreen() {
 }
 
 Rect GuiDraw::ToLocal(const Rect& gui) {
-    if (!Rotated()) return GUI::GUIToScreenRect(gui);
+    if (!Rotated()) return S().ToScreen(gui);
     float s = Scale();
     Vector2 o = offset();
     return Rect((gui.x + o.x) * s, (gui.y + o.y) * s, gui.width * s, gui.height * s);
@@ -513,7 +513,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         Vector2 origin = TextOrigin(rect, block, li, anchor);
         origin.x -= xScroll;
         Vector2 pen = rotated ? Vector2((origin.x + offset().x) * s, (origin.y + block.ascent + offset().y) * s)
-                              : GUI::GUIToScreenPoint({origin.x, origin.y + block.ascent});
+                              : S().ToScreen(Vector2(origin.x, origin.y + block.ascent));
         // Whole lines outside the clip cost nothing, however long the text.
         if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) continue;
         // Glyphs of a line mostly share their vertical offset: rounded once for each.
