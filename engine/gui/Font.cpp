@@ -5,6 +5,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -22,8 +23,16 @@ const char* FamilySuffix(TextLanguage language) {
     }
 }
 constexpr TextLanguage AllLanguages[] = {TextLanguage::Korean, TextLanguage::Japanese, TextLanguage::SimplifiedChinese};
-// Shaped runs kept before the cache starts over.
+// Shaped runs kept before the cache starts over, and the slots they are
+// looked up in (a power of two, at most half full).
 constexpr std::size_t ShapeCacheLimit = 16384;
+constexpr std::size_t ShapeSlots = 2 * ShapeCacheLimit;
+
+std::uint64_t RunHash(int face, TextLanguage language, std::u32string_view run) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ (std::uint64_t(std::uint32_t(face)) << 8) ^ std::uint64_t(language);
+    for (char32_t ch : run) h = (h ^ ch) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+}
 // A box is a little narrower than an ideograph, as a placeholder should be.
 constexpr float MissingAdvanceEm = 0.6f;
 
@@ -114,14 +123,14 @@ int Font::AddFace(const std::string& path, TextLanguage language) {
 
 void Font::Load(const std::vector<std::string>& regular, const std::vector<std::string>& bold) {
     faces_.clear();
-    shaped_.clear();
+    ClearShapedRuns();
     std::fill(seenOnce_.begin(), seenOnce_.end(), 0);
     ++generation_;
     for (int weight = 0; weight < 2; ++weight) {
         for (TextLanguage language : AllLanguages) {
             int l = int(language);
             chains_[weight][l].clear();
-            resolved_[weight][l].Clear();
+            glyphs_[weight][l].Clear();
             for (const auto& path : weight ? bold : regular) {
                 int index = AddFace(path, language);
                 if (index >= 0) chains_[weight][l].push_back(index);
@@ -139,19 +148,34 @@ const std::vector<int>& Font::Chain(bool bold, TextLanguage language) const {
     return chains_[bold ? 1 : 0][l];
 }
 
-GlyphRef Font::Resolve(char32_t ch, bool bold, TextLanguage language) {
-    auto& cache = resolved_[bold ? 1 : 0][std::clamp(int(language), 0, Languages - 1)];
-    if (const GlyphRef* known = cache.Find(ch)) return *known;
-    GlyphRef ref;
+const CharGlyph& Font::AddGlyph(char32_t ch, bool bold, TextLanguage language) {
+    CharGlyph info;
+    info.ref = GlyphRef{};
     for (int index : Chain(bold, language)) {
         std::uint32_t glyph = faces_[index]->GlyphIndex(ch);
         if (glyph != 0) {
-            ref = {index, glyph};
+            info.ref = {index, glyph};
             break;
         }
     }
-    cache.Set(ch, ref);
-    return ref;
+    // Most GUI text is ASCII: no table look-up for it.
+    if (ch < 0x80) {
+        bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+        info.script = letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
+    } else {
+        info.script = hb_unicode_script(hb_unicode_funcs_get_default(), ch);
+    }
+    if (FontFace* f = face(info.ref.face)) {
+        info.advance = f->Advance(info.ref.glyph);
+        const std::vector<bool>* shaped = ShapesAsItIs(ch) ? f->ShapedGlyphs(LanguageTag(language)) : nullptr;
+        info.plain = shaped && info.ref.glyph < shaped->size() && !(*shaped)[info.ref.glyph];
+    }
+    GlyphTable<CharGlyph>& table = glyphs_[bold ? 1 : 0][LanguageIndex(language)];
+    table.Set(ch, info);
+    if (const CharGlyph* stored = table.Find(ch)) return *stored;
+    // Past the table's keys: worked out each time.
+    scratchGlyph_ = info;
+    return scratchGlyph_;
 }
 
 const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view run, TextLanguage language) {
@@ -161,22 +185,47 @@ const std::vector<ShapedGlyph>& Font::Shape(int faceIndex, std::u32string_view r
         return scratch_;
     }
     if (ShapeUnshaped(*f, run, LanguageTag(language), scratch_)) return scratch_;
-    shapeKey_.assign(1, char32_t(faceIndex));
-    shapeKey_.push_back(char32_t(language));
-    shapeKey_.append(run);
-    auto it = shaped_.find(shapeKey_);
-    if (it != shaped_.end()) return it->second;
-    std::size_t hash = std::hash<std::u32string>()(shapeKey_);
-    std::size_t& seen = seenOnce_[hash % seenOnce_.size()];
-    if (seen != hash) {
-        seen = hash;
+    return ShapeWithShaper(faceIndex, run, language);
+}
+
+const std::vector<ShapedGlyph>& Font::ShapeWithShaper(int faceIndex, std::u32string_view run, TextLanguage language) {
+    FontFace* f = face(faceIndex);
+    if (!f) {
+        scratch_.clear();
+        return scratch_;
+    }
+    if (runSlots_.empty()) runSlots_.assign(ShapeSlots, 0);
+    std::uint64_t hash = RunHash(faceIndex, language, run);
+    std::size_t slot = std::size_t(hash) & (ShapeSlots - 1);
+    for (; runSlots_[slot] != 0; slot = (slot + 1) & (ShapeSlots - 1)) {
+        const ShapedRun& known = runs_[runSlots_[slot] - 1];
+        if (known.hash == hash && known.face == faceIndex && known.language == language && known.chars == run)
+            return known.glyphs;
+    }
+    std::size_t& seen = seenOnce_[std::size_t(hash >> 32) % seenOnce_.size()];
+    if (seen != std::size_t(hash)) {
+        seen = std::size_t(hash);
         f->Shape(run, LanguageTag(language), scratch_);
         return scratch_;
     }
-    if (shaped_.size() >= ShapeCacheLimit) shaped_.clear();
-    auto& glyphs = shaped_[shapeKey_];
-    f->Shape(run, LanguageTag(language), glyphs);
-    return glyphs;
+    if (runCount_ >= ShapeCacheLimit) {
+        ClearShapedRuns();
+        slot = std::size_t(hash) & (ShapeSlots - 1);
+    }
+    if (runCount_ == runs_.size()) runs_.emplace_back();
+    ShapedRun& added = runs_[runCount_];
+    runSlots_[slot] = std::uint32_t(++runCount_);
+    added.hash = hash;
+    added.face = faceIndex;
+    added.language = language;
+    added.chars.assign(run);
+    f->Shape(run, LanguageTag(language), added.glyphs);
+    return added.glyphs;
+}
+
+void Font::ClearShapedRuns() {
+    std::fill(runSlots_.begin(), runSlots_.end(), 0);
+    runCount_ = 0;
 }
 
 bool Font::ShapeUnshaped(FontFace& face, std::u32string_view run, const char* language,

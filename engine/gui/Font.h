@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/gui/FontFace.h"
@@ -18,6 +17,19 @@ struct GlyphRef {
     std::uint32_t glyph = 0;
     bool missing() const { return face < 0; }
     bool operator==(const GlyphRef&) const = default;
+};
+
+// What laying out text needs of a character, worked out once per weight and
+// language: its glyph, the glyph's advance in font units, its script (a
+// HarfBuzz script tag) and whether shaping leaves it alone, so that a run of
+// such characters is its nominal glyphs at their advances (see
+// FontFace::ShapedGlyphs).
+struct CharGlyph {
+    GlyphRef ref{-2, 0};  // face -2: not yet worked out
+    int advance = 0;
+    std::uint32_t script = 0;
+    bool plain = false;
+    bool operator==(const CharGlyph&) const = default;
 };
 
 // The GUI's one font family: a regular and a bold chain of faces for each
@@ -41,7 +53,15 @@ public:
     void Load(const std::vector<std::string>& regular, const std::vector<std::string>& bold);
     bool hasFaces() const { return !faces_.empty(); }
 
-    GlyphRef Resolve(char32_t ch, bool bold, TextLanguage language = TextLanguage::Korean);
+    GlyphRef Resolve(char32_t ch, bool bold, TextLanguage language = TextLanguage::Korean) {
+        return Glyph(ch, bold, language).ref;
+    }
+    // An array index once the character has been seen in that weight and language.
+    const CharGlyph& Glyph(char32_t ch, bool bold, TextLanguage language) {
+        const GlyphTable<CharGlyph>& table = glyphs_[bold ? 1 : 0][LanguageIndex(language)];
+        if (const CharGlyph* known = table.Find(ch)) return *known;
+        return AddGlyph(ch, bold, language);
+    }
     FontFace* face(int index) { return index >= 0 && index < int(faces_.size()) ? faces_[index].get() : nullptr; }
 
     // Metrics in GUI units for a font size.
@@ -53,6 +73,8 @@ public:
     // HarfBuzz and come out as it would give them. The result lasts until
     // the next call.
     const std::vector<ShapedGlyph>& Shape(int face, std::u32string_view run, TextLanguage language);
+    // Shape without the shortcut, for a run known to need HarfBuzz; cached as Shape is.
+    const std::vector<ShapedGlyph>& ShapeWithShaper(int face, std::u32string_view run, TextLanguage language);
     static const char* LanguageTag(TextLanguage language);
     float Ascent(float size, bool bold) const;
     float LineHeight(float size, bool bold) const;
@@ -62,6 +84,11 @@ public:
 
 private:
     static constexpr int Languages = 3;
+    static int LanguageIndex(TextLanguage language) {
+        int l = int(language);
+        return l < 0 ? 0 : l >= Languages ? Languages - 1 : l;
+    }
+    const CharGlyph& AddGlyph(char32_t ch, bool bold, TextLanguage language);
     int AddFace(const std::string& path, TextLanguage language);
     const std::vector<int>& Chain(bool bold, TextLanguage language) const;
     static bool ShapeUnshaped(FontFace& face, std::u32string_view run, const char* language,
@@ -71,13 +98,24 @@ private:
     FT_Library library_ = nullptr;
     std::vector<std::unique_ptr<FontFace>> faces_;
     std::vector<int> chains_[2][Languages];
-    // Not yet resolved: face -2.
-    GlyphTable<GlyphRef> resolved_[2][Languages] = {
-        {GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0})},
-        {GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0}), GlyphTable<GlyphRef>({-2, 0})}};
-    std::unordered_map<std::u32string, std::vector<ShapedGlyph>> shaped_;
-    std::u32string shapeKey_;
+    GlyphTable<CharGlyph> glyphs_[2][Languages] = {
+        {GlyphTable<CharGlyph>({}), GlyphTable<CharGlyph>({}), GlyphTable<CharGlyph>({})},
+        {GlyphTable<CharGlyph>({}), GlyphTable<CharGlyph>({}), GlyphTable<CharGlyph>({})}};
+    // Shaped runs, open addressing: slots hold an index into runs_ plus one,
+    // 0 for none; runs_ keeps its buffers when the cache starts over.
+    struct ShapedRun {
+        std::uint64_t hash = 0;
+        int face = 0;
+        TextLanguage language = TextLanguage::Korean;
+        std::u32string chars;
+        std::vector<ShapedGlyph> glyphs;
+    };
+    std::vector<ShapedRun> runs_;
+    std::size_t runCount_ = 0;
+    std::vector<std::uint32_t> runSlots_;
+    void ClearShapedRuns();
     std::vector<ShapedGlyph> scratch_;
+    CharGlyph scratchGlyph_;
     // Hashes of runs shaped once, direct-mapped: a run whose hash is here
     // when it comes again goes into the cache.
     std::vector<std::size_t> seenOnce_ = std::vector<std::size_t>(4096, 0);

@@ -18,6 +18,8 @@ struct AtlasGlyph {
 // shelves into a few pages. When the last page fills up the atlas starts over
 // at the next frame, so a long session cannot grow it without bound.
 class FontAtlas {
+    static constexpr int BlockBits = 8;
+
 public:
     static constexpr int PageSize = GuiAtlasPage::Size;
     static constexpr int MaxPages = 8;
@@ -34,6 +36,29 @@ public:
         if (const AtlasGlyph* known = Find(ref.face, ref.glyph, pixelSize, italic)) return *known;
         return PlaceGlyph(ref, pixelSize, italic);
     }
+    // Placed glyphs of one face at one raster size, indexed by glyph in
+    // blocks of 256 so a CJK face's 65,536 glyphs cost only the blocks in use.
+    struct SizeTable {
+        int face = 0, pixelSize = 0;
+        bool italic = false;
+        std::vector<std::vector<int>> blocks;  // index into placed_, -1 for none yet
+    };
+    // The table of a face at a raster size, or null before its first glyph:
+    // a text looks its glyphs up in it without searching for it each time.
+    // It lasts until the next Glyph call that places a glyph.
+    const SizeTable* Table(int face, int pixelSize, bool italic) const {
+        if (fontGeneration_ != font_.generation()) return nullptr;
+        for (const SizeTable& t : tables_) {
+            if (t.face == face && t.pixelSize == pixelSize && t.italic == italic) return &t;
+        }
+        return nullptr;
+    }
+    const AtlasGlyph* Find(const SizeTable& t, std::uint32_t glyph) const {
+        std::size_t block = glyph >> BlockBits;
+        if (block >= t.blocks.size() || t.blocks[block].empty()) return nullptr;
+        int index = t.blocks[block][glyph & ((1u << BlockBits) - 1)];
+        return index >= 0 ? &placed_[std::size_t(index)] : nullptr;
+    }
     // The hollow box drawn for a character no face has.
     AtlasGlyph MissingBox(int pixelSize);
 
@@ -44,23 +69,12 @@ public:
     void Clear();
 
 private:
-    // Placed glyphs of one face at one raster size, indexed by glyph in
-    // blocks of 256 so a CJK face's 65,536 glyphs cost only the blocks in use.
-    static constexpr int BlockBits = 8;
-    struct SizeTable {
-        int face = 0, pixelSize = 0;
-        bool italic = false;
-        std::vector<std::vector<int>> blocks;  // index into placed_, -1 for none yet
-    };
     const AtlasGlyph* Find(int face, std::uint32_t glyph, int pixelSize, bool italic) const {
         if (lastTable_ < 0) return nullptr;
         const SizeTable& t = tables_[std::size_t(lastTable_)];
         if (t.face != face || t.pixelSize != pixelSize || t.italic != italic || fontGeneration_ != font_.generation())
             return nullptr;
-        std::size_t block = glyph >> BlockBits;
-        if (block >= t.blocks.size() || t.blocks[block].empty()) return nullptr;
-        int index = t.blocks[block][glyph & ((1u << BlockBits) - 1)];
-        return index >= 0 ? &placed_[std::size_t(index)] : nullptr;
+        return Find(t, glyph);
     }
     AtlasGlyph PlaceGlyph(GlyphRef ref, int pixelSize, bool italic);
     int& Slot(int face, std::uint32_t glyph, int pixelSize, bool italic);

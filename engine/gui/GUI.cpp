@@ -131,11 +131,9 @@ Vector2 GUI::ScreenToGUIVector(Vector2 screen) {
     return {v.x, v.y};
 }
 
-Vector2 GUI::GUIToScreenPoint(Vector2 gui) {
-    Vector2 p = gui + GuiDraw::offset();
-    Vector3 s = C().matrix.MultiplyPoint3x4({p.x, p.y, 0});
-    return {s.x, s.y};
-}
+Vector2 GUI::GUIToScreenPoint(Vector2 gui) { return C().ToScreen(gui); }
+
+Rect GUI::GUIToScreenRect(const Rect& gui) { return C().ToScreen(gui); }
 
 void GUI::Label(const Rect& position, const GUIContent& content, const GUIStyle& style) {
     // A label is not a control: it always shows its normal state.

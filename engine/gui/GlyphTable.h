@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vestrel {
@@ -19,7 +21,7 @@ public:
     // Null until Set.
     const T* Find(std::uint32_t key) const {
         std::size_t block = key >> BlockBits;
-        if (block >= blocks_.size() || blocks_[block].empty()) return nullptr;
+        if (block >= blocks_.size() || !blocks_[block]) return nullptr;
         const T& value = blocks_[block][key & BlockMask];
         return value == unknown_ ? nullptr : &value;
     }
@@ -27,7 +29,10 @@ public:
         if (key >= Limit) return;
         std::size_t block = key >> BlockBits;
         if (block >= blocks_.size()) blocks_.resize(block + 1);
-        if (blocks_[block].empty()) blocks_[block].assign(std::size_t(1) << BlockBits, unknown_);
+        if (!blocks_[block]) {
+            blocks_[block] = std::make_unique<T[]>(std::size_t(1) << BlockBits);
+            std::fill_n(blocks_[block].get(), std::size_t(1) << BlockBits, unknown_);
+        }
         blocks_[block][key & BlockMask] = value;
     }
     void Clear() { blocks_.clear(); }
@@ -36,7 +41,8 @@ private:
     static constexpr int BlockBits = 8;
     static constexpr std::uint32_t BlockMask = (1u << BlockBits) - 1;
     T unknown_;
-    std::vector<std::vector<T>> blocks_;
+    // By pointer: a look-up tests one pointer rather than a vector's size.
+    std::vector<std::unique_ptr<T[]>> blocks_;
 };
 
 }  // namespace vestrel

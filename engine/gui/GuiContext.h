@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,21 @@ struct GuiContext {
     // Repaints built without a position (tests) hover where the pointer was last.
     Vector2 lastPointer{-1e7f, -1e7f};
     GuiDrawList drawList;
+
+    // A GUI point or rect through the open group and the matrix, as
+    // Matrix4x4::MultiplyPoint3x4 at z = 0 gives it term for term; inline,
+    // as every control and line of text comes here.
+    Vector2 ToScreen(Vector2 gui) const {
+        Vector2 p = gui + groups.back().offset;
+        const Matrix4x4& m = matrix;
+        return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * 0.0f + m(0, 3),
+                m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * 0.0f + m(1, 3)};
+    }
+    Rect ToScreen(const Rect& gui) const {
+        Vector2 a = ToScreen(Vector2(gui.x, gui.y));
+        Vector2 b = ToScreen(Vector2(gui.xMax(), gui.yMax()));
+        return Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    }
 
     static GuiContext& Current();
 };

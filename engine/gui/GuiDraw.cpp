@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -14,42 +14,41 @@ namespace vestrel {
 namespace {
 GuiContext& S() { return GuiContext::Current(); }
 
-struct TextKey {
-    std::string text;
-    float size = 0, wrap = 0;
-    bool bold = false;
-    TextLanguage language = TextLanguage::Korean;
-};
-// Looked up by view, so a cache hit copies no string.
+// A text and the settings it is laid out with, looked up by view so that a
+// cache hit copies no string.
 struct TextKeyView {
     std::string_view text;
     float size, wrap;
     bool bold;
     TextLanguage language;
 };
-struct TextKeyHash {
-    using is_transparent = void;
-    std::size_t operator()(const TextKeyView& k) const {
-        std::size_t h = std::hash<std::string_view>()(k.text);
-        h ^= std::hash<float>()(k.size) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        h ^= std::hash<float>()(k.wrap) + 0x9e3779b9 + (h << 6) + (h >> 2);
-        return h ^ (k.bold ? 0x51ed27 : 0) ^ (std::size_t(k.language) << 24);
+
+std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    return h ^ (h >> 33);
+}
+
+// Eight bytes a step: GUI strings are short, and hashing them is most of a miss.
+std::uint64_t TextHash(const TextKeyView& k) {
+    std::uint64_t h = 0x9e3779b97f4a7c15ull ^ k.text.size();
+    const char* p = k.text.data();
+    std::size_t n = k.text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0x100000001b3ull;
+        h ^= h >> 29;
     }
-    std::size_t operator()(const TextKey& k) const {
-        return (*this)(TextKeyView{k.text, k.size, k.wrap, k.bold, k.language});
-    }
-};
-struct TextKeyEqual {
-    using is_transparent = void;
-    static TextKeyView View(const TextKey& k) { return {k.text, k.size, k.wrap, k.bold, k.language}; }
-    static TextKeyView View(const TextKeyView& k) { return k; }
-    template <class A, class B>
-    bool operator()(const A& a, const B& b) const {
-        TextKeyView x = View(a), y = View(b);
-        return x.text == y.text && x.size == y.size && x.wrap == y.wrap && x.bold == y.bold &&
-               x.language == y.language;
-    }
-};
+    std::uint64_t tail = 0;  // byte by byte: a memcpy of a varying length is a library call
+    for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = Mix(h ^ tail);
+    std::uint32_t size, wrap;
+    std::memcpy(&size, &k.size, 4);
+    std::memcpy(&wrap, &k.wrap, 4);
+    return Mix(h ^ size ^ (std::uint64_t(wrap) << 32) ^ (k.bold ? 0x51ed27ull : 0) ^
+               (std::uint64_t(k.language) << 24));
+}
 constexpr std::size_t TextCacheLimit = 4096;
 // Strings longer than this are laid out every time rather than kept.
 constexpr std::size_t CachedTextLimit = 1024;
@@ -191,7 +190,7 @@ GuiAffine GuiDraw::LocalToScreen() {
 }
 
 Rect GuiDraw::ToLocal(const Rect& gui) {
-    if (!Rotated()) return GUI::GUIToScreenRect(gui);
+    if (!Rotated()) return S().ToScreen(gui);
     float s = Scale();
     Vector2 o = offset();
     return Rect((gui.x + o.x) * s, (gui.y + o.y) * s, gui.width * s, gui.height * s);
@@ -217,17 +216,6 @@ bool GuiDraw::Usable(const Rect& r) {
            r.width > 0 && r.height > 0;
 }
 
-Color GuiDraw::Sanitize(Color c) {
-    auto f = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-    return {f(c.r), f(c.g), f(c.b), f(c.a)};
-}
-
-Rect GUI::GUIToScreenRect(const Rect& gui) {
-    Vector2 a = GUIToScreenPoint({gui.x, gui.y});
-    Vector2 b = GUIToScreenPoint({gui.xMax(), gui.yMax()});
-    return Rect::MinMaxRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-}
-
 void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
                    Vector4 radii, bool alphaBlend) {
     GuiDrawList* list = S().target;
@@ -245,7 +233,7 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     if (color.a <= 0) return;
     float s = Scale();
     float limit = 0.5f * std::min(local.width, local.height);
-    GuiDrawCommand c;
+    GuiDrawCommand& c = list->AddQuad();
     c.rect = local;
     c.uv = uv;
     if (!std::isfinite(c.uv.x) || !std::isfinite(c.uv.y) || !std::isfinite(c.uv.width) || !std::isfinite(c.uv.height))
@@ -264,7 +252,6 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     c.clip = clipRect;
     c.clipFromScreen = clipFromScreen();
     c.depth = GUI::depth;
-    list->AddQuad(c);
 }
 
 void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color) {
@@ -294,47 +281,141 @@ void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffse
 
 namespace {
 struct CachedText {
-    TextBlock block;
+    std::string text;
+    float size = 0, wrap = 0;
+    bool bold = false;
+    TextLanguage language = TextLanguage::Korean;
+    bool live = false;
+    std::uint64_t hash = 0;
     unsigned lastUsed = 0;  // the text frame it was last asked for in
+    std::uint32_t group = 0, slot = 0;
+    TextBlock block;
+    bool Matches(const TextKeyView& k, std::uint64_t h) const {
+        return hash == h && size == k.size && wrap == k.wrap && bold == k.bold && language == k.language &&
+               text == k.text;
+    }
 };
-using TextCache = std::unordered_map<TextKey, CachedText, TextKeyHash, TextKeyEqual>;
 
-// Laid-out text by string and settings. A string is kept from the second
-// time it is asked for, so text that changes every frame (counters) costs no
-// cache churn. When full, entries not asked for in this frame or the last
-// make room, and their nodes (string and glyph buffers included) are kept
-// for the next strings, so laying out allocates nothing once warm.
-struct TextCacheState {
-    TextCache entries;
-    std::vector<TextCache::node_type> spare;
-    // Strings laid out once, by hash, direct-mapped, with the frame they came in.
+// One cache line of the text cache's index: eleven slots (a 16-bit tag of
+// the hash, 0 for an empty slot, and the entry), and the last two strings
+// seen once whose hash falls here. A miss, the common case of changing
+// text, reads this line and nothing else.
+struct alignas(64) TextGroup {
+    static constexpr int Slots = 11;
+    std::uint16_t tag[Slots];
+    std::uint16_t entry[Slots];
+    // An entry that belongs here went on to the next group, so a look-up
+    // that does not find its string here goes on too.
+    std::uint16_t overflowed;
+    std::uint16_t unused;
     struct Seen {
-        std::size_t hash = 0;
-        unsigned frame = 0;
-    };
-    std::vector<Seen> seenOnce = std::vector<Seen>(4096);
+        std::uint32_t hash, frame;
+    } seen[2];
+};
+static_assert(sizeof(TextGroup) == 64);
+constexpr std::size_t TextGroups = 1024;  // a power of two; at most about a third of the slots in use
+
+// Laid-out text by string and settings, in open addressing by groups of
+// slots. A string is kept from the second time it is asked for, so text
+// that changes every frame (counters) costs no cache churn. When full,
+// entries not asked for in this frame or the last make room, and keep
+// their string and glyph buffers for the next strings, so laying out
+// allocates nothing once warm.
+struct TextCacheState {
+    std::vector<TextGroup> groups = std::vector<TextGroup>(TextGroups);
+    std::vector<CachedText> entries;
+    std::vector<std::uint16_t> spare;  // entries not in use
+    std::size_t count = 0;
     unsigned frame = 1;
     int generation = -1;
     TextBlock scratch;
 
-    void Age() {
-        for (auto it = entries.begin(); it != entries.end();) {
-            auto next = std::next(it);
-            if (it->second.lastUsed + 1 < frame) spare.push_back(entries.extract(it));
-            it = next;
+    TextCacheState() { entries.reserve(TextCacheLimit); }
+
+    void Reset() {
+        std::fill(groups.begin(), groups.end(), TextGroup{});
+        spare.clear();
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            entries[i].live = false;
+            spare.push_back(std::uint16_t(i));
         }
+        count = 0;
+    }
+    void Remove(std::size_t index) {
+        CachedText& e = entries[index];
+        groups[e.group].tag[e.slot] = 0;
+        e.live = false;
+        spare.push_back(std::uint16_t(index));
+        --count;
+    }
+    void Age() {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].live && entries[i].lastUsed + 1 < frame) Remove(i);
+        }
+    }
+    CachedText* Find(const TextKeyView& key, std::uint64_t hash, std::uint16_t tag) {
+        std::size_t g = std::size_t(hash) & (TextGroups - 1);
+        for (std::size_t probes = 0; probes < TextGroups; ++probes, g = (g + 1) & (TextGroups - 1)) {
+            const TextGroup& group = groups[g];
+            for (int s = 0; s < TextGroup::Slots; ++s) {
+                if (group.tag[s] == tag && entries[group.entry[s]].Matches(key, hash)) return &entries[group.entry[s]];
+            }
+            if (!group.overflowed) break;
+        }
+        return nullptr;
+    }
+    // Whether a string laid out once before is coming again; else it is
+    // noted and laid out without being kept.
+    bool SeenBefore(std::uint64_t hash) {
+        TextGroup& home = groups[std::size_t(hash) & (TextGroups - 1)];
+        std::uint32_t h = std::uint32_t(hash >> 16) | 1;
+        if (home.seen[0].hash == h || home.seen[1].hash == h) return true;
+        TextGroup::Seen& older = home.seen[0].frame <= home.seen[1].frame ? home.seen[0] : home.seen[1];
+        // Strings that share a place and all come every frame would push
+        // each other out for ever: one that finds both places taken this
+        // frame or the last is kept at once.
+        if (older.hash != 0 && older.frame + 1 >= frame) return true;
+        older = {h, frame};
+        return false;
+    }
+    CachedText& Insert(const TextKeyView& key, std::uint64_t hash, std::uint16_t tag) {
+        std::size_t index = entries.size();
+        if (!spare.empty()) {
+            index = spare.back();
+            spare.pop_back();
+        } else {
+            entries.emplace_back();
+        }
+        std::size_t g = std::size_t(hash) & (TextGroups - 1);
+        int slot = -1;
+        for (;; g = (g + 1) & (TextGroups - 1)) {
+            TextGroup& group = groups[g];
+            for (int s = 0; s < TextGroup::Slots && slot < 0; ++s) {
+                if (group.tag[s] == 0) slot = s;
+            }
+            if (slot >= 0) break;
+            group.overflowed = 1;
+        }
+        groups[g].tag[slot] = tag;
+        groups[g].entry[slot] = std::uint16_t(index);
+        CachedText& e = entries[index];
+        e.text.assign(key.text);
+        e.size = key.size;
+        e.wrap = key.wrap;
+        e.bold = key.bold;
+        e.language = key.language;
+        e.live = true;
+        e.hash = hash;
+        e.lastUsed = frame;
+        e.group = std::uint32_t(g);
+        e.slot = std::uint32_t(slot);
+        ++count;
+        return e;
     }
 };
 
 TextCacheState& Texts() {
-    static TextCacheState state = [] {
-        TextCacheState s;
-        // Sparse buckets: a string not in the cache, the common case of
-        // changing text, mostly finds its bucket empty and touches no entry.
-        s.entries.max_load_factor(0.25f);
-        s.entries.reserve(TextCacheLimit);
-        return s;
-    }();
+    static TextCacheState state;
     return state;
 }
 }  // namespace
@@ -343,59 +424,36 @@ void GuiDraw::BeginTextFrame() { ++Texts().frame; }
 
 const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& settings) {
     TextCacheState& texts = Texts();
-    TextCache& cache = texts.entries;
     Font& font = atlas().font();
     if (texts.generation != font.generation()) {
-        cache.clear();
-        texts.spare.clear();
-        std::fill(texts.seenOnce.begin(), texts.seenOnce.end(), TextCacheState::Seen{});
+        texts.Reset();
         texts.generation = font.generation();
     }
     if (text.size() > CachedTextLimit) {
         TextLayout::Layout(font, text, settings, texts.scratch);
         return texts.scratch;
     }
-    TextKeyView view{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
-                     settings.language};
-    auto it = cache.find(view);
-    if (it != cache.end()) {
-        it->second.lastUsed = texts.frame;
-        return it->second.block;
+    TextKeyView key{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
+                    settings.language};
+    std::uint64_t hash = TextHash(key);
+    std::uint16_t tag = std::uint16_t(hash >> 48) | 1;
+    if (CachedText* known = texts.Find(key, hash, tag)) {
+        known->lastUsed = texts.frame;
+        return known->block;
     }
-    std::size_t hash = TextKeyHash()(view);
-    TextCacheState::Seen& seen = texts.seenOnce[hash % texts.seenOnce.size()];
-    // Two strings that share a slot and both come every frame would push
-    // each other out for ever: one that finds its slot taken this frame or
-    // the last is kept at once.
-    bool contended = seen.hash != 0 && seen.hash != hash && seen.frame + 1 >= texts.frame;
-    if (seen.hash != hash && !contended) {
-        seen = {hash, texts.frame};
+    if (!texts.SeenBefore(hash)) {
         TextLayout::Layout(font, text, settings, texts.scratch);
         return texts.scratch;
     }
-    if (cache.size() >= TextCacheLimit) texts.Age();
-    if (cache.size() >= TextCacheLimit) {
+    if (texts.count >= TextCacheLimit) texts.Age();
+    if (texts.count >= TextCacheLimit) {
         // Every entry is in use this frame or the last: this one is not kept.
         TextLayout::Layout(font, text, settings, texts.scratch);
         return texts.scratch;
     }
-    TextCache::node_type node;
-    if (!texts.spare.empty()) {
-        node = std::move(texts.spare.back());
-        texts.spare.pop_back();
-    } else {
-        TextCache fresh;
-        node = fresh.extract(fresh.emplace().first);
-    }
-    TextKey& key = node.key();
-    key.text.assign(text);
-    key.size = view.size;
-    key.wrap = view.wrap;
-    key.bold = view.bold;
-    key.language = view.language;
-    node.mapped().lastUsed = texts.frame;
-    TextLayout::Layout(font, text, settings, node.mapped().block);
-    return cache.insert(std::move(node)).position->second.block;
+    CachedText& added = texts.Insert(key, hash, tag);
+    TextLayout::Layout(font, text, settings, added.block);
+    return added.block;
 }
 
 Vector2 GuiDraw::TextOrigin(const Rect& rect, const TextBlock& block, int line, TextAnchor anchor) {
@@ -438,25 +496,57 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     FontAtlas& glyphAtlas = atlas();
     float screenLine = block.lineHeight * s;
     int runPage = -1;  // a run is opened only when the atlas page changes
+    // Glyphs go to the list a run at a time.
+    static std::vector<GuiGlyphQuad> staged;
+    if (staged.size() < block.glyphs.size()) staged.resize(block.glyphs.size());
+    int stagedCount = 0;
+    auto flush = [&] {
+        list->AddGlyphs(staged.data(), stagedCount);
+        stagedCount = 0;
+    };
+    // The atlas table of the face drawn last, searched for again only when the face changes.
+    const FontAtlas::SizeTable* table = nullptr;
+    int tableFace = -2;
 
     for (int li = 0; li < int(block.lines.size()); ++li) {
         const TextLine& line = block.lines[li];
         Vector2 origin = TextOrigin(rect, block, li, anchor);
         origin.x -= xScroll;
         Vector2 pen = rotated ? Vector2((origin.x + offset().x) * s, (origin.y + block.ascent + offset().y) * s)
-                              : GUI::GUIToScreenPoint({origin.x, origin.y + block.ascent});
+                              : S().ToScreen(Vector2(origin.x, origin.y + block.ascent));
         // Whole lines outside the clip cost nothing, however long the text.
         if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) continue;
+        // Glyphs of a line mostly share their vertical offset: rounded once for each.
+        bool haveY = false;
+        std::uint32_t lastYOffset = 0;
+        float gy = 0;
         for (int gi = line.firstGlyph; gi < line.firstGlyph + line.glyphCount; ++gi) {
             const LaidGlyph& g = block.glyphs[gi];
             if (g.ch == ' ' || g.ch == '\t' || g.ch == '\n' || g.ch == 0x3000) continue;
-            float gx = std::round(pen.x + (g.x + g.xOffset) * s);
-            float gy = std::round(pen.y + g.yOffset * s);
+            float gx = GuiRound(pen.x + (g.x + g.xOffset) * s);
+            std::uint32_t yOffset;
+            std::memcpy(&yOffset, &g.yOffset, sizeof yOffset);
+            if (!haveY || yOffset != lastYOffset) {
+                gy = GuiRound(pen.y + g.yOffset * s);
+                lastYOffset = yOffset;
+                haveY = true;
+            }
             if (gx > cull.xMax()) break;
             if (gx + (g.advance + settings.size) * s < cull.x) continue;
-            AtlasGlyph a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
+            if (g.ref.face != tableFace) {
+                table = glyphAtlas.Table(g.ref.face, pixelSize, settings.italic);
+                tableFace = g.ref.face;
+            }
+            const AtlasGlyph* placed = table ? glyphAtlas.Find(*table, g.ref.glyph) : nullptr;
+            AtlasGlyph a;
+            if (placed) {
+                a = *placed;
+            } else {
+                a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
+                tableFace = -2;  // placing may have moved or made tables
+            }
             if (a.page < 0) continue;
-            GuiGlyphQuad q;
+            GuiGlyphQuad& q = staged[std::size_t(stagedCount)];
             q.x = gx + float(a.left) * stretch;
             q.y = gy - float(a.top) * stretch;
             q.width = float(a.width) * stretch;
@@ -468,12 +558,15 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)
                 continue;
             if (a.page != runPage) {
+                flush();
                 list->BeginGlyphRun(a.page, color, toScreen, localClip, runClipFrame, GUI::depth);
                 runPage = a.page;
+                staged[0] = q;
             }
-            list->AddGlyph(q);
+            ++stagedCount;
         }
     }
+    flush();
 }
 
 }  // namespace vestrel

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -78,7 +80,11 @@ public:
     // Where the block's first line starts in rect for the anchor.
     static Vector2 TextOrigin(const Rect& rect, const TextBlock& block, int line, TextAnchor anchor);
 
-    static Color Sanitize(Color c);
+    // Every channel finite and in 0..1 (not finite: 0). Inline: every quad and text asks.
+    static Color Sanitize(Color c) {
+        auto f = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
+        return {f(c.r), f(c.g), f(c.b), f(c.a)};
+    }
 };
 
 }  // namespace vestrel

@@ -31,89 +31,130 @@ bool NoBreakAfter(char32_t ch) {
 
 float TabWidth(Font& font, float size, bool bold) { return 4 * font.Advance(font.Resolve(' ', bold), size); }
 
-struct SourceChar {
-    char32_t ch;
-    int byteOffset;
-};
-
-// A glyph as shaped, before the lines are made.
-struct Shaped {
-    GlyphRef ref;
-    char32_t ch;
-    int byteOffset;
-    float advance, xOffset, yOffset;
-};
-
-hb_script_t ScriptOf(hb_unicode_funcs_t* unicode, char32_t ch) {
-    // Most GUI text is ASCII: no table look-up for it.
-    if (ch < 0x80) {
-        bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-        return letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON;
-    }
-    return hb_unicode_script(unicode, ch);
-}
-
 // Characters of no script of their own (spaces, digits' punctuation, marks)
 // stay in the run around them.
-bool JoinsAnyScript(hb_script_t script) {
+bool JoinsAnyScript(std::uint32_t script) {
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
 }
 
-// Runs end where the face or the script changes, and after each space, so
-// that words shape once and their shaping is cached however the text around
-// them changes.
-void ShapeText(Font& font, const std::vector<SourceChar>& chars, const TextSettings& settings, float size,
-               std::vector<Shaped>& out) {
+// The characters of a text up to a byte limit, carriage returns left out.
+struct CharReader {
+    std::string_view text;
+    std::size_t pos = 0, end = 0;
+    bool Next(char32_t& ch, int& offset) {
+        while (pos < end) {
+            offset = int(pos);
+            unsigned char lead = static_cast<unsigned char>(text[pos]);
+            if (lead < 0x80) ch = char32_t(text[pos++]);
+            else if (!ThreeBytes(lead, ch)) ch = Utf8::Next(text, pos);
+            if (ch != '\r') return true;
+        }
+        return false;
+    }
+    // A well-formed three-byte sequence (Hangul, kana, ideographs) decoded
+    // here as Utf8::Next would; anything else is left to it.
+    bool ThreeBytes(unsigned char lead, char32_t& ch) {
+        if ((lead >> 4) != 0xE || pos + 3 > text.size()) return false;
+        unsigned char b1 = static_cast<unsigned char>(text[pos + 1]), b2 = static_cast<unsigned char>(text[pos + 2]);
+        if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return false;
+        char32_t cp = (char32_t(lead & 0x0F) << 12) | (char32_t(b1 & 0x3F) << 6) | char32_t(b2 & 0x3F);
+        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        ch = cp;
+        pos += 3;
+        return true;
+    }
+};
+
+// Glyphs written by index into a vector sized ahead, which a push per
+// glyph would cost several times over. Shaping may give more glyphs than
+// characters, so the room is checked.
+struct GlyphWriter {
+    std::vector<LaidGlyph>& out;
+    std::size_t count = 0;
+    std::size_t room = out.size();  // kept: a vector's size divides by the record's size
+    // A glyph of a shaped run, at no pen position yet.
+    void Add(GlyphRef ref, char32_t ch, int byteOffset, const ShapedGlyph& g, float scale) {
+        if (count == room) {
+            out.resize(2 * count + 16);
+            room = out.size();
+        }
+        LaidGlyph& laid = out[count++];
+        laid.ref = ref;
+        laid.ch = ch;
+        laid.byteOffset = byteOffset;
+        laid.advance = float(g.advance) * scale;
+        laid.xOffset = float(g.xOffset) * scale;
+        laid.yOffset = -float(g.yOffset) * scale;
+    }
+    LaidGlyph& back() { return out[count - 1]; }
+};
+
+// Glyphs in text order, at no pen position yet. Runs end where the face or
+// the script changes, and after each space, so that words shape once and
+// their shaping is cached however the text around them changes. Each run is
+// first set as its nominal glyphs; one with a character that shaping may
+// change (see CharGlyph::plain) is then shaped instead.
+void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSettings& settings, float size,
+               std::vector<LaidGlyph>& out) {
     static thread_local std::u32string run;
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::size_t i = 0;
-    while (i < chars.size()) {
-        char32_t ch = chars[i].ch;
+    static thread_local std::vector<std::pair<char32_t, int>> sources;
+    CharReader reader{text, 0, end};
+    if (out.size() < end) out.resize(end);
+    GlyphWriter writer{out};
+    char32_t ch = 0;
+    int offset = 0;
+    bool more = reader.Next(ch, offset);
+    while (more) {
         if (ch == '\n' || ch == '\t') {
             float advance = ch == '\t' ? TabWidth(font, size, settings.bold) : 0;
-            out.push_back({GlyphRef{}, ch, chars[i].byteOffset, advance, 0, 0});
-            ++i;
+            writer.Add(GlyphRef{}, ch, offset, ShapedGlyph{}, 0);
+            writer.back().advance = advance;
+            writer.back().yOffset = 0;
+            more = reader.Next(ch, offset);
             continue;
         }
-        GlyphRef ref = font.Resolve(ch, settings.bold, settings.language);
-        if (ref.missing()) {
-            out.push_back({ref, ch, chars[i].byteOffset, font.Advance(ref, size), 0, 0});
-            ++i;
+        CharGlyph glyph = font.Glyph(ch, settings.bold, settings.language);
+        if (glyph.ref.missing()) {
+            writer.Add(glyph.ref, ch, offset, ShapedGlyph{}, 0);
+            writer.back().advance = font.Advance(glyph.ref, size);
+            writer.back().yOffset = 0;
+            more = reader.Next(ch, offset);
             continue;
         }
-        std::size_t start = i;
-        hb_script_t script = ScriptOf(unicode, ch);
-        run.clear();
-        while (i < chars.size()) {
-            char32_t c = chars[i].ch;
-            if (c == '\n' || c == '\t') break;
-            if (i > start) {
-                if (font.Resolve(c, settings.bold, settings.language).face != ref.face) break;
-                hb_script_t s = ScriptOf(unicode, c);
-                if (!JoinsAnyScript(s)) {
-                    if (JoinsAnyScript(script)) script = s;
-                    else if (s != script) break;
-                }
+        int face = glyph.ref.face;
+        float scale = size / font.face(face)->unitsPerEm();
+        std::size_t runStart = writer.count;
+        std::uint32_t script = glyph.script;
+        bool plain = true;
+        for (;;) {
+            writer.Add(glyph.ref, ch, offset, ShapedGlyph{glyph.ref.glyph, 0, glyph.advance, 0, 0}, scale);
+            plain = plain && glyph.plain;
+            bool space = IsSpace(ch);
+            more = reader.Next(ch, offset);
+            if (space || !more || ch == '\n' || ch == '\t') break;
+            glyph = font.Glyph(ch, settings.bold, settings.language);
+            if (glyph.ref.face != face) break;
+            if (!JoinsAnyScript(glyph.script)) {
+                if (JoinsAnyScript(script)) script = glyph.script;
+                else if (glyph.script != script) break;
             }
-            run.push_back(c);
-            ++i;
-            if (IsSpace(c)) break;
         }
-        FontFace* face = font.face(ref.face);
-        float scale = size / face->unitsPerEm();
-        for (const ShapedGlyph& g : font.Shape(ref.face, run, settings.language)) {
-            const SourceChar& source = chars[start + std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
-            // Filled in place: a temporary copied in whole stalls on its own piecewise stores.
-            Shaped& shapedGlyph = out.emplace_back();
-            shapedGlyph.ref = GlyphRef{ref.face, g.glyph};
-            shapedGlyph.ch = source.ch;
-            shapedGlyph.byteOffset = source.byteOffset;
-            shapedGlyph.advance = float(g.advance) * scale;
-            shapedGlyph.xOffset = float(g.xOffset) * scale;
-            shapedGlyph.yOffset = -float(g.yOffset) * scale;
+        if (plain) continue;
+        run.clear();
+        sources.clear();
+        for (std::size_t k = runStart; k < writer.count; ++k) {
+            run.push_back(out[k].ch);
+            sources.emplace_back(out[k].ch, out[k].byteOffset);
+        }
+        writer.count = runStart;
+        for (const ShapedGlyph& g : font.ShapeWithShaper(face, run, settings.language)) {
+            const auto& source = sources[std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
+            writer.Add(GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
         }
     }
+    out.resize(writer.count);
 }
+
 }  // namespace
 
 bool TextLayout::IsCjk(char32_t ch) {
@@ -143,7 +184,8 @@ bool TextLayout::CanBreakBetween(char32_t before, char32_t after) {
 }
 
 void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& settings, TextBlock& out) {
-    out.glyphs.clear();
+    // The glyphs keep their old records, each overwritten whole as it is laid
+    // out, so only room beyond the last text's is made anew.
     out.lines.clear();
     float size = std::isfinite(settings.size) ? std::clamp(settings.size, 1.0f, 1024.0f) : 14.0f;
     float wrap = std::isfinite(settings.wrapWidth) ? settings.wrapWidth : 0;
@@ -151,19 +193,12 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     out.ascent = font.Ascent(size, settings.bold);
     out.width = 0;
 
-    std::size_t end = Utf8::Prefix(text, MaxCharacters);
+    // No more characters than bytes: a short text is laid out whole.
+    std::size_t end = text.size() <= std::size_t(MaxCharacters) ? text.size() : Utf8::Prefix(text, MaxCharacters);
     out.byteLength = int(end);
-    static thread_local std::vector<SourceChar> chars;
-    static thread_local std::vector<Shaped> shaped;
-    chars.clear();
-    shaped.clear();
-    for (std::size_t pos = 0; pos < end;) {
-        int offset = int(pos);
-        char32_t ch = Utf8::Next(text, pos);
-        if (ch != '\r') chars.push_back({ch, offset});
-    }
-    ShapeText(font, chars, settings, size, shaped);
+    ShapeText(font, text, end, settings, size, out.glyphs);
 
+    int lineIndex = 0;       // the line being laid out
     int lineStart = 0;       // first glyph of the current line
     int breakAt = -1;        // glyph that may start the next line
     float x = 0;
@@ -182,22 +217,43 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
         }
         out.width = std::max(out.width, line.width);
         out.lines.push_back(line);
+        ++lineIndex;
     };
 
-    for (const Shaped& item : shaped) {
-        char32_t ch = item.ch;
+    // Glyphs get their pen positions and lines in place: each one's index
+    // is where it was shaped, and a wrap moves only glyphs before it.
+    int count = int(out.glyphs.size());
+    if (!(wrap > 0)) {
+        // Most GUI text does not wrap: lines end only at breaks.
+        for (int index = 0; index < count; ++index) {
+            LaidGlyph& laid = out.glyphs[index];
+            laid.x = x;
+            laid.line = lineIndex;
+            if (laid.ch == '\n') {
+                closeLine(index + 1, false);
+                lineStart = index + 1;
+                x = 0;
+                continue;
+            }
+            x += laid.advance;
+        }
+        closeLine(count, false);
+        return;
+    }
+    for (int index = 0; index < count; ++index) {
+        char32_t ch = out.glyphs[index].ch;
         if (ch == '\n') {
             // The break keeps a zero-width glyph so a caret can sit on it.
-            out.glyphs.push_back({GlyphRef{}, ch, x, 0, int(out.lines.size()), item.byteOffset});
-            closeLine(int(out.glyphs.size()), false);
-            lineStart = int(out.glyphs.size());
+            out.glyphs[index].x = x;
+            out.glyphs[index].line = lineIndex;
+            closeLine(index + 1, false);
+            lineStart = index + 1;
             breakAt = -1;
             x = 0;
             previousCh = 0;
             continue;
         }
-        float advance = item.advance;
-        int index = int(out.glyphs.size());
+        float advance = out.glyphs[index].advance;
         // Break opportunities matter only to wrapping; most GUI text does not wrap.
         if (wrap > 0 && previousCh != 0 && CanBreakBetween(previousCh, ch)) breakAt = index;
 
@@ -209,22 +265,16 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
             float shift = start < index ? out.glyphs[start].x : x;
             for (int i = start; i < index; ++i) {
                 out.glyphs[i].x -= shift;
-                out.glyphs[i].line = int(out.lines.size());
+                out.glyphs[i].line = lineIndex;
             }
             x -= shift;
             if (start == index) x = 0;
             lineStart = start;
             breakAt = -1;
         }
-        LaidGlyph& laid = out.glyphs.emplace_back();
-        laid.ref = item.ref;
-        laid.ch = ch;
+        LaidGlyph& laid = out.glyphs[index];
         laid.x = x;
-        laid.advance = advance;
-        laid.line = int(out.lines.size());
-        laid.byteOffset = item.byteOffset;
-        laid.xOffset = item.xOffset;
-        laid.yOffset = item.yOffset;
+        laid.line = lineIndex;
         x += advance;
         previousCh = ch;
     }

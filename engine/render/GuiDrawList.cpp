@@ -111,7 +111,7 @@ std::uint16_t Half(float value) {
     return std::uint16_t(std::min<std::uint32_t>(half, 0x7BFF));
 }
 
-std::uint8_t Byte(float unit) { return std::uint8_t(std::lround(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
+[[gnu::always_inline]] inline std::uint8_t Byte(float unit) { return std::uint8_t(GuiRound(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
 
 // Fills all but the corners and texture coordinates.
 void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {
@@ -129,7 +129,8 @@ void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {
 }
 
 // A local-pixel rect through the command's map to the screen.
-void Place(GuiVertexQuad& q, const GuiAffine& t, float x, float y, float width, float height) {
+[[gnu::always_inline]] inline void Place(GuiVertexQuad& q, const GuiAffine& t, float x, float y, float width,
+                                         float height) {
     Vector2 origin = t.Apply({x, y});
     q.origin[0] = origin.x;
     q.origin[1] = origin.y;
@@ -139,15 +140,28 @@ void Place(GuiVertexQuad& q, const GuiAffine& t, float x, float y, float width, 
     q.down[1] = t.d * height;
 }
 
+// Place through the identity, as it comes out term for term (adding zero
+// turns -0 into 0) without the multiplications: most text is unrotated.
+[[gnu::always_inline]] inline void PlaceUnmapped(GuiVertexQuad& q, float x, float y, float width, float height) {
+    q.origin[0] = x + 0.0f;
+    q.origin[1] = y + 0.0f;
+    q.across[0] = width;
+    q.across[1] = 0.0f * width;
+    q.down[0] = 0.0f * height;
+    q.down[1] = height;
+}
+
 GuiVertexQuad* AddGlyphs(GuiVertexQuad* out, const GuiDrawList& list, const GuiDrawCommand& c) {
     constexpr float InvPage = 1.0f / float(GuiAtlasPage::Size);
     GuiVertexQuad shared{};
     Shared(shared, c, Glyph);
     const GuiGlyphQuad* glyphs = list.glyphs().data() + c.firstGlyph;
+    bool unrotated = c.toScreen.IsIdentity();
     for (int i = 0; i < c.glyphCount; ++i, ++out) {
         const GuiGlyphQuad& g = glyphs[i];
         *out = shared;
-        Place(*out, c.toScreen, g.x, g.y, g.width, g.height);
+        if (unrotated) PlaceUnmapped(*out, g.x, g.y, g.width, g.height);
+        else Place(*out, c.toScreen, g.x, g.y, g.width, g.height);
         out->uv0[0] = float(g.atlasX) * InvPage;
         out->uv0[1] = float(g.atlasY) * InvPage;
         out->uv1[0] = float(g.atlasX + g.atlasWidth) * InvPage;
@@ -169,9 +183,10 @@ GuiVertexQuad* AddRect(GuiVertexQuad* out, const GuiDrawCommand& c) {
     q.uv1[1] = c.uv.y;
     q.half[0] = r.width * 0.5f;
     q.half[1] = r.height * 0.5f;
+    // Corners and edges mostly share one value: converted once.
     for (int i = 0; i < 4; ++i) {
-        q.radii[i] = Half(c.radii[i]);
-        q.borders[i] = Half(c.borders[i]);
+        q.radii[i] = i > 0 && c.radii[i] == c.radii[i - 1] ? q.radii[i - 1] : Half(c.radii[i]);
+        q.borders[i] = i > 0 && c.borders[i] == c.borders[i - 1] ? q.borders[i - 1] : Half(c.borders[i]);
     }
     return out + 1;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,17 @@
 namespace vestrel {
 
 class Texture;
+
+// std::round (half away from zero) without the library call, which the
+// GUI makes for every glyph. Exact for every float.
+inline float GuiRound(float x) {
+    if (!(x < 8388608.0f && x > -8388608.0f)) return x;  // already whole, or not a number
+    float whole = float(static_cast<int>(x));
+    float rest = x - whole;
+    // Without branches: the halves of glyph positions and colours do not predict.
+    whole += float(rest >= 0.5f) - float(rest <= -0.5f);
+    return std::copysign(whole, x);
+}
 
 // A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
 struct GuiAffine {
@@ -69,13 +81,16 @@ class GuiDrawList {
 public:
     void Clear();
     void AddQuad(const GuiDrawCommand& quad);
+    // A new quad to fill in place, in its default state.
+    GuiDrawCommand& AddQuad() { return commands_.emplace_back(); }
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
                        const GuiAffine& clipFromScreen, int depth);
-    void AddGlyph(const GuiGlyphQuad& glyph) {
-        if (commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
-        glyphs_.push_back(glyph);
-        ++commands_.back().glyphCount;
+    void AddGlyph(const GuiGlyphQuad& glyph) { AddGlyphs(&glyph, 1); }
+    void AddGlyphs(const GuiGlyphQuad* glyphs, int count) {
+        if (count <= 0 || commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
+        glyphs_.insert(glyphs_.end(), glyphs, glyphs + count);
+        commands_.back().glyphCount += count;
     }
     // Stable order from the highest depth to the lowest: lower depth draws on top.
     void SortByDepth();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "GuiTestSupport.h"
@@ -285,4 +287,26 @@ TEST(GuiVertices, OneRecordPerQuadInScreenPixels) {
     EXPECT_EQ(g.uv0[0], 520.0f / 1024);
     EXPECT_EQ(g.uv1[1], 265.0f / 1024);
     EXPECT_EQ(g.half[0], 0);
+}
+
+// The GUI's own rounding stands in for std::round on every glyph and colour.
+TEST(GuiVertices, RoundingIsStdRound) {
+    std::vector<float> values = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, 0.49999997f, -0.49999997f,
+                                 1.4999999f, 8388607.5f, -8388607.5f, 8388608.0f, 16777217.0f, 1e30f,
+                                 -1e30f, 255.0f * 0.5f, 1e-40f, -0.3f, INFINITY, -INFINITY};
+    std::uint32_t seed = 1;
+    for (int i = 0; i < 200000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        float v;
+        std::uint32_t bits = seed;
+        std::memcpy(&v, &bits, 4);
+        if (std::isfinite(v)) values.push_back(v);
+        values.push_back(float(int(seed >> 8) - (1 << 23)) / 64.0f);  // pixel positions, halves included
+    }
+    for (float v : values) {
+        float want = std::round(v), got = GuiRound(v);
+        ASSERT_EQ(got, want) << v;
+        ASSERT_EQ(std::signbit(got), std::signbit(want)) << v;
+    }
+    EXPECT_TRUE(std::isnan(GuiRound(NAN)));
 }

@@ -6,6 +6,7 @@
 #include "engine/gui/Font.h"
 #include "engine/gui/FontAtlas.h"
 #include "engine/gui/GUIStyle.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/gui/TextLayout.h"
 #include "engine/core/Utf8.h"
 
@@ -298,5 +299,117 @@ TEST(Text, UnshapedRunsMatchHarfBuzz) {
     for (char32_t ch : {U'0', U'7', U'무', U'대'}) {
         GlyphRef ref = font.Resolve(ch, false);
         EXPECT_TRUE(Unshaped(font, ref, TextLanguage::Korean)) << int(ch);
+    }
+}
+
+// Laying out sets runs that shaping leaves alone by table and sends the rest
+// to HarfBuzz: either way each word must come out as HarfBuzz shapes it, at
+// its byte offsets, with carriage returns, breaks and tabs in between.
+TEST(Text, LaidOutWordsMatchHarfBuzz) {
+    Font& font = Font::Default();
+    ASSERT_TRUE(font.hasFaces());
+    const std::string texts[] = {"무대 12 Stage ステージ 舞台", "보석\r\n9 AVA 应援\t专辑 Gear", "123 4567 응원봉 アルバム"};
+    for (const std::string& text : texts) {
+        for (bool bold : {false, true}) {
+            TextBlock block = Lay(text, 20, 0, bold);
+            std::size_t next = 0;  // the laid glyph to compare next
+            std::size_t pos = 0;
+            while (pos < text.size()) {
+                std::size_t start = pos;
+                char32_t first = Utf8::Next(text, pos);
+                if (first == '\r' || first == '\n' || first == '\t') {
+                    if (first == '\r') continue;
+                    ASSERT_LT(next, block.glyphs.size());
+                    EXPECT_EQ(block.glyphs[next].ch, first);
+                    EXPECT_EQ(block.glyphs[next].byteOffset, int(start));
+                    ++next;
+                    continue;
+                }
+                // A word and the space after it: one run in these texts.
+                std::u32string word(1, first);
+                std::vector<int> offsets{int(start)};
+                while (first != ' ' && pos < text.size()) {
+                    std::size_t at = pos;
+                    char32_t ch = Utf8::Next(text, at);
+                    if (ch == '\r' || ch == '\n' || ch == '\t') break;
+                    word.push_back(ch);
+                    offsets.push_back(int(pos));
+                    pos = at;
+                    if (ch == ' ') break;
+                }
+                GlyphRef ref = font.Resolve(first, bold);
+                FontFace* face = font.face(ref.face);
+                ASSERT_NE(face, nullptr);
+                std::vector<ShapedGlyph> expected;
+                face->Shape(word, Font::LanguageTag(TextLanguage::Korean), expected);
+                float scale = 20 / face->unitsPerEm();
+                for (const ShapedGlyph& g : expected) {
+                    ASSERT_LT(next, block.glyphs.size()) << text;
+                    const LaidGlyph& laid = block.glyphs[next++];
+                    EXPECT_EQ(laid.ref, (GlyphRef{ref.face, g.glyph})) << text;
+                    EXPECT_EQ(laid.advance, float(g.advance) * scale) << text;
+                    EXPECT_EQ(laid.xOffset, float(g.xOffset) * scale) << text;
+                    EXPECT_EQ(laid.yOffset, -float(g.yOffset) * scale) << text;
+                    EXPECT_EQ(laid.byteOffset, offsets[std::size_t(g.cluster)]) << text;
+                }
+            }
+            EXPECT_EQ(next, block.glyphs.size()) << text;
+        }
+    }
+}
+
+// The cache keys on the string and every setting, ages what is not asked
+// for and keeps nothing when full of text in use: whatever it does, each
+// string gets the layout it would get without it.
+TEST(Text, CacheGivesEveryStringItsOwnLayout) {
+    Font& font = Font::Default();
+    std::vector<TextSettings> settings(5);
+    settings[1].bold = true;
+    settings[2].size = 13;
+    settings[3].wrapWidth = 60;
+    settings[4].language = TextLanguage::Japanese;
+    auto same = [](const TextBlock& a, const TextBlock& b) {
+        if (a.glyphs.size() != b.glyphs.size() || a.lines.size() != b.lines.size() || a.width != b.width ||
+            a.lineHeight != b.lineHeight)
+            return false;
+        for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+            if (!(a.glyphs[i].ref == b.glyphs[i].ref) || a.glyphs[i].x != b.glyphs[i].x ||
+                a.glyphs[i].line != b.glyphs[i].line)
+                return false;
+        }
+        return true;
+    };
+    // More strings a frame than the cache holds, some asked for every frame.
+    for (int frame = 0; frame < 5; ++frame) {
+        GuiDraw::BeginTextFrame();
+        for (int i = 0; i < 1200; ++i) {
+            std::string text = (i % 2 ? "무대 " : "Stage ") + std::to_string(frame % 2 && i % 3 ? i + 5000 : i);
+            for (const TextSettings& s : settings) {
+                TextBlock want;
+                TextLayout::Layout(font, text, s, want);
+                ASSERT_TRUE(same(GuiDraw::Layout(text, s), want)) << text << " frame " << frame;
+                ASSERT_TRUE(same(GuiDraw::Layout(text, s), want)) << text << " again, frame " << frame;
+            }
+        }
+    }
+}
+
+// Layout decodes Hangul, kana and ideographs itself: every byte string must
+// come out as Utf8::Next steps through it, characters and offsets alike.
+TEST(Text, LayoutDecodesAsUtf8Does) {
+    const std::string texts[] = {"한국어", "\xED\xA0\x80", "\xE0\x80\x80", "\xE2\x28\xA1", "\xEF\xBF\xBF",
+                                 "a\xE3\x81", "\xE0\xA0\x80", "\xF0\x9F\x98\x80 \xC3\xA9", "\xE3\x81\x82\xE3"};
+    for (const std::string& text : texts) {
+        TextBlock block = Lay(text);
+        std::size_t pos = 0, i = 0;
+        while (pos < text.size()) {
+            int offset = int(pos);
+            char32_t ch = Utf8::Next(text, pos);
+            ASSERT_LT(i, block.glyphs.size());
+            EXPECT_EQ(block.glyphs[i].ch, ch) << i;
+            EXPECT_EQ(block.glyphs[i].byteOffset, offset) << i;
+            ++i;
+        }
+        EXPECT_EQ(i, block.glyphs.size());
     }
 }
