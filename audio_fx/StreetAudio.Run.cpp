@@ -93,13 +93,27 @@ void StreetAudio::PlayArrival(int performerIndex) {
     PlayVoice(performerIndex, VoiceCue::Greet, true);
 }
 
-void StreetAudio::Snapshot(const RunSession& run, int n) {
+StreetAudio::RunStep StreetAudio::RunStep::Of(const RunSession& run) {
+    RunStep step;
+    step.elapsed = run.ElapsedSeconds();
+    step.encounter = run.Encounter();
+    step.fullBurst = run.FullBurstActive();
+    step.complete = run.Complete();
+    step.healPulses = run.HealPulseCount();
+    for (int i = 0; i < std::min(run.Count(), 4); ++i) {
+        const Runner& r = run.Item(i);
+        step.runners.push_back({r.Distance(), r.Health(), r.State(), r.Performer()});
+    }
+    return step;
+}
+
+void StreetAudio::Snapshot(const RunStep& run, int n) {
     trackedRunners = n;
     for (int i = 0; i < n; ++i) {
-        const Runner& r = run.Item(i);
-        prevDistances[i] = r.Distance();
-        prevHealth[i] = r.Health();
-        prevStates[i] = r.State();
+        const RunnerSample& r = run.runners[i];
+        prevDistances[i] = r.distance;
+        prevHealth[i] = r.health;
+        prevStates[i] = r.state;
     }
 }
 
@@ -123,24 +137,24 @@ void StreetAudio::BeginRun(const RunSession* session, int leadPerformer, const G
     lastFootstepTime = -1;
     lastStumbleAt = -std::numeric_limits<double>::infinity();
     lastHealPulseCount = 0;
-    if (session) Snapshot(*session, std::min(session->Count(), 4));
+    if (session) Snapshot(RunStep::Of(*session), std::min(session->Count(), 4));
     else trackedRunners = 0;
     EnsureRunLoopsPhaseLocked();
     PlayUiConfirm();
     PlayVoice(leadPerformer, VoiceCue::Start, true);
 }
 
-void StreetAudio::StepRunner(const RunSession& run, const GwangalliCourse* course, int k, int subject, int n, float now,
+void StreetAudio::StepRunner(const RunStep& run, const GwangalliCourse* course, int k, int subject, int n, float now,
                              double& leadDistance, bool& newlyBlocked) {
-    const Runner& r = run.Item(k);
-    double d = r.Distance(), d0 = prevDistances[k];
+    const RunnerSample& r = run.runners[k];
+    double d = r.distance, d0 = prevDistances[k];
     leadDistance = std::max(leadDistance, d);
-    if (r.State() == RunnerState::Blocked && prevStates[k] != RunnerState::Blocked) newlyBlocked = true;
-    if (r.Health() < prevHealth[k] && run.ElapsedSeconds() - lastStumbleAt > 0.3) {
-        lastStumbleAt = run.ElapsedSeconds();
+    if (r.state == RunnerState::Blocked && prevStates[k] != RunnerState::Blocked) newlyBlocked = true;
+    if (r.health < prevHealth[k] && run.elapsed - lastStumbleAt > 0.3) {
+        lastStumbleAt = run.elapsed;
         PlaySfxOneShot(sfxSource, stumbleSfx, 0.48f, 0.94f, 1.06f);
     }
-    if (r.State() == RunnerState::Running && d > d0) {
+    if (r.state == RunnerState::Running && d > d0) {
         bool followed = k == subject;
         float w = followed ? 1 : 0.55f;
         bool landed = false, nearVault = false;
@@ -153,10 +167,10 @@ void StreetAudio::StepRunner(const RunSession& run, const GwangalliCourse* cours
                 PlaySfxOneShot(footstepSource, landingSfx, 0.5f * w, 0.96f, 1.04f);
                 landed = true;
             }
-            if (run.Encounter()) {
+            if (run.encounter) {
                 if (k == n - 1 && Crossed(d0, d, course->BicycleStation()))
                     PlaySfxOneShot(sfxSource, bicycleSfx, 0.61f, 0.98f, 1.02f);
-                int performer = r.Performer();
+                int performer = r.performer;
                 bool punch = performer >= 0 && performer < RunnerCatalog::Count() &&
                              RunnerCatalog::All()[performer].BodyBase() == "Harin";
                 double o = PerformerMotion::StrikeOffset(punch);
@@ -170,7 +184,7 @@ void StreetAudio::StepRunner(const RunSession& run, const GwangalliCourse* cours
         }
         if (!nearVault && !landed) {
             double s = StrideCycleMetres;
-            if (run.Encounter() && usingStageKpopTrack) s = 60.0 / std::max(currentRunBpm, 60.0f) * 5.76;
+            if (run.encounter && usingStageKpopTrack) s = 60.0 / std::max(currentRunBpm, 60.0f) * 5.76;
             bool due = std::floor(2 * d / s) > std::floor(2 * d0 / s);
             float throttle = followed ? 0.055f : 0.12f;
             if (due && now - lastFootstepTime >= throttle) {
@@ -183,16 +197,24 @@ void StreetAudio::StepRunner(const RunSession& run, const GwangalliCourse* cours
         }
     }
     prevDistances[k] = d;
-    prevHealth[k] = r.Health();
-    prevStates[k] = r.State();
+    prevHealth[k] = r.health;
+    prevStates[k] = r.state;
 }
 
 void StreetAudio::UpdateRun(const RunSession* run, const GwangalliCourse* course, bool paused, int subject) {
+    if (!run) {
+        isPaused = paused;
+        return;
+    }
+    UpdateRun(RunStep::Of(*run), course, paused, subject);
+}
+
+void StreetAudio::UpdateRun(const RunStep& step, const GwangalliCourse* course, bool paused, int subject) {
     isPaused = paused;
-    if (!run) return;
-    fullBurstActive = run->FullBurstActive();
-    runComplete = run->Complete();
-    int n = std::min(run->Count(), 4);
+    const RunStep* run = &step;
+    fullBurstActive = run->fullBurst;
+    runComplete = run->complete;
+    int n = std::min(int(run->runners.size()), 4);
     if (n != trackedRunners) {
         Snapshot(*run, n);
         return;
@@ -206,11 +228,11 @@ void StreetAudio::UpdateRun(const RunSession* run, const GwangalliCourse* course
         int k = ((subject + i) % n + n) % n;
         StepRunner(*run, course, k, ((subject % n) + n) % n, n, now, lead, newlyBlocked);
     }
-    if (run->HealPulseCount() > lastHealPulseCount) {
-        lastHealPulseCount = run->HealPulseCount();
+    if (run->healPulses > lastHealPulseCount) {
+        lastHealPulseCount = run->healPulses;
         PlaySfxOneShot(sfxSource, healChimeSfx ? healChimeSfx : burstStageSfx, 0.54f, 0.97f, 1.04f);
     }
-    if (run->Encounter() && course && !warningPlayed && (newlyBlocked || lead >= course->Crossing() - 14.0)) {
+    if (run->encounter && course && !warningPlayed && (newlyBlocked || lead >= course->Crossing() - 14.0)) {
         warningPlayed = true;
         PlaySfxOneShot(sfxSource, warningSfx, 0.54f, 1, 1);
         duckRemaining = std::max(duckRemaining, 0.26f);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
@@ -144,9 +145,25 @@ public:
     float CurrentRunTrackLength() const;
 
     // ---- Run sound (StreetAudio.Run.cpp) ----
+    // What the run sounds read of one step of a run: its clock and flags and,
+    // per runner, distance, health, state and roster index.
+    struct RunnerSample {
+        double distance = 0;
+        int health = 0;
+        RunnerState state = RunnerState::Running;
+        int performer = 0;
+    };
+    struct RunStep {
+        double elapsed = 0;
+        bool encounter = false, fullBurst = false, complete = false;
+        int healPulses = 0;
+        std::vector<RunnerSample> runners;
+        static RunStep Of(const RunSession& run);
+    };
     void BeginRun(const RunSession* session, int leadPerformer, const GwangalliCourse* course,
                   const StageTrackInfo* resolvedTrack);
     void UpdateRun(const RunSession* run, const GwangalliCourse* course, bool paused, int subject);
+    void UpdateRun(const RunStep& step, const GwangalliCourse* course, bool paused, int subject);
     void PlayBurst(int stage, bool fullBurst, int performerIndex);
     void PlayBurstImpact(BurstStyle style, bool fullBurst, bool simpleMode);
     void PlayFinish(int survivors, int winnerPerformer);
@@ -242,8 +259,8 @@ public:
 
 private:
     void FocusChanged();
-    void Snapshot(const RunSession& run, int n);
-    void StepRunner(const RunSession& run, const GwangalliCourse* course, int k, int subject, int n, float now,
+    void Snapshot(const RunStep& run, int n);
+    void StepRunner(const RunStep& run, const GwangalliCourse* course, int k, int subject, int n, float now,
                     double& leadDistance, bool& newlyBlocked);
     const Clip& VoiceClip(const std::map<std::string, Clip, std::less<>>& clips, int performerIndex,
                           const char* cue) const;
