@@ -16,10 +16,7 @@ void StreetAudio::EnterHome() {
     isHome = true;
     isPaused = runComplete = fullBurstActive = false;
     StopAlbumPreview();
-    if (pauseBgmSource) {
-        pauseBgmSource->Stop();
-        pauseBgmSource->SetVolume(0);
-    }
+    StopPauseMusic();
     if (runBgmSource) runBgmSource->Stop();
     if (burstBgmSource) burstBgmSource->Stop();
     SelectAmbience(coastAmbience, false);

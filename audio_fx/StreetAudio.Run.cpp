@@ -123,10 +123,7 @@ void StreetAudio::BeginRun(const RunSession* session, int leadPerformer, const G
     isHome = isPaused = runComplete = fullBurstActive = false;
     duckRemaining = 0;
     StopAlbumPreview();
-    if (pauseBgmSource) {
-        pauseBgmSource->Stop();
-        pauseBgmSource->SetVolume(0);
-    }
+    StopPauseMusic();
     bool city = course && course->IsJongno();
     SelectAmbience(city ? cityAmbience : coastAmbience, city);
     Clip clip;
@@ -290,10 +287,7 @@ void StreetAudio::PlayFinish(int survivors, int winnerPerformer) {
     finishFadeElapsed = 0;
     fullBurstActive = false;
     duckRemaining = 1;
-    if (pauseBgmSource) {
-        pauseBgmSource->Stop();
-        pauseBgmSource->SetVolume(0);
-    }
+    StopPauseMusic();
     PlaySfxOneShot(sfxSource, survivors > 0 ? victorySfx : defeatSfx, 0.78f, 1, 1);
     if (survivors > 0) PlayVoice(winnerPerformer, VoiceCue::Victory, true);
 }

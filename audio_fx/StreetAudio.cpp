@@ -179,7 +179,7 @@ void StreetAudio::EnsureRunLoopsPhaseLocked() {
     if (!burstBgmSource || !burstBgm) return;
     if (runBgmSource->isPlaying()) {
         if (!burstBgmSource->isPlaying()) {
-            std::int64_t count = std::max<std::int64_t>(1, burstBgm->samples() < 2 ? 1 : burstBgm->samples());
+            std::int64_t count = burstBgm->samples() < 2 ? 1 : burstBgm->samples();
             burstBgmSource->SetTimeSamples(runBgmSource->timeSamples() % count);
             burstBgmSource->Play();
         }
@@ -209,6 +209,12 @@ void StreetAudio::SyncPausePlayback() {
         pauseBgmSource->SetTime(0);
         pauseBgmSource->Play();
     }
+}
+
+void StreetAudio::StopPauseMusic() {
+    if (!pauseBgmSource) return;
+    pauseBgmSource->Stop();
+    pauseBgmSource->SetVolume(0);
 }
 
 void StreetAudio::SetFocus(bool hasFocus) {

@@ -259,6 +259,7 @@ public:
 
 private:
     void FocusChanged();
+    void StopPauseMusic();
     void Snapshot(const RunStep& run, int n);
     void StepRunner(const RunStep& run, const GwangalliCourse* course, int k, int subject, int n, float now,
                     double& leadDistance, bool& newlyBlocked);
