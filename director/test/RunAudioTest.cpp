@@ -89,6 +89,25 @@ TEST_F(RunAudio, BurstAndFinishSoundsLand) {
     EXPECT_EQ(audio->finishFadeElapsed, 0);
 }
 
+TEST_F(RunAudio, TheAutomaticBurstWaitsForTheChorusDropOnTheMusicClock) {
+    ASSERT_TRUE(test::BeginRunOn(*director, 3, "02-11"));
+    Frames(1.2);
+    for (int i = 0; i < 2000 && !director->run->BurstReady(); ++i) director->run->Advance(0.05);
+    ASSERT_TRUE(director->run->BurstReady());
+    for (int slot = 0; slot < director->run->Count(); ++slot)
+        ASSERT_NE(director->run->Item(slot).State(), RunnerState::Blocked);
+    ASSERT_EQ(director->run->BurstStage(), 0);
+    // Two seconds before the drop the first burst holds, however long it has been ready.
+    audio->runBgmSource->SetTime(audio->CurrentChorusDropSeconds() - 2);
+    AudioSystem::RenderLoopback(Rate / 60);
+    for (int i = 0; i < 10; ++i) director->StepAutoBurst(0.1f);
+    EXPECT_EQ(director->run->BurstCount(), 0);
+    audio->runBgmSource->SetTime(audio->CurrentChorusDropSeconds() + 5);
+    AudioSystem::RenderLoopback(Rate / 60);
+    director->StepAutoBurst(0.1f);
+    EXPECT_EQ(director->run->BurstCount(), 1);
+}
+
 TEST_F(RunAudio, TheStoryHoldsTheSoundThroughAFocusRoundTrip) {
     director->ep0StoryOpen = true;
     director->PassAudioFocus();
