@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Time.h"
 
@@ -27,12 +28,15 @@ bool FixedCourseDemo::TryBurstWithSource(bool triggeredByAuto) {
     int performer = RunPerformer(slot >= 0 && slot < run->Count() ? slot : subject);
     if (!run->UseBurst()) return false;
     bool full = run->FullBurstActive();
-    if (run->Encounter())
-        stagePerformance.RecordBurst(SilentTrackTime, SilentBpm, SilentChorusDrop, full, !triggeredByAuto,
+    if (run->Encounter()) {
+        float trackTime = streetAudio ? streetAudio->CurrentRunTrackTime() : SilentTrackTime;
+        float bpm = streetAudio ? streetAudio->CurrentRunBpm() : SilentBpm;
+        float drop = streetAudio ? streetAudio->CurrentChorusDropSeconds() : SilentChorusDrop;
+        stagePerformance.RecordBurst(trackTime, bpm, drop, full, !triggeredByAuto,
                                      stageItems ? &*stageItems : nullptr, &activeLineup, activeTactics);
+    }
     BeginBurstSnap(slot, performer, full);
-    // The trigger sounds of `stage` are the audio object's; without it the burst plays silent.
-    (void)stage;
+    if (streetAudio) streetAudio->PlayBurst(stage, full, performer);
     OnTutorialBurstUsed();
     return true;
 }
@@ -89,7 +93,10 @@ void FixedCourseDemo::StepAutoBurst(float dt) {
             return;
         }
     // Without the audio object there is no track clock, so never a hold nor a beat.
-    AutoBurstTiming timing = AutoBurstTimingAt(SilentTrackTime, SilentBpm, SilentChorusDrop, run->BurstStage());
+    AutoBurstTiming timing =
+        streetAudio ? AutoBurstTimingAt(streetAudio->CurrentRunTrackTime(), streetAudio->CurrentRunBpm(),
+                                        streetAudio->CurrentChorusDropSeconds(), run->BurstStage())
+                    : AutoBurstTimingAt(SilentTrackTime, SilentBpm, SilentChorusDrop, run->BurstStage());
     if (timing.hold) return;
     if (burstReadyElapsed >= 0.12f && (burstReadyElapsed >= 0.52f || timing.onBeat)) TryBurstWithSource(true);
 }
@@ -107,7 +114,9 @@ void FixedCourseDemo::TriggerRunFanService(int runnerIndex) {
         manualHoldUntil = 0;
         ResetCameraZoom();
     }
-    // The whoosh (automatic camera) or confirm sound is the audio object's.
+    if (!streetAudio) return;
+    if (autoCamera) streetAudio->PlayCameraWhoosh();
+    else streetAudio->PlayUiConfirm();
 }
 
 void FixedCourseDemo::ClearRunFanService() {
@@ -138,9 +147,10 @@ double FixedCourseDemo::StepBurstSnap(float dt) {
     double k = BurstSlowMotion(e, burstSnapSimple);
     if (!burstSnapImpacted && e >= ActiveBurstImpactAt()) {
         // The impact moment: the effect at the runner's feet (the stomp point
-        // for the stomp) and the impact sound belong to the effects and the
-        // audio objects, which skip it while they are absent.
+        // for the stomp) belongs to the effects object, which skips it while
+        // it is absent.
         burstSnapImpacted = true;
+        if (streetAudio) streetAudio->PlayBurstImpact(burstSnapStyle, burstSnapFull, burstSnapSimple);
     }
     if (e >= ActiveBurstSnapDuration()) {
         burstSnapElapsed = -1;

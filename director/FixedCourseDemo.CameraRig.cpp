@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "director/CameraMath.h"
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
@@ -323,7 +324,21 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
 
     // No stage music plays without the audio, so the floor halo rests.
     float beat = 0, chorus = 0, drop = 0;
-    if (street) street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false);
+    if (!IsHome && session.Encounter() && streetAudio) {
+        float totalBeats;
+        bool preChorus, isChorus;
+        streetAudio->GetStageMusicPulse(float(session.ElapsedSeconds()), beat, chorus, preChorus, isChorus, drop,
+                                        totalBeats);
+        bool full = session.FullBurstActive();
+        bool onCourse = subject >= 0 && subject < session.Count() && session.Item(subject).OnCourse();
+        if (street) {
+            street->UpdateStageMusicPulse(beat, chorus, preChorus, drop, full);
+            street->UpdateStageFloorHalo(root ? root->position() : Vector3::zero, beat, chorus, full,
+                                         !complete && onCourse);
+        }
+    } else if (street) {
+        street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false);
+    }
 
     float roll = 0;
     ApplyLiveGimbalRig(aim, direction, d, roll, snap, sw, b, beat, chorus);

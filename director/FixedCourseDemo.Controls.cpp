@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
@@ -61,10 +62,12 @@ void FixedCourseDemo::ToggleRunPause() {
     dragging = false;
     orbiting = false;
     HoldCurrentView();
+    if (streetAudio) streetAudio->SetPaused(paused);
 }
 
 void FixedCourseDemo::SelectRunner(int slot) {
     if (!run || slot < 0 || slot >= run->Count() || !run->Item(slot).OnCourse()) return;
+    if (slot != subject && streetAudio) streetAudio->PlayUiSwitch();
     tourMembersMode = false;
     broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
     companionClearance = clearanceVelocity = Vector3::zero;
@@ -130,7 +133,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     DrawRunTrackChyron(layout.TrackChyron);
     if (!wasPaused && !sheet && !snap) DrawRunTutorialGuide(safe, layout);
     // Without the audio object there is no track time, and the subtitle draws nothing.
-    if (!wasPaused && !menu) DrawRunLyricSubtitle(safe, layout);
+    if (!wasPaused && !menu && (!streetAudio || streetAudio->LyricsEnabled())) DrawRunLyricSubtitle(safe, layout);
     {
         // The sheet lies over these: they draw greyed and take no presses through it.
         EnabledScope under(!sheet);
@@ -143,6 +146,16 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         if (snap && !paused) DrawBurstSkillBanner(safe, layout);
         if (kit.DrawIconButton(layout.Pause, paused ? HudIcon::Play : HudIcon::Pause, paused, false))
             ToggleRunPause();
+    }
+    if (streetAudio) {
+        std::optional<Color> dot;
+        if (streetAudio->Muted() || streetAudio->PartiallyMuted()) dot = RewardVisuals::XpAmber;
+        if (kit.DrawIconButton(layout.Sound, HudIcon::Settings, sheet, false, {}, dot)) {
+            if (sheet) streetAudio->PlayUiBack();
+            else streetAudio->PlayUiTap();
+            activeAudioSlider = -1;
+            audioSettingsOpen = !audioSettingsOpen;
+        }
     }
     if (sheet) {
         // The key-up must land even now, or the next B press would be taken for a held key.

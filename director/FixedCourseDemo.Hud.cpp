@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
@@ -109,7 +110,16 @@ FixedCourseDemo::ChyronFacts FixedCourseDemo::RunTrackChyronFacts() const {
     // Without the audio object the card shows the stage track's own facts.
     ChyronFacts f;
     f.title = activeStageTrack ? activeStageTrack->Title : std::string();
-    f.time = std::max(0.0f, run ? float(run->ElapsedSeconds()) : 0.0f);
+    f.time = -1;
+    if (streetAudio) {
+        f.bpm = streetAudio->CurrentRunBpm();
+        f.drop = streetAudio->CurrentChorusDropSeconds();
+        f.title = streetAudio->CurrentRunTrackTitle();
+        if (f.title.empty()) f.title = StreetAudio::ResolveStageTrackTitle(activeCourse ? &*activeCourse : nullptr);
+        f.time = streetAudio->CurrentRunTrackDisplayTime();
+        f.length = streetAudio->CurrentRunTrackLength();
+    }
+    if (f.time < 0) f.time = std::max(0.0f, run ? float(run->ElapsedSeconds()) : 0.0f);
     float len = f.length <= 0.1f ? 74 : f.length;
     f.chorus = f.drop <= f.time;
     bool remix = activeStageTrack && activeStageTrack->IsRemix();
@@ -129,6 +139,10 @@ void FixedCourseDemo::DrawRunTrackChyron(const Rect& rect) {
     float t = facts.time;
     bool chorus = facts.chorus;
     Color verse = RewardVisuals::RouteCyan, chorusColor = RewardVisuals::XpGold;
+    if (streetAudio) {
+        verse = streetAudio->CurrentVerseColor();
+        chorusColor = streetAudio->CurrentChorusColor();
+    }
     float elapsed = float(run->ElapsedSeconds());
     float k = Smooth01(elapsed / 0.45f);
     float x = rect.x - 16 * (1 - k), y = rect.y, w = rect.width, h = rect.height;
@@ -325,7 +339,10 @@ void FixedCourseDemo::DrawBurstAutoToggle(const Rect& A) {
     if (autoBurst) Rim(A, Alpha(RewardVisuals::BurstCyan, 0.72f), 1.2f, radius);
     std::string text = autoBurst ? GameLocale::T("자동", "AUTO", "自動", "自动") : GameLocale::T("수동", "MAN", "手動", "手动");
     Text(A, text, burstAutoLabelStyle, autoBurst ? Color::white : Color(0.78f, 0.84f, 0.90f, 0.85f));
-    if (InvisibleButton(A)) SetAutoBurst(!autoBurst, true);
+    if (InvisibleButton(A)) {
+        SetAutoBurst(!autoBurst, true);
+        if (streetAudio) streetAudio->PlayUiSwitch();
+    }
 }
 
 void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout) {

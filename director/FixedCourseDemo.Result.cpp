@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
@@ -222,8 +223,10 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
             return;
         }
         home = kit.DrawIconButton(Rect(left + 55, by, 48, 52), HudIcon::Home, false, false);
-        if (DrawAutoNextCheckboxButton(Rect(left + 110, by, 74, 52), autoNextCourse))
+        if (DrawAutoNextCheckboxButton(Rect(left + 110, by, 74, 52), autoNextCourse)) {
             SetAutoNextCourse(!autoNextCourse, true);
+            if (streetAudio) streetAudio->PlayUiSwitch();
+        }
         std::string label = next->Round();
         if (autoNextCourse) label += " · " + std::to_string(NextStageSecondsLeft(resultRevealElapsed)) + "s";
         bool go = kit.DrawIconTextButton(Rect(left + 191, by, std::max(CW - 191, 90.0f), 52), HudIcon::NextStage,
@@ -244,7 +247,10 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
         home = kit.DrawIconTextButton(Rect(left + bw + 10, by, bw, 52), HudIcon::Home,
                                       GameLocale::T("홈", "Home", "ホーム", "主页"), false, false);
     }
-    if (home) ReturnHome();
+    if (home) {
+        if (streetAudio) streetAudio->PlayUiBack();
+        ReturnHome();
+    }
 }
 
 bool FixedCourseDemo::DrawAutoNextCheckboxButton(const Rect& B, bool isOn) {
@@ -278,7 +284,10 @@ void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool
     } else {
         clicked = kit.DrawIconButton(r, HudIcon::Eye, false, false);
     }
-    if (clicked) endingHideUi = !endingHideUi;
+    if (clicked) {
+        endingHideUi = !endingHideUi;
+        if (streetAudio) streetAudio->PlayUiSwitch();
+    }
 }
 
 void FixedCourseDemo::DrawResultStageScoreCard() {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
@@ -62,8 +63,9 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     // Without the audio object the run takes the automatic remix choice.
     int playCount = 0;
     if (auto it = coursePlayCounts.find(course.Id()); it != coursePlayCounts.end()) playCount = it->second;
-    activeStageTrack = StageTrackCatalog::ResolveRunTrack(&course, RunMusicMode::AutoRemix,
-                                                          StageTrackCatalog::TrackGoldenWave, playCount, &records);
+    RunMusicMode mode = streetAudio ? streetAudio->RunMusicMode() : RunMusicMode::AutoRemix;
+    std::string pinned = streetAudio ? streetAudio->PinnedRunTrackId() : StageTrackCatalog::TrackGoldenWave;
+    activeStageTrack = StageTrackCatalog::ResolveRunTrack(&course, mode, pinned, playCount, &records);
     coursePlayCounts[course.Id()] = playCount + 1;
 
     street->SetStageLightingLevel(stageItems ? stageItems->StageLightingLevel() : 1);
@@ -97,6 +99,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     focus = {0, 1, 0};
     ResetCinematicState();
     UpdateCamera(true);
+    if (streetAudio) Guarded("run audio", [&] { streetAudio->BeginRun(&*run, RunPerformer(subject), &course, activeStageTrack); });
     BeginRunTutorial();
 }
 
@@ -163,6 +166,7 @@ void FixedCourseDemo::AdvanceRun(double seconds) {
     if (IsHome || paused || !run || run->Complete()) return;
     openingRemaining = 0;
     run->Advance(seconds);
+    if (streetAudio) Guarded("run audio", [&] { streetAudio->UpdateRun(&*run, &*activeCourse, paused, subject); });
     runnerStepSeconds = static_cast<float>(seconds);
     Guarded("posing", [&] { UpdateRunners(); });
     runnerStepSeconds = 0;
@@ -175,6 +179,7 @@ void FixedCourseDemo::AdvanceRun(double seconds) {
             break;
         }
     finishWinner = firstFinisher >= 0 ? RunPerformer(firstFinisher) : RunPerformer(subject);
+    if (streetAudio) Guarded("finish audio", [&] { streetAudio->PlayFinish(run->Finishers(), finishWinner); });
     RecordCompletedRun();
     if (firstFinisher >= 0 && (subject < 0 || subject >= run->Count() ||
                                run->Item(subject).State() != RunnerState::Finished))
@@ -187,6 +192,7 @@ void FixedCourseDemo::AdvanceRun(double seconds) {
 void FixedCourseDemo::UpdateRunners() {
     if (!run || !activeCourse) return;
     const GwangalliCourse& course = *activeCourse;
+    FeedStageMusic();
     street->PrepareBicycle(course, *run, RunView(run->Count() - 1));
     street->ShowEncounters(course, *run);
     float crossingWeight = 1;
@@ -207,6 +213,28 @@ void FixedCourseDemo::UpdateRunners() {
     }
     PoseEndings(runnerStepSeconds);
     street->SampleBicycle(RunView(run->Count() - 1));
+}
+
+// The performers dance to the music clock on encounter runs; elsewhere every
+// input rests.
+void FixedCourseDemo::FeedStageMusic() {
+    float bpm = 0, beat = 0, chorus = 0, totalBeats = 0, flash = 0;
+    bool preChorus = false, isChorus = false;
+    if (run->Encounter() && activeCourse) {
+        const StageTrackInfo* track =
+            activeStageTrack ? activeStageTrack : StageTrackCatalog::DefaultTrackForCourse(&*activeCourse);
+        float drop;
+        Color verse, chorusColor;
+        StreetAudio::ResolveStageTiming(track, bpm, drop, verse, chorusColor);
+        if (streetAudio)
+            streetAudio->GetStageMusicPulse(float(run->ElapsedSeconds()), beat, chorus, preChorus, isChorus, flash,
+                                            totalBeats);
+    }
+    bool full = run->FullBurstActive();
+    for (int slot = 0; slot < run->Count(); ++slot)
+        if (RunnerView* view = RunView(slot))
+            if (PerformerMotion* motion = view->Performer())
+                motion->SetStagePerformance(bpm, chorus, preChorus, beat, totalBeats, full);
 }
 
 void FixedCourseDemo::AdvanceResult(float seconds) {

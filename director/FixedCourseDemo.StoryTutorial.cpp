@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -29,7 +30,12 @@ std::string FixedCourseDemo::FormatTrackClock(float seconds) {
 
 // The game's sound may only play when the player is looking at the game:
 // not while the story's own sound plays, and not behind another window.
-void FixedCourseDemo::PassAudioFocus() { audioFocusGiven = Application::isFocused() && !ep0StoryOpen; }
+void FixedCourseDemo::PassAudioFocus() {
+    audioFocusGiven = Application::isFocused() && !ep0StoryOpen;
+    if (!streetAudio) return;
+    streetAudio->SetFocus(Application::isFocused());
+    streetAudio->SetStoryFocus(!ep0StoryOpen);
+}
 
 void FixedCourseDemo::OpenEp0StoryCutscene() {
     if (Application::isBatchMode()) return;
@@ -84,8 +90,8 @@ void FixedCourseDemo::PrepareEp0VideoPlayer() {
 void FixedCourseDemo::OnEp0VideoPrepared(VideoPlayer& player) {
     ep0StoryPreparing = false;
     if (!ep0StoryOpen) return;
-    // The video would be muted with every channel of the game's sound
-    // switched off; without the sound component no setting can be off.
+    // A player who switched every channel of the game's sound off hears the story silent too.
+    if (streetAudio && streetAudio->Muted()) player.SetDirectAudioMute(0, true);
     player.Play();
 }
 
@@ -120,6 +126,7 @@ void FixedCourseDemo::CloseEp0StoryCutscene(bool markSeen) {
         PlayerPrefs::Save();
     }
     PassAudioFocus();
+    if (streetAudio) streetAudio->PlayUiTap();
 }
 
 void FixedCourseDemo::ReleaseEp0StoryResources() {

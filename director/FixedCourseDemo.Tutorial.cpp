@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Application.h"
@@ -133,9 +134,10 @@ void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLay
     Label(Rect(left + 9, top + 21, width - 34, 24), GameLocale::T(step.ko, step.en, step.ja, step.zh),
           tutorialTextStyle, Color(0.97f, 0.98f, 1, 0.96f));
     tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.72f);
-    // The back sound of the close press is the audio object's.
-    if (GUI::Button(Rect(left + width - 24, top + 4, 20, 20), GUIContent("×"), tutorialCloseStyle))
+    if (GUI::Button(Rect(left + width - 24, top + 4, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
+        if (streetAudio) streetAudio->PlayUiBack();
         CompleteEp0Tutorial();
+    }
 }
 
 void FixedCourseDemo::DrawResultTutorialGuide() {
@@ -158,9 +160,10 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
     Label(Rect(left + 10, top + 22, width - 36, 24), GameLocale::T(step.ko, step.en, step.ja, step.zh),
           tutorialTextStyle, Color::white);
     tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.8f);
-    // The confirm sound of the close press is the audio object's.
-    if (GUI::Button(Rect(left + width - 24, top + 5, 20, 20), GUIContent("×"), tutorialCloseStyle))
+    if (GUI::Button(Rect(left + width - 24, top + 5, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
+        if (streetAudio) streetAudio->PlayUiConfirm();
         CompleteEp0Tutorial();
+    }
 }
 
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/StreetAudio.h"
 #include "avatars/ContentOta.h"
 #include "avatars/PerformerIdolRig.h"
 #include "engine/core/Application.h"
@@ -96,6 +97,7 @@ void FixedCourseDemo::StartUp() {
     street = std::make_unique<CoastalStreet>(transform(), surface);
     BuildRig();
     ReadOptions();
+    Guarded("audio", [&] { streetAudio = StreetAudio::Attach(transform(), followCamera); });
     LoadProgress();
     ContentOta::LoadInstalledRunners();
     EnsureViewSlots();
@@ -394,6 +396,7 @@ void FixedCourseDemo::OnApplicationPause(bool goingToBackground) {
     if (IsLiveRun() && !paused) {
         paused = true;
         dragging = false;
+        if (streetAudio) streetAudio->SetPaused(true);
     }
 }
 

@@ -58,6 +58,7 @@ class GameObject;
 class RenderTexture;
 class Texture2D;
 class VideoPlayer;
+class StreetAudio;
 
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
@@ -101,6 +102,8 @@ public:
     std::unique_ptr<CoastalStreet> street;
     Camera* followCamera = nullptr;
     CameraLook look;
+    // The sound component, made at start-up; every audio call is skipped while it is absent.
+    StreetAudio* streetAudio = nullptr;
     Light* sunLight = nullptr;
     Light* homeRimLight = nullptr;
     Light* beautyFillLight = nullptr;
@@ -280,6 +283,7 @@ public:
     void AdvancePresentation(double seconds);
     void AdvanceRun(double seconds);
     void UpdateRunners();
+    void FeedStageMusic();
     void AdvanceResult(float seconds);
     bool IsResultScreen() const { return !IsHome && run && run->Complete(); }
     bool IsLiveRun() const { return !IsHome && run && !run->Complete(); }

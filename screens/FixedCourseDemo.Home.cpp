@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/PlayerPrefs.h"
@@ -39,6 +40,7 @@ void FixedCourseDemo::ReturnHome() {
     FrameHome();
     if (homeDof) homeDof->active = GraphicsQuality::ValuesOf(graphicsTier).HomeDof;
     if (homeRimLight) homeRimLight->gameObject()->SetActive(true);
+    if (streetAudio) streetAudio->EnterHome();
 }
 
 // The squad stands in a row facing back down the scenic course, toward the camera.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio_fx/StreetAudio.h"
 #include "DirectorRig.h"
 #include <cmath>
 
@@ -173,6 +174,7 @@ protected:
 
 TEST_F(RunScreen, ChyronWithoutAudioUsesTheStageTrackAndFallbackTempo) {
     Start(1, "02-03");
+    director->streetAudio = nullptr;
     FixedCourseDemo::ChyronFacts facts = director->RunTrackChyronFacts();
     EXPECT_EQ(facts.meta, "ON AIR · 125 BPM");
     EXPECT_EQ(facts.clock, "0:0" + std::to_string(int(director->run->ElapsedSeconds())) + " / 1:14");
@@ -189,6 +191,19 @@ TEST_F(RunScreen, ChyronWithoutAudioUsesTheStageTrackAndFallbackTempo) {
     facts = director->RunTrackChyronFacts();
     EXPECT_EQ(facts.meta, "DROP · 125 BPM");
     EXPECT_EQ(facts.clock, "0:50 / 1:14");
+}
+
+TEST_F(RunScreen, ChyronReadsTheRunMusicOfTheAudio) {
+    Start(1, "02-03");
+    StreetAudio* audio = director->streetAudio;
+    ASSERT_TRUE(audio);
+    ASSERT_GT(audio->CurrentRunTrackLength(), 0);
+    audio->currentRunBpm = 97;
+    audio->currentRunTrackTitle = "";
+    FixedCourseDemo::ChyronFacts facts = director->RunTrackChyronFacts();
+    EXPECT_EQ(facts.meta, "ON AIR · 97 BPM");
+    EXPECT_EQ(facts.title, StreetAudio::ResolveStageTrackTitle(&*director->activeCourse));
+    EXPECT_FLOAT_EQ(facts.length, audio->CurrentRunTrackLength());
 }
 
 TEST_F(RunScreen, ScenicBarHasNoClockOrOrb) {
