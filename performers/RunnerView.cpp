@@ -133,8 +133,11 @@ void RunnerView::Pose(const Runner& runner, float lane, const GwangalliCourse& c
 void RunnerView::ShowOpening(float time) {
     if (performer) performer->SampleOpening(time);
 }
-// Endings keep the avatar standing where the director or the last pose put it.
-void RunnerView::ShowEnding(PerformerMotion::EndingPose, float, float, float, bool, float) {}
+// The director has placed the root once the ending is staged; the performer only poses.
+void RunnerView::ShowEnding(PerformerMotion::EndingPose pose, float wait, float clock, float travel, bool mirror,
+                            float lean) {
+    if (performer) performer->SampleEnding(pose, wait, clock, travel, mirror, lean);
+}
 
 Vector3 RunnerView::StompGroundPosition() const { return root->position(); }
 
