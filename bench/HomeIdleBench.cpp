@@ -17,10 +17,16 @@ namespace {
 
 constexpr float Frame = 1.0f / 30;
 
-std::vector<std::unique_ptr<RunnerView>> Squad(GameObject* world) {
+// Three performers of the default squad, or none (the run skipped) without the models.
+std::vector<std::unique_ptr<RunnerView>> Squad(benchmark::State& state) {
     Resources::SetRoots({VESTREL_BUILT_ASSETS, VESTREL_SOURCE_DIR "/assets"});
+    GameObject* world = GameObject::Create("world");
     std::vector<std::unique_ptr<RunnerView>> views;
     for (int i = 0; i < 3; ++i) views.push_back(std::make_unique<RunnerView>(world->transform(), i));
+    if (!views[0]->Performer()) {
+        state.SkipWithError("the performer models are missing: build the performer_assets target");
+        views.clear();
+    }
     return views;
 }
 
@@ -29,12 +35,8 @@ std::vector<std::unique_ptr<RunnerView>> Squad(GameObject* world) {
 // One home-stage frame: three idols idling, the featured one in a tap
 // reaction that restarts whenever it ends.
 static void BM_ThreeHomeIdlesWithATap(benchmark::State& state) {
-    GameObject* world = GameObject::Create("world");
-    auto views = Squad(world);
-    if (!views[0]->Performer()) {
-        state.SkipWithError("the performer models are missing: build the performer_assets target");
-        return;
-    }
+    auto views = Squad(state);
+    if (views.empty()) return;
     float time = 0, age = 0;
     HomeReaction reaction = HomeReaction::Wave;
     long long bytes = 0;
@@ -59,12 +61,8 @@ BENCHMARK(BM_ThreeHomeIdlesWithATap)->Unit(benchmark::kMicrosecond);
 // One finish frame of three runners: blending in from the finish, then the
 // staged walk, gather, hit and hold; the ending starts again every 6 s.
 static void BM_ThreeEndingsBlendingIn(benchmark::State& state) {
-    GameObject* world = GameObject::Create("world");
-    auto views = Squad(world);
-    if (!views[0]->Performer()) {
-        state.SkipWithError("the performer models are missing: build the performer_assets target");
-        return;
-    }
+    auto views = Squad(state);
+    if (views.empty()) return;
     const auto pose = PerformerMotion::EndingPose::FingerGun;
     float wait = 0;
     long long bytes = 0;
