@@ -146,6 +146,13 @@ TEST_F(HomeStage, ReactionFaces) {
         // J's own smile sits under a reaction's joy.
         EXPECT_NEAR(m->FaceJoy, std::max(c.joy, m->HomeSmile(2)), 1e-4f);
     }
+    // A reaction lifts the lens face; the ending's base pose (no sync) leaves the face alone.
+    ASSERT_FALSE(m->lensEyes.empty());
+    m->SampleHomeIdle(1, 2, HomeReaction::Wave, 1);
+    EXPECT_TRUE(m->Responding());
+    m->PoseHome(1, 2, HomeReaction::Wave, 1, false);
+    EXPECT_FALSE(m->Responding());
+    EXPECT_NEAR(m->FaceJoy, 1, 1e-5f) << "the channels are still written";
 }
 
 TEST(SignatureIdle, PulseShapes) {
