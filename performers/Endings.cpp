@@ -177,11 +177,7 @@ void PerformerMotion::PlaceEndingBody(const EndingStance& s, float m) {
     rigTorso->SetPosition(rigTorso->position() + shift);
     rigPelvis->SetLocalRotation(Quaternion::Euler(s.pelvis.x, m * s.pelvis.y, m * s.pelvis.z) * rigPelvis->localRotation());
     rigTorso->SetLocalRotation(Quaternion::Euler(s.torso.x, m * s.torso.y, m * s.torso.z) * rigTorso->localRotation());
-    if (rigBelt) {
-        Quaternion q = Quaternion::Inverse(rigTorso->localRotation()) * rigPelvis->localRotation();
-        const Vector3 pivot(0, 0.078f, 0.006f);
-        rigBelt->SetLocalPositionAndRotation(pivot - q * pivot, q);
-    }
+    PivotBelt(rigBelt, rigTorso->localRotation(), rigPelvis->localRotation());
     if (rigThighR) rigThighR->SetPosition(rigPelvis->TransformPoint(thighR));
     if (rigThighL) rigThighL->SetPosition(rigPelvis->TransformPoint(thighL));
 

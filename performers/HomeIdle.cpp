@@ -53,15 +53,14 @@ float LiveAmplitude(PerformerMotion::StagePresence p) {
     }
 }
 
-// The belt pivots about its buckle point so it follows the pelvis under the torso.
-void PivotBelt(Transform* belt, Quaternion torso, Quaternion pelvis) {
+}  // namespace
+
+void PerformerMotion::PivotBelt(Transform* belt, Quaternion torso, Quaternion pelvis) {
     if (!belt) return;
     Quaternion q = Quaternion::Inverse(torso) * pelvis;
     const Vector3 pivot(0, 0.078f, 0.006f);
     belt->SetLocalPositionAndRotation(pivot - q * pivot, q);
 }
-
-}  // namespace
 
 float PerformerMotion::Wander(float t, float seed) {
     return 0.55f * std::sin(0.61f * t + seed) + 0.3f * std::sin(1.37f * t + 2.3f * seed) +

@@ -243,6 +243,8 @@ private:
     };
     void PlantEndingLeg(const Leg& leg, Vector3 shinEndPoint, Vector3 bootPoint, Vector3 step, float pitch, float side);
     void CollectEndingBones();
+    // The belt pivots about its buckle point so it follows the pelvis under the torso.
+    static void PivotBelt(Transform* belt, Quaternion torso, Quaternion pelvis);
     std::vector<Transform*> endingBones;
     std::vector<Vector3> endingFromPos;
     std::vector<Quaternion> endingFromRot;
