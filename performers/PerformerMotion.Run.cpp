@@ -145,11 +145,12 @@ void PerformerMotion::CacheStandingPose() {
     hasStandingPose = true;
 }
 
-// The opening holds the standing pose until the home idle poses it.
+// The opening starts from the home idle the squad stood in, so the first
+// metres of the run blend out of it.
 void PerformerMotion::SampleOpening(float time) {
     if (!hasStandingPose) CacheStandingPose();
-    Sample(0, false, std::max(railStart, -railEnd));
-    IdleClothTime = time;
+    endingHeld = false;
+    PoseHome(time, time, HomeReaction::None, 0, true);
     for (int i = 0; i < StanceCount; ++i)
         if (Transform* t = stanceJoints[i]) {
             openingPositions[i] = t->localPosition();

@@ -78,8 +78,7 @@ PerformerMotion::EndingFormation PerformerMotion::FormationFor(EndingPose pose) 
 float PerformerMotion::EndingSpin(EndingPose pose, float clock) {
     if (pose != EndingPose::Crown && pose != EndingPose::FingerGun) return 0;
     // One full turn just before the group hits the pose.
-    float t = std::clamp((clock - 1.49f) / (1.92f - 1.49f), 0.0f, 1.0f);
-    return 360 * t * t * (3 - 2 * t);
+    return 360 * Ease(clock, 1.49f, 1.92f);
 }
 
 }  // namespace vestrel

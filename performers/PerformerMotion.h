@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "engine/core/Vector4.h"
 #include "engine/model/AnimationClip.h"
 #include "engine/render/MaterialPropertyBlock.h"
+#include "performers/HomeReaction.h"
 
 namespace vestrel {
 
@@ -176,6 +178,80 @@ public:
     float FaceJoy = 0, FaceEyesShut = 0, FaceWink = 0, RunFanSignWeight = 0;
 
     void OnDisable() override;
+
+    // ---- home stage, tap reactions, signature idles and endings -----------
+    // The home idle of the idol's presence, rebuilt from the rest clip; the
+    // short form is the preview's, with the live clock on the home clock.
+    void SampleHomeIdle(float time);
+    void SampleHomeIdle(float time, float liveTime, HomeReaction reaction, float reactionAge);
+    // With `sync` off (the base of the endings) neither the mirror nor the face is posed.
+    void PoseHome(float time, float liveTime, HomeReaction reaction, float reactionAge, bool sync);
+    void PlantSnowFoot(Transform* hip, Transform* knee, Transform* boot, Vector3 shinEnd, Vector3 target, float yaw);
+    static void PoseStageLeg(Transform* hip, Transform* knee, Transform* boot, Vector3 hipOffset, Vector3 hipAngles,
+                             float kneePitch, Vector3 target, float yaw);
+    void LiveIdle(float t);
+    // A three-octave sine noise in -1..1.
+    static float Wander(float t, float seed);
+    float HomeSmile(float t) const;
+
+    static float HomeReactionLength(HomeReaction reaction);
+    // Poses the reaction over the idle and returns how far it is shown, 0 to 1.
+    float SampleHomeReaction(HomeReaction reaction, float age);
+
+    void SignatureIdle(float time, float breath, float sway, float live);
+    Vector3 OffHandDrift(float t, float reach) const;
+    static float GesturePulse(float t, float period, float offset, float rise, float fall);
+    static float SettlePulse(float t, float period, float seed);
+    void StepAtRest(Vector3 offset);
+
+    // Body shift, turns and foot steps of an ending, in the performer's axes.
+    struct EndingStance {
+        Vector3 hips, pelvis, torso, lead, back;
+        float leadPitch = 0, backPitch = 0;
+        EndingStance operator*(float w) const {
+            return {hips * w, pelvis * w, torso * w, lead * w, back * w, leadPitch * w, backPitch * w};
+        }
+        EndingStance operator+(const EndingStance& o) const {
+            return {hips + o.hips, pelvis + o.pelvis, torso + o.torso, lead + o.lead, back + o.back,
+                    leadPitch + o.leadPitch, backPitch + o.backPitch};
+        }
+    };
+    static const EndingStance HeelPop, HipPop;
+    static EndingStance StanceFor(EndingPose pose);
+    using EndingHand = std::function<void(bool lead, Vector3 offset, Vector3 pole, HandSign sign, float w,
+                                          Vector3 fingers, Vector3 palm)>;
+    using EndingBoth = std::function<void(Vector3 offset, Vector3 pole, HandSign sign, float w, Vector3 fingers,
+                                          Vector3 palm)>;
+    using EndingHead = std::function<void(float pitch, float yaw, float roll, float w)>;
+    // `clock` is -1 until the group ending is staged; `wait` counts from the finish.
+    void SampleEnding(EndingPose pose, float wait, float clock, float travel, bool mirror, float lean);
+    void ApplyEnding(EndingPose pose, float clock, float travel, bool mirror, float lean, float dt);
+    void PlaceEndingBody(const EndingStance& stance, float m);
+    void ApplyEndingHands(EndingPose pose, float age, float w, const EndingHand& hand, const EndingBoth& both,
+                          const EndingHead& head);
+    // The hit weight at an ending clock: 0 before EndingHit, then up to 1 with a small overshoot.
+    static float EndingHitAmount(float clock);
+    // Footsteps of the walk to a formation spot `travel` metres away.
+    static int EndingSteps(float travel);
+    // Eyes shut by a wink that starts `start` seconds after the hit and repeats every `period`.
+    static float Wink(float age, float w, float start, float period);
+    // How a bound mirror refits its idle drape; installed by the avatar layer like SyncPoseHook.
+    static MirrorSync RefitIdleDrapeHook;
+
+private:
+    struct Leg {
+        Transform *hip, *knee, *boot;
+        Vector3 shinEnd;
+    };
+    void PlantEndingLeg(const Leg& leg, Vector3 shinEndPoint, Vector3 bootPoint, Vector3 step, float pitch, float side);
+    void CollectEndingBones();
+    // The belt pivots about its buckle point so it follows the pelvis under the torso.
+    static void PivotBelt(Transform* belt, Quaternion torso, Quaternion pelvis);
+    std::vector<Transform*> endingBones;
+    std::vector<Vector3> endingFromPos;
+    std::vector<Quaternion> endingFromRot;
+    bool endingBonesBuilt = false, endingHeld = false, endingDrapeFitted = false;
+    float lastEndingAge = 0, endingBreath = 0;
 
 private:
     static constexpr int StanceCount = 18;

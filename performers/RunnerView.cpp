@@ -172,8 +172,13 @@ void RunnerView::ApplyBurst(float progress, BurstStyle style) {
     if (style == BurstStyle::HealBloom)
         root->SetLocalPosition(root->localPosition() + Vector3::up * (0.085f * ContactBeat(progress, 0.18f, 0.36f, 0.68f, 0.96f)));
 }
-// Endings keep the avatar standing where the director or the last pose put it.
-void RunnerView::ShowEnding(PerformerMotion::EndingPose, float, float, float, bool, float) {}
+// The director has placed the root once the ending is staged; the performer only poses.
+void RunnerView::ShowEnding(PerformerMotion::EndingPose pose, float wait, float clock, float travel, bool mirror,
+                            float lean) {
+    if (!performer) return;
+    performer->SampleEnding(pose, wait, clock, travel, mirror, lean);
+    SampleGrounding();
+}
 
 Vector3 RunnerView::StompGroundPosition() const {
     Vector3 at = performer ? performer->StompFootWorldPosition() : root->position();

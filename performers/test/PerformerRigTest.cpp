@@ -204,10 +204,12 @@ TEST_F(PerformerRig, OpeningAndHoldBlendsTowardTheStandingPose) {
     Vector3 standing = m->RigPelvis()->localPosition();
     m->Sample(0.8f, true, 0.8f - m->railStart);
     Vector3 running = m->RigPelvis()->localPosition();
-    // 0.8 m in: half opening, half run.
+    // 0.8 m in: half opening (the home idle, its hips shifted aside), half run.
     m->SampleOpening(0);
+    Vector3 opening = m->RigPelvis()->localPosition();
+    EXPECT_GT((opening - standing).magnitude(), 1e-3f);
     m->SampleCourse(0.8, true, 67, 0, 0, 0);
-    EXPECT_LT((m->RigPelvis()->localPosition() - Vector3::Lerp(running, standing, 0.5f)).magnitude(), 1e-4f);
+    EXPECT_LT((m->RigPelvis()->localPosition() - Vector3::Lerp(running, opening, 0.5f)).magnitude(), 1e-4f);
     // Far into the course and held at 0.6: 60 % toward standing, lowered onto the feet, which stay put.
     m->Sample(300, true, 300 - m->railEnd);
     Vector3 run = m->RigPelvis()->localPosition();

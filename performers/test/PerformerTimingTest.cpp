@@ -20,6 +20,7 @@ TEST(PerformerMotion, EndingWalkTimingTurnsInPlaceOrWalksWithinTheGather) {
         {0.16f, 0, 0, 0.65f},
         {0.2f, 0.05f, 0.55f, 0.82f},                        // the walk is never shorter than 0.5 s
         {1.0f, 0.05f, 1.0f / 1.35f + 0.28f + 0.05f, 0},     // turn checked below
+        {2.0f, 0.05f, 1.18f, 1.45f},
         {5.0f, 0.05f, 1.18f, 1.45f},                        // long walks are capped, the turn at the gather
     };
     for (const Case& c : cases) {

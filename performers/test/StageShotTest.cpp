@@ -1,0 +1,178 @@
+// Headless renders of three idols idling on the home stage and of a finish
+// formation, posed by the home idle and the ending. VESTREL_TEST_KEEP=1
+// keeps the pictures in the temporary folder to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/FileUtil.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/QualitySettings.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
+#include "engine/model/Model.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlesBackend.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/HeadlessGlContext.h"
+#include "engine/render/ImageCodec.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "performers/PerformerMotion.h"
+#include "performers/RunnerView.h"
+
+using namespace vestrel;
+
+namespace {
+
+constexpr int W = 540, H = 540;
+
+void Keep(const Image& img, const char* name) {
+    if (!std::getenv("VESTREL_TEST_KEEP")) return;
+    auto dir = std::filesystem::temp_directory_path() / "vestrel-performer-shots";
+    std::filesystem::create_directories(dir);
+    auto png = ImageCodec::EncodePng(img);
+    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    std::printf("kept %s\n", (dir / name).string().c_str());
+}
+
+class StageShot : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        context_ = new HeadlessGlContext(W, H);
+    }
+    static void TearDownTestSuite() {
+        delete context_;
+        context_ = nullptr;
+    }
+    void SetUp() override {
+        std::vector<std::filesystem::path> roots;
+        for (const char* var : {"VESTREL_MODEL_ASSETS", "VESTREL_ASSETS"})
+            if (const char* dir = std::getenv(var)) roots.emplace_back(dir);
+        Resources::SetRoots(roots);
+        if (!context_->ok()) GTEST_SKIP() << "No GLES 3 context: " << context_->error();
+        auto backend = GlesBackend::Create();
+        if (!backend) GTEST_SKIP() << "No GLES 3 backend";
+        Graphics::SetBackend(std::move(backend));
+        Screen::SetSize(W, H);
+        QualitySettings::Reset();
+        RenderSettings::Reset();
+        auto& rs = RenderSettings::Current();
+        rs.ambientMode = AmbientMode::Trilight;
+        rs.ambientSkyColor = Color(0.55f, 0.5f, 0.62f, 1);
+        rs.ambientEquatorColor = Color(0.42f, 0.36f, 0.42f, 1);
+        rs.ambientGroundColor = Color(0.2f, 0.16f, 0.2f, 1);
+        GameObject* key = GameObject::Create("Stage light");
+        key->transform()->SetRotation(Quaternion::Euler(35, 160, 0));
+        Light* light = key->AddComponent<Light>();
+        light->intensity = 1.3f;
+        rs.sun = light;
+        world = GameObject::Create("Stage");
+    }
+    void TearDown() override {
+        Scene::Clear();
+        Model::ClearCache();
+        RenderSettings::Reset();
+        Graphics::SetBackend(nullptr);
+        Resources::SetRoots({});
+    }
+    // A camera in front of the stage, looking back at the idols who face it.
+    Camera* Look(Vector3 eye, Vector3 at) {
+        GameObject* cam = GameObject::Create("Camera");
+        cam->transform()->SetPosition(eye);
+        cam->transform()->SetRotation(Quaternion::LookRotation(at - eye));
+        Camera* camera = cam->AddComponent<Camera>();
+        camera->fieldOfView = 34;
+        camera->nearClipPlane = 0.1f;
+        camera->farClipPlane = 50;
+        camera->backgroundColor = Color(0.09f, 0.07f, 0.12f, 1);
+        return camera;
+    }
+    std::vector<std::unique_ptr<RunnerView>> Squad() {
+        std::vector<std::unique_ptr<RunnerView>> views;
+        for (int i = 0; i < 3; ++i) views.push_back(std::make_unique<RunnerView>(world->transform(), i));
+        return views;
+    }
+    Image Render() {
+        RenderSystem::RenderFrame();
+        auto img = Graphics::backend()->ReadScreenPixels();
+        EXPECT_TRUE(img.has_value());
+        return img ? *img : Image{};
+    }
+    // How much of a column band around a screen point differs from the background.
+    static float Covered(const Image& img, Vector3 screen, Color background) {
+        int hit = 0, n = 0;
+        for (int y = 0; y < img.height; y += 2)
+            for (int x = static_cast<int>(screen.x) - 6; x <= static_cast<int>(screen.x) + 6; ++x) {
+                if (x < 0 || x >= img.width) continue;
+                Color c = img.pixels[static_cast<size_t>(y) * img.width + x].ToColor();
+                hit += std::fabs(c.r - background.r) + std::fabs(c.g - background.g) + std::fabs(c.b - background.b) > 0.08f;
+                ++n;
+            }
+        return n ? static_cast<float>(hit) / n : 0.0f;
+    }
+    GameObject* world = nullptr;
+    static HeadlessGlContext* context_;
+};
+HeadlessGlContext* StageShot::context_ = nullptr;
+
+}  // namespace
+
+// Mid-idle: each idol out of phase by her roster index, the featured one waving.
+TEST_F(StageShot, ThreeIdolsIdleOnTheHomeStage) {
+    auto views = Squad();
+    if (!views[0]->Performer()) GTEST_SKIP() << "the performer models are missing";
+    const float time = 4.2f;
+    for (int i = 0; i < 3; ++i) {
+        views[i]->Root()->SetPositionAndRotation({0.95f * (i - 1), 0, 0}, Quaternion::identity);
+        HomeReaction r = i == 1 ? HomeReaction::Wave : HomeReaction::None;
+        views[i]->Performer()->SampleHomeIdle(time, i * 7.3f + time, r, 0.9f);
+    }
+    Camera* camera = Look({0, 1.15f, 4.6f}, {0, 0.95f, 0});
+    Image shot = Render();
+    Keep(shot, "home_stage_idle.png");
+    for (int i = 0; i < 3; ++i) {
+        Vector3 at = camera->WorldToScreenPoint(views[i]->Root()->TransformPoint({0, 0.9f, 0}));
+        EXPECT_GT(Covered(shot, at, camera->backgroundColor), 0.3f) << "idol " << i << " stands on the stage";
+    }
+}
+
+// A finish formation held after the hit: the finger heart's vee, the centre
+// idol in front, the side idols toed in, the one on the camera's right mirrored.
+TEST_F(StageShot, FinishFormationHoldsTheFingerHeart) {
+    auto views = Squad();
+    if (!views[0]->Performer()) GTEST_SKIP() << "the performer models are missing";
+    const auto pose = PerformerMotion::EndingPose::FingerHeart;
+    const auto formation = PerformerMotion::FormationFor(pose);
+    const float clock = PerformerMotion::EndingHit + 0.9f;
+    // The camera looks down -z, so its right is -x in the world.
+    const Vector3 right(-1, 0, 0), facing(0, 0, 1);
+    for (int slot = -1; slot <= 1; ++slot) {
+        RunnerView& v = *views[static_cast<size_t>(slot + 1)];
+        Vector4 spot = PerformerMotion::FormationSpot(formation, slot, 3);
+        Vector3 at = right * spot.x + facing * spot.z;
+        Vector3 look = facing - right * std::tan(spot.w * 3.14159265f / 180) * static_cast<float>(slot);
+        v.Root()->SetPositionAndRotation(at, Quaternion::LookRotation(look));
+        for (float wait = 0; wait <= 4.5f; wait += 1.0f / 30)
+            v.ShowEnding(pose, wait, wait < 1.2f ? -1 : clock - 4.5f + wait, 0, slot > 0, -5.0f * slot);
+    }
+    Camera* camera = Look({0, 1.25f, 5.6f}, {0, 0.95f, 0});
+    Image shot = Render();
+    Keep(shot, "finish_formation.png");
+    for (auto& v : views) {
+        SCOPED_TRACE(v->Index());
+        Vector3 at = camera->WorldToScreenPoint(v->Root()->TransformPoint({0, 0.9f, 0}));
+        EXPECT_GT(Covered(shot, at, camera->backgroundColor), 0.2f);
+        EXPECT_FLOAT_EQ(v->Performer()->FaceJoy, 1);
+    }
+}
