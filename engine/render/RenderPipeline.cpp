@@ -103,9 +103,7 @@ Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3
     radius = std::max(radius, 1.0f);
     if (radiusOut) *radiusOut = radius;
 
-    dir = dir.normalized();
-    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward : Vector3::up;
-    Matrix4x4 view = Matrix4x4::LookAt(Vector3::zero, dir, up);
+    Matrix4x4 view = ShadowView(dir);
     // Snap the centre to the texel grid in light space.
     float texel = 2.0f * radius / static_cast<float>(resolution);
     Vector3 lc = view.MultiplyPoint3x4(center);
@@ -115,6 +113,44 @@ Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3
     Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
                                       -lc.z - radius - pullBack, -lc.z + radius);
     return proj * view;
+}
+
+Matrix4x4 RenderPipeline::ShadowView(Vector3 lightDirection) {
+    Vector3 dir = lightDirection.normalized();
+    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward : Vector3::up;
+    return Matrix4x4::LookAt(Vector3::zero, dir, up);
+}
+
+Bounds RenderPipeline::ShadowReceiverBounds(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
+                                            float sliceFar, float margin) {
+    // A point samples the cascade its distance from the eye falls in, so it
+    // lies no deeper than the far end and, at the frustum's corner, as
+    // shallow as the near end times the corner ray's cosine.
+    float tanHalf = std::tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
+    float tanWide = tanHalf * camera.aspect;
+    float cornerCos = 1.0f / std::sqrt(1 + tanHalf * tanHalf + tanWide * tanWide);
+    float farZ = std::min(sliceFar, camera.farClip);
+    float nearZ = std::min(std::max(sliceNear * cornerCos, camera.nearClip), farZ);
+    Matrix4x4 cameraToWorld = camera.worldToCamera.inverse();
+    Vector3 right = cameraToWorld.MultiplyVector({1, 0, 0}).normalized();
+    Vector3 up = cameraToWorld.MultiplyVector({0, 1, 0}).normalized();
+    Bounds out(lightView.MultiplyPoint3x4(camera.position + camera.forward * nearZ), Vector3::zero);
+    for (float z : {nearZ, farZ})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                Vector3 corner = camera.position + camera.forward * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
+                out.Encapsulate(lightView.MultiplyPoint3x4(corner));
+            }
+    out.extents += Vector3(margin, margin, margin);
+    return out;
+}
+
+bool RenderPipeline::CastsOnto(const Bounds& receivers, const Matrix4x4& lightView, const Bounds& caster) {
+    Bounds c = caster.Transformed(lightView);
+    for (int k = 0; k < 2; ++k)
+        if (std::fabs(c.center[k] - receivers.center[k]) > c.extents[k] + receivers.extents[k]) return false;
+    // The light's view looks down -z: a caster shades only what lies beyond it.
+    return c.center.z + c.extents.z >= receivers.center.z - receivers.extents.z;
 }
 
 bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
@@ -156,6 +192,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
         Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
         backend.BeginShadows(lighting);
         float sliceNear = camera.nearClip;
+        const Matrix4x4 lightView = ShadowView(lighting.mainLightDirection);
         for (int c = 0; c < count; ++c) {
             auto ci = static_cast<size_t>(c);
             float sliceFar = splits[ci] * lighting.shadowDistance;
@@ -170,6 +207,11 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
             Vector3 depthRow(lightVP(2, 0), lightVP(2, 1), lightVP(2, 2));
             lighting.cascadeDepthBias[ci] = main->shadowBias * texel * 0.5f * depthRow.magnitude();
             lighting.cascadeNormalBias[ci] = main->shadowNormalBias * texel;
+            // The map's square holds the slice's whole bounding sphere; only
+            // casters over what the slice's receivers can sample are drawn.
+            // The margin covers their normal offset and the filter's taps.
+            Bounds receivers = ShadowReceiverBounds(camera, lightView, sliceNear, sliceFar,
+                                                    lighting.cascadeNormalBias[ci] + 2 * texel);
             backend.BeginShadowCascade(c, lightVP);
             for (const auto& item : frame.items) {
                 // A material's shadow pass is enabled only where its shader has one.
@@ -177,7 +219,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
                     !item.material->GetShaderPassEnabled("ShadowCaster"))
                     continue;
                 if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
-                if (!InFrustum(lightVP, item.worldBounds)) continue;
+                if (!InFrustum(lightVP, item.worldBounds) || !CastsOnto(receivers, lightView, item.worldBounds)) continue;
                 backend.DrawShadowCaster(item);
             }
             sliceNear = sliceFar;

@@ -33,6 +33,15 @@ public:
     // shimmer; `radius` gets the half width it covers.
     static Matrix4x4 ShadowViewProjection(const CameraItem& camera, Vector3 lightDirection, float sliceNear,
                                           float sliceFar, int resolution, float* radius = nullptr);
+    // The main light's view (down -z along the light), shared by every cascade.
+    static Matrix4x4 ShadowView(Vector3 lightDirection);
+    // The box, in the light's view, of every point that samples the cascade
+    // between two eye distances, grown by `margin` metres each way.
+    static Bounds ShadowReceiverBounds(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
+                                       float sliceFar, float margin);
+    // Whether a caster's world box can shade any of `receivers` (light view):
+    // over them as the light sees it, and not wholly beyond them.
+    static bool CastsOnto(const Bounds& receivers, const Matrix4x4& lightView, const Bounds& caster);
     // Where each of `count` cascades ends, as a share of the shadow distance.
     static std::array<float, 4> CascadeSplits(int count);
     static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);
