@@ -10,6 +10,8 @@
 namespace vestrel {
 namespace {
 
+constexpr float ShadowPullBack = 60.0f;  // casters up to this far behind a cascade's sphere still shadow it
+
 bool LayerVisible(int mask, int layer) { return (mask & (1 << (layer & 31))) != 0; }
 
 const LightItem* PickMainLight(const std::vector<LightItem>& lights) {
@@ -109,9 +111,8 @@ Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3
     Vector3 lc = view.MultiplyPoint3x4(center);
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
-    const float pullBack = 60.0f;  // casters up to this far behind the sphere still shadow it
     Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                      -lc.z - radius - pullBack, -lc.z + radius);
+                                      -lc.z - radius - ShadowPullBack, -lc.z + radius);
     return proj * view;
 }
 
@@ -121,8 +122,9 @@ Matrix4x4 RenderPipeline::ShadowView(Vector3 lightDirection) {
     return Matrix4x4::LookAt(Vector3::zero, dir, up);
 }
 
-Bounds RenderPipeline::ShadowReceiverBounds(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
-                                            float sliceFar, float margin) {
+RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem& camera, const Matrix4x4& lightView,
+                                                                float sliceNear, float sliceFar, float margin,
+                                                                float reach) {
     // A point samples the cascade its distance from the eye falls in, so it
     // lies no deeper than the far end and, at the frustum's corner, as
     // shallow as the near end times the corner ray's cosine.
@@ -134,23 +136,32 @@ Bounds RenderPipeline::ShadowReceiverBounds(const CameraItem& camera, const Matr
     Matrix4x4 cameraToWorld = camera.worldToCamera.inverse();
     Vector3 right = cameraToWorld.MultiplyVector({1, 0, 0}).normalized();
     Vector3 up = cameraToWorld.MultiplyVector({0, 1, 0}).normalized();
-    Bounds out(lightView.MultiplyPoint3x4(camera.position + camera.forward * nearZ), Vector3::zero);
+    CasterRegion out;
+    out.lightView = lightView;
+    out.light = Bounds(lightView.MultiplyPoint3x4(camera.position + camera.forward * nearZ), Vector3::zero);
     for (float z : {nearZ, farZ})
         for (float sx : {-1.0f, 1.0f})
             for (float sy : {-1.0f, 1.0f}) {
                 Vector3 corner = camera.position + camera.forward * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
-                out.Encapsulate(lightView.MultiplyPoint3x4(corner));
+                out.light.Encapsulate(lightView.MultiplyPoint3x4(corner));
             }
-    out.extents += Vector3(margin, margin, margin);
+    // The light's view looks down -z: its casters stand towards +z.
+    Vector3 lo = out.light.min() - Vector3(margin, margin, margin);
+    Vector3 hi = out.light.max() + Vector3(margin, margin, margin + reach);
+    out.light.SetMinMax(lo, hi);
+    out.world = out.light.Transformed(lightView.inverse());
     return out;
 }
 
-bool RenderPipeline::CastsOnto(const Bounds& receivers, const Matrix4x4& lightView, const Bounds& caster) {
-    Bounds c = caster.Transformed(lightView);
-    for (int k = 0; k < 2; ++k)
-        if (std::fabs(c.center[k] - receivers.center[k]) > c.extents[k] + receivers.extents[k]) return false;
-    // The light's view looks down -z: a caster shades only what lies beyond it.
-    return c.center.z + c.extents.z >= receivers.center.z - receivers.extents.z;
+bool RenderPipeline::CasterRegion::Holds(const Bounds& caster) const {
+    auto overlap = [](const Bounds& a, const Bounds& b) {
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(a.center[k] - b.center[k]) > a.extents[k] + b.extents[k]) return false;
+        return true;
+    };
+    // Both boxes' axes: the world box alone lets a long caster past the
+    // light's corners, the light's alone a tilted one.
+    return overlap(world, caster) && overlap(light, caster.Transformed(lightView));
 }
 
 bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
@@ -210,8 +221,8 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
             // The map's square holds the slice's whole bounding sphere; only
             // casters over what the slice's receivers can sample are drawn.
             // The margin covers their normal offset and the filter's taps.
-            Bounds receivers = ShadowReceiverBounds(camera, lightView, sliceNear, sliceFar,
-                                                    lighting.cascadeNormalBias[ci] + 2 * texel);
+            CasterRegion region = ShadowCasterRegion(camera, lightView, sliceNear, sliceFar,
+                                                     lighting.cascadeNormalBias[ci] + 2 * texel, radius + ShadowPullBack);
             backend.BeginShadowCascade(c, lightVP);
             for (const auto& item : frame.items) {
                 // A material's shadow pass is enabled only where its shader has one.
@@ -219,7 +230,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
                     !item.material->GetShaderPassEnabled("ShadowCaster"))
                     continue;
                 if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
-                if (!InFrustum(lightVP, item.worldBounds) || !CastsOnto(receivers, lightView, item.worldBounds)) continue;
+                if (!InFrustum(lightVP, item.worldBounds) || !region.Holds(item.worldBounds)) continue;
                 backend.DrawShadowCaster(item);
             }
             sliceNear = sliceFar;

@@ -35,13 +35,18 @@ public:
                                           float sliceFar, int resolution, float* radius = nullptr);
     // The main light's view (down -z along the light), shared by every cascade.
     static Matrix4x4 ShadowView(Vector3 lightDirection);
-    // The box, in the light's view, of every point that samples the cascade
-    // between two eye distances, grown by `margin` metres each way.
-    static Bounds ShadowReceiverBounds(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
-                                       float sliceFar, float margin);
-    // Whether a caster's world box can shade any of `receivers` (light view):
-    // over them as the light sees it, and not wholly beyond them.
-    static bool CastsOnto(const Bounds& receivers, const Matrix4x4& lightView, const Bounds& caster);
+    // Where a cascade's casters can stand: over every point that samples the
+    // cascade, as the light sees it, and no further than `reach` towards the
+    // light; kept as a box in the light's view and the world box around it.
+    struct CasterRegion {
+        Matrix4x4 lightView;
+        Bounds light, world;
+        bool Holds(const Bounds& casterWorldBounds) const;
+    };
+    // The region of the cascade between two eye distances, its receivers
+    // grown by `margin` metres each way.
+    static CasterRegion ShadowCasterRegion(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
+                                           float sliceFar, float margin, float reach);
     // Where each of `count` cascades ends, as a share of the shadow distance.
     static std::array<float, 4> CascadeSplits(int count);
     static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);
