@@ -136,20 +136,25 @@ RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem
     Matrix4x4 cameraToWorld = camera.worldToCamera.inverse();
     Vector3 right = cameraToWorld.MultiplyVector({1, 0, 0}).normalized();
     Vector3 up = cameraToWorld.MultiplyVector({0, 1, 0}).normalized();
+    // The light's view looks down -z: its casters stand towards +z, and in
+    // the world from the receivers back towards the light.
+    Vector3 towardLight = lightView.inverse().MultiplyVector({0, 0, 1}).normalized() * reach;
     CasterRegion out;
     out.lightView = lightView;
-    out.light = Bounds(lightView.MultiplyPoint3x4(camera.position + camera.forward * nearZ), Vector3::zero);
+    Vector3 first = camera.position + camera.forward * nearZ;
+    out.light = Bounds(lightView.MultiplyPoint3x4(first), Vector3::zero);
+    out.world = Bounds(first, Vector3::zero);
     for (float z : {nearZ, farZ})
         for (float sx : {-1.0f, 1.0f})
             for (float sy : {-1.0f, 1.0f}) {
                 Vector3 corner = camera.position + camera.forward * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
                 out.light.Encapsulate(lightView.MultiplyPoint3x4(corner));
+                out.world.Encapsulate(corner);
+                out.world.Encapsulate(corner + towardLight);
             }
-    // The light's view looks down -z: its casters stand towards +z.
-    Vector3 lo = out.light.min() - Vector3(margin, margin, margin);
-    Vector3 hi = out.light.max() + Vector3(margin, margin, margin + reach);
-    out.light.SetMinMax(lo, hi);
-    out.world = out.light.Transformed(lightView.inverse());
+    const Vector3 grow(margin, margin, margin);
+    out.light.SetMinMax(out.light.min() - grow, out.light.max() + grow + Vector3(0, 0, reach));
+    out.world.extents += grow;
     return out;
 }
 
