@@ -52,15 +52,8 @@ int StyleRow(int burstStyle) { return burstStyle >= 1 && burstStyle <= 3 ? burst
 // else stands in: the engine's plain unlit shader is opaque and would draw
 // every mask as a solid card.
 Shader* VfxShader(bool additive) {
-    static Shader* const add = [] {
-        Shader* s = Shader::Find("Vfx/BurstAdditive");
-        return s ? s : Shader::Find("Vestrel/BurstAdditive");
-    }();
-    static Shader* const alpha = [] {
-        Shader* s = Shader::Find("Vfx/BurstAlpha");
-        return s ? s : Shader::Find("Vestrel/BurstAlpha");
-    }();
-    return additive ? add : alpha;
+    if (Shader* s = Shader::Find(additive ? "Vfx/BurstAdditive" : "Vfx/BurstAlpha")) return s;
+    return Shader::Find(additive ? "Vestrel/BurstAdditive" : "Vestrel/BurstAlpha");
 }
 
 Color Tint(Color c, float gain, float a) { return {c.r * gain, c.g * gain, c.b * gain, std::clamp(a, 0.0f, 1.0f)}; }
