@@ -25,6 +25,17 @@ float Line(float d, float c, float w) {
 }
 float Frac(float z) { return z - std::floor(z); }
 float Pow(float x, float p) { return std::pow(std::max(x, 0.0f), p); }
+// Whole powers by squaring: the sigils take several per texel.
+float IPow(float x, int n) {
+    x = std::max(x, 0.0f);
+    float r = 1;
+    while (n > 0) {
+        if (n & 1) r *= x;
+        x *= x;
+        n >>= 1;
+    }
+    return r;
+}
 
 // Where a texel sits: its texture coordinates and the centred polar frame.
 struct Texel {
@@ -61,8 +72,8 @@ float RuneBand(const Texel& p) {
 
 float QiVortex(const Texel& p) {
     float b = 2 * Pi * p.v, c = 2 * Pi * p.u;
-    return 0.92f * Pow(std::sin(4 * c - 2 * b), 5) + 0.85f * Pow(std::sin(7 * c - 3 * b + 1.4f), 7) +
-           0.5f * Pow(std::cos(3 * c - 4 * b), 6);
+    return 0.92f * IPow(std::sin(4 * c - 2 * b), 5) + 0.85f * IPow(std::sin(7 * c - 3 * b + 1.4f), 7) +
+           0.5f * IPow(std::cos(3 * c - 4 * b), 6);
 }
 
 float LotusPetal(const Texel& p) {
@@ -111,7 +122,7 @@ float ArcaneAstrolabe(const Texel& p) {
     float r = p.r, th = p.theta;
     float a = Line(r, 0.9f, 0.02f), b = Line(r, 0.8f, 0.015f), c = Line(r, 0.58f, 0.018f), d = Line(r, 0.24f, 0.02f);
     float ticks = Blend(0.8f, 0.82f, r) * (1 - Blend(0.88f, 0.9f, r)) *
-                  (0.78f * Pow(std::abs(std::cos(12 * th)), 10) + 0.55f * Pow(std::abs(std::sin(28 * r + 24 * th)), 14));
+                  (0.78f * IPow(std::abs(std::cos(12 * th)), 10) + 0.55f * IPow(std::abs(std::sin(28 * r + 24 * th)), 14));
     float squares = 0;
     for (int k = 0; k < 3; ++k) {
         float an = Pi / 6 * k, ca = std::cos(an), sa = std::sin(an);
@@ -126,7 +137,7 @@ float ArcaneAstrolabe(const Texel& p) {
         jewels = std::max(jewels, 0.85f * std::exp(-320 * (dx * dx + dy * dy)));
     }
     return (1 - Blend(0.94f, 0.99f, r)) * (0.65f * std::exp(-14 * r * r) +
-                                           0.82f * std::exp(-6.5f * r * r) * Pow(std::abs(std::cos(4 * th)), 18) +
+                                           0.82f * std::exp(-6.5f * r * r) * IPow(std::abs(std::cos(4 * th)), 18) +
                                            0.82f * d + 0.92f * c + a + 0.88f * b + ticks + squares + jewels);
 }
 
@@ -160,7 +171,7 @@ float BaguaTaiji(const Texel& p) {
         float eyes = std::max(0.95f * Line(j, 0.068f, 0.018f), 0.95f * Blend(0.08f, 0.052f, l));
         taiji = C01(std::max({kArc, mArc, eyes}) + fill);
     }
-    float rim = (1 - Blend(0.89f, 0.92f, r)) * Blend(0.78f, 0.82f, r) * Pow(std::abs(std::cos(4 * phi + Pi / 8)), 24) * 0.78f;
+    float rim = (1 - Blend(0.89f, 0.92f, r)) * Blend(0.78f, 0.82f, r) * IPow(std::abs(std::cos(4 * phi + Pi / 8)), 24) * 0.78f;
     return (1 - Blend(0.94f, 0.99f, r)) * (rim + 0.96f * inner + outer + 0.92f * octagon + trigrams + taiji);
 }
 
@@ -185,7 +196,7 @@ float EclipseSigil(const Texel& p) {
     float halo = std::exp(-h * h);
     float outer = Line(r, 0.89f, 0.02f);
     float fill = 0.96f * Blend(0.56f, 0.5f, r) * Blend(0.38f, 0.45f, r2);
-    float ticks = 0.82f * (1 - Blend(0.88f, 0.9f, r)) * Blend(0.8f, 0.83f, r) * Pow(std::abs(std::cos(16 * th)), 14);
+    float ticks = 0.82f * (1 - Blend(0.88f, 0.9f, r)) * Blend(0.8f, 0.83f, r) * IPow(std::abs(std::cos(16 * th)), 14);
     float s2 = std::sqrt(2.0f);
     float diag = (Line((x + y) / s2, 0, 0.014f) + Line((y - x) / s2, 0, 0.014f)) * Blend(0.52f, 0.58f, r) *
                  (1 - Blend(0.76f, 0.84f, r)) * 0.72f;

@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 
 namespace vestrel {
 namespace {
@@ -78,6 +79,12 @@ RunSpeedFeelFx::RunSpeedFeelFx(Transform* parent, Camera* camera) {
     Shader* additive = AdditiveShader();
     streakMat = MakeMaterial(additive, "WK_SpeedWindStreak");
     puffMat = MakeMaterial(AlphaShader(additive), "WK_FootKickupPuff");
+    // A soft round mask, so that a puff reads as dust and not as a square card.
+    if (puffMat) {
+        auto soft = BurstShockwaveFx::BuildBackingDiscTexture(32);
+        puffMat->SetMainTexture(soft);
+        if (puffMat->HasProperty("_MaskPeak")) puffMat->SetFloat("_MaskPeak", BurstShockwaveFx::MaskPeak(soft.get()));
+    }
 
     GameObject* streaks = GameObject::Create("Speed wind streaks", camera ? camera->transform() : nullptr);
     streakRoot = streaks->transform();
