@@ -3,6 +3,7 @@
 #include <span>
 
 #include "audio_fx/BurstFxAssets.h"
+#include "audio_fx/BurstFxMath.h"
 #include "audio_fx/BurstShockwaveFx.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -10,15 +11,7 @@
 
 namespace vestrel {
 namespace {
-float C01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Lerp(float a, float b, float x) { return a + (b - a) * C01(x); }
-float Ease(float x) {
-    float c = C01(x);
-    return 3 * c * c - 2 * c * c * c;
-}
-float Window(float x, float rise, float start, float length) {
-    return Ease(x / rise) * (1 - Ease((x - start) / length));
-}
+using namespace burstfx;
 void Pose(Transform* t, Vector3 position, Vector3 scale, Quaternion rotation) {
     t->SetLocalPositionAndRotation(position, rotation);
     t->SetLocalScale(scale);

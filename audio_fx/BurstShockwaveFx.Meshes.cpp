@@ -3,21 +3,20 @@
 #include <numbers>
 #include <vector>
 
+#include "audio_fx/BurstFxMath.h"
 #include "audio_fx/BurstShockwaveFx.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Mesh.h"
 
 namespace vestrel {
 namespace {
+using burstfx::C01;
+using burstfx::Ease;
+// Clamped, as the particle placements take it.
+float Frac(float x) { return C01(burstfx::Frac(x)); }
 constexpr float Pi = std::numbers::pi_v<float>;
 constexpr float Golden = 2.3999631f;
 
-float C01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Ease(float x) {
-    float c = C01(x);
-    return 3 * c * c - 2 * c * c * c;
-}
-float Frac(float x) { return C01(x - std::floor(x)); }
 Vector3 Normalised(Vector3 v) {
     float m = v.magnitude();
     return m > 0.00001f ? v / m : Vector3::zero;

@@ -4,26 +4,24 @@
 #include <unordered_map>
 #include <vector>
 
+#include "audio_fx/BurstFxMath.h"
 #include "audio_fx/BurstShockwaveFx.h"
 #include "engine/render/Color32.h"
 #include "engine/render/Texture2D.h"
 
 namespace vestrel {
 namespace {
+using burstfx::C01;
+using burstfx::Ease;
+using burstfx::Frac;
 constexpr float Pi = std::numbers::pi_v<float>;
 
-float C01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Ease(float z) {
-    float k = C01(z);
-    return 3 * k * k - 2 * k * k * k;
-}
 // An eased interpolation from a to b, not a step between two edges.
 float Blend(float a, float b, float z) { return a + (b - a) * Ease(z); }
 float Line(float d, float c, float w) {
     float q = (d - c) / w;
     return std::exp(-q * q);
 }
-float Frac(float z) { return z - std::floor(z); }
 float Pow(float x, float p) { return std::pow(std::max(x, 0.0f), p); }
 // Whole powers by squaring: the sigils take several per texel.
 float IPow(float x, int n) {

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "audio_fx/BurstFxMath.h"
 #include "audio_fx/BurstShockwaveFx.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
@@ -22,8 +23,8 @@ namespace vestrel {
 namespace {
 constexpr float TwoPi = 2 * std::numbers::pi_v<float>;
 
-float C01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Frac(float x) { return x - std::floor(x); }
+using burstfx::C01;
+using burstfx::Frac;
 
 int BaseColorId() {
     static const int id = Shader::PropertyToID("_BaseColor");
