@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/BurstShockwaveFx.h"
 #include "audio_fx/StreetAudio.h"
+#include "director/RewardVisuals.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "performers/RunnerView.h"
 
 namespace vestrel {
 namespace {
@@ -45,9 +49,7 @@ void FixedCourseDemo::BeginBurstSnap(int runnerIndex, int performerIndex, bool i
     burstSnapElapsed = 0;
     burstSnapRunner = run ? std::clamp(runnerIndex, 0, std::max(run->Count() - 1, 0)) : 0;
     burstSnapPerformer = performerIndex;
-    // The effects pick each performer's own style; until they exist every
-    // snap performs the stomp, whose move and spawn point need nothing else.
-    burstSnapStyle = BurstStyle::HeelStomp;
+    burstSnapStyle = BurstShockwaveFx::StyleForPerformer(performerIndex);
     burstSnapFull = isFullBurst;
     burstSnapSimple = simpleBurstVfx;
     burstSnapImpacted = false;
@@ -133,6 +135,30 @@ void FixedCourseDemo::StepRunFanService(float dt) {
         ClearRunFanService();
 }
 
+// The impact moment: the effect at the bursting runner's feet (the stomp
+// point for the stomp), and for a healing burst a small bloom at every squad
+// mate still on the course.
+void FixedCourseDemo::SpawnBurstEffects() {
+    if (!run || burstSnapRunner < 0 || burstSnapRunner >= run->Count()) return;
+    RunnerView* view = RunView(burstSnapRunner);
+    Transform* root = view ? view->Root() : nullptr;
+    if (!root) return;
+    Color accent = RewardVisuals::RunnerAccent(burstSnapPerformer);
+    Vector3 at = burstSnapStyle == BurstStyle::HeelStomp ? view->StompGroundPosition() : root->position();
+    BurstShockwaveFx::Spawn(at, root->rotation(), accent, burstSnapFull, burstSnapStyle, false, burstSnapSimple);
+    if (burstSnapStyle != BurstStyle::HealBloom) return;
+    for (int slot = 0; slot < run->Count(); ++slot) {
+        if (slot == burstSnapRunner) continue;
+        RunnerState state = run->Item(slot).State();
+        if (state != RunnerState::Running && state != RunnerState::Blocked) continue;
+        RunnerView* mate = RunView(slot);
+        Transform* mateRoot = mate ? mate->Root() : nullptr;
+        if (!mateRoot) continue;
+        BurstShockwaveFx::Spawn(mateRoot->position(), mateRoot->rotation(), accent, false, BurstStyle::HealBloom, true,
+                                burstSnapSimple);
+    }
+}
+
 double FixedCourseDemo::BurstSlowMotion(float e, bool simple) {
     if (simple) return 1;
     if (e < 0.28f) return 0.32;
@@ -146,10 +172,8 @@ double FixedCourseDemo::StepBurstSnap(float dt) {
     float e = burstSnapElapsed;
     double k = BurstSlowMotion(e, burstSnapSimple);
     if (!burstSnapImpacted && e >= ActiveBurstImpactAt()) {
-        // The impact moment: the effect at the runner's feet (the stomp point
-        // for the stomp) belongs to the effects object, which skips it while
-        // it is absent.
         burstSnapImpacted = true;
+        SpawnBurstEffects();
         if (streetAudio) streetAudio->PlayBurstImpact(burstSnapStyle, burstSnapFull, burstSnapSimple);
     }
     if (e >= ActiveBurstSnapDuration()) {

@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "director/CameraMath.h"
+#include "audio_fx/RunSpeedFeelFx.h"
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Mathf.h"
@@ -356,6 +359,33 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
         t->SetRotation(t->rotation() * Quaternion::AngleAxis(roll, Vector3::forward));
     }
     SyncStageLights(snap, sw, beat, chorus, drop);
+    UpdateSpeedFeel(b, sw);
+}
+
+void FixedCourseDemo::UpdateSpeedFeel(float b, float sw) {
+    if (!speedFeelFx) return;
+    if (IsHome || !run || run->Complete() || paused) {
+        speedFeelFx->HideAll();
+        return;
+    }
+    std::array<Vector3, 3> positions, forwards;
+    int count = 0;
+    for (int slot = 0; slot < run->Count() && count < static_cast<int>(positions.size()); ++slot) {
+        if (run->Item(slot).State() != RunnerState::Running) continue;
+        RunnerView* view = RunView(slot);
+        Transform* root = view ? view->Root() : nullptr;
+        if (!root) continue;
+        positions[count] = root->position();
+        forwards[count] = root->forward();
+        ++count;
+    }
+    bool valid = subject >= 0 && subject < run->Count();
+    float speedFactor = valid ? std::clamp(static_cast<float>(run->Item(subject).Speed()) / 4.08f, 0.7f, 1.8f) : 1.0f;
+    bool full = run->FullBurstActive();
+    bool streaks = full && b < 0.25f && sw < 0.35f && !portrait && broadcastTracking < 0.55f;
+    bool jongno = street && street->IsJongnoActive();
+    speedFeelFx->Update(followCamera, Time::deltaTime(), streaks, b < 0.25f, jongno, full, speedFactor, positions,
+                        forwards, count);
 }
 
 }  // namespace vestrel

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "audio_fx/StreetAudio.h"
+#include "audio_fx/BurstShockwaveFx.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Time.h"
@@ -88,6 +89,10 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
 
     ClearBurstSnap();
     ClearRunFanService();
+    // The burst effects' shared meshes and textures take tens of
+    // milliseconds to build: pay that while the run opens, not on the frame
+    // of the first burst's impact.
+    Guarded("burst effects", [&] { BurstShockwaveFx::EnsureSharedAssets(); });
 
     ResetRunControls();
     pinchReferenceDistance.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/RunSpeedFeelFx.h"
 #include "audio_fx/StreetAudio.h"
 #include "avatars/ContentOta.h"
 #include "avatars/PerformerIdolRig.h"
@@ -96,6 +97,7 @@ void FixedCourseDemo::StartUp() {
     }
     street = std::make_unique<CoastalStreet>(transform(), surface);
     BuildRig();
+    Guarded("speed feel", [&] { speedFeelFx = std::make_unique<RunSpeedFeelFx>(transform(), followCamera); });
     ReadOptions();
     Guarded("audio", [&] { streetAudio = StreetAudio::Attach(transform(), followCamera); });
     LoadProgress();
@@ -321,6 +323,7 @@ void FixedCourseDemo::LateUpdate() {
         if (runtimeBloom) runtimeBloom->intensity = 0.22f;
         Guarded("stage halo", [&] { street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false); });
         Guarded("home camera", [&] { FrameHome(); });
+        if (speedFeelFx) speedFeelFx->HideAll();
         Guarded("cheer reaction", [&] { UpdateCheerLiveReaction(); });
         return;
     }

@@ -45,6 +45,7 @@ class CoastalStreet;
 class Light;
 class Material;
 class RunnerView;
+class RunSpeedFeelFx;
 struct Bloom;
 struct ColorAdjustments;
 struct DepthOfField;
@@ -104,6 +105,8 @@ public:
     CameraLook look;
     // The sound component, made at start-up; every audio call is skipped while it is absent.
     StreetAudio* streetAudio = nullptr;
+    // Wind streaks and foot puffs, driven by the run camera; hidden at home.
+    std::unique_ptr<RunSpeedFeelFx> speedFeelFx;
     Light* sunLight = nullptr;
     Light* homeRimLight = nullptr;
     Light* beautyFillLight = nullptr;
@@ -386,6 +389,8 @@ public:
 
     // Camera.
     void UpdateCamera(bool snap);
+    void UpdateSpeedFeel(float burstWeight, float surveyWeight);
+    void SpawnBurstEffects();
     void DirectRun(float dt);
 
     // ---- Run camera: the broadcast director, the rig, the gimbal and the look ----

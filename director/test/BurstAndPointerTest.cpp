@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "DirectorRig.h"
+#include "audio_fx/BurstShockwaveFx.h"
+#include "engine/core/Scene.h"
 #include "engine/gui/test/GuiTestSupport.h"
 
 using namespace vestrel;
@@ -117,6 +119,29 @@ TEST_F(RunMoments, SnapImpactAndEndInBothEffectModes) {
         EXPECT_LT(endedAt, c.duration + dt);
         EXPECT_FLOAT_EQ(director->burstAutoCooldown, FixedCourseDemo::BurstAutoCooldownSeconds);
         Scene::Clear();
+    }
+}
+
+// The impact lands the effect in the performer's own style at the bursting
+// runner; a healing burst adds a small bloom at every mate on the course.
+TEST_F(RunMoments, TheImpactSpawnsTheEffectInThePerformersStyle) {
+    ReadyBurst();
+    ASSERT_TRUE(director->TryBurst());
+    EXPECT_EQ(director->burstSnapStyle, BurstShockwaveFx::StyleForPerformer(director->burstSnapPerformer));
+    while (!director->burstSnapImpacted && director->IsBurstSnapActive()) director->AdvancePresentation(0.02);
+    std::vector<BurstShockwaveFx*> effects = Scene::FindObjectsOfType<BurstShockwaveFx>();
+    ASSERT_FALSE(effects.empty());
+    int mates = 0;
+    for (int slot = 0; slot < director->run->Count(); ++slot) {
+        RunnerState state = director->run->Item(slot).State();
+        mates += slot != director->burstSnapRunner && (state == RunnerState::Running || state == RunnerState::Blocked);
+    }
+    bool heal = director->burstSnapStyle == BurstStyle::HealBloom;
+    EXPECT_EQ(static_cast<int>(effects.size()), heal ? 1 + mates : 1);
+    std::string expected = std::string("BurstFantasyFx_") + BurstShockwaveFx::StyleName(director->burstSnapStyle);
+    for (BurstShockwaveFx* fx : effects) {
+        EXPECT_EQ(fx->gameObject()->name(), expected);
+        EXPECT_EQ(fx->Style(), director->burstSnapStyle);
     }
 }
 
