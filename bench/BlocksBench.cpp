@@ -63,33 +63,37 @@ void BM_BuildCourseBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildCourseBlocks)->Unit(benchmark::kMillisecond);
 
-// The run camera's framing every 20 m along the district course of the
-// world's district shot; the figures are the worst, where it stands, and
-// the mean, with the tier's shadow distance and cascades.
-void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
-    UseEngine();
-    const auto tier = static_cast<GraphicsTier>(state.range(0));
+// The Busan courses the draw budget is checked on: the scenic course, then
+// every coast round (the district ones); Jongno rounds have a city of their own.
+std::vector<GwangalliCourse> BusanCourses() {
+    std::vector<GwangalliCourse> out;
+    for (GwangalliCourse& c : GwangalliCourse::LoadAll())
+        if (!c.IsJongno()) out.push_back(std::move(c));
+    return out;
+}
+
+// The run camera's framing every 20 m along one course at one tier, staged as
+// the world's district shot is; the figures are the worst frame, where it
+// stands, its shadow draws per cascade, and the mean, against the budget.
+// With `bare`, also the worst of the same views without the district.
+void RunAlongCourse(benchmark::State& state, const GwangalliCourse& course, GraphicsTier tier, bool bare) {
     QualitySettings::Reset();
     GraphicsQuality::Apply(tier, nullptr, nullptr, nullptr, nullptr, false);
-    std::vector<GwangalliCourse> all = GwangalliCourse::LoadAll();
-    const WorldShot& shot = WorldShots[1];
-    const GwangalliCourse* course = nullptr;
-    for (const GwangalliCourse& c : all)
-        if (c.Id() == shot.courseId) course = &c;
-    if (!course) {
-        state.SkipWithError("no district course");
-        return;
-    }
     GameObject* root = GameObject::Create("director");
     CoastalStreet world(root->transform(), CoastSurface());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
-    StageShot(world, *course, shot, camera);
+    StageShot(world, course, WorldShots[1], camera);
     CourseDraws draws;
-    int worstBare = 0;
+    int worstBare = 0, worstDraws = -1;
+    FrameStats worstFrame;
     for (auto _ : state) {
-        worstBare = 0;
-        draws = DrawsAlongCourse(*course, camera, [&](double) {
+        worstBare = 0, worstDraws = -1;
+        draws = DrawsAlongCourse(course, camera, [&](double) {
+            const FrameStats& frame = Graphics::backend()->lastFrameStats();
+            if (frame.drawCalls + frame.shadowCasterDraws > worstDraws)
+                worstDraws = frame.drawCalls + frame.shadowCasterDraws, worstFrame = frame;
+            if (!bare || !world.district) return;
             // The same view without the district: its own share of the frame.
             world.district->gameObject()->SetActive(false);
             worstBare = std::max(worstBare, FrameDraws());
@@ -99,16 +103,46 @@ void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
     state.counters["stations"] = draws.stations;
     state.counters["worst_draws"] = draws.worst;
     state.counters["worst_at_m"] = draws.worstAt;
+    state.counters["worst_camera"] = worstFrame.drawCalls;
+    for (size_t c = 0; c < worstFrame.cascadeShadowDraws.size() && c < size_t(QualitySettings::Current().shadowCascades); ++c)
+        state.counters["worst_cascade" + std::to_string(c)] = worstFrame.cascadeShadowDraws[c];
     state.counters["mean_draws"] = draws.mean;
     state.counters["budget_share"] = draws.worst / 250.0;
-    state.counters["worst_without_district"] = worstBare;
-    state.SetLabel(std::string(course->Id()) + " tier " + std::to_string(state.range(0)));
+    if (bare) state.counters["worst_without_district"] = worstBare;
+    state.SetLabel((course.IsScenic() ? std::string("scenic ") : std::string()) + course.Id() + " tier " +
+                   std::to_string(static_cast<int>(tier)));
     Scene::Clear();
     RenderSettings::Reset();
     QualitySettings::Reset();
     Graphics::SetBackend(nullptr);
 }
+
+// The district course of the world's district shot, with the district's share.
+void BM_DistrictDrawsAlongCourse(benchmark::State& state) {
+    UseEngine();
+    for (const GwangalliCourse& c : BusanCourses())
+        if (c.Id() == WorldShots[1].courseId)
+            return RunAlongCourse(state, c, static_cast<GraphicsTier>(state.range(0)), true);
+    state.SkipWithError("no district course");
+}
 BENCHMARK(BM_DistrictDrawsAlongCourse)->DenseRange(0, 3)->ArgName("tier")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every Busan course (0 the scenic one) at every tier.
+void BM_BusanDrawsAlongCourse(benchmark::State& state) {
+    UseEngine();
+    std::vector<GwangalliCourse> courses = BusanCourses();
+    const auto index = static_cast<size_t>(state.range(0));
+    if (index >= courses.size()) {
+        state.SkipWithError("no such course");
+        return;
+    }
+    RunAlongCourse(state, courses[index], static_cast<GraphicsTier>(state.range(1)), false);
+}
+BENCHMARK(BM_BusanDrawsAlongCourse)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), benchmark::CreateDenseRange(0, 3, 1)})
+    ->ArgNames({"course", "tier"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -2,9 +2,11 @@
 #include <cmath>
 
 #include "city/ShopStreet.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "world/CoastLines.h"
 #include "world/PromenadeMesh.h"
@@ -189,7 +191,9 @@ void CoastalStreet::BuildServiceCovers(Transform* parent, bool onDistrictRoad) {
     } else {
         for (float z0 : {-19.0f, 26.0f, 73.0f, 116.0f, 158.0f, 199.0f}) Lid(6.04f, z0, z0 + 31);
     }
-    covers.Build(parent, 0, !onDistrictRoad, false, false);
+    // The lids lie on the road: they would cast their shadows on nothing.
+    if (GameObject* go = covers.Build(parent, 0, !onDistrictRoad, false, false))
+        go->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
 }
 
 }  // namespace vestrel

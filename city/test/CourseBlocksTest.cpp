@@ -18,6 +18,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "world/PromenadeMesh.h"
 #include "world/test/CoastalStreetFixture.h"
 
@@ -69,6 +70,22 @@ TEST_F(CourseBlocksTest, TheDistrictIsSoundBandedAndBuiltOnce) {
         EXPECT_EQ(CountNamed(street, name), 1) << name;
     }
     EXPECT_FALSE(Find(street, "Outer waterfront paving 0"));
+    // What lies flat on the road casts on nothing and costs a shadow draw in
+    // every cascade; what stands up keeps its shadow.
+    const struct {
+        const char* name;
+        bool casts;
+    } shadows[] = {{"AccessAsphalt 0", false},      {"AccessAsphalt 1", false},
+                   {"District sidewalks 0", false}, {"Outer waterfront paving 1", false},
+                   {"Storm drain iron 0", false},   {"Cast utility covers 0", false},
+                   {"District granite kerbs 0", true}, {"District stainless lamp pole 0", true},
+                   {"Masonry and windows 1", true}};
+    for (const auto& c : shadows) {
+        Transform* t = Find(street, c.name);
+        ASSERT_TRUE(t) << c.name;
+        EXPECT_EQ(t->gameObject()->GetComponent<MeshRenderer>()->shadowCastingMode != ShadowCastingMode::Off, c.casts)
+            << c.name;
+    }
 
     // The base asphalt is cut at the bend's start: two flat quads, the
     // northern one untouched by the bend.

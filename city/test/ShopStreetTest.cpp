@@ -95,7 +95,7 @@ TEST_F(ShopStreetTest, TheWaterfrontStreetIsBuiltInSoundUniquelyNamedBands) {
             auto* r = go->GetComponent<MeshRenderer>();
             bool unshadowed = go->name().rfind("Glazing ", 0) == 0 || go->name().rfind("Open shop interiors ", 0) == 0 ||
                               go->name().rfind("Ceramics workshop ", 0) == 0 || go->name().rfind("Hotel rooflines ", 0) == 0 ||
-                              go->name() == "Delivery truck contact 0";
+                              go->name() == "Delivery truck contact 0" || go->name() == "Cast utility covers 0";
             EXPECT_EQ(r->shadowCastingMode, unshadowed ? ShadowCastingMode::Off : ShadowCastingMode::On) << go->name();
         }
     };

@@ -30,7 +30,6 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void BeginShadows(const FrameLighting& lighting) override;
-    void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) override;
     void EndShadows() override;
 
     std::optional<Image> ReadScreenPixels() override;
@@ -45,6 +44,7 @@ public:
     struct State;  // defined beside the GL code only
 
 protected:
+    void BeginShadowCascadeImpl(int cascade, const Matrix4x4& lightViewProjection) override;
     void BeginCameraImpl(const CameraItem& camera, const FrameLighting& lighting, const RenderQuality& quality) override;
     void EndCameraImpl(const PostProcessSettings* post) override;
     void DrawImpl(const DrawItem& item) override;

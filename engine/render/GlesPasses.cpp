@@ -64,7 +64,7 @@ void GlesBackend::BeginShadows(const FrameLighting& lighting) {
     s.shadowsReady = false;
 }
 
-void GlesBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) {
+void GlesBackend::BeginShadowCascadeImpl(int cascade, const Matrix4x4& lightViewProjection) {
     auto& s = *s_;
     if (s.shadowCascades > 1) {
         int tile = s.shadowSize / 2;

@@ -12,12 +12,12 @@ public:
     void PrepareMesh(Mesh& mesh) override;
     void PrepareTexture(Texture& texture) override;
     void BeginShadows(const FrameLighting&) override {}
-    void BeginShadowCascade(int, const Matrix4x4&) override {}
     void EndShadows() override {}
 
 protected:
     void BeginCameraImpl(const CameraItem&, const FrameLighting&, const RenderQuality&) override {}
     void EndCameraImpl(const PostProcessSettings*) override {}
+    void BeginShadowCascadeImpl(int, const Matrix4x4&) override {}
     void DrawImpl(const DrawItem& item) override;
     void DrawShadowCasterImpl(const DrawItem& item) override;
     // Counted by the base; nothing to draw.

@@ -1,5 +1,6 @@
 #include "engine/render/RenderBackend.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "engine/render/Material.h"
@@ -49,9 +50,15 @@ void RenderBackend::Draw(const DrawItem& item) {
     DrawImpl(item);
 }
 
+void RenderBackend::BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) {
+    cascade_ = std::clamp(cascade, 0, FrameLighting::MaxCascades - 1);
+    BeginShadowCascadeImpl(cascade, lightViewProjection);
+}
+
 void RenderBackend::DrawShadowCaster(const DrawItem& item) {
     if (!item.mesh) return;
     current_.shadowCasterDraws++;
+    current_.cascadeShadowDraws[static_cast<size_t>(cascade_)]++;
     DrawShadowCasterImpl(item);
 }
 

@@ -39,7 +39,7 @@ public:
 
     // The main light's shadow map: cleared once, then each cascade's casters.
     virtual void BeginShadows(const FrameLighting& lighting) = 0;
-    virtual void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection) = 0;
+    void BeginShadowCascade(int cascade, const Matrix4x4& lightViewProjection);
     void DrawShadowCaster(const DrawItem& item);
     virtual void EndShadows() = 0;
 
@@ -77,6 +77,7 @@ protected:
                                  const RenderQuality& quality) = 0;
     virtual void EndCameraImpl(const PostProcessSettings* post) = 0;
     virtual void DrawImpl(const DrawItem& item) = 0;
+    virtual void BeginShadowCascadeImpl(int cascade, const Matrix4x4& lightViewProjection) = 0;
     virtual void DrawShadowCasterImpl(const DrawItem& item) = 0;
     // Returns the draw calls made.
     virtual int DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::Batch>& batches) = 0;
@@ -87,6 +88,7 @@ private:
     const Material* lastMaterial_ = nullptr;
     const void* lastShader_ = nullptr;
     std::string lastVariant_;
+    int cascade_ = 0;
     std::uint64_t serial_;
     int screenWidth_ = 1280;
     int screenHeight_ = 720;

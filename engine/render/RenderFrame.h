@@ -152,6 +152,7 @@ struct FrameStats {
     int materialSwitches = 0;
     int shaderSwitches = 0;
     int shadowCasterDraws = 0;
+    std::array<int, FrameLighting::MaxCascades> cascadeShadowDraws{};  // of shadowCasterDraws
     int cameras = 0;
     int postPasses = 0;
 };

@@ -10,6 +10,8 @@
 namespace vestrel {
 namespace {
 
+constexpr float ShadowPullBack = 60.0f;  // casters up to this far behind a cascade's sphere still shadow it
+
 bool LayerVisible(int mask, int layer) { return (mask & (1 << (layer & 31))) != 0; }
 
 const LightItem* PickMainLight(const std::vector<LightItem>& lights) {
@@ -103,18 +105,68 @@ Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3
     radius = std::max(radius, 1.0f);
     if (radiusOut) *radiusOut = radius;
 
-    dir = dir.normalized();
-    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward : Vector3::up;
-    Matrix4x4 view = Matrix4x4::LookAt(Vector3::zero, dir, up);
+    Matrix4x4 view = ShadowView(dir);
     // Snap the centre to the texel grid in light space.
     float texel = 2.0f * radius / static_cast<float>(resolution);
     Vector3 lc = view.MultiplyPoint3x4(center);
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
-    const float pullBack = 60.0f;  // casters up to this far behind the sphere still shadow it
     Matrix4x4 proj = Matrix4x4::Ortho(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
-                                      -lc.z - radius - pullBack, -lc.z + radius);
+                                      -lc.z - radius - ShadowPullBack, -lc.z + radius);
     return proj * view;
+}
+
+Matrix4x4 RenderPipeline::ShadowView(Vector3 lightDirection) {
+    Vector3 dir = lightDirection.normalized();
+    Vector3 up = std::fabs(dir.y) > 0.99f ? Vector3::forward : Vector3::up;
+    return Matrix4x4::LookAt(Vector3::zero, dir, up);
+}
+
+RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem& camera, const Matrix4x4& lightView,
+                                                                float sliceNear, float sliceFar, float margin,
+                                                                float reach) {
+    // A point samples the cascade its distance from the eye falls in, so it
+    // lies no deeper than the far end and, at the frustum's corner, as
+    // shallow as the near end times the corner ray's cosine.
+    float tanHalf = std::tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
+    float tanWide = tanHalf * camera.aspect;
+    float cornerCos = 1.0f / std::sqrt(1 + tanHalf * tanHalf + tanWide * tanWide);
+    float farZ = std::min(sliceFar, camera.farClip);
+    float nearZ = std::min(std::max(sliceNear * cornerCos, camera.nearClip), farZ);
+    Matrix4x4 cameraToWorld = camera.worldToCamera.inverse();
+    Vector3 right = cameraToWorld.MultiplyVector({1, 0, 0}).normalized();
+    Vector3 up = cameraToWorld.MultiplyVector({0, 1, 0}).normalized();
+    // The light's view looks down -z: its casters stand towards +z, and in
+    // the world from the receivers back towards the light.
+    Vector3 towardLight = lightView.inverse().MultiplyVector({0, 0, 1}).normalized() * reach;
+    CasterRegion out;
+    out.lightView = lightView;
+    Vector3 first = camera.position + camera.forward * nearZ;
+    out.light = Bounds(lightView.MultiplyPoint3x4(first), Vector3::zero);
+    out.world = Bounds(first, Vector3::zero);
+    for (float z : {nearZ, farZ})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                Vector3 corner = camera.position + camera.forward * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
+                out.light.Encapsulate(lightView.MultiplyPoint3x4(corner));
+                out.world.Encapsulate(corner);
+                out.world.Encapsulate(corner + towardLight);
+            }
+    const Vector3 grow(margin, margin, margin);
+    out.light.SetMinMax(out.light.min() - grow, out.light.max() + grow + Vector3(0, 0, reach));
+    out.world.extents += grow;
+    return out;
+}
+
+bool RenderPipeline::CasterRegion::Holds(const Bounds& caster) const {
+    auto overlap = [](const Bounds& a, const Bounds& b) {
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(a.center[k] - b.center[k]) > a.extents[k] + b.extents[k]) return false;
+        return true;
+    };
+    // Both boxes' axes: the world box alone lets a long caster past the
+    // light's corners, the light's alone a tilted one.
+    return overlap(world, caster) && overlap(light, caster.Transformed(lightView));
 }
 
 bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
@@ -156,6 +208,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
         Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
         backend.BeginShadows(lighting);
         float sliceNear = camera.nearClip;
+        const Matrix4x4 lightView = ShadowView(lighting.mainLightDirection);
         for (int c = 0; c < count; ++c) {
             auto ci = static_cast<size_t>(c);
             float sliceFar = splits[ci] * lighting.shadowDistance;
@@ -170,6 +223,11 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
             Vector3 depthRow(lightVP(2, 0), lightVP(2, 1), lightVP(2, 2));
             lighting.cascadeDepthBias[ci] = main->shadowBias * texel * 0.5f * depthRow.magnitude();
             lighting.cascadeNormalBias[ci] = main->shadowNormalBias * texel;
+            // The map's square holds the slice's whole bounding sphere; only
+            // casters over what the slice's receivers can sample are drawn.
+            // The margin covers their normal offset and the filter's taps.
+            CasterRegion region = ShadowCasterRegion(camera, lightView, sliceNear, sliceFar,
+                                                     lighting.cascadeNormalBias[ci] + 2 * texel, radius + ShadowPullBack);
             backend.BeginShadowCascade(c, lightVP);
             for (const auto& item : frame.items) {
                 // A material's shadow pass is enabled only where its shader has one.
@@ -177,7 +235,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
                     !item.material->GetShaderPassEnabled("ShadowCaster"))
                     continue;
                 if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
-                if (!InFrustum(lightVP, item.worldBounds)) continue;
+                if (!InFrustum(lightVP, item.worldBounds) || !region.Holds(item.worldBounds)) continue;
                 backend.DrawShadowCaster(item);
             }
             sliceNear = sliceFar;

@@ -33,6 +33,20 @@ public:
     // shimmer; `radius` gets the half width it covers.
     static Matrix4x4 ShadowViewProjection(const CameraItem& camera, Vector3 lightDirection, float sliceNear,
                                           float sliceFar, int resolution, float* radius = nullptr);
+    // The main light's view (down -z along the light), shared by every cascade.
+    static Matrix4x4 ShadowView(Vector3 lightDirection);
+    // Where a cascade's casters can stand: over every point that samples the
+    // cascade, as the light sees it, and no further than `reach` towards the
+    // light; kept as a box in the light's view and the world box around it.
+    struct CasterRegion {
+        Matrix4x4 lightView;
+        Bounds light, world;
+        bool Holds(const Bounds& casterWorldBounds) const;
+    };
+    // The region of the cascade between two eye distances, its receivers
+    // grown by `margin` metres each way.
+    static CasterRegion ShadowCasterRegion(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
+                                           float sliceFar, float margin, float reach);
     // Where each of `count` cascades ends, as a share of the shadow distance.
     static std::array<float, 4> CascadeSplits(int count);
     static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);

@@ -313,3 +313,26 @@ TEST(AmbientProbe, EvaluatesAndScales) {
     EXPECT_GT(sh.Evaluate(Vector3::up).g, sh.Evaluate(Vector3::down).g);
     EXPECT_NEAR((sh * 0.76f).Evaluate(Vector3::right).r, 0.38f, 1e-5f);
 }
+
+TEST_F(Pipeline, CascadesDrawOnlyCastersThatCanShadeTheirSlice) {
+    QualitySettings::Current().shadowCascades = 4;
+    QualitySettings::Current().shadowDistance = 50;
+    // The sun shines back towards the camera, so whatever stands behind it
+    // throws its shadow further behind, where nothing is seen; the far
+    // cascades' squares still reach over it.
+    GameObject* sunObject = GameObject::Create("Sun");
+    sunObject->transform()->SetRotation(Quaternion::Euler(50, 180, 0));
+    sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
+    auto lit = Mat("lit", "lit");
+    MeshRenderer* behind = Add("behind", lit, {0, 0, -16});
+    const FrameStats& hidden = Frame();
+    EXPECT_EQ(hidden.shadowCasterDraws, 0);
+
+    behind->gameObject()->SetActive(false);
+    Add("ahead", lit, {0, 0, -7});
+    const FrameStats& s = Frame();
+    EXPECT_GE(s.cascadeShadowDraws[0], 1) << "the near slice holds the cube";
+    int sum = 0;
+    for (int n : s.cascadeShadowDraws) sum += n;
+    EXPECT_EQ(sum, s.shadowCasterDraws);
+}
