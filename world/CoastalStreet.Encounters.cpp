@@ -35,8 +35,11 @@ float SecondsPast(float metres, float speed) {
     return speed > 1e-4f ? metres / speed : 1e6f;
 }
 
+// The whole copy of the actor's model: what is named, hidden and removed.
+GameObject* Copy(InfectedMotion* actor) { return actor->copy ? actor->copy : actor->gameObject(); }
+
 void Show(InfectedMotion* actor, bool shown) {
-    if (actor) actor->gameObject()->SetActive(shown);
+    if (actor) Copy(actor)->SetActive(shown);
 }
 
 }  // namespace
@@ -144,14 +147,14 @@ Vector3 CoastalStreet::StrikePivot(InfectedMotion& actor, float strikeHeight) {
 
 void CoastalStreet::Retire(InfectedMotion* actor) {
     if (!actor) return;
-    GameObject* object = actor->gameObject();
+    GameObject* object = Copy(actor);
     object->SetActive(false);
-    actor->transform()->SetParent(nullptr);
+    object->transform()->SetParent(nullptr);
     GameObject::Destroy(object);
 }
 
 std::optional<Vector3> CoastalStreet::CrossingPalm() const {
-    if (!crossingContact || !crossingContact->gameObject()->activeInHierarchy()) return std::nullopt;
+    if (!crossingContact || !Copy(crossingContact)->activeInHierarchy()) return std::nullopt;
     return crossingContact->Palm();
 }
 
@@ -189,9 +192,9 @@ void CoastalStreet::BuildCourseHorde(const GwangalliCourse& course) {
         InfectedMotion* actor = InfectedMotion::CreateContact(blocker ? "Crossing" : "Alley", look, stage);
         if (!actor) continue;
         std::string kind = place.IsSprinter ? "Sprinter " : blocker ? "Blocker " : "Horde ";
-        actor->gameObject()->SetName(kind + std::to_string(hordeSlots.size()));
-        if (blocker) actor->transform()->SetLocalScale(Vector3::one * size.BlockerScale);
-        actor->gameObject()->SetActive(false);
+        Copy(actor)->SetName(kind + std::to_string(hordeSlots.size()));
+        if (blocker) Copy(actor)->transform()->SetLocalScale(Vector3::one * size.BlockerScale);
+        Show(actor, false);
         hordeSlots.push_back({actor, place.Distance, place.Lane, place.Yaw, blocker, place.IsSprinter});
     }
     static constexpr std::array<float, 5> Trail{3.8f, 4.9f, 5.8f, 7.0f, 8.2f};
@@ -201,8 +204,8 @@ void CoastalStreet::BuildCourseHorde(const GwangalliCourse& course) {
         const std::string& look = odd ? course.CrossingLook() : i == 0 ? course.AlleyLook() : course.RailLook();
         InfectedMotion* actor = InfectedMotion::CreateContact(odd ? "Crossing" : "Alley", look, stage);
         if (!actor) continue;
-        actor->gameObject()->SetName("Chaser " + std::to_string(i));
-        actor->gameObject()->SetActive(false);
+        Copy(actor)->SetName("Chaser " + std::to_string(i));
+        Show(actor, false);
         chaserSlots.push_back({actor, Trail[i], Lanes[i], 0.27f * i});
     }
 }
@@ -236,7 +239,7 @@ void CoastalStreet::ShowEncounters(const GwangalliCourse& course, const RunSessi
         if (shown) {
             float step = ClosingStep(a + 0.185f, -7), release = Smooth((a - 0.185f) / 2.615f);
             float lateral = course.FormationLane(at, 0.84f) + 0.09f + 3.6f * (1 - step) + 2.4f * release;
-            Place(alleyContact->transform(), course.At(at + 0.46f * release, course.StreetSide(at, lateral)), -90);
+            Place(Copy(alleyContact)->transform(), course.At(at + 0.46f * release, course.StreetSide(at, lateral)), -90);
             alleyContact->Pose(step, release, 0, hurt);
             alleyContact->Ground();
         }
@@ -258,7 +261,7 @@ void CoastalStreet::ShowEncounters(const GwangalliCourse& course, const RunSessi
             float p = crossing + 0.081f + 0.10099506f;
             float lateral =
                 course.FormationLane(crossing, static_cast<float>(t.Lane())) + 0.155f + 4.2f * (1 - step) + 1.95f * release;
-            Place(crossingContact->transform(), course.At(p + 0.72f * release, course.StreetSide(p, lateral)), -90);
+            Place(Copy(crossingContact)->transform(), course.At(p + 0.72f * release, course.StreetSide(p, lateral)), -90);
             crossingContact->Pose(step, release, pressure, burst);
             crossingContact->Ground();
         }
@@ -292,7 +295,7 @@ void CoastalStreet::PoseCourseHorde(const GwangalliCourse& course, const RunSess
             float release = std::max(push, burstish ? Smooth((delta + 4.0f) / 6.5f) : Smooth((delta - 0.4f) / 3.8f));
             bool strong = burstish || push > 0.05f;
             float lateral = h.Lane + side * ((1 - step) * 1.8f + release * (strong ? 4.1f : 1.25f));
-            Place(h.Actor->transform(),
+            Place(Copy(h.Actor)->transform(),
                   course.At(h.Distance + release * (push > 0.05f ? 1.85f : 0.65f), course.StreetSide(h.Distance, lateral)),
                   h.Yaw + 42 * side * push);
             h.Actor->Pose(step, release, 0, strong || delta > 0.2f);
@@ -305,7 +308,7 @@ void CoastalStreet::PoseCourseHorde(const GwangalliCourse& course, const RunSess
             bool strong = burstish || push > 0.05f;
             float gait = Clamp01(Fraction(0.31f * j + t * (approach > 0.05f ? 2.65f : 1.35f)));
             float lateral = h.Lane + 0.42f * sway * lag + side * ((1 - approach) * 0.45f + release * (strong ? 4.4f : 1.95f));
-            Place(h.Actor->transform(), course.At(e + release * (push > 0.05f ? 2.4f : 0.75f), course.StreetSide(e, lateral)),
+            Place(Copy(h.Actor)->transform(), course.At(e + release * (push > 0.05f ? 2.4f : 0.75f), course.StreetSide(e, lateral)),
                   180 + side * (52 * release + 14 * (1 - release)));
             h.Actor->Pose(gait, release, 0, strong || lead - e > 0);
         }
@@ -331,7 +334,7 @@ void CoastalStreet::PoseCourseHorde(const GwangalliCourse& course, const RunSess
         float gait = Clamp01(Fraction(2.45f * t + c.Phase));
         float lane = c.Lane + 0.22f * std::sin(1.4f * t + 4.5f * c.Phase);
         float d = std::max(1.0f, rear - c.TrailMeters - surge + 0.48f * std::sin(2.1f * t + 6.28f * c.Phase));
-        Place(c.Actor->transform(), course.At(d, course.StreetSide(d, lane)), 0);
+        Place(Copy(c.Actor)->transform(), course.At(d, course.StreetSide(d, lane)), 0);
         c.Actor->Pose(gait, surge > 0.6f ? 0.55f : 0, 0, surge > 0.6f);
         c.Actor->Ground();
     }
@@ -358,7 +361,7 @@ void CoastalStreet::ShowCounter(const GwangalliCourse& course, const Runner& run
                                 : InfectedMotion::CreateContact("Alley", course.RailLook(), ActiveEncounterStage(&course));
         counterPerformers[slot] = runner.Performer();
         if (!responder) return;
-        responder->gameObject()->SetName("Rail responder " + std::to_string(slot));
+        Copy(responder)->SetName("Rail responder " + std::to_string(slot));
         responder->Pose(1, 0, 0, false);
         strikePivots[slot] = StrikePivot(*responder, view->StrikePoint.y);
     }
@@ -383,7 +386,7 @@ void CoastalStreet::ShowCounter(const GwangalliCourse& course, const Runner& run
         pose.position.x += offset.x;
         pose.position.z += offset.z;
     }
-    Place(responder->transform(), pose, yaw);
+    Place(Copy(responder)->transform(), pose, yaw);
     responder->Pose(step, release, 0, true);
     responder->Ground();
 }
