@@ -3,10 +3,14 @@
 // only hidden by other runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "performers/InfectedMotion.h"
+#include "performers/RunnerView.h"
 #include "rules/RunSession.h"
+#include "rules/Runner.h"
 #include "rules/SquadLineup.h"
 #include "rules/StageTrackCatalog.h"
 #include "world/test/CoastalStreetFixture.h"
@@ -74,6 +78,54 @@ TEST_F(EncounterStaging, ActorsFollowTheCourseAndTrackAndHideOutsideEncounters) 
     EXPECT_FALSE(w.CrossingContact()->gameObject()->activeInHierarchy());
     for (const auto& h : w.Horde()) EXPECT_FALSE(h.Actor->gameObject()->activeInHierarchy());
     for (const auto& c : w.Chasers()) EXPECT_FALSE(c.Actor->gameObject()->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace vestrel
+
+namespace vestrel {
+namespace {
+
+// A runner of `performer` run up to `to` metres.
+Runner RunUpTo(int performer, double to) {
+    Runner r(5, 400, 400, performer, 0, 0, 100, 10, 40, 1, std::nullopt, std::make_shared<std::vector<BlockerBeat>>(), 0);
+    while (r.Distance() < to) r.AdvanceSlice(0.01, false, false, false);
+    return r;
+}
+
+TEST_F(EncounterStaging, EachSlotsResponderMeetsItsStrikeAndIsRebuiltForAnotherPerformer) {
+    const GwangalliCourse& course = Course("02-11");
+    CoastalStreet& w = Street();
+    w.ShowCourse(course, nullptr);
+    RunSession run = Run(course, CaptureScenario::CourseDefault);
+    w.ShowEncounters(course, run);
+    GameObject* squad = GameObject::Create("squad");
+    RunnerView kicker(squad->transform(), 0), puncher(squad->transform(), 1);
+    ASSERT_FALSE(kicker.Punch);
+    ASSERT_TRUE(puncher.Punch);
+
+    Runner early = RunUpTo(0, course.Rail() + 2.5 - 14);
+    w.ShowCounter(course, early, &kicker, 0);
+    EXPECT_FALSE(w.CounterActor(0)) << "made only within reach of the hit";
+
+    Runner kicking = RunUpTo(0, course.Rail() + 2.5 + 0.5);
+    w.ShowCounter(course, kicking, &kicker, 0);
+    InfectedMotion* first = w.CounterActor(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->copy->name(), "Rail responder 0");
+    EXPECT_TRUE(first->copy->activeInHierarchy());
+    Vector3 at = first->copy->transform()->localPosition();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z));
+    EXPECT_NEAR(at.z + 8, course.Rail() + 2.5, 3.0) << "the course runs north from z = -8; it stands at the kick's hit";
+
+    Runner punching = RunUpTo(1, course.Rail() + 4.0026 + 0.5);
+    w.ShowCounter(course, punching, &puncher, 0);
+    ASSERT_TRUE(w.CounterActor(0));
+    EXPECT_NE(w.CounterActor(0), first) << "another performer gets a responder of its own";
+
+    Runner past = RunUpTo(1, course.Rail() + 4.0026 + 16);
+    w.ShowCounter(course, past, &puncher, 0);
+    EXPECT_FALSE(w.CounterActor(0)->copy->activeInHierarchy());
 }
 
 }  // namespace
