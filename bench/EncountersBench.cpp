@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/LiveRunFrames.h"
 #include "director/test/DirectorRig.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderBackend.h"
@@ -31,15 +32,7 @@ static void BM_LiveEncounterFrameAtTheHighestLevel(benchmark::State& state) {
     }
     test::Frame(1.0);
     for (int i = 0; i < 240; ++i) test::Frame(1.0 / 30.0);  // into the horde
-    for (auto _ : state) {
-        test::Frame(1.0 / 60.0);
-        if (!director->IsLiveRun()) {
-            state.PauseTiming();
-            director->BeginRun();
-            test::Frame(1.0);
-            state.ResumeTiming();
-        }
-    }
+    bench::TimeLiveRunFrames(state, *director);
     const FrameStats& stats = Graphics::backend()->lastFrameStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["horde"] = static_cast<double>(director->street->Horde().size());
