@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/LiveRunFrames.h"
 #include "director/test/DirectorRig.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderBackend.h"
@@ -13,15 +14,7 @@ using namespace vestrel;
 static void BM_LiveEncounterRunFrame(benchmark::State& state) {
     FixedCourseDemo* director = test::LiveEncounterRun(1170, 2532);
     test::Frame(1.0);  // past the opening
-    for (auto _ : state) {
-        test::Frame(1.0 / 60.0);
-        if (!director->IsLiveRun()) {
-            state.PauseTiming();
-            director->BeginRun();
-            test::Frame(1.0);
-            state.ResumeTiming();
-        }
-    }
+    bench::TimeLiveRunFrames(state, *director);
     const FrameStats& stats = Graphics::backend()->lastFrameStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["shadow_draws"] = stats.shadowCasterDraws;

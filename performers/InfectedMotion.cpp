@@ -170,6 +170,7 @@ InfectedMotion* InfectedMotion::CreateContact(const std::string& name, const std
     instance->SetName(name + " contact");
     InfectedMotion* motion = AddTo(instance, model->name());
     if (!motion) GameObject::DestroyImmediate(instance);
+    else motion->copy = instance;
     return motion;
 }
 

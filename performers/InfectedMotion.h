@@ -51,6 +51,8 @@ public:
     // Its blend shape 0 is the snarl.
     SkinnedMeshRenderer* face = nullptr;
     std::vector<Transform*> bones;
+    // The model's copy this motion sits in, when `CreateContact` made it.
+    GameObject* copy = nullptr;
     Take approach, withdraw, recoil, press;
 
     // Adds the motion to an instance of an encounter model, on the node whose

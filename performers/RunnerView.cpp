@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/ArgumentError.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Log.h"
@@ -37,15 +38,29 @@ Color AvatarColour(int index) {
     return Palette[static_cast<std::size_t>(index) % Palette.size()];
 }
 
-std::string BodyName(int index) {
-    const auto& roster = RunnerCatalog::Roster();
-    if (index >= 0 && index < static_cast<int>(roster.size()) && !roster[index].BodyBase().empty())
-        return roster[index].BodyBase();
-    return index == 1 ? "Harin" : "Mina";
+std::string DefaultBody(int index) { return index == 1 ? "Harin" : "Mina"; }
+
+// A downloaded runner names its body in the feed: one unknown name must not
+// stop the whole squad from being built at every launch, so such a runner
+// runs in the first idol's body instead.
+std::shared_ptr<Model> LoadBody(int index, std::string& body) {
+    const std::string& wanted = RunnerCatalog::Roster()[index].BodyBase();
+    body = wanted.empty() ? DefaultBody(index) : wanted;
+    std::shared_ptr<Model> model = Model::Load("Performers/" + body);
+    if (model || wanted.empty() || body == "Mina") return model;
+    Log::Warning("Runner " + std::to_string(index + 1) + " has no performer body \"" + body + "\": drawn as \"Mina\"");
+    body = "Mina";
+    return Model::Load("Performers/" + body);
 }
 }  // namespace
 
+float RunnerView::AvoidWeight(float lane, float pastRail) {
+    return Mathf::Clamp01((1.65f - std::fabs(lane - 0.93f)) / 0.75f) * ContactBeat(pastRail, -2.3f, -0.2f, 0.25f, 2.3f);
+}
+
 RunnerView::RunnerView(Transform* parent, int index) : index(index) {
+    if (index < 0 || index >= RunnerCatalog::Count())
+        throw ArgumentError("index", "Runner index " + std::to_string(index) + " is outside the roster");
     rootObject = GameObject::Create("Runner " + std::to_string(index + 1), parent);
     rootObject->SetLayer(IgnoreRaycastLayer());
     root = rootObject->transform();
@@ -54,10 +69,9 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     tapTarget->SetCenter({0, 0.95f, 0});
     tapTarget->SetHeight(1.9f);
     tapTarget->SetRadius(0.29f);
-    std::string body = BodyName(index);
+    std::string body;
+    std::shared_ptr<Model> model = LoadBody(index, body);
     Punch = body == "Harin";
-
-    std::shared_ptr<Model> model = Model::Load("Performers/" + body);
     if (!model) {
         Log::Warning("Runner " + std::to_string(index + 1) + " drawn as a capsule: the performer \"Performers/" + body +
                      "\" is missing");
@@ -66,8 +80,7 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
     }
     GameObject* instance = model->Instantiate(root);
     performer = PerformerMotion::AddTo(instance, *model);
-    const auto& roster = RunnerCatalog::Roster();
-    if (index >= 0 && index < static_cast<int>(roster.size())) performer->SetStagePresence(roster[index].Id());
+    performer->SetStagePresence(RunnerCatalog::Roster()[index].Id());
     performer->EnsureRigCached();
     StrikePoint = performer->MeasureStrike(Punch);
     head = performer->RigHead();
@@ -128,7 +141,7 @@ void RunnerView::Pose(const Runner& runner, float lane, const GwangalliCourse& c
     performer->SampleCourse(d, moving, course.Rail(), course.SecondRail(), plant, course.SmoothCurvatureAt(d));
     if (courseSurvival) {
         float x = distance - (course.Rail() + 10);
-        float avoid = Mathf::Clamp01((1.65f - std::fabs(lane - 0.93f)) / 0.75f) * ContactBeat(x, -2.3f, -0.2f, 0.25f, 2.3f);
+        float avoid = AvoidWeight(lane, x);
         float graze = runner.Health() < 100 ? ContactBeat(x, -0.3f, 0.1f, 0.5f, 3.5f) : 0.0f;
         float guard = threatened ? ContactBeat(distance - course.Crossing(), -2.4f, -0.25f, 0.2f, 2.8f) * crossingWeight : 0.0f;
         performer->ReactToContact(avoid, graze, guard, held ? capture : 0.0f, palm);

@@ -24,7 +24,8 @@ class RunnerView {
 public:
     static int IgnoreRaycastLayer();
 
-    // Builds the avatar of roster index `index` under `parent`.
+    // Builds the avatar of roster index `index` under `parent`; throws
+    // ArgumentError for an index outside the roster.
     RunnerView(Transform* parent, int index);
     ~RunnerView();
     RunnerView(const RunnerView&) = delete;
@@ -37,6 +38,8 @@ public:
     Transform* Head() const { return head; }
     // win(start, peak, hold, end) of a distance: rises from start to peak, falls from hold to end.
     static float ContactBeat(float distance, float start, float peak, float hold, float end);
+    // How far a runner in `lane` swerves from the first rail's infected, `pastRail` metres past its contact.
+    static float AvoidWeight(float lane, float pastRail);
     int Index() const { return index; }
     bool Punch = false;
     Vector3 StrikePoint;

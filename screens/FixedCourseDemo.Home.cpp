@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <string>
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
+#include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Transform.h"
@@ -77,7 +80,13 @@ void FixedCourseDemo::ShowLineup(const SquadLineup& lineup) {
         int performer = lineup.Item(slot);
         if (performer < 0 || performer >= static_cast<int>(views.size())) continue;
         wanted[performer] = true;
-        if (!views[performer]) views[performer] = std::make_unique<RunnerView>(transform(), performer);
+        if (views[performer]) continue;
+        // One idol that cannot be built must not keep the rest of the squad off the stage.
+        try {
+            views[performer] = std::make_unique<RunnerView>(transform(), performer);
+        } catch (const std::exception& e) {
+            Log::Warning("Runner " + std::to_string(performer + 1) + " left off the stage: " + e.what());
+        }
     }
     for (std::size_t i = 0; i < views.size(); ++i)
         if (views[i]) views[i]->SetActive(wanted[i]);

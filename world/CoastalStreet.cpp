@@ -306,7 +306,5 @@ void CoastalStreet::RemoveColliderSafe(GameObject* object) {
 
 void CoastalStreet::PrepareBicycle(const GwangalliCourse&, const RunSession&, RunnerView*) {}
 void CoastalStreet::SampleBicycle(RunnerView*) {}
-void CoastalStreet::ShowEncounters(const GwangalliCourse&, const RunSession&) {}
-void CoastalStreet::ShowCounter(const GwangalliCourse&, const Runner&, RunnerView*, int) {}
 
 }  // namespace vestrel

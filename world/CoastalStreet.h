@@ -24,6 +24,7 @@ namespace vestrel {
 class Cubemap;
 class GameObject;
 class GwangalliCourse;
+class InfectedMotion;
 class Material;
 class MeshRenderer;
 class PromenadeMesh;
@@ -274,15 +275,70 @@ public:
     // A ridge point's height over the district for a sample's elevation in degrees.
     static float RidgeHeight(float elevation, float radius, float yScale, float yBias);
 
-    // Encounter actors and the bicycle come with the performers: until then
-    // the world has none to place.
+    // ---- Encounter actors
+    // One pre-placed member of the course horde.
+    struct HordeSlot {
+        InfectedMotion* Actor = nullptr;
+        float Distance = 0, Lane = 0, Yaw = 0;
+        bool IsBlocker = false, IsSprinter = false;
+    };
+    // One infected trailing the rearmost running runner.
+    struct ChaserSlot {
+        InfectedMotion* Actor = nullptr;
+        float TrailMeters = 0, Lane = 0, Phase = 0;
+    };
+    // Where a horde member stands, before its actor exists.
+    struct HordePlace {
+        float Distance = 0, Lane = 0, Yaw = 0;
+        bool IsBlocker = false, IsSprinter = false;
+        int Look = 0;  // picks the rail or alley look of an ordinary member
+    };
+    // The horde's sizes at a recommended level.
+    struct HordeSize {
+        int PreChorus, ChorusDrop, AfterChorus, Crossing, Sprinters, Chasers;
+        bool Blockers;
+        float BlockerScale;
+    };
+    static HordeSize HordeSizeAt(int level);
+    // Every horde member of `course` for a track of `bpm` whose chorus drops at `chorusDropAt` song seconds.
+    static std::vector<HordePlace> PlanCourseHorde(const GwangalliCourse& course, float bpm, float chorusDropAt);
+    // The approach curve: 0 up to `start` (negative) metres before the point, 1 from the point on.
+    static float ClosingStep(float delta, float start);
+    // The burst wave's radius `since` seconds after the burst; 0 when no wave is on.
+    static float BurstWaveRadius(bool burstUsed, float since);
+    // Where a counter strike at `strikeHeight` lands on `actor` (actor-local); the responder is measured at full reach.
+    static Vector3 StrikePivot(InfectedMotion& actor, float strikeHeight);
+    static void Retire(InfectedMotion* actor);
+
     void PrepareBicycle(const GwangalliCourse& course, const RunSession& run, RunnerView* view);
     void SampleBicycle(RunnerView* view);
     void ShowEncounters(const GwangalliCourse& course, const RunSession& run);
     void ShowCounter(const GwangalliCourse& course, const Runner& runner, RunnerView* view, int slot);
-    std::optional<Vector3> CrossingPalm() const { return std::nullopt; }
+    std::optional<Vector3> CrossingPalm() const;
+    const std::vector<HordeSlot>& Horde() const { return hordeSlots; }
+    const std::vector<ChaserSlot>& Chasers() const { return chaserSlots; }
+    InfectedMotion* AlleyContact() const { return alleyContact; }
+    InfectedMotion* CrossingContact() const { return crossingContact; }
+    InfectedMotion* CounterActor(int slot) const { return counterActors.at(slot); }
 
 private:
+    void BuildCourseHorde(const GwangalliCourse& course);
+    void PoseCourseHorde(const GwangalliCourse& course, const RunSession& run);
+    void RetireEncounters();
+    void HideEncounters();
+
+    InfectedMotion* alleyContact = nullptr;
+    InfectedMotion* crossingContact = nullptr;
+    // The course and stage track the actors were built for: the chorus-drop
+    // group stands where that track's drop falls.
+    std::string encounterCourse, encounterTrackId;
+    bool encountersBuilt = false;
+    std::array<InfectedMotion*, 3> counterActors{};
+    std::array<Vector3, 3> strikePivots{};
+    std::array<int, 3> counterPerformers{-1, -1, -1};
+    std::vector<HordeSlot> hordeSlots;
+    std::vector<ChaserSlot> chaserSlots;
+
     void BuildCoast();
     void BuildDuskSky();
     void EnsureDistrict();
