@@ -45,6 +45,11 @@ HomeLayout LayOutHome(float screenW, float screenH, const Rect& rawSafe, const R
     return l;
 }
 
+Rect HomeHeaderRightButton(const Rect& safe) {
+    float inset = std::min(0.05f * safe.width, 24.0f);
+    return {safe.x + safe.width - inset - 48, safe.y + inset, 48, 48};
+}
+
 HomeLens HomeLensFor(const HomeLensInput& in) {
     // A zero-size window reports no aspect; a floor keeps the reach finite.
     float aspect = std::isfinite(in.aspect) ? std::max(in.aspect, 0.25f) : 1.0f;

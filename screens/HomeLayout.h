@@ -41,6 +41,9 @@ struct HomeLayout {
     Rect WorldTourButton() const { return {left + 66, dockY, ribbonWidth - 66, 56}; }
 };
 
+// The header's right button slot.
+Rect HomeHeaderRightButton(const Rect& safe);
+
 // headerRight: the header's right button, whose row the supply pill shares.
 HomeLayout LayOutHome(float screenW, float screenH, const Rect& safe, const Rect& headerRight);
 
