@@ -35,12 +35,13 @@ void Text(const Rect& r, const std::string& text, GUIStyle& style, Color c) {
 }
 
 // A key-down of `key` in this pass, consumed; a held key's repeats are
-// swallowed without acting, or holding Return runs course after course.
+// swallowed without acting (a repeat: the key is held but went down in an
+// earlier frame), or holding Return runs course after course.
 bool KeyPressed(KeyCode key) {
     Event* e = Event::current;
     if (!e || e->type != EventType::KeyDown || e->keyCode != key) return false;
     e->Use();
-    return Input::GetKeyDown(key);
+    return !Input::GetKey(key) || Input::GetKeyDown(key);
 }
 
 std::string Thousands(long long value) {

@@ -372,7 +372,7 @@ public:
     void DrawMenu();
     void DrawResetToastOverlay();
     void HandleHomePointer();
-    int HomeFeaturedPerformer() const;
+    int HomeFeaturedPerformer() const;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
     bool spotPickerOpen = false;
     bool spotPreviewing = false;
@@ -400,8 +400,18 @@ public:
     // The lobby's chrome as it stands on the current screen, in GUI units.
     HomeLayout CurrentHomeLayout() const;
     void TapHomeIdol(Vector2 pointer);
-    int HomeChannelCount() const;
-    void SelectHomeChannel(int index);
+    int HomeChannelCount();
+    void SelectHomeChannel(int channel);
+    std::vector<int> homeChannels;
+    bool homeChannelsLoaded = false;
+    std::vector<int> channelScratch;
+    float homeChannelAt = -10;
+    int homeShowcaseSlot = 0;
+    void LoadHomeChannels();
+    void SetHomeChannels(const std::vector<int>& channels);
+    const std::vector<int>& HomeChannelRoster();
+    int HomeFeaturedIndex() const;
+    void DrawChannelFlip(float width, float height);
     // ---- end of home lobby ----
 
     // Roster and progression screens.

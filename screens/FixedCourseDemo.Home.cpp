@@ -22,6 +22,7 @@
 #include "rules/GameLocale.h"
 #include "rules/GraphicsQuality.h"
 #include "rules/RunnerCatalog.h"
+#include "screens/HomeChannels.h"
 #include "screens/HomeLayout.h"
 #include "world/CoastalStreet.h"
 
@@ -47,7 +48,7 @@ bool FreshKeyDown(KeyCode key) {
     Event* e = Event::current;
     if (!e || e->type != EventType::KeyDown || e->keyCode != key) return false;
     e->Use();
-    return Input::GetKeyDown(key);
+    return !Input::GetKey(key) || Input::GetKeyDown(key);
 }
 }  // namespace
 
@@ -72,6 +73,7 @@ void FixedCourseDemo::ReturnHome() {
     homeFullLook = false;
     pinchReferenceDistance.reset();
     homePressing = false;
+    homeShowcaseSlot = squad.Count() > 0 ? squad.FocusIndex() : 0;
     street->ShowHomeScenery(GwangalliCourse::Scenic());
     PoseHomeParty();
     FrameHome();
@@ -245,7 +247,6 @@ void FixedCourseDemo::SetAutoNextCourse(bool enabled, bool save) {
 void FixedCourseDemo::UpdateWorldGlobePinch() {}
 void FixedCourseDemo::DrawResetToastOverlay() {}
 
-int FixedCourseDemo::HomeFeaturedPerformer() const { return squad.Count() > 0 ? squad.PerformerAt(0) : -1; }
 
 void FixedCourseDemo::HandleHomePointer() {
     Event* e = Event::current;
@@ -309,13 +310,91 @@ void FixedCourseDemo::TapHomeIdol(Vector2 pointer) {
     homeReactionAt = now;
 }
 
-// Channels arrive with the channel list; until then the squad's focus is the one channel.
-int FixedCourseDemo::HomeChannelCount() const { return squad.Count() > 0 ? 1 : 0; }
-void FixedCourseDemo::SelectHomeChannel(int index) {
+void FixedCourseDemo::LoadHomeChannels() {
+    if (homeChannelsLoaded) return;
+    homeChannelsLoaded = true;
+    homeChannels = ParseHomeChannels(PlayerPrefs::GetString(HomeChannelsKey, ""),
+                                     [](std::string_view id) { return RunnerCatalog::FindIndex(id); });
+}
+
+void FixedCourseDemo::SetHomeChannels(const std::vector<int>& channels) {
+    homeChannelsLoaded = true;
+    homeChannels = KeepHomeChannels(channels, RunnerCatalog::Count());
+    std::string saved;
+    for (int index : homeChannels) {
+        if (!saved.empty()) saved += ',';
+        saved += RunnerCatalog::All()[index].Id();
+    }
+    if (saved.empty()) PlayerPrefs::DeleteKey(HomeChannelsKey);
+    else PlayerPrefs::SetString(HomeChannelsKey, saved);
+    PlayerPrefs::Save();
+}
+
+const std::vector<int>& FixedCourseDemo::HomeChannelRoster() {
+    LoadHomeChannels();
+    channelScratch.clear();
+    if (!homeChannels.empty()) {
+        channelScratch = homeChannels;
+    } else {
+        for (int party = 0; party < squad.Count(); ++party) channelScratch.push_back(squad.PerformerAt(party));
+    }
+    return channelScratch;
+}
+
+int FixedCourseDemo::HomeChannelCount() { return static_cast<int>(HomeChannelRoster().size()); }
+
+void FixedCourseDemo::SelectHomeChannel(int channel) {
     int count = HomeChannelCount();
-    homeChannelIndex = count > 0 ? ((index % count) + count) % count : 0;
+    if (count == 0) return;
+    homeTime = 0;
     homeReaction = HomeReaction::None;
     ResetHomeOrbit();
+    homeChannelIndex = WrapHomeChannel(channel, count);
+    homeChannelAt = Time::unscaledTime();
+    PoseHomeParty();
+    FrameHome();
+    if (!streetAudio) return;
+    streetAudio->PlayUiSwitch();
+    int featured = HomeFeaturedPerformer();
+    if (featured >= 0) streetAudio->PlayArrival(featured);
+}
+
+int FixedCourseDemo::HomeFeaturedPerformer() const {
+    int count = squad.Count();
+    if (squadPanelOpen) return count > 0 ? squad.PerformerAt(std::clamp(homeShowcaseSlot, 0, count - 1)) : -1;
+    // Read before any load: the saved list is loaded on the first lobby frame.
+    if (!homeChannels.empty()) {
+        int n = static_cast<int>(homeChannels.size());
+        return homeChannels[WrapHomeChannel(homeChannelIndex, n)];
+    }
+    return count > 0 ? squad.PerformerAt(WrapHomeChannel(homeChannelIndex, count)) : -1;
+}
+
+int FixedCourseDemo::HomeFeaturedIndex() const {
+    int featured = HomeFeaturedPerformer();
+    if (featured < 0) return -1;
+    for (int party = 0; party < squad.Count(); ++party)
+        if (squad.PerformerAt(party) == featured) return party;
+    return -1;
+}
+
+void FixedCourseDemo::DrawChannelFlip(float width, float height) {
+    float now = Time::unscaledTime();
+    float t = (now - homeChannelAt) / HomeChannelSeconds;
+    if (!(t >= 0 && t < 1)) return;
+    float a = (1 - t) * (1 - t);
+    RewardVisuals::DrawRoundedRect({0, 0, width, height}, Color(0.03f, 0.05f, 0.1f, 0.62f * a), 0);
+    float seed = std::floor(30 * now);
+    std::uint32_t state = std::isfinite(seed) ? static_cast<std::uint32_t>(static_cast<std::int64_t>(seed))
+                                              : 0x80000000u;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0f;
+    };
+    for (int line = 0; line < 6; ++line) {
+        float r1 = next(), r2 = next(), r3 = next();
+        RewardVisuals::DrawRoundedRect({0, r1 * height, width, 2 + 10 * r2}, Color(0.86f, 0.92f, 1, a * (0.1f + 0.18f * r3)), 0);
+    }
 }
 
 void FixedCourseDemo::DrawMenu() {
@@ -352,6 +431,7 @@ HomeLayout FixedCourseDemo::CurrentHomeLayout() const {
 
 void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe) {
     HomeLayout l = LayOutHome(width, height, safe, HomeHeaderRightButton(safe));
+    DrawChannelFlip(width, height);
     if (kit.menuShade) {
         GUI::DrawTextureWithTexCoords({0, 0, width, l.top + 68}, kit.menuShade.get(), {0, 1, 1, -1});
         GUI::DrawTextureWithTexCoords({0, l.ribbonY - 44, width, height - l.ribbonY + 44}, kit.menuShade.get(),
@@ -375,6 +455,21 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         activeAudioSlider = -1;
     }
 
+    if (HomeChannelCount() >= 2) {
+        int step = 0;
+        if (l.chevronY) {
+            float nudge = 2 * std::sin(2.6f * Time::unscaledTime());
+            if (kit.DrawHomeEdgeChevron({safe.x + 2, *l.chevronY, 46, 76}, true, nudge)) step = -1;
+            if (kit.DrawHomeEdgeChevron({safe.x + safe.width - 48, *l.chevronY, 46, 76}, false, nudge)) step = 1;
+        }
+        Event* key = Event::current;
+        if (key && key->type == EventType::KeyDown &&
+            (key->keyCode == KeyCode::LeftArrow || key->keyCode == KeyCode::RightArrow)) {
+            step = key->keyCode == KeyCode::LeftArrow ? -1 : 1;
+            key->Use();
+        }
+        if (step != 0) SelectHomeChannel(homeChannelIndex + step);
+    }
     if (selectedCourse) {
         MenuPanel(l.Ribbon());
         MenuLabel(l.Ribbon(), selectedCourse->Title(), 15, true);

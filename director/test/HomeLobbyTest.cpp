@@ -2,6 +2,10 @@
 
 #include "DirectorRig.h"
 #include "engine/core/Input.h"
+#include "engine/core/PlayerPrefs.h"
+#include "performers/RunnerView.h"
+#include "rules/RunnerCatalog.h"
+#include "screens/HomeChannels.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 
@@ -77,6 +81,46 @@ TEST_F(HomeLobby, DraggingTheStageOrbitsTheCameraWithinItsBounds) {
     EXPECT_FLOAT_EQ(director->homeOrbitPitch, HomeOrbitMaxPitch);  // the orbit stays until home is re-entered
     director->ReturnHome();
     EXPECT_EQ(director->homeOrbitPitch, 0);
+}
+
+TEST_F(HomeLobby, ArrowKeysStepThroughTheSquadAndOnlyTheFeaturedIdolStands) {
+    FixedCourseDemo* director = test::CreateDirector();
+    director->squad = SquadLineup::Default(3);
+    director->ReturnHome();
+    test::Frame();
+    int first = director->HomeFeaturedPerformer();
+    EXPECT_EQ(first, director->squad.PerformerAt(0));
+    auto key = [](KeyCode k) {
+        Input::FeedKey(k, true);
+        test::Frame();
+        Input::FeedKey(k, false);
+        test::Frame();
+    };
+    key(KeyCode::RightArrow);
+    EXPECT_EQ(director->HomeFeaturedPerformer(), director->squad.PerformerAt(1));
+    key(KeyCode::LeftArrow);
+    key(KeyCode::LeftArrow);
+    EXPECT_EQ(director->HomeFeaturedPerformer(), director->squad.PerformerAt(2));  // wraps backwards
+    for (int party = 0; party < 3; ++party) {
+        int performer = director->squad.PerformerAt(party);
+        EXPECT_EQ(director->views[performer]->IsActive(), party == 2) << "party " << party;
+    }
+}
+
+TEST_F(HomeLobby, SavedChannelsNamingMissingRunnersAreDroppedAndTheRestSaved) {
+    FixedCourseDemo* director = test::CreateDirector();
+    ASSERT_GE(RunnerCatalog::Count(), 3);
+    const std::string& a = RunnerCatalog::All()[2].Id();
+    const std::string& b = RunnerCatalog::All()[0].Id();
+    PlayerPrefs::SetString(HomeChannelsKey, "," + a + ",removed-runner," + a + "," + b);
+    director->homeChannelsLoaded = false;
+    EXPECT_EQ(director->HomeChannelRoster(), (std::vector<int>{2, 0}));
+    director->homeChannelIndex = 5;  // past the list: used modulo its length
+    EXPECT_EQ(director->HomeFeaturedPerformer(), 0);
+    director->SetHomeChannels({0, 99, -3, 0, 1});
+    EXPECT_EQ(PlayerPrefs::GetString(HomeChannelsKey), b + "," + RunnerCatalog::All()[1].Id());
+    director->SetHomeChannels({});
+    EXPECT_FALSE(PlayerPrefs::HasKey(HomeChannelsKey));
 }
 
 }  // namespace
