@@ -74,6 +74,7 @@ void FixedCourseDemo::ReturnHome() {
     pinchReferenceDistance.reset();
     homePressing = false;
     homeShowcaseSlot = squad.Count() > 0 ? squad.FocusIndex() : 0;
+    LoadHomeChannels();
     street->ShowHomeScenery(GwangalliCourse::Scenic());
     PoseHomeParty();
     FrameHome();
@@ -97,6 +98,19 @@ void FixedCourseDemo::PoseHomeParty() {
         view->SetActive(squadPanelOpen || performer == featured);
         float lane = squadPanelOpen ? ((count - 1) * 0.5f - party) * HomeSquadSpacing : 0.0f;
         CoursePose pose = stage.At(HomeStageDistance, lane);
+        view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
+        if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
+    }
+    // A channel outside the squad stands alone on the stage.
+    bool inSquad = false;
+    for (int party = 0; party < count; ++party) inSquad = inSquad || squad.PerformerAt(party) == featured;
+    if (featured >= 0 && !squadPanelOpen && !inSquad) {
+        EnsureViewSlots();
+        if (featured >= static_cast<int>(views.size())) return;
+        if (!views[featured]) views[featured] = std::make_unique<RunnerView>(transform(), featured);
+        RunnerView* view = views[featured].get();
+        view->SetActive(true);
+        CoursePose pose = stage.At(HomeStageDistance, 0);
         view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
         if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
     }
@@ -488,6 +502,17 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     std::optional<Color> idolsDot;
     if (emptySquad) idolsDot = RewardVisuals::HpLow;
     kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot);
+    {
+        // The glow behind World Tour tells how the squad measures up to the chosen course.
+        int teamLevel = squad.Count() > 0 ? TeamLevel(squad) : 1;
+        bool scenic = !selectedCourse || selectedCourse->IsScenic();
+        int recommended = selectedCourse ? selectedCourse->RecommendedLevel() : 1;
+        Color glow = RewardVisuals::DifficultyColor(scenic, teamLevel, recommended);
+        float q = 0.5f + 0.5f * std::sin(3.8f * Time::unscaledTime());
+        glow.a = 0.22f + 0.1f * q;
+        Rect tourRect = l.WorldTourButton();
+        RewardVisuals::DrawMapGlow({tourRect.center().x, l.dockY + 28}, 44 + 4 * q, glow);
+    }
     std::string tour = GameLocale::T("월드 투어", "World Tour", "ワールドツアー", "世界巡演");
     bool go = kit.DrawIconTextButton(l.WorldTourButton(), HudIcon::Map, tour, true, false);
     if (go || FreshKeyDown(KeyCode::Return)) BeginRun();

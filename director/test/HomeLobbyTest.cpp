@@ -117,6 +117,14 @@ TEST_F(HomeLobby, SavedChannelsNamingMissingRunnersAreDroppedAndTheRestSaved) {
     EXPECT_EQ(director->HomeChannelRoster(), (std::vector<int>{2, 0}));
     director->homeChannelIndex = 5;  // past the list: used modulo its length
     EXPECT_EQ(director->HomeFeaturedPerformer(), 0);
+    // A channel outside the squad is the only idol on the stage.
+    int outsider = director->squad.PerformerAt(0) == 2 ? 0 : 2;
+    director->homeChannelIndex = outsider == 2 ? 0 : 1;
+    director->ReturnHome();
+    test::Frame();
+    ASSERT_TRUE(director->views[outsider]);
+    EXPECT_TRUE(director->views[outsider]->IsActive());
+    EXPECT_FALSE(director->views[director->squad.PerformerAt(0)]->IsActive());
     director->SetHomeChannels({0, 99, -3, 0, 1});
     EXPECT_EQ(PlayerPrefs::GetString(HomeChannelsKey), b + "," + RunnerCatalog::All()[1].Id());
     director->SetHomeChannels({});
