@@ -6,6 +6,7 @@
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
+#include "engine/core/Input.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
@@ -33,12 +34,14 @@ void Text(const Rect& r, const std::string& text, GUIStyle& style, Color c) {
     GUI::Label(r, GUIContent(text), style);
 }
 
-// A key-down of `key` in this pass, consumed.
+// A key-down of `key` in this pass, consumed; a held key's repeats are
+// swallowed without acting (a repeat: the key is held but went down in an
+// earlier frame), or holding Return runs course after course.
 bool KeyPressed(KeyCode key) {
     Event* e = Event::current;
     if (!e || e->type != EventType::KeyDown || e->keyCode != key) return false;
     e->Use();
-    return true;
+    return !Input::GetKey(key) || Input::GetKeyDown(key);
 }
 
 std::string Thousands(long long value) {

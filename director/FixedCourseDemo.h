@@ -11,6 +11,7 @@
 
 #include "audio_fx/CameraLook.h"
 #include "director/GuiKit.h"
+#include "screens/HomeLayout.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
@@ -374,7 +375,47 @@ public:
     void DrawMenu();
     void DrawResetToastOverlay();
     void HandleHomePointer();
-    int HomeFeaturedPerformer() const;
+    int HomeFeaturedPerformer() const;  // const: reads the channels as last loaded
+    // ---- home lobby: stage, camera, panels and pointer ----
+    bool spotPickerOpen = false;
+    bool spotPreviewing = false;
+    bool coursePickerOpen = false;
+    bool squadPanelOpen = false;
+    bool idlePanelOpen = false;
+    bool otaPanelOpen = false;
+    bool otaSyncing = false;
+    bool resetConfirmOpen = false;
+    int homeChannelIndex = 0;
+    float homeTime = 0;      // breathing clock, wraps every 10 s
+    float homeLiveTime = 0;  // idle clock, never wraps
+    HomeReaction homeReaction = HomeReaction::None;
+    float homeReactionAt = 0;
+    int homeReactionTurn = 0;
+    bool homePressing = false;
+    Vector2 homePressPosition;
+    float homePressAt = 0;
+    bool homeOrbiting = false;
+    float homeOrbitYaw = 0, homeOrbitPitch = 0;
+    bool HomeSceneOpen() const;
+    void OrbitHome(float deltaX, float deltaY);
+    void ResetHomeOrbit();
+    void DrawHomeLobby(float width, float height, const Rect& safe);
+    // The lobby's chrome as it stands on the current screen, in GUI units.
+    HomeLayout CurrentHomeLayout() const;
+    void TapHomeIdol(Vector2 pointer);
+    int HomeChannelCount();
+    void SelectHomeChannel(int channel);
+    std::vector<int> homeChannels;
+    bool homeChannelsLoaded = false;
+    std::vector<int> channelScratch;
+    float homeChannelAt = -10;
+    int homeShowcaseSlot = 0;
+    void LoadHomeChannels();
+    void SetHomeChannels(const std::vector<int>& channels);
+    const std::vector<int>& HomeChannelRoster();
+    int HomeFeaturedIndex() const;
+    void DrawChannelFlip(float width, float height);
+    // ---- end of home lobby ----
 
     // Roster and progression screens.
     void DrawAlbumOverlay();

@@ -1,5 +1,6 @@
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Event.h"
+#include "engine/core/Input.h"
 #include "rules/GameLocale.h"
 
 namespace vestrel {
@@ -13,7 +14,8 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float, const Rect& saf
     Event* e = Event::current;
     if (!e) return;
     bool outside = e->type == EventType::MouseDown && !sheet.Contains(e->mousePosition);
-    bool escape = e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
+    bool escape = e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape &&
+                  (!Input::GetKey(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Escape));
     if (outside || escape) {
         audioSettingsOpen = false;
         activeAudioSlider = -1;

@@ -4,6 +4,14 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
+#include "director/HudIcons.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Event.h"
+#include "engine/core/Input.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -17,27 +25,59 @@
 #include "rules/GameLocale.h"
 #include "rules/GraphicsQuality.h"
 #include "rules/RunnerCatalog.h"
+#include "screens/HomeChannels.h"
+#include "screens/HomeLayout.h"
 #include "world/CoastalStreet.h"
 
 namespace vestrel {
 namespace {
-// Where the home party stands on the scenic course, and where the camera looks from.
+// Where the home stage stands on the scenic course.
 constexpr double HomeStageDistance = 6;
-constexpr float HomeSpacing = 1.1f;
-// Close enough for the party to fill the stage, aimed low so it stands above the menu.
-const Vector3 HomeCameraOffset{0.4f, 1.3f, 4.4f};
+constexpr float HomeSquadSpacing = 0.86f;
+
+float YawOf(Vector3 forward) {
+    if (forward.x * forward.x + forward.z * forward.z <= 0.0001f) return 0;
+    return std::atan2(forward.x, forward.z) * Mathf::Rad2Deg;
+}
+
+float WrapDegrees(float angle) {
+    float wrapped = std::fmod(angle, 360.0f);
+    return wrapped < 0 ? wrapped + 360.0f : wrapped;
+}
+
+// A held Return or Escape sends repeats; only the press itself may act, or
+// holding Return walks from home through the hub into a run.
+bool FreshKeyDown(KeyCode key) {
+    Event* e = Event::current;
+    if (!e || e->type != EventType::KeyDown || e->keyCode != key) return false;
+    e->Use();
+    return !Input::GetKey(key) || Input::GetKeyDown(key);
+}
 }  // namespace
 
 void FixedCourseDemo::ReturnHome() {
+    coursePickerOpen = squadPanelOpen = otaPanelOpen = audioSettingsOpen = resetConfirmOpen = false;
+    idlePanelOpen = itemsPanelOpen = spotPickerOpen = spotPreviewing = false;
+    mapAvatarInitialized = false;
+    mapTravelT = 1;
+    mapLastRepaintTime = 0;
     IsHome = true;
-    musicShelfOpen = cheerRoomOpen = itemsPanelOpen = castingPanelOpen = audioSettingsOpen = false;
-    run.reset();
-    paused = false;
-    dragging = false;
-    portrait = false;
-    zoomDistanceScale = 1;
-    pinchReferenceDistance.reset();
+    if (musicShelfOpen) {
+        musicShelfOpen = false;
+        if (streetAudio) streetAudio->StopAlbumPreview();
+    }
     endingHideUi = false;
+    activeAudioSlider = -1;
+    ResetHomeOrbit();
+    paused = dragging = orbiting = portrait = false;
+    run.reset();
+    homeTime = 0;
+    zoomDistanceScale = 1;
+    homeFullLook = false;
+    pinchReferenceDistance.reset();
+    homePressing = false;
+    homeShowcaseSlot = squad.Count() > 0 ? squad.FocusIndex() : 0;
+    LoadHomeChannels();
     street->ShowHomeScenery(GwangalliCourse::Scenic());
     PoseHomeParty();
     FrameHome();
@@ -46,29 +86,137 @@ void FixedCourseDemo::ReturnHome() {
     if (streetAudio) streetAudio->EnterHome();
 }
 
-// The squad stands in a row facing back down the scenic course, toward the camera.
+// The featured idol stands alone on the stage; with the idol hub open the
+// whole squad stands side by side.
 void FixedCourseDemo::PoseHomeParty() {
     ShowLineup(squad);
     const GwangalliCourse& stage = GwangalliCourse::Scenic();
+    if (streetAudio) streetAudio->SetHomeCity(false);
+    int featured = HomeFeaturedPerformer();
     int count = squad.Count();
     for (int party = 0; party < count; ++party) {
         int performer = squad.PerformerAt(party);
         if (performer < 0 || performer >= static_cast<int>(views.size()) || !views[performer]) continue;
-        float lane = (party - (count - 1) * 0.5f) * HomeSpacing;
+        RunnerView* view = views[performer].get();
+        view->SetActive(squadPanelOpen || performer == featured);
+        float lane = squadPanelOpen ? ((count - 1) * 0.5f - party) * HomeSquadSpacing : 0.0f;
         CoursePose pose = stage.At(HomeStageDistance, lane);
-        views[performer]->Root()->SetLocalPositionAndRotation(pose.position,
-                                                              pose.rotation * Quaternion::Euler(0, 180, 0));
+        view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
+        if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
+    }
+    // A channel outside the squad stands alone on the stage.
+    bool inSquad = false;
+    for (int party = 0; party < count; ++party) inSquad = inSquad || squad.PerformerAt(party) == featured;
+    if (featured >= 0 && !squadPanelOpen && !inSquad) {
+        EnsureViewSlots();
+        if (featured >= static_cast<int>(views.size())) return;
+        if (!views[featured]) views[featured] = std::make_unique<RunnerView>(transform(), featured);
+        RunnerView* view = views[featured].get();
+        view->SetActive(true);
+        CoursePose pose = stage.At(HomeStageDistance, 0);
+        view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
+        if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
     }
 }
 
+bool FixedCourseDemo::HomeSceneOpen() const {
+    return IsHome && HomeFeaturedPerformer() >= 0 && !IsAlbumOpen && !cheerRoomOpen && !itemsPanelOpen &&
+           !castingPanelOpen && !coursePickerOpen && (!spotPickerOpen || spotPreviewing) && !squadPanelOpen &&
+           !audioSettingsOpen && !idlePanelOpen && !otaPanelOpen;
+}
+
+void FixedCourseDemo::OrbitHome(float deltaX, float deltaY) {
+    Vector2 angles = OrbitHomeAngles(homeOrbitYaw, homeOrbitPitch, deltaX, deltaY);
+    homeOrbitYaw = angles.x;
+    homeOrbitPitch = angles.y;
+}
+
+void FixedCourseDemo::ResetHomeOrbit() {
+    homeOrbiting = false;
+    homeOrbitYaw = homeOrbitPitch = 0;
+}
+
 void FixedCourseDemo::FrameHome() {
+    float dt = Time::unscaledDeltaTime();
+    homeTime = std::fmod(homeTime + dt, 10.0f);
+    if (homeTime < 0) homeTime += 10.0f;
+    homeLiveTime += dt;
+    float reactionAge = Time::unscaledTime() - homeReactionAt;
+    if (homeReaction != HomeReaction::None && reactionAge >= PerformerMotion::HomeReactionLength(homeReaction))
+        homeReaction = HomeReaction::None;
+
+    bool squadFrame = squadPanelOpen;
+    int featured = HomeFeaturedPerformer();
+    auto viewOf = [&](int performer) -> RunnerView* {
+        if (performer < 0 || performer >= static_cast<int>(views.size())) return nullptr;
+        return views[performer].get();
+    };
+    auto breathe = [&](int who) {
+        RunnerView* view = viewOf(who);
+        if (!view || !view->Performer()) return;
+        // Each idol breathes out of step with its neighbours.
+        bool reacting = who == featured;
+        view->Performer()->SampleHomeIdle(homeTime, who * 7.3f + homeLiveTime,
+                                          reacting ? homeReaction : HomeReaction::None, reactionAge);
+    };
+    if (squadFrame) {
+        for (int party = 0; party < squad.Count(); ++party) breathe(squad.PerformerAt(party));
+    } else {
+        if (!cheerRoomOpen)
+            for (std::size_t i = 0; i < views.size(); ++i)
+                if (views[i] && views[i]->IsActive() != (static_cast<int>(i) == featured))
+                    views[i]->SetActive(static_cast<int>(i) == featured);
+        breathe(featured);
+    }
     if (!followCamera) return;
-    CoursePose pose = GwangalliCourse::Scenic().At(HomeStageDistance, 0);
-    Vector3 target = pose.position + Vector3(0, 0.35f, 0);
-    Vector3 eye = pose.position + pose.rotation * HomeCameraOffset;
+
+    HomeLensInput in;
+    in.aspect = followCamera->aspect();
+    in.fullLook = homeFullLook;
+    in.squadFrame = squadFrame;
+    in.hubOpen = squadPanelOpen;
+    in.members = squad.Count();
+    in.zoomScale = zoomDistanceScale;
+    HomeLens lens = HomeLensFor(in);
+    followCamera->fieldOfView = lens.fieldOfView;
+
+    Vector3 target = transform()->position();
+    float bodyYaw = 0, lookYaw = 0;
+    RunnerView* shown = viewOf(featured);
+    if (shown) {
+        target = shown->Root()->position();
+        bodyYaw = YawOf(shown->Root()->forward());
+        lookYaw = YawOf((shown->Head() ? shown->Head() : shown->Root())->forward());
+    }
+    if (!squadFrame) {
+        // Look a little across the idol rather than straight at its face.
+        float u = WrapDegrees(lookYaw - bodyYaw);
+        if (u > 180) u -= 360;
+        if (u < 15) lookYaw = bodyYaw + u + (16.5f - u) * 0.8f;
+    } else if (!shown) {
+        lookYaw = 0;
+    }
+    float sway = std::sin(homeTime * Mathf::PI * 0.2f);
+    Quaternion rotation = Quaternion::Euler(1.2f - homeOrbitPitch, lookYaw + homeOrbitYaw + sway, 0);
+    Vector3 direction = rotation * Vector3::forward;
+
+    float height = lens.height;
+    if (!squadFrame && shown)
+        height = Mathf::Lerp(height, shown->FramingFace().y - target.y - 0.045f, ZoomFaceWeight());
+    target += Vector3(0, height, 0);
+    float aspect = std::max(in.aspect, 0.25f);
+    float halfTan = std::tan(lens.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    if (lens.landscape) {
+        float factor = squadPanelOpen ? 0.49f : -0.22f;
+        target += rotation * Vector3::right * (lens.distance * halfTan * aspect * factor);
+    } else if (squadPanelOpen) {
+        float d = squad.Count() == 1 ? 0.095f : 0.38f;
+        target -= Vector3(0, lens.distance * d * halfTan, 0);
+    }
+
     Transform* cam = followCamera->transform();
-    cam->SetPosition(eye);
-    cam->SetRotation(Quaternion::LookRotation(target - eye));
+    cam->SetPosition(target + direction * lens.distance);
+    cam->SetRotation(Quaternion::LookRotation(-direction, Vector3::up));
     focus = target;
     SyncStageLights(false, 0, 0, 0, 0);
 }
@@ -121,42 +269,272 @@ void FixedCourseDemo::SetAutoNextCourse(bool enabled, bool save) {
 // The world globe is not built yet; nothing can own two fingers at home.
 void FixedCourseDemo::UpdateWorldGlobePinch() {}
 void FixedCourseDemo::DrawResetToastOverlay() {}
-void FixedCourseDemo::HandleHomePointer() {}
 
-int FixedCourseDemo::HomeFeaturedPerformer() const { return squad.Count() > 0 ? squad.PerformerAt(0) : -1; }
+
+void FixedCourseDemo::HandleHomePointer() {
+    Event* e = Event::current;
+    if (!e) return;
+    if (!HomeSceneOpen() || pinchOwnsPointer) {
+        homeOrbiting = homePressing = false;
+        return;
+    }
+    float s = GuiScale();
+    if (e->type == EventType::MouseDown && e->button == 0) {
+        if (resetConfirmOpen || ep0StoryOpen) {
+            e->Use();
+            return;
+        }
+        homePressing = true;
+        homeOrbiting = false;
+        homePressPosition = e->mousePosition;
+        homePressAt = Time::unscaledTime();
+        // Not consumed: the controls drawn over the stage still see the press.
+    } else if (e->type == EventType::MouseDrag && e->button == 0 && homePressing) {
+        if (PressBecomesOrbit(homePressPosition, e->mousePosition, s)) homeOrbiting = true;
+        if (homeOrbiting) OrbitHome(e->delta.x / s, e->delta.y / s);
+        e->Use();
+    } else if (e->rawType == EventType::MouseUp && homePressing) {
+        homePressing = false;
+        Vector2 travel = (e->mousePosition - homePressPosition) / s;
+        float held = Time::unscaledTime() - homePressAt;
+        bool wasOrbiting = homeOrbiting;
+        homeOrbiting = false;
+        bool canFlick = !spotPickerOpen && HomeChannelCount() >= 2;
+        switch (ClassifyHomeRelease(travel, held, wasOrbiting, canFlick)) {
+            case HomeRelease::NextChannel: SelectHomeChannel(homeChannelIndex + 1); break;
+            case HomeRelease::PreviousChannel: SelectHomeChannel(homeChannelIndex - 1); break;
+            case HomeRelease::Tap: TapHomeIdol(e->mousePosition); break;
+            default: break;
+        }
+    }
+}
+
+void FixedCourseDemo::TapHomeIdol(Vector2 pointer) {
+    int featured = HomeFeaturedPerformer();
+    if (featured < 0 || featured >= static_cast<int>(views.size()) || !views[featured] || !followCamera) return;
+    RunnerView* view = views[featured].get();
+    if (!view->TapTarget()) return;
+    Physics::SyncTransforms();
+    Ray ray = followCamera->ScreenPointToRay(Vector3(pointer.x, static_cast<float>(Screen::height()) - pointer.y, 0));
+    RaycastHit hit;
+    if (!view->TapTarget()->Raycast(ray, hit, 100)) return;
+    float now = Time::unscaledTime();
+    if (homeReaction != HomeReaction::None && now - homeReactionAt < 0.6f) return;
+    static constexpr HomeReaction TapReactions[] = {HomeReaction::Wave, HomeReaction::Peace, HomeReaction::Surprise,
+                                                    HomeReaction::BigHeart};
+    HomeReaction reaction;
+    if (hit.point.y > view->FramingFace().y - 0.13f) {
+        reaction = HomeReaction::Shy;
+    } else {
+        reaction = TapReactions[homeReactionTurn % 4];
+        ++homeReactionTurn;
+    }
+    homeReaction = reaction;
+    homeReactionAt = now;
+}
+
+void FixedCourseDemo::LoadHomeChannels() {
+    if (homeChannelsLoaded) return;
+    homeChannelsLoaded = true;
+    homeChannels = ParseHomeChannels(PlayerPrefs::GetString(HomeChannelsKey, ""),
+                                     [](std::string_view id) { return RunnerCatalog::FindIndex(id); });
+}
+
+void FixedCourseDemo::SetHomeChannels(const std::vector<int>& channels) {
+    homeChannelsLoaded = true;
+    homeChannels = KeepHomeChannels(channels, RunnerCatalog::Count());
+    std::string saved;
+    for (int index : homeChannels) {
+        if (!saved.empty()) saved += ',';
+        saved += RunnerCatalog::All()[index].Id();
+    }
+    if (saved.empty()) PlayerPrefs::DeleteKey(HomeChannelsKey);
+    else PlayerPrefs::SetString(HomeChannelsKey, saved);
+    PlayerPrefs::Save();
+}
+
+const std::vector<int>& FixedCourseDemo::HomeChannelRoster() {
+    LoadHomeChannels();
+    channelScratch.clear();
+    if (!homeChannels.empty()) {
+        channelScratch = homeChannels;
+    } else {
+        for (int party = 0; party < squad.Count(); ++party) channelScratch.push_back(squad.PerformerAt(party));
+    }
+    return channelScratch;
+}
+
+int FixedCourseDemo::HomeChannelCount() { return static_cast<int>(HomeChannelRoster().size()); }
+
+void FixedCourseDemo::SelectHomeChannel(int channel) {
+    int count = HomeChannelCount();
+    if (count == 0) return;
+    homeTime = 0;
+    homeReaction = HomeReaction::None;
+    ResetHomeOrbit();
+    homeChannelIndex = WrapHomeChannel(channel, count);
+    homeChannelAt = Time::unscaledTime();
+    PoseHomeParty();
+    FrameHome();
+    if (!streetAudio) return;
+    streetAudio->PlayUiSwitch();
+    int featured = HomeFeaturedPerformer();
+    if (featured >= 0) streetAudio->PlayArrival(featured);
+}
+
+int FixedCourseDemo::HomeFeaturedPerformer() const {
+    int count = squad.Count();
+    if (squadPanelOpen) return count > 0 ? squad.PerformerAt(std::clamp(homeShowcaseSlot, 0, count - 1)) : -1;
+    // Read before any load: the saved list is loaded on the first lobby frame.
+    if (!homeChannels.empty()) {
+        int n = static_cast<int>(homeChannels.size());
+        return homeChannels[WrapHomeChannel(homeChannelIndex, n)];
+    }
+    return count > 0 ? squad.PerformerAt(WrapHomeChannel(homeChannelIndex, count)) : -1;
+}
+
+int FixedCourseDemo::HomeFeaturedIndex() const {
+    int featured = HomeFeaturedPerformer();
+    if (featured < 0) return -1;
+    for (int party = 0; party < squad.Count(); ++party)
+        if (squad.PerformerAt(party) == featured) return party;
+    return -1;
+}
+
+void FixedCourseDemo::DrawChannelFlip(float width, float height) {
+    float now = Time::unscaledTime();
+    float t = (now - homeChannelAt) / HomeChannelSeconds;
+    if (!(t >= 0 && t < 1)) return;
+    float a = (1 - t) * (1 - t);
+    RewardVisuals::DrawRoundedRect({0, 0, width, height}, Color(0.03f, 0.05f, 0.1f, 0.62f * a), 0);
+    float seed = std::floor(30 * now);
+    std::uint32_t state = std::isfinite(seed) ? static_cast<std::uint32_t>(static_cast<std::int64_t>(seed))
+                                              : 0x80000000u;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / 16777216.0f;
+    };
+    for (int line = 0; line < 6; ++line) {
+        float r1 = next(), r2 = next(), r3 = next();
+        RewardVisuals::DrawRoundedRect({0, r1 * height, width, 2 + 10 * r2}, Color(0.86f, 0.92f, 1, a * (0.1f + 0.18f * r3)), 0);
+    }
+}
 
 void FixedCourseDemo::DrawMenu() {
+    float scale = GuiScale();
+    GuiKit::ScaledFrame frame(scale);
+    kit.PrepareMenuStyles();
+    float width = Screen::width() / scale, height = Screen::height() / scale;
+    Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
     if (!IsHome) {
         if (run) DrawResultMenu();
         return;
     }
-    float scale = GuiScale();
-    Matrix4x4 saved = GUI::matrix();
-    GUI::SetMatrix(Matrix4x4::Scale({scale, scale, 1}));
-    Rect screen = GuiScreen();
-    float w = std::min(screen.width - 32, 320.0f);
-    float left = (screen.width - w) / 2;
-    float bottom = screen.height - 24;
-    {
-        std::string title = selectedCourse ? selectedCourse->Title() : std::string();
-        MenuPanel({left + 40, bottom - 150, w - 80, 40});
-        MenuLabel({left, bottom - 150, w, 40}, title, 17, true);
-        bool hasCourses = courses.size() > 1;
-        int step = 0;
-        if (hasCourses && MenuButton({left, bottom - 104, 48, 44}, "<")) step = -1;
-        if (hasCourses && MenuButton({left + w - 48, bottom - 104, 48, 44}, ">")) step = 1;
-        if (step != 0) {
-            auto it = std::find_if(courses.begin(), courses.end(), [&](const GwangalliCourse& c) {
-                return selectedCourse && c.Id() == selectedCourse->Id();
-            });
-            int n = static_cast<int>(courses.size());
-            int at = it == courses.end() ? 0 : static_cast<int>(it - courses.begin());
-            AdvanceSelectedCourse(&courses[(at + step + n) % n]);
-        }
-        if (MenuButton({left + 56, bottom - 104, w - 112, 44}, GameLocale::T("출발", "Start run", "スタート", "出发")))
-            BeginRun();
+    HomePanelFlags open;
+    open.spotPicker = spotPickerOpen;
+    open.coursePicker = coursePickerOpen;
+    open.squad = squadPanelOpen;
+    open.settings = audioSettingsOpen;
+    open.idleEconomy = idlePanelOpen;
+    open.ota = otaPanelOpen;
+    switch (FirstOpenHomePanel(open)) {
+        case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
+        case HomePanel::None: DrawHomeLobby(width, height, safe); return;
+        // The other panels come with their screens; an open one still hides the lobby.
+        default: return;
     }
-    GUI::SetMatrix(saved);
+}
+
+HomeLayout FixedCourseDemo::CurrentHomeLayout() const {
+    float scale = GuiScale();
+    float width = Screen::width() / scale, height = Screen::height() / scale;
+    Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
+    return LayOutHome(width, height, safe, HomeHeaderRightButton(safe));
+}
+
+void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe) {
+    HomeLayout l = LayOutHome(width, height, safe, HomeHeaderRightButton(safe));
+    DrawChannelFlip(width, height);
+    if (kit.menuShade) {
+        GUI::DrawTextureWithTexCoords({0, 0, width, l.top + 68}, kit.menuShade.get(), {0, 1, 1, -1});
+        GUI::DrawTextureWithTexCoords({0, l.ribbonY - 44, width, height - l.ribbonY + 44}, kit.menuShade.get(),
+                                      {0, 0, 1, 1});
+    }
+    if (squad.Count() > 0 &&
+        kit.DrawIconButton(l.FullLookButton(), homeFullLook ? HudIcon::Portrait : HudIcon::FullBody, homeFullLook,
+                           false)) {
+        zoomDistanceScale = 1;
+        pinchReferenceDistance.reset();
+        homeFullLook = !homeFullLook;
+        if (streetAudio) streetAudio->PlayCameraWhoosh();
+    }
+    std::optional<Color> settingsDot;
+    if (otaSyncing) settingsDot = RewardVisuals::BurstCyan;
+    else if (streetAudio && (streetAudio->Muted() || streetAudio->PartiallyMuted())) settingsDot = RewardVisuals::XpAmber;
+    else if (RunnerCatalog::OtaCount() > 0) settingsDot = RewardVisuals::DiffReady;
+    if (kit.DrawIconButton(l.SettingsButton(), HudIcon::Settings, audioSettingsOpen, false, {}, settingsDot)) {
+        if (streetAudio) streetAudio->PlayUiTap();
+        audioSettingsOpen = true;
+        activeAudioSlider = -1;
+    }
+
+    if (HomeChannelCount() >= 2) {
+        int step = 0;
+        if (l.chevronY) {
+            float nudge = 2 * std::sin(2.6f * Time::unscaledTime());
+            if (kit.DrawHomeEdgeChevron({safe.x + 2, *l.chevronY, 46, 76}, true, nudge)) step = -1;
+            if (kit.DrawHomeEdgeChevron({safe.x + safe.width - 48, *l.chevronY, 46, 76}, false, nudge)) step = 1;
+        }
+        Event* key = Event::current;
+        if (key && key->type == EventType::KeyDown &&
+            (key->keyCode == KeyCode::LeftArrow || key->keyCode == KeyCode::RightArrow)) {
+            step = key->keyCode == KeyCode::LeftArrow ? -1 : 1;
+            key->Use();
+        }
+        if (step != 0) SelectHomeChannel(homeChannelIndex + step);
+    }
+    if (selectedCourse) {
+        MenuPanel(l.Ribbon());
+        MenuLabel(l.Ribbon(), selectedCourse->Title(), 15, true);
+    }
+    // Until the map hub lands the ribbon steps through the courses.
+    if (courses.size() > 1 && GUI::Button(l.Ribbon(), GUIContent::none, GUIStyle::none())) {
+        auto it = std::find_if(courses.begin(), courses.end(), [&](const GwangalliCourse& c) {
+            return selectedCourse && c.Id() == selectedCourse->Id();
+        });
+        int n = static_cast<int>(courses.size());
+        int at = it == courses.end() ? 0 : static_cast<int>(it - courses.begin());
+        AdvanceSelectedCourse(&courses[(at + 1) % n]);
+    }
+    bool emptySquad = squad.Count() == 0;
+    std::string idols = GameLocale::T("아이돌", "Idols", "アイドル", "偶像");
+    std::optional<Color> idolsDot;
+    if (emptySquad) idolsDot = RewardVisuals::HpLow;
+    kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot);
+    {
+        // The glow behind World Tour tells how the squad measures up to the chosen course.
+        int teamLevel = squad.Count() > 0 ? TeamLevel(squad) : 1;
+        bool scenic = !selectedCourse || selectedCourse->IsScenic();
+        int recommended = selectedCourse ? selectedCourse->RecommendedLevel() : 1;
+        Color glow = RewardVisuals::DifficultyColor(scenic, teamLevel, recommended);
+        float q = 0.5f + 0.5f * std::sin(3.8f * Time::unscaledTime());
+        glow.a = 0.22f + 0.1f * q;
+        Rect tourRect = l.WorldTourButton();
+        RewardVisuals::DrawMapGlow({tourRect.center().x, l.dockY + 28}, 44 + 4 * q, glow);
+    }
+    std::string tour = GameLocale::T("월드 투어", "World Tour", "ワールドツアー", "世界巡演");
+    bool go = kit.DrawIconTextButton(l.WorldTourButton(), HudIcon::Map, tour, true, false);
+    if (go || FreshKeyDown(KeyCode::Return)) BeginRun();
+
+    // The chrome's rows are controls in their own right: a press on them
+    // between the buttons stops here instead of reaching the stage.
+    Event* e = Event::current;
+    if (e && e->type == EventType::MouseDown) {
+        Vector2 p = e->mousePosition;  // already in the frame's GUI units
+        Rect header(l.left, l.top, l.DecorateButton().xMax() - l.left, 48);
+        Rect bottom(l.left, l.ribbonY, l.ribbonWidth, l.dockY + 56 - l.ribbonY);
+        if (header.Contains(p) || bottom.Contains(p)) e->Use();
+    }
 }
 
 }  // namespace vestrel

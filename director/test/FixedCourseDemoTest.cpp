@@ -54,7 +54,7 @@ TEST_F(DirectorTest, FirstStartOnAnEmptyStoreGoesHomeWithOneRunner) {
     EXPECT_EQ(director->views.size(), static_cast<std::size_t>(RunnerCatalog::Count()));
     ASSERT_TRUE(director->views[director->squad.PerformerAt(0)]);
     EXPECT_TRUE(director->idolCasting->IsUnlocked(director->squad.PerformerAt(0)));
-    EXPECT_EQ(director->followCamera->fieldOfView, 40);
+    EXPECT_EQ(director->followCamera->fieldOfView, 32);  // the home lens, one idol
     EXPECT_EQ(director->followCamera->gameObject()->tag(), "MainCamera");
     EXPECT_FALSE(director->splashActive);  // batch mode: no splash and no story
     test::Frame(3);
@@ -339,8 +339,7 @@ TEST_F(DirectorTest, TheBackgroundPausesOnlyALiveRunAndComingBackKeepsIt) {
 TEST_F(DirectorTest, LosingFocusDuringAPinchSwallowsTheNextPointerEvent) {
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame();
-    Rect screen = director->GuiScreen();
-    Vector2 start = Vector2(screen.width / 2, screen.height - 24 - 104 + 22) * FixedCourseDemo::GuiScale();
+    Vector2 start = director->CurrentHomeLayout().WorldTourButton().center() * FixedCourseDemo::GuiScale();
     auto tap = [&] {
         Input::FeedMouseButton(0, true, start);
         Input::FeedMouseButton(0, false, start);

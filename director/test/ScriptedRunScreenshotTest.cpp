@@ -65,8 +65,7 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     Keep(home, "home.png");
     ASSERT_TRUE(director->IsHome);
 
-    Rect screen = director->GuiScreen();
-    Tap({screen.width / 2, screen.height - 24 - 104 + 22});
+    Tap(director->CurrentHomeLayout().WorldTourButton().center());
     ASSERT_TRUE(director->IsLiveRun()) << "the start button did not start a run";
     for (int i = 0; i < 150; ++i) test::Frame(Step, i >= 147);
     Image midRun = Shot();

@@ -64,8 +64,7 @@ protected:
         test::Frame(0);
     }
     static Vector2 StartButton(const FixedCourseDemo& director) {
-        Rect screen = director.GuiScreen();
-        return {screen.width / 2, screen.height - 24 - 104 + 22};
+        return director.CurrentHomeLayout().WorldTourButton().center();
     }
     static Vector2 ReplayPill() {
         Rect safe = GuiKit::NativeSafeRect(GuiKit::NativeUiScale());
