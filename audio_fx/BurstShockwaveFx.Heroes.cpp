@@ -18,7 +18,7 @@ void Pose(Transform* t, Vector3 position, Vector3 scale, Quaternion rotation) {
 }
 
 // One hero layer of a style: what it draws and how its material flows.
-struct HeroSpec {
+struct HeroLayer {
     const char* label;
     std::shared_ptr<Mesh> BurstFxAssets::*mesh;
     std::shared_ptr<Texture2D> BurstFxAssets::*texture;
@@ -29,23 +29,23 @@ struct HeroSpec {
 };
 
 using A = BurstFxAssets;
-const HeroSpec StompHeroes[] = {
+const HeroLayer StompHeroes[] = {
     {"AstrolabeBandA", &A::torusBandMesh, &A::runeBandTexture, true, 1.02f, true, {0.75f, 0, 3, 2, 0.2f, 0.4f, 0.26f}},
     {"AstrolabeBandB", &A::torusBandMesh, &A::runeBandTexture, true, 1.12f, true, {-0.68f, 0, 3, 2, 0.2f, 0.4f, 0.26f}},
     {"CelestialBackHalo", &A::verticalQuadMesh, &A::arcaneAstrolabeTexture, true, 1.32f, true, {0, 0, 4, 0, 0.2f, 0, 0.28f}},
 };
-const HeroSpec PalmHeroes[] = {
+const HeroLayer PalmHeroes[] = {
     {"QiVortexCone", &A::qiConeMesh, &A::qiVortexTexture, true, 1.05f, true, {0.55f, -2.2f, 4, 1, 0.24f, 0.4f, 0.15f}},
     {"PalmBaguaSeal", &A::verticalQuadMesh, &A::baguaTaijiTexture, true, 1.06f, true, {0, 0, 3, 0, 0.18f, 0, 0.22f}},
     {"QiCrescentBladeA", &A::crescentArcMesh, &A::crescentBladeTexture, true, 1.08f, true, {-1.4f, 0, 3, 1, 0.22f, 0.35f, 0.15f}},
     {"QiCrescentBladeB", &A::crescentArcMesh, &A::crescentBladeTexture, true, 1.08f, true, {1.4f, 0, 3, 1, 0.22f, 0.35f, 0.15f}},
 };
-const HeroSpec BloomHeroes[] = {
+const HeroLayer BloomHeroes[] = {
     {"SacredLotusCrown", &A::lotusCrownMesh, &A::lotusPetalTexture, true, 0.08f, true, {0, -0.45f, 2, 1, 0.2f, 0.45f, 0.22f}},
     {"HealHaloLower", &A::torusBandMesh, &A::runeBandTexture, true, 0.32f, true, {0.65f, 0, 3, 2, 0.18f, 0.3f, 0.22f}},
     {"HealHaloUpper", &A::flatQuadMesh, &A::lotusMandalaTexture, true, 0.72f, true, {0, 0, 3, 0, 0.18f, 0, 0.24f}},
 };
-const HeroSpec EclipseHeroes[] = {
+const HeroLayer EclipseHeroes[] = {
     {"EclipseMoonCore", &A::verticalQuadMesh, &A::moonCoreTexture, false, 1.44f, false, {}},
     {"EclipseCoronaHalo", &A::verticalQuadMesh, &A::eclipseSigilTexture, true, 1.44f, true, {0, 0, 4, 0, 0.22f, 0, 0.28f}},
     {"VoidSlashArcA", &A::crescentArcMesh, &A::crescentBladeTexture, true, 1.08f, true, {-1.8f, 0, 3, 1, 0.22f, 0.35f, 0.18f}},
@@ -54,7 +54,7 @@ const HeroSpec EclipseHeroes[] = {
 }  // namespace
 
 void BurstShockwaveFx::CreateHeroLayers() {
-    std::span<const HeroSpec> specs;
+    std::span<const HeroLayer> specs;
     switch (style) {
         case BurstStyle::MartialPalm: specs = PalmHeroes; break;
         case BurstStyle::HealBloom: specs = BloomHeroes; break;
@@ -65,7 +65,7 @@ void BurstShockwaveFx::CreateHeroLayers() {
     std::shared_ptr<Material>* mats[] = {&heroMatA, &heroMatB, &heroMatC, &heroMatD};
     BurstFxAssets& assets = BurstFxAssets::Shared();
     for (size_t k = 0; k < specs.size(); ++k) {
-        const HeroSpec& h = specs[k];
+        const HeroLayer& h = specs[k];
         *layers[k] = CreateLayer(h.label, assets.*h.mesh, assets.*h.texture, *mats[k], h.height, h.additive);
         if (h.flows)
             ConfigureFlow(mats[k]->get(), h.flow[0], h.flow[1], h.flow[2], h.flow[3], h.flow[4], h.flow[5], h.flow[6]);
