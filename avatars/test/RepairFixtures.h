@@ -139,3 +139,49 @@ inline float WeightOn(const BoneWeight& w, int bone) {
 }
 
 }  // namespace vestrel::repairtest
+
+namespace vestrel::repairtest {
+
+// Hips, a body tube 10 cm round from 0.7 to 1.1 m weighted to the left thigh,
+// and a skirt tube 13 cm round whose top is at 1.0 m: on a spring bone of its
+// own, straight on the pelvis, or in two shells 2 cm apart.
+enum class SkirtStyle { Springs, BodySkinned, Tiered };
+
+struct Hips {
+    Model m;
+    SkinnedMeshRenderer* body = nullptr;
+    SkinnedMeshRenderer* skirt = nullptr;
+    static inline const std::vector<std::string> BodyBones = {"pelvis", "spine_01", "head", "thigh_l",
+                                                              "calf_l", "thigh_r",  "calf_r"};
+
+    static Geometry BodyTube() { return Tube(0.1f, 0.7f, 1.1f, 0.01f, 24, On(3)); }
+    static Geometry SkirtTube(SkirtStyle style) {
+        BoneWeight w = On(style == SkirtStyle::BodySkinned ? 0 : 1);
+        Geometry g = Tube(0.13f, 0.72f, 1.0f, 0.02f, 24, w);
+        if (style == SkirtStyle::Tiered) Append(g, Tube(0.15f, 0.72f, 1.0f, 0.02f, 24, w));
+        return g;
+    }
+
+    // With `extra`, vertices appended to the skirt (no triangles); with
+    // `shared`, this copy reuses another model's meshes.
+    explicit Hips(SkirtStyle style, const Geometry& extra = {}, const Hips* shared = nullptr,
+                  const std::string& skirtName = "Skirt") {
+        m.Skeleton();
+        m.Bone("wk_skirt_f_01", {0, 0.95f, 0.13f}, "pelvis");
+        body = m.Skinned("Body", shared ? shared->body->sharedMesh : MakeMesh("body", BodyTube()), BodyBones);
+        std::shared_ptr<Mesh> skirtMesh;
+        if (shared) {
+            skirtMesh = shared->skirt->sharedMesh;
+        } else {
+            Geometry g = SkirtTube(style);
+            std::vector<int> tris = g.tris;
+            Append(g, extra);
+            g.tris = tris;
+            skirtMesh = MakeMesh("skirt", g);
+        }
+        skirt = m.Skinned(skirtName, skirtMesh,
+                          {"pelvis", style == SkirtStyle::BodySkinned ? "thigh_r" : "wk_skirt_f_01"});
+    }
+};
+
+}  // namespace vestrel::repairtest
