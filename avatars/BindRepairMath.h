@@ -1,5 +1,6 @@
 #pragma once
 // Small numeric helpers shared by the bind-time mesh repairs.
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -38,6 +39,12 @@ inline int FloorCell(double x) {
     if (f <= static_cast<double>(INT_MIN)) return INT_MIN;
     if (f >= static_cast<double>(INT_MAX)) return INT_MAX;
     return static_cast<int>(f);
+}
+
+// Renderer and bone names are matched in any letter case.
+inline std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 // Names for a diagnostic line, comma-separated.

@@ -189,4 +189,23 @@ BoneWeight GarmentSkinSampler::Top4(const Mix& mix) {
     return w;
 }
 
+BoneWeight GarmentSkinSampler::Blend(const Mix& mix, float share, const BoneWeight& own) {
+    Mix blend;
+    for (auto [slot, w] : mix.entries) blend.Add(slot, share * w);
+    for (auto [bone, w] : Influences(own))
+        if (w > 0) blend.Add(bone, (1 - share) * w);
+    return Top4(blend);
+}
+
+std::shared_ptr<Mesh> GarmentSkinSampler::CarriedCopy(const Mesh& src, const std::string& suffix, const Slots& slots,
+                                                      std::vector<BoneWeight> weights) {
+    std::shared_ptr<Mesh> out = src.Clone();
+    out->name = src.name + suffix;
+    std::vector<Matrix4x4> binds = src.bindposes();
+    binds.insert(binds.end(), slots.addedBind.begin(), slots.addedBind.end());
+    out->SetBindposes(std::move(binds));
+    out->SetBoneWeights(std::move(weights));
+    return out;
+}
+
 }  // namespace vestrel

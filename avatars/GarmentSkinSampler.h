@@ -96,6 +96,12 @@ public:
     static Skin CollectSkin(const std::vector<SkinnedMeshRenderer*>& bodies, const Transform* pelvis,
                             const Matrix4x4& garmentPelvisBind, Vector3 up, float hMin, float hMax, Slots& slots);
     static BoneWeight Top4(const Mix& mix);
+    // share × the body's mix plus (1 − share) × the vertex's own influences, to four.
+    static BoneWeight Blend(const Mix& mix, float share, const BoneWeight& own);
+    // The repaired copy of a garment: `suffix` on its name, the appended bind
+    // poses after its own, and the new weights; all else as in the source.
+    static std::shared_ptr<Mesh> CarriedCopy(const Mesh& src, const std::string& suffix, const Slots& slots,
+                                             std::vector<BoneWeight> weights);
 
     // Index of a bone in a bone list, -1 when absent.
     static int IndexOf(const std::vector<Transform*>& bones, const Transform* bone);

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
+#include "avatars/BindRepairMath.h"
+#include "avatars/RepairedMeshes.h"
 #include "avatars/SkinnedMeshCheck.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -19,21 +19,12 @@
 namespace vestrel {
 namespace {
 
-// Source mesh id -> the mesh to show: the sanitized copy, or the source itself
-// when it needed nothing. Held for the process, so an entry never goes away.
-std::map<int, std::shared_ptr<Mesh>>& Cache() {
-    static std::map<int, std::shared_ptr<Mesh>> cache;
-    return cache;
-}
+using bindrepair::Lower;
 
-std::set<int>& ProducedIds() {
-    static std::set<int> produced;
-    return produced;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// The sanitized copy, or the source itself when it needed nothing.
+RepairedMeshes& Repaired() {
+    static RepairedMeshes repaired;
+    return repaired;
 }
 
 bool BeginsLower(const std::string& lower, const char* prefix) { return lower.rfind(prefix, 0) == 0; }
@@ -120,15 +111,15 @@ int HairSkinSanitizer::ApplyOne(SkinnedMeshRenderer* smr, const std::vector<Tran
     if (!smr || !smr->sharedMesh || !smr->sharedMesh->isReadable()) return 0;
     std::shared_ptr<Mesh> src = smr->sharedMesh;
     int id = src->id();
-    if (ProducedIds().count(id)) return 0;
-    auto hit = Cache().find(id);
-    if (hit != Cache().end()) {
+    if (Repaired().Produced(*src)) return 0;
+    auto hit = Repaired().bySource.find(id);
+    if (hit != Repaired().bySource.end()) {
         smr->sharedMesh = hit->second;
         return 1;
     }
     if (src->vertexCount() == 0) return 0;
     if (!SkinnedMeshCheck::Sound(*src, bones.size())) {
-        Cache().emplace(id, src);
+        Repaired().Remember(*src, src);
         return 0;
     }
     std::shared_ptr<Mesh> shown;
@@ -138,12 +129,10 @@ int HairSkinSanitizer::ApplyOne(SkinnedMeshRenderer* smr, const std::vector<Tran
         Log::Warning("Hair mesh '" + src->name + "' kept unsanitized: " + e.what());
     }
     if (!shown) {
-        Cache().emplace(id, src);
+        Repaired().Remember(*src, src);
         return 0;
     }
-    Cache().emplace(id, shown);
-    ProducedIds().insert(shown->id());
-    smr->sharedMesh = shown;
+    smr->sharedMesh = Repaired().Remember(*src, shown);
     return 1;
 }
 

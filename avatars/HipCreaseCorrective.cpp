@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <map>
-#include <set>
 
 #include "avatars/BindRepairMath.h"
+#include "avatars/RepairedMeshes.h"
 #include "avatars/SkinnedMeshCheck.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -20,21 +19,12 @@ using bindrepair::Normalised;
 using bindrepair::SmoothStep01;
 
 // Source body mesh id -> its corrective copy, or null when none could be made.
-std::map<int, std::shared_ptr<Mesh>>& Cache() {
-    static std::map<int, std::shared_ptr<Mesh>> cache;
-    return cache;
+RepairedMeshes& Repaired() {
+    static RepairedMeshes repaired;
+    return repaired;
 }
 
-std::set<int>& ProducedIds() {
-    static std::set<int> produced;
-    return produced;
-}
-
-bool IsBody(const SkinnedMeshRenderer* r) {
-    std::string n = r->name();
-    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return n.find("BODY") != std::string::npos;
-}
+bool IsBody(const SkinnedMeshRenderer* r) { return bindrepair::Lower(r->name()).find("body") != std::string::npos; }
 
 bool Named(const Transform* t, const std::string& name) { return t && t->name() == name; }
 
@@ -46,7 +36,7 @@ bool IsSideThigh(const Transform* t, const std::string& side) {
 
 }  // namespace
 
-bool HipCreaseCorrective::Produced(const Mesh& mesh) { return ProducedIds().count(mesh.id()) != 0; }
+bool HipCreaseCorrective::Produced(const Mesh& mesh) { return Repaired().Produced(mesh); }
 
 void HipCreaseCorrective::Bind(Transform* root, Transform* pelvisBone, Transform* leftThigh, Transform* leftCalf,
                                Transform* rightThigh, Transform* rightCalf, Vector3 forward, bool batchMode) {
@@ -61,17 +51,16 @@ void HipCreaseCorrective::Bind(Transform* root, Transform* pelvisBone, Transform
     for (SkinnedMeshRenderer* r : root->gameObject()->GetComponentsInChildren<SkinnedMeshRenderer>(true)) {
         if (!r->sharedMesh || !IsBody(r)) continue;
         if (!Produced(*r->sharedMesh)) {
-            int key = r->sharedMesh->id();
-            auto it = Cache().find(key);
-            if (it == Cache().end()) {
+            auto it = Repaired().bySource.find(r->sharedMesh->id());
+            if (it == Repaired().bySource.end()) {
                 std::shared_ptr<Mesh> built;
                 try {
                     built = Build(r, root, batchMode);
                 } catch (const std::exception& e) {
                     Log::Warning(std::string("Hip crease failed, the body mesh is kept: ") + e.what());
                 }
-                it = Cache().emplace(key, std::move(built)).first;
-                if (it->second) ProducedIds().insert(it->second->id());
+                Repaired().Remember(*r->sharedMesh, std::move(built));
+                it = Repaired().bySource.find(r->sharedMesh->id());
             }
             if (!it->second) continue;
             r->sharedMesh = it->second;

@@ -25,6 +25,7 @@ namespace {
 
 using bindrepair::InverseLerp;
 using bindrepair::Joined;
+using bindrepair::Lower;
 using bindrepair::Normalised;
 using bindrepair::SmoothStep01;
 
@@ -39,11 +40,6 @@ std::map<std::string, std::optional<GarmentSkinSampler::Result>>& Cache() {
 std::set<int>& ProducedIds() {
     static std::set<int> produced;
     return produced;
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 bool IsSkirt(const SkinnedMeshRenderer* r) { return Lower(r->name()).find("skirt") != std::string::npos; }
@@ -265,27 +261,17 @@ std::optional<GarmentSkinSampler::Result> SkirtSkinTransfer::Build(SkinnedMeshRe
     }
 
     int carried = 0;
-    Mix blend;
     for (size_t i = 0; i < n; ++i) {
         float s = std::min(share[i], 1.0f);
         if (!hasMix[i] || !(s > 0.001f)) continue;
-        blend.Clear();
-        for (auto [slot, w] : mixes[i].entries) blend.Add(slot, s * w);
-        for (auto [bone, w] : Influences(src.boneWeights()[i]))
-            if (w > 0) blend.Add(bone, (1 - s) * w);
-        weights[i] = Top4(blend);
+        weights[i] = Blend(mixes[i], s, src.boneWeights()[i]);
         ++carried;
     }
 
     int closed = bodySkinned ? 0 : CloseSlits(tris, verts, weights, fitted);
 
-    std::shared_ptr<Mesh> out = src.Clone();
-    out->name = src.name + " skin-carried yoke";
-    std::vector<Matrix4x4> binds = src.bindposes();
-    binds.insert(binds.end(), slots.addedBind.begin(), slots.addedBind.end());
-    out->SetBindposes(std::move(binds));
+    std::shared_ptr<Mesh> out = CarriedCopy(src, " skin-carried yoke", slots, std::move(weights));
     out->SetVertices(std::move(fitted));
-    out->SetBoneWeights(std::move(weights));
     out->RecalculateBounds();
     if (batchMode)
         Log::Info("WK_SKIRT_SKIN " + src.name + " bodySkinned=" + (bodySkinned ? "True" : "False") +

@@ -54,7 +54,7 @@ std::optional<GarmentSkinSampler::Result> WaistSeamTransfer::BuildSeam(SkinnedMe
     if (skin.Empty()) return std::nullopt;
 
     std::vector<BoneWeight> weights = src.boneWeights();
-    Mix mix, blend;
+    Mix mix;
     int carried = 0;
     for (size_t v = 0; v < src.vertices().size(); ++v) {
         Vector3 p = src.vertices()[v];
@@ -67,21 +67,12 @@ std::optional<GarmentSkinSampler::Result> WaistSeamTransfer::BuildSeam(SkinnedMe
         float half = SeamSkinGap / 2;
         float follow = (1 - SmoothStep01(d / SeamReach)) * (1 - SmoothStep01((nearest - half) / half));
         if (follow <= 0.001f) continue;
-        blend.Clear();
-        for (auto [slot, w] : mix.entries) blend.Add(slot, follow * w);
-        for (auto [bone, w] : Influences(src.boneWeights()[v]))
-            if (w > 0) blend.Add(bone, (1 - follow) * w);
-        weights[v] = Top4(blend);
+        weights[v] = Blend(mix, follow, src.boneWeights()[v]);
         ++carried;
     }
     if (carried == 0) return std::nullopt;
 
-    std::shared_ptr<Mesh> out = src.Clone();
-    out->name = src.name + " skin-carried seam";
-    std::vector<Matrix4x4> binds = src.bindposes();
-    binds.insert(binds.end(), slots.addedBind.begin(), slots.addedBind.end());
-    out->SetBindposes(std::move(binds));
-    out->SetBoneWeights(std::move(weights));
+    std::shared_ptr<Mesh> out = CarriedCopy(src, " skin-carried seam", slots, std::move(weights));
     if (batchMode)
         Log::Info("WK_SKIRT_SEAM " + src.name + " over " + skirtMesh.name + " skinCarried=" + std::to_string(carried) +
                   " addedBones=[" + Joined(slots.addedNames) + "]");
