@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "avatars/BindRepairMath.h"
+#include "avatars/GarmentSkinSampler.h"
 #include "avatars/RepairedMeshes.h"
 #include "avatars/SkinnedMeshCheck.h"
 #include "engine/core/GameObject.h"
@@ -101,8 +102,12 @@ std::shared_ptr<Mesh> HipCreaseCorrective::Build(SkinnedMeshRenderer* body, Tran
     if (!SkinnedMeshCheck::Sound(src, body->bones.size())) return nullptr;
     Vector3 meshForward = Normalised(body->transform()->InverseTransformDirection(root->forward()));
     int countL = 0, countR = 0;
-    auto left = Shape(body->bones, src.bindposes(), src.boneWeights(), src.vertices(), src.normals(), meshForward, "_l", countL);
-    auto right = Shape(body->bones, src.bindposes(), src.boneWeights(), src.vertices(), src.normals(), meshForward, "_r", countR);
+    auto shape = [&](const char* side, int& count) {
+        return Shape(body->bones, src.bindposes(), src.boneWeights(), src.vertices(), src.normals(), meshForward, side,
+                     count);
+    };
+    auto left = shape("_l", countL);
+    auto right = shape("_r", countR);
     if (!left || !right || countL + countR == 0) return nullptr;
     std::shared_ptr<Mesh> copy = src.Clone();
     copy->name = src.name + " hip crease";
@@ -140,8 +145,7 @@ std::optional<std::vector<Vector3>> HipCreaseCorrective::Shape(const std::vector
     std::vector<Vector3> deltas(verts.size(), Vector3::zero);
     for (size_t i = 0; i < verts.size() && i < weights.size() && i < normals.size(); ++i) {
         float thighWeight = 0;
-        for (auto [b, w] : {std::pair{weights[i].boneIndex0, weights[i].weight0}, std::pair{weights[i].boneIndex1, weights[i].weight1},
-                            std::pair{weights[i].boneIndex2, weights[i].weight2}, std::pair{weights[i].boneIndex3, weights[i].weight3}})
+        for (auto [b, w] : GarmentSkinSampler::Influences(weights[i]))
             if (b >= 0 && static_cast<size_t>(b) < marked.size() && marked[static_cast<size_t>(b)]) thighWeight += w;
         if (thighWeight < 0.3f) continue;
         Vector3 rel = verts[i] - t;

@@ -180,7 +180,8 @@ TEST_F(BindRepairsTest, StandInIdolsGetTheirRepairsAndASecondCopyReusesThem) {
         EXPECT_TRUE(out.creaseActive) << c.idol;
         EXPECT_EQ(log.Count(c.line), 1) << c.idol << ": " << ::testing::PrintToString(log.lines);
         bool slitClosed = false;
-        for (const auto& l : log.lines) slitClosed |= l.find("slitVertsClosed=") != std::string::npos && l.find("slitVertsClosed=0 ") == std::string::npos;
+        for (const auto& l : log.lines)
+            slitClosed |= l.find("slitVertsClosed=") != std::string::npos && l.find("slitVertsClosed=0 ") == std::string::npos;
         EXPECT_EQ(slitClosed, std::string(c.idol) == "Mina") << c.idol << ": only Mina's skirt has a slit";
         EXPECT_TRUE(log.warnings.empty()) << c.idol << ": " << ::testing::PrintToString(log.warnings);
         auto repaired = Meshes(cold);
