@@ -5,6 +5,7 @@
 #include "bench/AllocationCount.h"
 #include "director/HudIcons.h"
 #include "director/test/DirectorRig.h"
+#include "engine/core/Random.h"
 
 using namespace vestrel;
 using vestrel::bench::allocatedBytes;
@@ -23,20 +24,32 @@ void BM_CheerRoomGuiPass(benchmark::State& state) {
     test::Frame();
     director->cheerFandom->AddSticks(40);
     director->OpenCheerRoom(-1);
+    // A full ring 0.3 s into its flight; the clock stands still between passes.
+    Random rng(5);
+    float s = GuiKit::NativeUiScale();
+    Vector2 origin(Screen::width() / s * 0.75f, Screen::height() / s * 0.7f);
+    director->cheerParticles.Spawn(origin, {1, 0.5f, 0.7f, 1}, 24, Time::unscaledTime() - 0.3f, rng);
     std::vector<Event> none;
     auto gui = [&] { director->OnGUI(); };
     GuiLayer::RunFrame(none, gui);
     long long bytes = 0;
     std::size_t heapBefore = mallinfo2().uordblks;
     for (auto _ : state) {
-        // Keep the ring alive: a fresh burst every 24 passes fills all 24 slots.
-        if (state.iterations() % 24 == 0) director->SpawnCheerBurstParticles({200, 600}, {1, 0.5f, 0.7f, 1}, 24);
         long long before = allocatedBytes.load();
         GuiLayer::RunFrame(none, gui);
         bytes += allocatedBytes.load() - before;
         benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
     }
     long long heapGrowth = static_cast<long long>(mallinfo2().uordblks) - static_cast<long long>(heapBefore);
+    int live = 0;
+    for (const CheerParticle& p : director->cheerParticles.particles) {
+        Rect square;
+        float alpha;
+        live += CheerParticleRing::Sample(p, Time::unscaledTime(), square, alpha);
+    }
+    state.counters["room_open"] = director->cheerRoomOpen;
+    state.counters["live_particles"] = live;
+    state.counters["draw_commands"] = double(GuiLayer::drawList().commands().size());
     state.counters["batches"] = double(GuiLayer::drawList().CountBatches());
     state.counters["bytes_per_pass"] = double(bytes) / double(state.iterations());
     state.counters["heap_growth_bytes"] = double(heapGrowth);
