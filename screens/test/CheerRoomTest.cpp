@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "director/test/DirectorRig.h"
-#include "performers/RunnerView.h"
+#include "screens/test/HomeDirector.h"
 #include "rules/CheerFandomState.h"
 #include "rules/IdleEconomy.h"
 #include "rules/IdolCastingState.h"
@@ -129,19 +128,8 @@ TEST(CheerRoomLayout, NarrowPortraitStripShowsOnlyTheThumbnailsThatFit) {
 }
 
 // The room drawn by the director, driven through the pointer as a player would.
-class CheerRoomScreen : public ::testing::Test {
+class CheerRoomScreen : public test::HomeDirector {
 protected:
-    FixedCourseDemo* d = nullptr;
-    void SetUp() override {
-        test::StartEngine();
-        d = test::CreateDirector();
-        test::Frame();
-        ASSERT_TRUE(d->cheerFandom);
-    }
-    void TearDown() override {
-        RunnerCatalog::ClearOta();
-        Scene::Clear();
-    }
     CheerRoomLayout Layout() const {
         float s = GuiKit::NativeUiScale();
         return LayOutCheerRoom(Screen::width() / s, Screen::height() / s, GuiKit::NativeSafeRect(s),

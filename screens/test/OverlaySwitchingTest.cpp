@@ -2,24 +2,15 @@
 
 #include <functional>
 
-#include "director/test/DirectorRig.h"
-#include "performers/RunnerView.h"
+#include "screens/test/HomeDirector.h"
 #include "rules/RunnerCatalog.h"
 
 using namespace vestrel;
 
 namespace {
 
-class OverlaySwitching : public ::testing::Test {
+class OverlaySwitching : public test::HomeDirector {
 protected:
-    FixedCourseDemo* d = nullptr;
-    void SetUp() override {
-        test::StartEngine();
-        d = test::CreateDirector();
-        test::Frame();
-        ASSERT_TRUE(d->IsHome);
-    }
-    void TearDown() override { Scene::Clear(); }
     void OpenEverything() {
         d->IsAlbumOpen = d->musicShelfOpen = d->cheerRoomOpen = d->itemsPanelOpen = d->castingPanelOpen = true;
         d->coursePickerOpen = d->squadPanelOpen = d->idlePanelOpen = d->otaPanelOpen = d->audioSettingsOpen = true;
