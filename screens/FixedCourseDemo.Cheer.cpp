@@ -81,8 +81,9 @@ void FixedCourseDemo::UpdateCheerLiveReaction() {
     if (i < 0 || i >= static_cast<int>(views.size()) || !views[i] || !views[i]->IsActive()) return;
     PerformerMotion* motion = views[i]->Performer();
     if (!motion) return;
-    // Squad members are already animated by the home framing.
-    if (squad.SlotOf(i) < 0) motion->SampleHomeIdle(homeTime);
+    // The home framing breathes only the featured idol; any other idol in
+    // the room, squad member or not, would otherwise stand frozen.
+    if (i != HomeFeaturedPerformer()) motion->SampleHomeIdle(homeTime);
     float elapsed = Time::unscaledTime() - cheerReactStartAt;
     if (elapsed >= 0 && elapsed < CheerReactDuration) motion->SampleLensResponse(elapsed);
 }
