@@ -71,20 +71,6 @@ std::string TrackClock(float seconds) {
 
 }  // namespace
 
-const Texture2D* FixedCourseDemo::RunnerPortrait(int performer) {
-    if (performer < 0 || performer >= RunnerCatalog::Count()) return nullptr;
-    auto [it, fresh] = portraitCache.try_emplace(performer);
-    if (fresh) it->second = Texture2D::Load("RunnerProfiles/" + RunnerCatalog::All()[performer].Id());
-    return it->second.get();
-}
-
-const Texture2D* FixedCourseDemo::LoadRunnerCardTexture(int performer) {
-    if (performer < 0 || performer >= RunnerCatalog::Count()) return nullptr;
-    auto [it, fresh] = cardCache.try_emplace(performer);
-    if (fresh) it->second = Texture2D::Load(RunnerCatalog::All()[performer].CardPath());
-    return it->second.get();
-}
-
 Color FixedCourseDemo::FinishFlagColor(float progress) {
     return progress >= 0.92f ? RewardVisuals::XpGold : Color(1, 1, 1, 0.85f);
 }

@@ -332,7 +332,7 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
          Color::white);
     Text(Rect(button.x, button.y + button.height - 17, 68, 15), "응원실 →", kit.cheerMicroCenterStyle,
          Color(1, 0.84f, 0.90f, 0.94f));
-    if (InvisibleButton(button)) cheerRoomOpen = true;
+    if (InvisibleButton(button)) OpenCheerRoom(RunPerformer(subject));
 
     float x2 = x + 76, w2 = std::max(button.x - x2 - 9, 80.0f);
     std::string total = Thousands(score.TotalScore) + " pt";

@@ -12,6 +12,9 @@
 #include "audio_fx/CameraLook.h"
 #include "director/GuiKit.h"
 #include "screens/HomeLayout.h"
+#include "screens/CheerParticles.h"
+#include "screens/CheerRoom.h"
+#include "screens/PortraitCache.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
@@ -573,8 +576,55 @@ public:
     GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
-    // Portrait and card art by roster index, loaded once; null when the asset is missing.
-    std::map<int, std::shared_ptr<Texture2D>> portraitCache, cardCache;
+
+    // ---- Roster overlays: portraits and card art, overlay switching, cheer particles, cheer room ----
+    enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
+    enum class ItemsReturnTarget { Home = 0, Squad = 1, CheerRoom = 2, IdleEconomy = 3 };
+    enum class IdolHubTab { Squad = 0, Profile = 1, Gear = 2, Photo = 3 };
+    using CheerParticle = vestrel::CheerParticle;
+    static constexpr float CheerReactDuration = 1.45f;
+    RunnerArtCache runnerArt;
+    CheerParticleRing cheerParticles;
+    int cheerSelectedPerformer = 0;
+    float cheerReactStartAt = -10;
+    std::string cheerToastText;
+    float cheerToastUntil = -10;
+    ItemPanelMode itemPanelMode = ItemPanelMode::CharacterGear;
+    ItemsReturnTarget itemsReturnTarget = ItemsReturnTarget::Home;
+    int itemsSelectedPerformer = 0;
+    int itemsSelectedSlot = 0;
+    Vector2 itemsScroll;
+    int selectedAlbumIndex = 0;
+    std::string selectedMusicTrackId = "gwangalli_golden_wave";
+    Vector2 musicTrackScroll;
+    IdolHubTab idolHubTab = IdolHubTab::Squad;
+    int idolHubPerformer = 0;
+    int editingSlot = -1;
+    float shelfOffset = 0;
+    bool hubPhotoSwiping = false;
+    float hubPhotoDragX = 0, hubPhotoSlideOffset = 0;
+    // Reused every pass, so drawing the room allocates nothing once warm.
+    CheerRoomText cheerText;
+    bool IsPerformerUnlocked(int performerIndex) const;
+    bool IsValidIdol(int performerIndex) const;
+    void OpenCastingPanel();
+    void CloseCastingPanel();
+    void OpenCheerRoom(int preferredPerformer);
+    void CloseCheerRoom();
+    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot, ItemsReturnTarget returnTo);
+    void CloseItemsPanel();
+    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId);
+    void CloseMusicShelf();
+    void OpenIdolHub(IdolHubTab tab, int preferredPerformer);
+    void CloseIdolHub();
+    // What stands on the home stage once the casting panel or cheer room closes.
+    void RestoreStageAfterOverlay();
+    void SpawnCheerBurstParticles(Vector2 origin, Color accent, int count);
+    void DrawCheerParticles();
+    void PreviewCheerPerformerOnHomeStage(int performer);
+    void DrawCheerSendButton(const Rect& rect, const CheerSendButton& button, Color accent);
+    void ShowCheerToast(const std::string& text, float seconds);
+    // ---- end of roster overlays ----
 
     void ToggleRunPause();
     void SelectRunner(int slot);
