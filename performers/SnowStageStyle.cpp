@@ -100,14 +100,17 @@ void SnowStageStyle::Fit(int side, Transform* boot) {
 }
 
 std::shared_ptr<Material> SnowStageStyle::Silk() {
-    static std::shared_ptr<Material> silk;
-    if (silk) return silk;
+    static std::shared_ptr<Material> silk = SilkOn("Performers/SnowJacquard");
+    return silk;
+}
+
+std::shared_ptr<Material> SnowStageStyle::SilkOn(std::string_view shaderName) {
     // Shader::Find warns once when the jacquard is missing; the costume then
     // wears a plain lit surface rather than vanishing.
-    Shader* shader = Shader::Find("Performers/SnowJacquard");
+    Shader* shader = Shader::Find(shaderName);
     if (!shader) shader = Shader::Find("lit");
     if (!shader) return nullptr;
-    silk = std::make_shared<Material>(shader);
+    auto silk = std::make_shared<Material>(shader);
     silk->name = "Snow ice silk";
     return silk;
 }

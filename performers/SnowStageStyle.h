@@ -2,6 +2,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
                              const std::vector<int>& triangles);
     // The shared silk material: the jacquard shader, or plain lit without it.
     static std::shared_ptr<Material> Silk();
+    // A silk material on the named shader, or on "lit" when it is missing.
+    static std::shared_ptr<Material> SilkOn(std::string_view shaderName);
 
     template <size_t Rows>
     static bool FindFingers(Transform* hand, Grid<Rows>& joints, int firstFinger);
