@@ -17,7 +17,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Material.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "performers/PerformerMotion.h"
 #include "performers/SnowFootwear.h"
@@ -463,4 +465,13 @@ TEST_F(SnowStyle, HomeIdleGreetsAndTheRunReleases) {
     EXPECT_EQ(FlowOf(Named(head, "L_SilverWaves")).z, 1.0f);
     EXPECT_EQ(face->GetBlendShapeWeight(1), 18.0f);
     EXPECT_EQ(face->GetBlendShapeWeight(0), 0.0f);
+}
+
+// Without the jacquard the costume still wears a material: plain lit.
+TEST_F(SnowStyle, PlainLitSilkWhenTheShaderIsMissing) {
+    auto silk = SnowStageStyle::SilkOn("Performers/NoSuchSilk");
+    auto again = SnowStageStyle::SilkOn("Performers/NoSuchSilk");
+    ASSERT_TRUE(silk && again);
+    EXPECT_EQ(silk->shader(), Shader::Find("lit"));
+    EXPECT_EQ(warnings.size(), 1u);
 }
