@@ -129,8 +129,8 @@ static void BM_SnowCutPanels(benchmark::State& state) {
 }
 BENCHMARK(BM_SnowCutPanels)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The costume's share of a home frame: the flow, one greeting with its
-// release, and an eye aim, with the bytes it allocates (none expected).
+// The costume's share of a frame: the flow, one greeting with its release
+// and a held eye aim, with the bytes it allocates.
 static void BM_SnowCostumeFrame(benchmark::State& state) {
     PerformerMotion* m = SnowOnStage();
     if (!m) {
@@ -148,7 +148,6 @@ static void BM_SnowCostumeFrame(benchmark::State& state) {
         snow->Sample(t - static_cast<float>(static_cast<int>(t)), 1);
         snow->Greet(m->transform(), t);
         snow->LookAtLens(lens, 1);
-        snow->ReleaseGaze();
         snow->ReleaseGreeting();
         bytes += allocatedBytes.load() - before;
     }
