@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <limits>
-#include <string_view>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
