@@ -8,6 +8,7 @@
 #include "engine/core/Transform.h"
 #include "performers/PerformerMath.h"
 #include "performers/PerformerMotion.h"
+#include "performers/SnowStageStyle.h"
 
 namespace vestrel {
 
@@ -87,6 +88,7 @@ void PerformerMotion::PoseHome(float time, float liveTime, HomeReaction reaction
     ResetExpressiveUnkeyed();
     SampleClip(rest, restBinding, warnedRest, "rest", 0);
     CacheStrideRig();
+    if (snowStyle) snowStyle->Sample(0, 0);
     const bool snow = presence == StagePresence::Snow;
 
     HomeStance st = StanceOf(presence, time);
@@ -123,6 +125,7 @@ void PerformerMotion::PoseHome(float time, float liveTime, HomeReaction reaction
 
     float r = SampleHomeReaction(reaction, reactionAge);
     FaceJoy = std::max(FaceJoy, HomeSmile(liveTime));
+    if (r <= 0 && snowStyle) snowStyle->Greet(transform(), t);
     if (rigPonytail) {
         Quaternion q = Quaternion::Euler(2 * b + 4, 3 * w + 5, -6 - 2 * w);
         const Vector3 root(0, 0.158f, -0.086f);

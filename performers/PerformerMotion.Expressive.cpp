@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "performers/PerformerMath.h"
 #include "performers/PerformerMotion.h"
+#include "performers/SnowStageStyle.h"
 
 namespace vestrel {
 
@@ -137,6 +138,7 @@ void PerformerMotion::ApplyExpressiveStride(float n, float wd) {
 void PerformerMotion::ResetExpressiveUnkeyed() {
     ResetBasicAttack();
     ResetContact();
+    if (snowStyle) snowStyle->ReleaseGreeting();
     if (!rigCached) return;
     if (rigSpine && rigSpine != rigTorso) rigSpine->SetLocalRotation(rigSpineRestRot);
     for (Transform* t : {rigBelt, rigPonytail})

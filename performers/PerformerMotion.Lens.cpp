@@ -12,6 +12,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "performers/PerformerMath.h"
 #include "performers/PerformerMotion.h"
+#include "performers/SnowStageStyle.h"
 
 namespace vestrel {
 
@@ -86,6 +87,10 @@ void PerformerMotion::LensSurface::Pose(float lid, float grin, float fullness) {
 // ---- acknowledgement ------------------------------------------------------
 
 void PerformerMotion::SampleLensResponse(float e) {
+    if (snowStyle) {
+        SnowLensResponse(e);
+        return;
+    }
     if (lensEyes.empty()) {
         AcknowledgeLens(Win(e, 0.42f, 0.58f, 0.82f, 1.07f));
         return;
@@ -132,7 +137,27 @@ void PerformerMotion::ApplyLens(float lid, float grin, float cheek, float attent
     SetAttention(attention);
 }
 
+// Snow looks at the lens with her eyes and turns her head, smiling; her
+// face surfaces and the mirror are left alone.
+void PerformerMotion::SnowLensResponse(float e) {
+    ReleaseHeadTurn();
+    float g = Win(e, 0.045f, 0.225f, 1.03f, 1.35f), h = Win(e, 0.12f, 0.48f, 0.96f, 1.45f);
+    if (g > 0 || h > 0) {
+        bool camera = false;
+        Vector3 lens = MainCameraPosition(camera);
+        if (camera) {
+            if (h > 0 && rigHead) TurnHeadToward(lens, h, rigHead, rigHead->TransformPoint({0, 0.086f, 0.068f}));
+            if (g > 0) snowStyle->LookAtLens(lens, g);
+            else snowStyle->ReleaseGaze();
+        } else {
+            snowStyle->ReleaseGaze();
+        }
+    }
+    snowStyle->Smile(18 + 52 * Win(e, 0.2f, 0.68f, 1.0f, 1.6f));
+}
+
 void PerformerMotion::ReleaseLens() {
+    if (snowStyle) snowStyle->ReleaseGaze();
     ReleaseHeadTurn();
     if (!responding) return;
     for (LensSurface& s : expressionSurfaces) s.Pose(0, 0, 0);

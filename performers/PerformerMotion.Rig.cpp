@@ -13,6 +13,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "performers/PerformerMotion.h"
+#include "performers/SnowStageStyle.h"
 #include "performers/PerformerMath.h"
 
 namespace vestrel {
@@ -262,6 +263,7 @@ void PerformerMotion::OnDisable() {
     ReleaseLens();
     ResetBasicAttack();
     ResetContact();
+    if (snowStyle) snowStyle->ReleaseGreeting();
 }
 
 }  // namespace vestrel

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "performers/PerformerMath.h"
 #include "performers/PerformerMotion.h"
+#include "performers/SnowStageStyle.h"
 
 namespace vestrel {
 
@@ -41,6 +42,10 @@ void PerformerMotion::Sample(float distance, bool moving, float railClearance) {
     ReleaseLens();
     ResetExpressiveUnkeyed();
     if (!std::isfinite(distance)) distance = 0;
+    if (snowStyle) {
+        snowStyle->Smile(18);
+        snowStyle->Sample(cycle > 0 ? Mod(distance, cycle) / cycle : 0.0f, moving ? 1.0f : 0.0f);
+    }
 
     if (!moving) {
         SampleClip(rest, restBinding, warnedRest, "rest", 0);
@@ -120,6 +125,7 @@ void PerformerMotion::SampleCourse(double courseDistance, bool moving, float fir
             t->SetLocalPosition(Vector3::Lerp(t->localPosition(), positions[i], k));
             t->SetLocalRotation(Quaternion::Slerp(t->localRotation(), rotations[i], w));
         }
+    if (openingPose && snowStyle) snowStyle->EaseOpeningGreeting(w);
     if (plant <= 0 && presence == StagePresence::Snow) {
         AimLeg(rigThighR, rigKneeR, rigBootR, shinEndR, Vector3::zero);
         AimLeg(rigThighL, rigKneeL, rigBootL, shinEndL, Vector3::zero);

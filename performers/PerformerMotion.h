@@ -25,6 +25,7 @@ class HumanoidMotionMirror;
 class Model;
 class Renderer;
 class SkinnedMeshRenderer;
+class SnowStageStyle;
 class Transform;
 
 // Base shapes of a hand, shared with the avatar layer.
@@ -237,6 +238,16 @@ public:
     static float Wink(float age, float w, float start, float period);
     // How a bound mirror refits its idle drape; installed by the avatar layer like SyncPoseHook.
     static MirrorSync RefitIdleDrapeHook;
+
+    // ---- Snow costume layer (drape, trainers, gaze, greeting) -------------
+    // Fits, or refits, Snow's costume for a mounted casting head: only a head
+    // carrying her three hair pieces gets it.
+    void FitCastingWardrobe(Transform* cast);
+    bool HasSnowStyle() const { return snowStyle != nullptr; }
+    SnowStageStyle* SnowStyle() const { return snowStyle.get(); }
+    // The camera acknowledgement of a performer wearing it: eyes, head, smile.
+    void SnowLensResponse(float e);
+    std::shared_ptr<SnowStageStyle> snowStyle;
 
 private:
     struct Leg {

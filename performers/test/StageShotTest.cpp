@@ -25,10 +25,17 @@
 #include "engine/render/HeadlessGlContext.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Light.h"
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/Shader.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "performers/PerformerMotion.h"
 #include "performers/RunnerView.h"
+#include "performers/SnowStageStyle.h"
 
 using namespace vestrel;
 
@@ -174,5 +181,77 @@ TEST_F(StageShot, FinishFormationHoldsTheFingerHeart) {
         Vector3 at = camera->WorldToScreenPoint(v->Root()->TransformPoint({0, 0.9f, 0}));
         EXPECT_GT(Covered(shot, at, camera->backgroundColor), 0.2f);
         EXPECT_FLOAT_EQ(v->Performer()->FaceJoy, 1);
+    }
+}
+
+namespace {
+
+// Snow's casting head as her costume reads it: three hair pieces and two eyes.
+Transform* SnowHead(Transform* bone) {
+    GameObject* head = GameObject::Create("StarterHead", bone);
+    auto hair = std::make_shared<Material>(Shader::Find("lit"));
+    hair->SetColor("_BaseColor", Color(0.86f, 0.88f, 0.95f, 1));
+    struct Piece {
+        const char* name;
+        Vector3 at, size;
+    } pieces[] = {{"L_SilverWaves", {0, 0.12f, -0.03f}, {0.2f, 0.09f, 0.2f}},
+                  {"L_WaveEdges", {0, 0.0f, -0.09f}, {0.19f, 0.2f, 0.05f}},
+                  {"L_FairyCurtains", {0, 0.06f, 0.07f}, {0.17f, 0.05f, 0.03f}},
+                  {"eye_l", {0.03f, 0.07f, 0.085f}, {0.02f, 0.02f, 0.01f}},
+                  {"eye_r", {-0.03f, 0.07f, 0.085f}, {0.02f, 0.02f, 0.01f}}};
+    for (const Piece& p : pieces) {
+        GameObject* go = GameObject::Create(p.name, head->transform());
+        go->transform()->SetLocalPosition(p.at);
+        go->transform()->SetLocalScale(p.size);
+        go->AddComponent<MeshFilter>()->sharedMesh = PrimitiveMeshes::Get(PrimitiveType::Cube);
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(hair);
+    }
+    return head->transform();
+}
+
+// How much of a box around a screen point differs from the background.
+float BoxCovered(const Image& img, Vector3 screen, Color background, int half) {
+    int hit = 0, n = 0;
+    for (int y = static_cast<int>(screen.y) - half; y <= static_cast<int>(screen.y) + half; ++y)
+        for (int x = static_cast<int>(screen.x) - half; x <= static_cast<int>(screen.x) + half; ++x) {
+            if (x < 0 || y < 0 || x >= img.width || y >= img.height) continue;
+            Color c = img.pixels[static_cast<size_t>(y) * img.width + x].ToColor();
+            hit += std::fabs(c.r - background.r) + std::fabs(c.g - background.g) + std::fabs(c.b - background.b) > 0.08f;
+            ++n;
+        }
+    return n ? static_cast<float>(hit) / n : 0.0f;
+}
+
+}  // namespace
+
+// Snow greeting in her costume on the body with shorts: the silk shader
+// compiles and draws the drape and both trainers.
+TEST_F(StageShot, SnowCostumeGreetsOnTheHomeStage) {
+    auto model = Model::Load("Performers/Harin");
+    if (!model) GTEST_SKIP() << "the performer models are missing";
+    std::vector<std::string> problems;
+    int listener = Log::AddListener([&](LogLevel level, const std::string& m) {
+        // Only the costume's own complaints (its shader's compile errors among them).
+        if (level != LogLevel::Info && m.find("Snow") != std::string::npos) problems.push_back(m);
+    });
+    PerformerMotion* m = PerformerMotion::AddTo(model->Instantiate(world->transform()), *model);
+    m->SetStagePresence("cast-l-snow");
+    m->EnsureRigCached();
+    m->FitCastingWardrobe(SnowHead(m->RigHead()));
+    ASSERT_TRUE(m->HasSnowStyle());
+    m->SampleHomeIdle(2.0f);
+    ASSERT_EQ(SnowStageStyle::Silk()->shader(), Shader::Find("Performers/SnowJacquard"));
+
+    Camera* camera = Look({-0.7f, 1.05f, 2.9f}, {0, 0.8f, 0});
+    Image shot = Render();
+    Log::RemoveListener(listener);
+    Keep(shot, "snow_costume.png");
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    SnowStageStyle* s = m->SnowStyle();
+    Vector3 drape = camera->WorldToScreenPoint(s->Drape()->GetComponent<MeshRenderer>()->bounds().center);
+    EXPECT_GT(BoxCovered(shot, drape, camera->backgroundColor, 8), 0.9f) << "the drape is drawn";
+    for (int side = 0; side < 2; ++side) {
+        Vector3 foot = camera->WorldToScreenPoint(s->Trainer(side)->GetComponent<MeshRenderer>()->bounds().center);
+        EXPECT_GT(BoxCovered(shot, foot, camera->backgroundColor, 2), 0.8f) << "trainer " << side;
     }
 }
