@@ -453,6 +453,8 @@ public:
     // selection when the saved one is not of that chapter; -1 for none.
     int MapSelectedIndex();
     void DrawCoursePicker(const Rect& safe);
+    // The hub's rectangles as they stand on the current screen, in GUI units.
+    MapHubLayout CurrentMapHubLayout() const;
     bool DrawUnifiedMapHubTopBar(float contentX, float topY, float maxContentW, float topBarH, MapHubTab activeTab);
     void EnsureMapLabelStyles();
     void EnsureMapPaths();

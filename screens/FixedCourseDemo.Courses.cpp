@@ -226,6 +226,11 @@ void FixedCourseDemo::EnsureMapLabelStyles() {
     globeInsetTagStyle = make(TextAnchor::MiddleCenter, 9);
 }
 
+MapHubLayout FixedCourseDemo::CurrentMapHubLayout() const {
+    float scale = GuiScale();
+    return LayOutMapHub(UsableSafeArea(GuiKit::NativeSafeRect(scale), Screen::width() / scale, Screen::height() / scale));
+}
+
 void FixedCourseDemo::DrawCoursePicker(const Rect& safe) {
     EnsureMapPaths();
     float s = GuiScale();
