@@ -57,7 +57,9 @@ void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, flo
         bool current = city.chapter == mapChapter;
         RV::DrawMapGlow(city.at, 14 + 3 * pulse, WithAlpha(city.glow, 0.45f));
         RV::DrawMapDot(city.at, current ? 5.0f : 4.0f, current ? Color::white : city.glow);
-        Rect pill(city.at.x - 36, city.at.y + 10, 72, 30);
+        // Seoul's label to the west of its dot, Busan's to the east, so neither covers the other.
+        float left = city.chapter == 2 ? city.at.x - 12 - 72 : city.at.x + 12;
+        Rect pill(left, city.at.y - 15, 72, 30);
         if (PointerIn(mapCardCover)) {
             kit.DrawHomeButton(pill, MapText(*city.name), current, true);
             continue;
