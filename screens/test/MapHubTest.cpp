@@ -75,6 +75,42 @@ protected:
     static Rect MapRect(const FixedCourseDemo& director) { return director.CurrentMapHubLayout().map; }
 };
 
+TEST_F(MapHub, TheTopBarSwitchesTabsAndClosesOnHomeCloseAndAFreshEscape) {
+    FixedCourseDemo* director = OnCourses();
+    MapHubLayout hub = director->CurrentMapHubLayout();
+    const Rect& bar = hub.topBar;
+    float tab = (std::max(140.0f, bar.width - 2 * 44 - 16) - 16) / 3;
+    auto tabCentre = [&](int i) { return Vector2(bar.x + 44 + 12 + i * (tab + 4) + tab / 2, bar.y + 22); };
+    Tap(tabCentre(0));
+    EXPECT_TRUE(director->worldGlobeOpen);
+    Tap(tabCentre(0));  // the highlighted tab: nothing
+    EXPECT_TRUE(director->worldGlobeOpen);
+    EXPECT_TRUE(director->coursePickerOpen);
+    Tap(tabCentre(1));
+    EXPECT_FALSE(director->worldGlobeOpen);
+    Tap(tabCentre(2));  // home spots are not built: the tab takes no press
+    EXPECT_TRUE(director->coursePickerOpen);
+
+    Input::FeedKey(KeyCode::Escape, true, true);  // a repeat of a key held from before
+    test::Frame();
+    EXPECT_TRUE(director->coursePickerOpen);
+    Input::FeedKey(KeyCode::Escape, false);
+    test::Frame();
+    Input::FeedKey(KeyCode::Escape, true);
+    test::Frame();
+    Input::FeedKey(KeyCode::Escape, false);
+    EXPECT_FALSE(director->coursePickerOpen);
+    EXPECT_TRUE(director->IsHome);
+
+    for (Vector2 button : {Vector2(bar.x + 22, bar.y + 22), Vector2(bar.xMax() - 22, bar.y + 22)}) {
+        director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+        test::Frame();
+        Tap(button);
+        EXPECT_FALSE(director->coursePickerOpen);
+        EXPECT_TRUE(director->IsHome);
+    }
+}
+
 TEST_F(MapHub, TheSavedSelectionOpensItsChapter) {
     struct Case {
         const char* saved;
