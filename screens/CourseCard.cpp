@@ -15,12 +15,12 @@
 #include "rules/SquadTactics.h"
 #include "rules/StageScoreResult.h"
 #include "screens/WorldMap.h"
+#include "screens/WorldMapDrawing.h"
 
 namespace vestrel {
 namespace {
 using RV = RewardVisuals;
-
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+using namespace worldmap;
 
 // A held Return sends repeats; only the press itself may start a run, or the
 // key that opened the hub would run straight on into the course.

@@ -7,6 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
 #include "screens/WorldMap.h"
+#include "screens/WorldMapDrawing.h"
 
 // The globe tab and the chapter map's globe inset, drawn as the flat fills
 // the globe falls back to without its shader: enough to choose a city and to
@@ -15,18 +16,12 @@
 namespace vestrel {
 namespace {
 using RV = RewardVisuals;
+using namespace worldmap;
 
 constexpr Color BusanGlow{0.3f, 0.92f, 0.98f, 1};
 constexpr Color SeoulGlow{1, 0.44f, 0.8f, 1};
 const MapTexts BusanName{"부산", "Busan", "釜山", "釜山"};
 const MapTexts SeoulName{"서울", "Seoul", "ソウル", "首尔"};
-
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-
-bool PointerIn(const Rect& r) {
-    Event* e = Event::current;
-    return e && r.Contains(e->mousePosition);
-}
 }  // namespace
 
 void FixedCourseDemo::OpenWorldGlobeView() {

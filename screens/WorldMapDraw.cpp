@@ -10,22 +10,12 @@
 #include "engine/gui/GUI.h"
 #include "rules/JongnoAlignment.h"
 #include "screens/WorldMap.h"
+#include "screens/WorldMapDrawing.h"
 
 namespace vestrel {
 namespace {
 using RV = RewardVisuals;
-
-Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
-
-bool PointerIn(const Rect& r) {
-    Event* e = Event::current;
-    return e && r.Contains(e->mousePosition);
-}
-
-bool IsRepaint() {
-    Event* e = Event::current;
-    return e && e->type == EventType::Repaint;
-}
+using namespace worldmap;
 
 const CoastRunRecord* RecordOf(const CourseRecords& records, const GwangalliCourse& course) {
     auto it = records.find(course.Id());
