@@ -147,7 +147,7 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
 }
 
 void FixedCourseDemo::DrawHomeStoryReplayPill() {
-    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen) return;
+    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || coursePickerOpen) return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame scaled(scale);

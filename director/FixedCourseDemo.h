@@ -15,6 +15,7 @@
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
+#include "screens/WorldMap.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
@@ -419,6 +420,63 @@ public:
     int HomeFeaturedIndex() const;
     void DrawChannelFlip(float width, float height);
     // ---- end of home lobby ----
+
+    // ---- world map hub: course selection, chapter maps and the course card ----
+    enum class MapHubTab { Globe = 0, Courses = 1, HomeSpot = 2 };
+    bool worldGlobeOpen = false;
+    float worldGlobeZoomAnim = 0;
+    bool worldGlobeDragging = false;
+    int cachedProjectedChapter = 0;
+    std::vector<MapPath> courseWorldPaths;
+    std::vector<Vector2> projectedNodePos;
+    std::vector<MapNode> mapNodeScratch;
+    MapPath projectedPathScratch{};
+    std::array<Vector2, 17> bridgeArcScratch{};
+    Rect cachedDistrictRect;
+    Vector2 mapAvatarPos, mapFromPos, mapToPos;
+    float mapDiveReveal = 1;
+    GUIStyle mapNodeLabelStyle, mapCardTitleStyle, mapTrackTagStyle, globeInsetTagStyle;
+    bool mapLabelStylesReady = false;
+    // The course card lies over the map's lower part on a short screen; the
+    // map's nodes leave presses inside it to the card.
+    Rect mapCardCover;
+    Rect mapShownRect;
+    void ResetMapViewState();
+    void SelectHomeCourse(const std::string& id);
+    void SelectMapNode(const GwangalliCourse* course, Vector2 targetNodePos);
+    void SwitchMapChapter(int chapter);
+    void SwitchSpotChapter(int chapter);
+    bool HasUnclaimedFirstClearInChapter(int chapter) const;
+    bool HasUnclaimedFirstClear() const;
+    void OpenWorldTourHub(MapHubTab tab);
+    void CloseWorldTourHub();
+    void OpenCourseMap();
+    const StageTrackInfo* PreviewNextTrackForCourse(const GwangalliCourse* course) const;
+    // The list index of the course the shown chapter selects, saving a new
+    // selection when the saved one is not of that chapter; -1 for none.
+    int MapSelectedIndex();
+    void DrawCoursePicker(const Rect& safe);
+    // The hub's rectangles as they stand on the current screen, in GUI units.
+    MapHubLayout CurrentMapHubLayout() const;
+    bool DrawUnifiedMapHubTopBar(float contentX, float topY, float maxContentW, float topBarH, MapHubTab activeTab);
+    void EnsureMapLabelStyles();
+    void EnsureMapPaths();
+    void EnsureProjectedNodes(const Rect& districtRect);
+    void FillProjectedRoute(int courseIndex, const Rect& districtRect);
+    void DrawGwangalliOverworldMap(const Rect& mapRect, bool wide);
+    void DrawGwanganBridgeArt(const Rect& seaRect, float pulse);
+    void DrawDistrictStreetGrid(const Rect& districtRect, bool isJongno);
+    void DrawMapCourseNode(int index, Vector2 pos, bool selected, int teamLv, float now, float pulse);
+    void DrawMapSquadAvatar(float now, bool wide);
+    void DrawSelectedCourseCard(const Rect& rect, bool wide);
+    // The globe tab and the map's globe inset, as the least the hub needs
+    // until the globe itself is built: flat fills, the city choices and the
+    // inset's way back to the globe tab.
+    void OpenWorldGlobeView();
+    void DrawWorldTourGlobeView(const Rect& mapRect, bool wide, float now, float pulse);
+    void DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse);
+    void DrawInsetCityPill(const Rect& r, int chapter, const std::string& label, Color accent);
+    // ---- end of world map hub ----
 
     // Roster and progression screens.
     void DrawAlbumOverlay();

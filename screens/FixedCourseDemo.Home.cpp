@@ -438,6 +438,7 @@ void FixedCourseDemo::DrawMenu() {
     open.idleEconomy = idlePanelOpen;
     open.ota = otaPanelOpen;
     switch (FirstOpenHomePanel(open)) {
+        case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
@@ -524,7 +525,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     }
     std::string tour = GameLocale::T("월드 투어", "World Tour", "ワールドツアー", "世界巡演");
     bool go = kit.DrawIconTextButton(l.WorldTourButton(), HudIcon::Map, tour, true, false);
-    if (go || FreshKeyDown(KeyCode::Return)) BeginRun();
+    if (go || FreshKeyDown(KeyCode::Return)) OpenWorldTourHub(MapHubTab::Globe);
 
     // The chrome's rows are controls in their own right: a press on them
     // between the buttons stops here instead of reaching the stage.

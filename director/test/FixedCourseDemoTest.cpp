@@ -351,8 +351,9 @@ TEST_F(DirectorTest, LosingFocusDuringAPinchSwallowsTheNextPointerEvent) {
     FrameLoop::SetFocus(true);
     tap();
     EXPECT_TRUE(director->IsHome);  // the release that ended the pinch presses nothing
+    EXPECT_FALSE(director->coursePickerOpen);
     tap();
-    EXPECT_TRUE(director->IsLiveRun());
+    EXPECT_TRUE(director->coursePickerOpen);
 }
 
 // One failing sub-step is logged once; the steps after it still run.

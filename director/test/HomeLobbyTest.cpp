@@ -22,19 +22,30 @@ protected:
     }
 };
 
-TEST_F(HomeLobby, HoldingReturnStartsOneRunAndItsRepeatsDoNothingMore) {
+TEST_F(HomeLobby, HoldingReturnOpensTheHubOnceAndOnlyAFreshPressStartsTheRun) {
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame();
     ASSERT_TRUE(director->IsHome);
     Input::FeedKey(KeyCode::Return, true);
     test::Frame();
-    ASSERT_TRUE(director->IsLiveRun());
+    ASSERT_TRUE(director->coursePickerOpen);
+    for (int i = 0; i < 3; ++i) {
+        Input::FeedKey(KeyCode::Return, true, true);
+        test::Frame();
+    }
+    EXPECT_TRUE(director->IsHome) << "a repeat of the held key went on from the hub into a run";
+    Input::FeedKey(KeyCode::Return, false);
+    test::Frame();
+    Input::FeedKey(KeyCode::Return, true);
+    test::Frame();
+    ASSERT_TRUE(director->IsLiveRun()) << "a fresh Return on the course card starts the run";
     director->ReturnHome();
     for (int i = 0; i < 3; ++i) {
         Input::FeedKey(KeyCode::Return, true, true);
         test::Frame();
     }
-    EXPECT_TRUE(director->IsHome) << "a repeat of the held key started another run";
+    EXPECT_TRUE(director->IsHome);
+    EXPECT_FALSE(director->coursePickerOpen) << "a repeat of the held key opened the hub again";
 }
 
 TEST_F(HomeLobby, APressOnTheDockRowBetweenButtonsNeverReachesTheStage) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "DirectorRig.h"
+#include "screens/CourseCard.h"
 #include "engine/core/FileUtil.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/HeadlessGlContext.h"
@@ -66,7 +67,10 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     ASSERT_TRUE(director->IsHome);
 
     Tap(director->CurrentHomeLayout().WorldTourButton().center());
-    ASSERT_TRUE(director->IsLiveRun()) << "the start button did not start a run";
+    ASSERT_TRUE(director->coursePickerOpen) << "World Tour did not open the map hub";
+    MapHubLayout hub = director->CurrentMapHubLayout();
+    Tap(LayOutCourseCard(hub.card, hub.wide).button.center());
+    ASSERT_TRUE(director->IsLiveRun()) << "the course card's start button did not start a run";
     for (int i = 0; i < 150; ++i) test::Frame(Step, i >= 147);
     Image midRun = Shot();
     Keep(midRun, "mid-run.png");

@@ -155,6 +155,7 @@ TEST_F(SplashStory, ASplashTapSkipsOnlyInsideItsWindowAndNeverReachesWhatLiesUnd
         Tap(ReplayPill());
         EXPECT_FLOAT_EQ(director->splashElapsed, c.after) << "tapped at " << c.elapsed;
         EXPECT_TRUE(director->IsHome) << "the start button under the splash at " << c.elapsed;
+        EXPECT_FALSE(director->coursePickerOpen) << "the start button under the splash at " << c.elapsed;
         EXPECT_FALSE(director->ep0StoryOpen) << "the story pill under the splash at " << c.elapsed;
     }
     director->splashElapsed = 2.59f;
@@ -164,7 +165,7 @@ TEST_F(SplashStory, ASplashTapSkipsOnlyInsideItsWindowAndNeverReachesWhatLiesUnd
     EXPECT_TRUE(director->ep0StoryOpen) << "once the splash is gone the pill answers";
     director->CloseEp0StoryCutscene(true);
     Tap(StartButton(*director));
-    EXPECT_TRUE(director->IsLiveRun());
+    EXPECT_TRUE(director->coursePickerOpen);
 }
 
 TEST_F(SplashStory, TheSplashEndOpensTheStoryOnlyWhenItWasNeverSeen) {
