@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "avatars/HumanoidMotionMirror.h"
+#include "avatars/MirrorMath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
@@ -27,11 +28,6 @@ bool Matches(std::string_view shape, std::string_view candidate) {
     if (SameIgnoringCase(shape, candidate)) return true;
     return shape.size() > candidate.size() && shape[shape.size() - candidate.size() - 1] == '.' &&
            SameIgnoringCase(shape.substr(shape.size() - candidate.size()), candidate);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 void SetOnce(SkinnedMeshRenderer* smr, int index, int other, float weight) {
@@ -96,7 +92,7 @@ void HumanoidMotionMirror::ApplyFaceExpressions() {
     for (std::size_t i = 0; i < upperLidBones.size() && i < upperLidBindRots.size(); ++i) {
         Transform* lid = upperLidBones[i];
         if (!lid) continue;
-        std::string n = Lower(lid->gameObject()->name());
+        std::string n = mirror_math::LowerCase(lid->gameObject()->name());
         bool isRight = n.ends_with("_r") || n.find("_r_") != std::string::npos || n.find("right") != std::string::npos;
         float deg = isRight ? 24 * right : 22 * left;
         lid->SetLocalRotation(upperLidBindRots[i] * Quaternion::AngleAxis(deg, Vector3::right));

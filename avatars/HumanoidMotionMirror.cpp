@@ -21,11 +21,6 @@ namespace {
 
 constexpr const char* AnchorName = "VadHeadForwardAnchor";
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 void Visit(Transform* t, const std::function<void(Transform*)>& f) {
     f(t);
     for (int i = 0; i < t->childCount(); ++i) Visit(t->GetChild(i), f);
@@ -125,9 +120,9 @@ bool HumanoidMotionMirror::Bind(PerformerMotion* src, Animator* targetAnimator) 
 
     CacheRelaxedFingers(*targetAnimator, sRoot);
     CacheFaceExpressions(targetRoot);
-    // The hair and eyelid bones are collected here, then the bind-time mesh
-    // repairs run on the scaled model in its bind pose, before the cloth,
-    // thigh, bust and glute caches that must see the repaired meshes.
+    // Bind-time mesh repairs go here: after the hair and eyelid bones are
+    // collected, on the scaled model in its bind pose, and before the cloth,
+    // thigh, bust and glute caches, which must see the repaired meshes.
 
     int id = targetRoot->gameObject()->GetInstanceID();
     blinkSeed = static_cast<float>(std::abs(id % 97)) * 0.043f;
@@ -190,7 +185,7 @@ void HumanoidMotionMirror::CacheUpperArmTwistBones(Transform* root) {
                           {"lowerarm_twist_01_l", &leftLowerArmTwist},  {"upperarm_twist_01_r", &rightUpperArmTwist1},
                           {"upperarm_twist_02_r", &rightUpperArmTwist2}, {"lowerarm_twist_01_r", &rightLowerArmTwist}};
     Visit(root, [&](Transform* t) {
-        std::string n = Lower(t->gameObject()->name());
+        std::string n = mirror_math::LowerCase(t->gameObject()->name());
         for (const Slot& s : slots)
             if (n == s.name) *s.field = t;
     });

@@ -1,11 +1,18 @@
 #pragma once
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Vector3.h"
 
 namespace vestrel::mirror_math {
+
+inline std::string LowerCase(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
 
 // Unit length, or zero for a vector too short to have a direction.
 inline Vector3 Normalize(Vector3 v) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -42,7 +43,13 @@ std::string RunnerView::HumanoidModelName(const std::string& id, const std::stri
     };
     for (const auto& [known, name] : Table)
         if (id == known) return std::string(name);
-    return displayName.empty() ? id : displayName;
+    // A downloaded runner's name comes from the feed: only a plain name may
+    // become part of a resource path, never one that climbs out of the folder.
+    const std::string& name = displayName.empty() ? id : displayName;
+    bool plain = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ';
+    });
+    return plain ? name : std::string();
 }
 namespace {
 // Distinct enough to tell the squad apart from the run camera's distance.

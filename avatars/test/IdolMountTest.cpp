@@ -38,7 +38,8 @@ TEST(IdolModelNames, BuiltInIdsHaveFixedModelsAndOthersUseTheirName) {
     struct Case {
         const char *id, *display, *model;
     } cases[] = {{"mina", "Claire", "Mina"}, {"cast-m-velvet", "Someone", "Velvet"}, {"cast-l-snow", "", "Snow"},
-                 {"guest-7", "Luna", "Luna"}, {"guest-8", "", "guest-8"}, {"Mina", "", "Mina"}};
+                 {"guest-7", "Luna", "Luna"}, {"guest-8", "", "guest-8"}, {"Mina", "", "Mina"},
+                 {"guest-9", "../../Secrets", ""}, {"guest-10", "a/b", ""}, {"..", "", ""}};
     for (const Case& c : cases) EXPECT_EQ(RunnerView::HumanoidModelName(c.id, c.display), c.model) << c.id;
 }
 
