@@ -2,9 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "avatars/HumanoidMotionMirror.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
+#include "engine/app/StartupHooks.h"
 #include "engine/core/GameObject.h"
 
 using namespace vestrel;
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::Usage().c_str(), stdout);
         return 0;
     }
+    StartupHooks::Add({{"Humanoid idol models", &HumanoidMotionMirror::InstallHooks}});
     App app;
     if (!app.Start(*cl, error) || !app.StartGame(CreateDirector, error)) {
         std::fprintf(stderr, "vestrel: %s\n", error.c_str());

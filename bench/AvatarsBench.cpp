@@ -2,13 +2,18 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "avatars/HumanoidMotionMirror.h"
 #include "avatars/VrmIdolLoader.h"
+#include "bench/AllocationCount.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,6 +34,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/core/Time.h"
+#include "performers/PerformerMotion.h"
+#include "performers/RunnerView.h"
 
 using namespace vestrel;
 
@@ -148,6 +156,57 @@ BENCHMARK(BM_ThreeIdols_CpuSkinning_Null)->Unit(benchmark::kMicrosecond)->UseRea
 BENCHMARK(BM_ThreeIdols_GpuSkinning_Null)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ThreeIdols_CpuSkinning_Gles)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ThreeIdols_GpuSkinning_Gles)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The mirror alone for the three built-in idols: each performer's run pose is
+// sampled once outside the timing (its own cost belongs to the performers'
+// bench), then the three mirrored poses are timed, with the bytes they allocate.
+void BM_MirrorThreeIdols(benchmark::State& state) {
+    Graphics::SetBackend(std::make_unique<NullBackend>());
+    Scene::Clear();
+    Resources::SetRoots({VESTREL_MODEL_ASSETS, VESTREL_BENCH_ASSETS});
+    HumanoidMotionMirror::InstallHooks();
+    GameObject* world = GameObject::Create("world");
+    std::vector<std::unique_ptr<RunnerView>> views;
+    std::vector<HumanoidMotionMirror*> mirrors;
+    for (int i = 0; i < 3; ++i) {
+        views.push_back(std::make_unique<RunnerView>(world->transform(), i));
+        if (HumanoidMotionMirror* m = views.back()->Humanoid()) mirrors.push_back(m);
+    }
+    if (mirrors.size() != 3) state.SkipWithError("the idol models did not mount: build idol_assets and performer_assets");
+    // The run pose, its own channels, but no mirror while it samples.
+    PerformerMotion::SyncPoseHook = nullptr;
+    float d = 10;
+    auto pose = [&] {
+        d += 0.2f;
+        Time::BeginFrame(1.0 / 60);
+        for (auto& v : views) v->Performer()->Sample(d, true);
+    };
+    for (int i = 0; i < 30; ++i) {
+        pose();
+        for (HumanoidMotionMirror* m : mirrors) m->SyncPose();
+    }
+    long long bytes = 0;
+    for (auto _ : state) {
+        pose();
+        long long before = bench::allocatedBytes.load();
+        auto t0 = std::chrono::steady_clock::now();
+        for (HumanoidMotionMirror* m : mirrors) m->SyncPose();
+        auto t1 = std::chrono::steady_clock::now();
+        bytes += bench::allocatedBytes.load() - before;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["bytes_alloc_per_frame"] = static_cast<double>(bytes) / static_cast<double>(std::max<long long>(1, state.iterations()));
+    state.SetLabel("us per frame, three idols mirrored");
+    views.clear();
+    Scene::Clear();
+    HumanoidMotionMirror::InstallHooks();
+    PerformerMotion::SyncPoseHook = nullptr;
+    PerformerMotion::RefitIdleDrapeHook = nullptr;
+    RunnerView::MountHumanoidHook = nullptr;
+    Resources::SetRoots({VESTREL_BENCH_ASSETS});
+    Graphics::SetBackend(nullptr);
+}
+BENCHMARK(BM_MirrorThreeIdols)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:

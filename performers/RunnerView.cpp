@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/ArgumentError.h"
 #include "engine/core/GameObject.h"
@@ -18,16 +22,35 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "performers/FootContact.h"
 #include "performers/InfectedMotion.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/Runner.h"
 #include "rules/RunnerCatalog.h"
+#include "rules/RunnerProfile.h"
 
 namespace vestrel {
 
 int RunnerView::IgnoreRaycastLayer() { return LayerMask::NameToLayer("Ignore Raycast"); }
+RunnerView::MountHumanoid RunnerView::MountHumanoidHook = nullptr;
+
+std::string RunnerView::HumanoidModelName(const std::string& id, const std::string& displayName) {
+    static constexpr std::pair<std::string_view, std::string_view> Table[] = {
+        {"mina", "Mina"},          {"harin", "Harin"}, {"cast-j", "J"},    {"cast-l-snow", "Snow"},
+        {"cast-m-velvet", "Velvet"}, {"cast-n-rose", "Rose"}, {"noir", "Noir"},
+    };
+    for (const auto& [known, name] : Table)
+        if (id == known) return std::string(name);
+    // A downloaded runner's name comes from the feed: only a plain name may
+    // become part of a resource path, never one that climbs out of the folder.
+    const std::string& name = displayName.empty() ? id : displayName;
+    bool plain = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ';
+    });
+    return plain ? name : std::string();
+}
 namespace {
 // Distinct enough to tell the squad apart from the run camera's distance.
 Color AvatarColour(int index) {
@@ -91,6 +114,39 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
         for (int i = 0; i < t->childCount(); ++i) visit(t->GetChild(i));
     };
     visit(instance->transform());
+    TryMountExternalHumanoid(instance);
+}
+
+bool RunnerView::TryMountExternalHumanoid(GameObject* performerBody) {
+    if (!MountHumanoidHook) return false;
+    const RunnerProfile& profile = RunnerCatalog::Roster()[index];
+    std::string name = HumanoidModelName(profile.Id(), profile.DisplayName());
+    if (name.empty()) return false;
+    std::shared_ptr<Model> model = Model::Load("ExternalPerformers/WKVad_" + name);
+    static constexpr std::string_view WithDefault[] = {"mina", "harin", "cast-j", "noir"};
+    if (!model && std::find(std::begin(WithDefault), std::end(WithDefault), profile.Id()) != std::end(WithDefault))
+        model = Model::Load("ExternalPerformers/WKVad_Default");
+    if (!model) return false;
+    std::vector<Renderer*> body = performerBody->GetComponentsInChildren<Renderer>(true);
+    GameObject* idol = model->Instantiate(performerBody->transform());
+    HumanoidMount mount = MountHumanoidHook(*performer, *idol);
+    if (!mount.mirror) {
+        GameObject::DestroyImmediate(idol);
+        return false;
+    }
+    // The performer body stays as the invisible driver of the idol model.
+    for (Renderer* r : body) r->enabled = false;
+    std::function<void(Transform*)> layer = [&](Transform* t) {
+        t->gameObject()->SetLayer(IgnoreRaycastLayer());
+        for (int i = 0; i < t->childCount(); ++i) layer(t->GetChild(i));
+    };
+    layer(idol->transform());
+    performer->AttachHumanoidOverlay(mount.mirror);
+    humanoid = mount.mirror;
+    if (mount.head) head = mount.head;
+    if (mount.eye) eye = mount.eye;
+    if (grounding) grounding->BindExternalFeet(mount.leftFoot, mount.rightFoot, mount.leftToes, mount.rightToes, mount.soleDrop);
+    return true;
 }
 
 RunnerView::~RunnerView() = default;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/core/Vector3.h"
 #include "performers/PerformerMotion.h"
@@ -12,6 +13,7 @@ class FootContact;
 class GameObject;
 class InfectedMotion;
 class GwangalliCourse;
+class HumanoidMotionMirror;
 class Material;
 class Runner;
 class Transform;
@@ -23,6 +25,21 @@ class Transform;
 class RunnerView {
 public:
     static int IgnoreRaycastLayer();
+
+    // A humanoid idol model bound to a performer: what the avatar keeps of it.
+    struct HumanoidMount {
+        HumanoidMotionMirror* mirror = nullptr;
+        Transform *head = nullptr, *eye = nullptr;
+        Transform *leftFoot = nullptr, *rightFoot = nullptr, *leftToes = nullptr, *rightToes = nullptr;
+        float soleDrop = 0;
+    };
+    // Binds an instantiated idol model to the performer; no mirror when it
+    // cannot be bound. The avatar layer builds on this folder and installs it;
+    // with none installed every runner keeps its performer body.
+    using MountHumanoid = HumanoidMount (*)(PerformerMotion& performer, GameObject& instance);
+    static MountHumanoid MountHumanoidHook;
+    // The idol model name of a runner id, after the fixed table of built-in ids.
+    static std::string HumanoidModelName(const std::string& id, const std::string& displayName);
 
     // Builds the avatar of roster index `index` under `parent`; throws
     // ArgumentError for an index outside the roster.
@@ -36,6 +53,8 @@ public:
     PerformerMotion* Performer() const { return performer; }
     // The head bone, when the performer has one.
     Transform* Head() const { return head; }
+    // The bound idol model's mirror, when one is mounted.
+    HumanoidMotionMirror* Humanoid() const { return humanoid; }
     // win(start, peak, hold, end) of a distance: rises from start to peak, falls from hold to end.
     static float ContactBeat(float distance, float start, float peak, float hold, float end);
     // How far a runner in `lane` swerves from the first rail's infected, `pastRail` metres past its contact.
@@ -76,6 +95,9 @@ private:
     std::unique_ptr<FootContact> grounding;
     InfectedMotion* pursuer = nullptr;
     bool pursuerTried = false;
+    HumanoidMotionMirror* humanoid = nullptr;
+
+    bool TryMountExternalHumanoid(GameObject* performerBody);
 
     void BuildCapsule();
     void SampleGrounding();
