@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "avatars/BindRepairs.h"
 #include "avatars/MirrorMath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -90,6 +91,7 @@ void HumanoidMotionMirror::InstallHooks() {
 void HumanoidMotionMirror::LateUpdate() {
     // The soft parts that follow the pose are not built yet; the pose is done.
     secondaryPending = false;
+    if (bound) hipCrease.Update(true);
 }
 
 bool HumanoidMotionMirror::Bind(PerformerMotion* src, Animator* targetAnimator) {
@@ -120,9 +122,10 @@ bool HumanoidMotionMirror::Bind(PerformerMotion* src, Animator* targetAnimator) 
 
     CacheRelaxedFingers(*targetAnimator, sRoot);
     CacheFaceExpressions(targetRoot);
-    // Bind-time mesh repairs go here: after the hair and eyelid bones are
-    // collected, on the scaled model in its bind pose, and before the cloth,
-    // thigh, bust and glute caches, which must see the repaired meshes.
+    // The mesh repairs run on the scaled model in its bind pose, before the
+    // cloth, thigh, bust and glute caches, which must see the repaired meshes.
+    BindRepairs::Run(targetRoot, {hips, leftUpperLeg, leftLowerLeg, rightUpperLeg, rightLowerLeg}, sRoot->forward(),
+                     hipCrease, Application::isBatchMode());
 
     int id = targetRoot->gameObject()->GetInstanceID();
     blinkSeed = static_cast<float>(std::abs(id % 97)) * 0.043f;

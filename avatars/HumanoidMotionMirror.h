@@ -8,6 +8,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 #include "engine/model/HumanBone.h"
+#include "avatars/HipCreaseCorrective.h"
 #include "performers/PerformerMotion.h"
 
 namespace vestrel {
@@ -90,6 +91,7 @@ public:
     PerformerMotion* source = nullptr;
     Transform* targetRoot = nullptr;
     bool bound = false;
+    HipCreaseCorrective hipCrease;
     float desiredStageHeight = 1.73f;
     Transform *hips = nullptr, *spine = nullptr, *chest = nullptr, *upperChest = nullptr, *neck = nullptr, *head = nullptr;
     Transform* headForwardAnchor = nullptr;
