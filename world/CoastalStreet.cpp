@@ -304,7 +304,4 @@ void CoastalStreet::RemoveColliderSafe(GameObject* object) {
     if (auto* collider = object->GetComponent<Collider>()) GameObject::Destroy(collider);
 }
 
-void CoastalStreet::PrepareBicycle(const GwangalliCourse&, const RunSession&, RunnerView*) {}
-void CoastalStreet::SampleBicycle(RunnerView*) {}
-
 }  // namespace vestrel
