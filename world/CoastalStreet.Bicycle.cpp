@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Transform.h"
 #include "performers/PerformerMotion.h"
@@ -18,12 +19,6 @@
 
 namespace vestrel {
 namespace {
-
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-float Smooth(float x) {
-    float c = Clamp01(x);
-    return c * c * (3 - 2 * c);
-}
 
 // Seconds since the rider passed the station (negative before). A held
 // rider has no speed: it stands either short of the station or past it.
@@ -137,10 +132,10 @@ void CoastalStreet::SampleBicycle(const RunSession& run, RunnerView* rider) {
     float t = SecondsFromStation(r, bicycleStation);
     if (t > -0.32f && t < 0.44f && r.State() == RunnerState::Running && rider && rider->Performer())
         rider->Performer()->SampleStreetKick((t + 0.32f) / 0.76f);
-    float u = Clamp01(t / 0.68f);
+    float u = Mathf::Clamp01(t / 0.68f);
     float e = 1 - (1 - u) * (1 - u) * (1 - u);
     bicycle->SetLocalPositionAndRotation(parked.position + parked.rotation * Vector3(1.06f * e, 0, 0.44f * e),
-                                         parked.rotation * Quaternion::Euler(0, 19 * e, -54 * Smooth(u)));
+                                         parked.rotation * Quaternion::Euler(0, 19 * e, -54 * Mathf::SmoothStep(0, 1, u)));
     // Rolled by the 0.44 m the bicycle moved along.
     float roll = 0.44f * e / WheelHeight * (180 / std::numbers::pi_v<float>);
     for (Transform* wheel : wheels)
@@ -150,7 +145,7 @@ void CoastalStreet::SampleBicycle(const RunSession& run, RunnerView* rider) {
 float CoastalStreet::BicycleCameraClearance(const RunSession& run) const {
     if (!BicycleLive(run)) return 1;
     float away = std::abs(static_cast<float>(run.Item(bicycleSlot).Distance()) - bicycleStation);
-    return Smooth((away - 4) / 6);
+    return Mathf::SmoothStep(0, 1, (away - 4) / 6);
 }
 
 }  // namespace vestrel
