@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "performers/RunnerView.h"
+#include "world/CoastalStreet.h"
 
 namespace vestrel {
 using namespace camera_math;
@@ -32,6 +33,10 @@ bool FixedCourseDemo::InManualHold() const { return Time::unscaledTime() < manua
 float FixedCourseDemo::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }
 
 float FixedCourseDemo::PortraitCoastWeight() const { return Smooth((CameraAspect() - 1.15f) / -0.64f); }
+
+float FixedCourseDemo::BicycleCameraClearance() const {
+    return street && run ? street->BicycleCameraClearance(*run) : 1;
+}
 
 // Tour mode: a runner held by the infected takes the camera at once; in the
 // close-shot band the camera visits the squad's other members.

@@ -217,7 +217,7 @@ void FixedCourseDemo::UpdateRunners() {
         // capsule avatars do not have yet.
     }
     PoseEndings(runnerStepSeconds);
-    street->SampleBicycle(RunView(run->Count() - 1));
+    street->SampleBicycle(*run, RunView(run->Count() - 1));
 }
 
 // The performers dance to the music clock on encounter runs; elsewhere every

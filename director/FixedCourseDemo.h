@@ -552,7 +552,7 @@ public:
     float PortraitCoastWeight() const;
     // The weight of a parked bicycle keeping the camera off it; 1 while the
     // world parks none.
-    float BicycleCameraClearance() const { return 1; }
+    float BicycleCameraClearance() const;
 
     float ComputeCinematicFov(float surveyWeight, float actionFrame, float burstSnapWeight, float chorusWeight,
                               float beatPulse, float dropFlash) const;

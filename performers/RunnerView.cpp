@@ -249,6 +249,12 @@ void RunnerView::ShowEnding(PerformerMotion::EndingPose pose, float wait, float 
     SampleGrounding();
 }
 
+std::optional<Vector3> RunnerView::KickToe() const {
+    Transform* boot = performer ? performer->RigBootR() : nullptr;
+    if (!boot) return std::nullopt;
+    return root->InverseTransformPoint(boot->TransformPoint({0, -0.04f, 0.14f}));
+}
+
 Vector3 RunnerView::StompGroundPosition() const {
     Vector3 at = performer ? performer->StompFootWorldPosition() : root->position();
     at.y = root->position().y;

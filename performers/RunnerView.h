@@ -71,6 +71,9 @@ public:
               float crossingWeight, std::optional<Vector3> palm);
     void ShowOpening(float time);
     void ShowEnding(PerformerMotion::EndingPose pose, float wait, float clock, float travel, bool mirror, float lean);
+    // The kicking toe, a point on the right boot, in the root's space; none
+    // without a performer or its boot.
+    std::optional<Vector3> KickToe() const;
     // Where a stomp burst lands: under the stomping foot, at the root's height.
     Vector3 StompGroundPosition() const;
     // The burst move of `style` at `progress` 0..1, over this frame's run pose.

@@ -172,6 +172,8 @@ GameObject* CoastWalk::BuildWalk() {
     bent->RecalculateTangents();
     filter->sharedMesh = bent;
 
+    // The walk is flat: a shadow of it would only fall on itself.
+    renderer->shadowCastingMode = ShadowCastingMode::Off;
     renderer->SetSharedMaterials(
         {CreatePromenadePaving(), world.PromenadeMaterial("Beach stair landings", Color::white, 0.27f, "BeachAccessLanding")});
     return go;

@@ -189,6 +189,9 @@ Transform* CoastalStreet::BuildStartLine(Transform* parent, std::string name) {
     Transform* start = GameObject::Create(std::move(name), parent)->transform();
     Transform* line = Piece(start, PrimitiveType::Cube, "Line", {0, 0.008f, 0}, {6.8f, 0.014f, 0.28f}, Color::white);
     if (auto* collider = line->gameObject()->GetComponent<Collider>()) collider->SetEnabled(false);
+    // Paint-thin on the ground: it casts no shadow worth a draw.
+    if (auto* renderer = line->gameObject()->GetComponent<MeshRenderer>())
+        renderer->shadowCastingMode = ShadowCastingMode::Off;
     return start;
 }
 
@@ -303,8 +306,5 @@ void CoastalStreet::RemoveColliderSafe(GameObject* object) {
     if (!object) return;
     if (auto* collider = object->GetComponent<Collider>()) GameObject::Destroy(collider);
 }
-
-void CoastalStreet::PrepareBicycle(const GwangalliCourse&, const RunSession&, RunnerView*) {}
-void CoastalStreet::SampleBicycle(RunnerView*) {}
 
 }  // namespace vestrel

@@ -310,8 +310,25 @@ public:
     static Vector3 StrikePivot(InfectedMotion& actor, float strikeHeight);
     static void Retire(InfectedMotion* actor);
 
-    void PrepareBicycle(const GwangalliCourse& course, const RunSession& run, RunnerView* view);
-    void SampleBicycle(RunnerView* view);
+    // ---- Bicycle set piece, kicked over by the squad's rear runner
+    Transform* bicycle = nullptr;  // built on first need, kept for the program's life
+    std::array<Transform*, 2> wheels{};  // front, rear
+    CoursePose parked;  // at rest for the current run, in the bicycle's parent's space
+    float bicycleStation = -1;
+    int bicycleSlot = -1;
+    // Where the toe stands at the kick's contact when the rider has no
+    // performer to measure (in the rider's root space): the built-in body's.
+    static constexpr Vector3 FixedKickToe{0.48f, 0.37f, 0.6f};
+
+    // Parks (or hides) the bicycle once per run for the rider, the view of
+    // the last squad slot; a missing view or performer parks it from FixedKickToe.
+    void PrepareBicycle(const GwangalliCourse& course, const RunSession& run, RunnerView* rider);
+    // The kick and the fall, from the rider's distance alone.
+    void SampleBicycle(const RunSession& run, RunnerView* rider);
+    // 0 while the rider is within 4 m of the parked bicycle, rising to 1 at
+    // 10 m; 1 when no bicycle is parked for this run.
+    float BicycleCameraClearance(const RunSession& run) const;
+    Transform* BuildBicycle();
     void ShowEncounters(const GwangalliCourse& course, const RunSession& run);
     void ShowCounter(const GwangalliCourse& course, const Runner& runner, RunnerView* view, int slot);
     std::optional<Vector3> CrossingPalm() const;
@@ -322,6 +339,16 @@ public:
     InfectedMotion* CounterActor(int slot) const { return counterActors.at(slot); }
 
 private:
+    bool BicycleLive(const RunSession& run) const;
+    // The run the bicycle was last prepared for (not owned). A new run may
+    // take the old one's place in memory, so the course, the rider and the
+    // run kind and clock are kept too.
+    const RunSession* bicycleRun = nullptr;
+    std::string bicycleCourse;
+    int bicycleRider = -1;
+    bool bicycleEncounter = false;
+    double bicycleClock = 0;
+
     void BuildCourseHorde(const GwangalliCourse& course);
     void PoseCourseHorde(const GwangalliCourse& course, const RunSession& run);
     void RetireEncounters();

@@ -12,6 +12,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialFile.h"
+#include "engine/render/MeshRenderer.h"
 #include "world/CoastFace.h"
 #include "world/CoastLines.h"
 #include "world/MillakBend.h"
@@ -120,25 +121,38 @@ Promenade::Materials Promenade::MakeMaterials() {
     return m;
 }
 
+// The sections share one batch per material: the whole walk is in view
+// from its start, so splitting it bought no culling, only draw calls. Each
+// section still follows the shoreline on its own, as its own batch did.
+// The flat drain parts and pit soil lie on the paving and cast no shadow.
 void Promenade::BuildPromenade(float geoLampSpacing) {
     const float spacing = LampSpacing(geoLampSpacing);
     Materials m = MakeMaterials();
+    PromenadeMesh stone(m.stone), metal(m.metal), grates(m.metal), pole(m.pole), recess(m.recess), timber(m.timber),
+        soil(m.soil), bark(m.bark), needles(m.needles), opal(m.opal), orange(m.orange), tape(m.tape), sign(m.sign);
+    const std::array<PromenadeMesh*, 13> batches{&stone, &metal, &grates, &pole,    &recess, &timber, &soil,
+                                                 &bark,  &needles, &opal, &orange, &tape,   &sign};
     for (int n = FirstSection; n <= LastSection; ++n) {
         SectionPlan plan = PlanSection(n, spacing);
-        PromenadeMesh stone(m.stone), metal(m.metal), pole(m.pole), recess(m.recess), timber(m.timber), soil(m.soil),
-            bark(m.bark), needles(m.needles), opal(m.opal), orange(m.orange), tape(m.tape), sign(m.sign);
+        std::array<size_t, batches.size()> sectionStart{};
+        for (size_t i = 0; i < batches.size(); ++i) sectionStart[i] = batches[i]->vertices.size();
         for (int z = static_cast<int>(plan.start); static_cast<float>(z) < plan.end; ++z)
             AddBeachStep(stone, static_cast<float>(z), static_cast<float>(z + 1));
-        for (float z : plan.drains) AddDrain(stone, recess, metal, z);
+        for (float z : plan.drains) AddDrain(stone, recess, grates, z);
         for (float z : plan.lamps) AddShoreLamp(pole, opal, stone, z);
         for (float z : plan.benches) AddBayBench(metal, timber, z);
         for (const auto& [z, seed] : plan.pines) AddBlackPine(bark, needles, stone, soil, z, seed);
         for (float z : plan.lookoutSeats) AddLookoutSeat(stone, timber, z);
         for (float z : plan.rescueFloats) AddRescueFloat(metal, orange, tape, sign, z);
-        const int section = static_cast<int>(plan.start);
-        for (PromenadeMesh* batch : {&stone, &metal, &pole, &recess, &timber, &soil, &bark, &needles, &opal, &orange,
-                                     &tape, &sign})
-            batch->Build(root, section, true, false, false);
+        for (size_t i = 0; i < batches.size(); ++i) batches[i]->FollowShore(sectionStart[i]);
+    }
+    const int section = static_cast<int>(PlanSection(FirstSection, spacing).start);
+    for (PromenadeMesh* batch : batches) {
+        GameObject* go = batch->Build(root, section, false, false, false);
+        if (!go) continue;
+        if (batch == &grates) go->SetName(go->name() + " drain grates");
+        if (batch == &grates || batch == &recess || batch == &soil)
+            go->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
     }
     ShopWalk(world).BuildShopwalk(m.stone, m.metal, m.recess, m.pole, m.opal, spacing);
 }

@@ -13,7 +13,8 @@ class WorldFactories;
 // The seafront promenade along the beach walk: the stepped granite edge down
 // to the beach and the fixtures that give the walk its rhythm (slot drains,
 // shore lamps, bay benches, black pines in granite pits, lens-shaped lookout
-// seats and lifebuoy posts), in thirteen 31 m sections of twelve batches each.
+// seats and lifebuoy posts), planned in thirteen 31 m sections and laid into
+// one batch per material.
 // It ends by building the shop walk with its materials and lamp spacing.
 class Promenade {
 public:

@@ -162,11 +162,15 @@ void PromenadeMesh::ForkedSprays(PromenadeMesh& bark, Vector3 root, Vector3 dire
     }
 }
 
+// Only the first vertex decides: a fixture is shifted whole, never torn.
+void PromenadeMesh::FollowShore(size_t first) {
+    if (first >= vertices.size() || vertices[first].x >= BeachSideX) return;
+    for (size_t i = first; i < vertices.size(); ++i) vertices[i].x += CoastLines::ShoreEdgeOffset(vertices[i].z);
+}
+
 GameObject* PromenadeMesh::Build(Transform* parent, int section, bool followShore, bool jongno, bool ground) {
     if (vertices.empty()) return nullptr;
-    // Only the first vertex decides: a fixture is shifted whole, never torn.
-    if (followShore && vertices.front().x < BeachSideX)
-        for (Vector3& v : vertices) v.x += CoastLines::ShoreEdgeOffset(v.z);
+    if (followShore) FollowShore();
     if (jongno)
         JongnoAlignment::Warp(vertices, normals, uv, indices);
     else

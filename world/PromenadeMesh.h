@@ -43,6 +43,11 @@ public:
     void ForkedSprays(PromenadeMesh& bark, Vector3 root, Vector3 direction, float width, float pitch, int seed);
     void PineSpray(Vector3 root, Vector3 outward, float length, float phase, int seed);
 
+    // Makes the vertices from `first` on follow the shoreline wobble when
+    // vertex `first` lies seaward of BeachSideX: what Build does for a whole
+    // batch, for one fixture or section appended to a longer one.
+    void FollowShore(size_t first = 0);
+
     // One object "<material name> <section>" under parent; a mesh collider
     // too when ground is set. The lists keep the bent geometry. Returns the
     // object made, or null for an empty batch.

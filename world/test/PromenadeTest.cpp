@@ -6,6 +6,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshRenderer.h"
+#include "world/CoastLines.h"
 #include "world/Promenade.h"
 #include "world/PromenadeMesh.h"
 #include "world/test/CoastTestKit.h"
@@ -113,44 +114,69 @@ TEST_F(PromenadeTest, PineClearancesStandAtTheirTrees) {
     EXPECT_EQ(clearances, 12);
 }
 
-TEST_F(PromenadeTest, EachSectionBuildsItsBatchesAndTheShopWalk) {
+// The walk is one batch per material (the whole of it is in view from its
+// start); the flat drain parts and pit soil cast no shadow, the fixtures do.
+TEST_F(PromenadeTest, TheWalkIsOneBatchPerMaterialAndTheShopWalkFollows) {
     Promenade(world, root).BuildPromenade(0);
     int stone = 0, needles = 0;
     for (auto& [name, mesh] : MeshesUnder(root)) {
         if (name.rfind("Flamed grey granite ", 0) == 0) ++stone;
         if (name.rfind("PineNeedles ", 0) == 0) ++needles;
     }
-    EXPECT_EQ(stone, 13 + 3);  // the shop walk's three stretches lay their kerbs in the same granite
-    EXPECT_EQ(needles, 10);  // three sections have no pine
-    EXPECT_TRUE(MeshNamed(root, "Flamed grey granite 207"));
+    EXPECT_EQ(stone, 1 + 3);  // the shop walk's three stretches lay their kerbs in the same granite
+    EXPECT_EQ(needles, 1);
     EXPECT_GT(world.scenicFixtures->childCount(), 0);
     EXPECT_LE(world.scenicFixtures->childCount(), 36);
+
+    const std::string walk = " " + std::to_string(static_cast<int>(Promenade::PlanSection(Promenade::FirstSection, 22.2f).start));
+    struct Case {
+        std::string object;
+        bool casts;
+    } cases[] = {{"Flamed grey granite" + walk, true},       {"Marine powder coat" + walk, true},
+                 {"Marine powder coat" + walk + " drain grates", false}, {"Cast iron recess" + walk, false},
+                 {"Pine planting soil" + walk, false},       {"Pine bark" + walk, true}};
+    for (const Case& c : cases) {
+        Transform* t = root->Find(c.object);
+        ASSERT_TRUE(t) << c.object;
+        auto* r = t->gameObject()->GetComponent<MeshRenderer>();
+        EXPECT_EQ(r->shadowCastingMode, c.casts ? ShadowCastingMode::On : ShadowCastingMode::Off) << c.object;
+    }
 }
 
 // Needle cards are single quads: they show from behind too.
 TEST_F(PromenadeTest, NeedleCardsAreTwoSided) {
     Promenade(world, root).BuildPromenade(0);
-    auto* needles = root->Find("PineNeedles -10");
-    ASSERT_TRUE(needles);
-    auto material = needles->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial();
+    std::shared_ptr<Material> material;
+    EachDescendant(root, [&](Transform* t) {
+        if (t->gameObject()->name().rfind("PineNeedles ", 0) == 0)
+            material = t->gameObject()->GetComponent<MeshRenderer>()->sharedMaterial();
+    });
     ASSERT_TRUE(material);
     EXPECT_EQ(material->renderState().cull, CullMode::Off);
 }
 
-// Seen from the promenade (+x) the viewer's right is +z: u must grow that way.
-TEST_F(PromenadeTest, RescuePlacardReadsTheRightWayRound) {
+// Seen from the promenade (+x) the viewer's right is +z: u must grow that
+// way. Each placard stands on its post, which follows the shoreline wobble
+// of its own section.
+TEST_F(PromenadeTest, RescuePlacardsReadTheRightWayRoundAndFollowTheShore) {
     Promenade(world, root).BuildPromenade(0);
-    auto sign = MeshNamed(root, "Gwangalli lifebuoy placard 52");
+    std::shared_ptr<Mesh> sign;
+    for (auto& [name, mesh] : MeshesUnder(root))
+        if (name.rfind("Gwangalli lifebuoy placard ", 0) == 0) sign = mesh;
     ASSERT_TRUE(sign);
     const auto& v = sign->vertices();
     const auto& uv = sign->uv();
-    ASSERT_EQ(v.size(), 4u);
-    EXPECT_GT(sign->normals()[0].x, 0.9f);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (v[i].z < v[j].z - 0.1f) {
-                EXPECT_LT(uv[i].x, uv[j].x);
-            }
+    ASSERT_EQ(v.size(), 8u) << "two placards";
+    for (int p = 0; p < 8; p += 4) {
+        EXPECT_GT(sign->normals()[p].x, 0.9f);
+        for (int i = p; i < p + 4; ++i) {
+            EXPECT_NEAR(v[i].x, -8.947f + CoastLines::ShoreEdgeOffset(v[i].z), 1e-4f) << "placard " << p / 4;
+            for (int j = p; j < p + 4; ++j)
+                if (v[i].z < v[j].z - 0.1f) {
+                    EXPECT_LT(uv[i].x, uv[j].x);
+                }
+        }
+    }
 }
 
 TEST_F(PromenadeTest, SamePineSeedGrowsTheSameTree) {
