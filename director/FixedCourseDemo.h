@@ -47,6 +47,7 @@ class Light;
 class Material;
 class RunnerView;
 class RunSpeedFeelFx;
+class SkinnedMeshRenderer;
 struct Bloom;
 struct ColorAdjustments;
 struct DepthOfField;
@@ -415,6 +416,30 @@ public:
     const std::vector<int>& HomeChannelRoster();
     int HomeFeaturedIndex() const;
     void DrawChannelFlip(float width, float height);
+    // Home dock, ribbon and squad dots; the idol hub's and spot preview's hold on the stage.
+    enum class IdolHubTab { Squad, Profile, Gear, Photo };
+    IdolHubTab idolHubTab = IdolHubTab::Squad;
+    int idolHubPerformer = 0;
+    int spotPickWho = -1;
+    int editingSlot = -1;
+    int blinkingPerformer = -1;
+    RunnerView* blinkingView = nullptr;
+    std::vector<SkinnedMeshRenderer*> homeSkin;
+    std::vector<int> homeLids;
+    std::vector<float> restLids;
+    bool HomeDockShown() const;
+    void DrawHomeMetaGlassDock();
+    bool DrawHomeDockCell(const Rect& rect, const std::string& label, HudIcon icon, Color accent, bool highlight,
+                          Color dotColor);
+    void DrawHomeVisualRibbon(const Rect& rect);
+    void DrawSquadDotsOnButton(const Rect& rect);
+    static std::string PerformerBadgedName(int index);
+    int CurrentHomePerformerIndex() const;
+    void AssignHomeSlot(int slot, int performer);
+    void OpenHomeSpotPicker();
+    void CacheHomeLids(int performer);
+    void BlinkHomeIdol();
+    float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
     // ---- end of home lobby ----
 
     // Roster and progression screens.

@@ -13,7 +13,9 @@ std::vector<Color> RunnerAccents() {
 }  // namespace
 
 void FixedCourseDemo::DrawCheerRoomOverlay() { cheerRoomOpen = false; }
-void FixedCourseDemo::DrawCheerFloatingControls() {}
+void FixedCourseDemo::DrawCheerFloatingControls() {
+    if (HomeDockShown()) DrawHomeMetaGlassDock();
+}
 void FixedCourseDemo::UpdateCheerLiveReaction() {}
 
 void FixedCourseDemo::SyncStageBiasColor() {
