@@ -440,6 +440,10 @@ public:
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
+    int ClearedCourseCount() const;
+    int CurrentBuzzLevel() const;
+    void DrawIdleSupplyPill(const Rect& rect);
+    void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
 
     // Roster and progression screens.

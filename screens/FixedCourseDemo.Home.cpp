@@ -535,6 +535,7 @@ void FixedCourseDemo::DrawMenu() {
     open.ota = otaPanelOpen;
     switch (FirstOpenHomePanel(open)) {
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
+        case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
         default: return;
@@ -577,6 +578,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         coursePickerOpen = false;
         OpenHomeSpotPicker();
     }
+    if (l.supplyPill) DrawIdleSupplyPill(*l.supplyPill);
 
     if (HomeChannelCount() >= 2) {
         int step = 0;
