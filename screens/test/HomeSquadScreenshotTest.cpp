@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "director/test/DirectorRig.h"
-#include "engine/core/FileUtil.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/HeadlessGlContext.h"
-#include "engine/render/ImageCodec.h"
 #include "performers/RunnerView.h"
 
 using namespace vestrel;
@@ -24,17 +20,6 @@ struct Shot {
 };
 
 class HomeSquadShot : public ::testing::TestWithParam<Shot> {};
-
-// VESTREL_TEST_KEEP=1 keeps the pictures for a look, in the temp folder.
-void Keep(const std::string& name) {
-    if (!std::getenv("VESTREL_TEST_KEEP")) return;
-    auto image = Graphics::backend()->ReadScreenPixels();
-    if (!image) return;
-    auto dir = std::filesystem::temp_directory_path() / "vestrel-home-shots";
-    std::filesystem::create_directories(dir);
-    auto png = ImageCodec::EncodePng(*image);
-    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-}
 
 // With the idol hub on its squad tab the three members stand side by side,
 // and the camera keeps every face in the picture whatever the screen's shape.
@@ -56,7 +41,7 @@ TEST_P(HomeSquadShot, KeepsAllThreeFacesInThePicture) {
     director->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
     director->SelectHomeChannel(0);  // poses the stage again
     for (int i = 0; i < 3; ++i) test::Frame(1.0 / 30, i == 2);
-    Keep(std::string("home-squad-") + shot.name + ".png");
+    test::KeepScreenPicture("vestrel-home-shots", std::string("home-squad-") + shot.name + ".png");
 
     EXPECT_FLOAT_EQ(director->followCamera->fieldOfView, 40);
     float lowest = 1, highest = 0;
