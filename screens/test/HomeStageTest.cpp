@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "director/RewardVisuals.h"
 #include "director/test/DirectorRig.h"
+#include "engine/render/GuiDrawList.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -58,6 +60,34 @@ TEST_F(HomeStage, APressOnTheDockBetweenItsCellsNeverReachesTheStage) {
     d->audioSettingsOpen = false;
     d->cheerFandom.reset();
     EXPECT_FALSE(d->HomeDockShown());
+}
+
+TEST_F(HomeStage, ADockCellShowsItsRimAndDotOnlyWhenHighlighted) {
+    FixedCourseDemo* d = Home(1);
+    const Color accent(0.86f, 0.54f, 1, 1), dot = RewardVisuals::XpGold;
+    for (bool highlight : {false, true}) {
+        std::vector<Event> none;
+        GuiLayer::RunFrame(none, [&] {
+            d->DrawHomeDockCell({100, 300, 98, 32}, "Audition 0", HudIcon::Star, accent, highlight, dot);
+        });
+        std::vector<Color> fills, rims;
+        for (const GuiDrawCommand& c : GuiLayer::drawList().commands()) {
+            if (c.kind != GuiDrawCommand::Kind::Quad || c.texture) continue;
+            (c.borders.x > 0 ? rims : fills).push_back(c.color);
+        }
+        if (!highlight) {
+            ASSERT_EQ(fills.size(), 1u);
+            EXPECT_NEAR(fills[0].b, 0.19f, 1e-4) << "the dark idle fill";
+            EXPECT_NEAR(fills[0].a, 0.65f, 1e-4);
+            EXPECT_TRUE(rims.empty());
+        } else {
+            ASSERT_EQ(fills.size(), 2u) << "the accent fill and the dot";
+            EXPECT_NEAR(fills[0].a, 0.16f, 1e-4);
+            EXPECT_EQ(fills[1], dot);
+            ASSERT_EQ(rims.size(), 1u);
+            EXPECT_NEAR(rims[0].a, 0.6f, 1e-4);
+        }
+    }
 }
 
 TEST_F(HomeStage, FeaturedIdolFollowsTheSpotPreviewThenTheHubThenTheChannels) {
