@@ -244,6 +244,12 @@ void FixedCourseDemo::FrameHome() {
         bodyYaw = YawOf(shown->Root()->forward());
         lookYaw = YawOf((shown->Head() ? shown->Head() : shown->Root())->forward());
     }
+    int featuredParty = HomeFeaturedIndex();
+    if (squadFrame && squad.Count() == 2 && featuredParty >= 0 && shown) {
+        // A pair is framed between the two, leaning towards the featured one.
+        if (RunnerView* other = viewOf(squad.PerformerAt(1 - featuredParty)))
+            target = Vector3::Lerp(target, other->Root()->position(), 0.35f);
+    }
     if (!squadFrame) {
         // Look a little across the idol rather than straight at its face.
         float u = WrapDegrees(lookYaw - bodyYaw);

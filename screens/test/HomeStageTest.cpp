@@ -168,6 +168,21 @@ TEST_F(HomeStage, ThePlainHomeScreenAndTheSingleIdolHubFrameTheIdolOnOppositeSid
     EXPECT_FLOAT_EQ(d->followCamera->fieldOfView, 32);  // the single-idol hub is no squad frame
 }
 
+TEST_F(HomeStage, APairOnTheSquadTabIsFramedLeaningTowardsTheFeaturedOne) {
+    FixedCourseDemo* d = Home(2);
+    d->squadPanelOpen = true;
+    d->homeShowcaseSlot = 0;
+    d->SelectHomeChannel(0);  // poses the pair side by side
+    test::Frame();
+    Vector3 featured = d->views[d->squad.PerformerAt(0)]->Root()->position();
+    Vector3 other = d->views[d->squad.PerformerAt(1)]->Root()->position();
+    ASSERT_GT((featured - other).magnitude(), 0.5f);
+    Vector3 want = Vector3::Lerp(featured, other, 0.35f);
+    // In portrait the aim only rises and drops, so its ground point is the lean.
+    EXPECT_NEAR(d->focus.x, want.x, 1e-3);
+    EXPECT_NEAR(d->focus.z, want.z, 1e-3);
+}
+
 TEST_F(HomeStage, SceneryBetweenTheIdolAndTheCameraPullsTheCameraIn) {
     FixedCourseDemo* d = Home(1);
     Transform* cam = d->followCamera->transform();
