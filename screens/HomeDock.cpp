@@ -62,8 +62,15 @@ bool FixedCourseDemo::DrawHomeDockCell(const Rect& r, const std::string& label, 
     RewardVisuals::DrawRoundedRect(r, fill, 10);
     if (hovered || highlight) RewardVisuals::DrawRoundedRim(r, accent.WithAlpha(hovered ? 0.9f : 0.6f), 1.1f, 10);
     RewardVisuals::DrawIcon({r.x + 8, r.y + r.height / 2 - 8, 16, 16}, icon, accent);
-    kit.cheerPillStyle.normal.textColor = Color::white;
-    GUI::Label({r.x + 25, r.y, r.width - 29, r.height}, GUIContent(label), kit.cheerPillStyle);
+    // A long label ("Audition" and a six-figure gem count) shrinks to fit
+    // its cell rather than lose both ends to the clip.
+    GUIStyle& style = kit.cheerPillStyle;
+    Rect text(r.x + 25, r.y, r.width - 29, r.height);
+    kit.measureLabel.text = label;
+    style.normal.textColor = Color::white;
+    while (style.fontSize > 8 && style.CalcSize(kit.measureLabel).x > text.width) style.fontSize--;
+    GUI::Label(text, GUIContent(label), style);
+    style.fontSize = 11;
     if (highlight) RewardVisuals::DrawRoundedRect({r.x + r.width - 8, r.y + 3, 6, 6}, dotColor, 3);
     return GUI::Button(r, GUIContent::none, GUIStyle::none());
 }
