@@ -417,11 +417,13 @@ public:
     int HomeFeaturedIndex() const;
     void DrawChannelFlip(float width, float height);
     // Home dock, ribbon and squad dots; the idol hub's and spot preview's hold on the stage.
-    enum class IdolHubTab { Squad, Profile, Gear, Photo };
+    // The idol hub's own state, read by the home camera and the slot editor:
+    enum class IdolHubTab { Squad = 0, Profile = 1, Gear = 2, Photo = 3 };
     IdolHubTab idolHubTab = IdolHubTab::Squad;
     int idolHubPerformer = 0;
-    int spotPickWho = -1;
     int editingSlot = -1;
+    // The spot picker's idol while it previews on the stage.
+    int spotPickWho = -1;
     int blinkingPerformer = -1;
     RunnerView* blinkingView = nullptr;
     std::vector<SkinnedMeshRenderer*> homeSkin;
@@ -437,6 +439,8 @@ public:
     int CurrentHomePerformerIndex() const;
     void AssignHomeSlot(int slot, int performer);
     void OpenHomeSpotPicker();
+    // Opens the overlay behind dock cell 0..3: cheer room, casting, stage production, music shelf.
+    void OpenFromHomeDock(int cell);
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;

@@ -115,17 +115,20 @@ void FixedCourseDemo::DrawHomeMetaGlassDock() {
                         std::to_string(tracks);
     if (DrawHomeDockCell(d.Cell(3), album, HudIcon::AlbumDisc, AlbumAccent, unlocked > 3, AlbumAccent)) open = 3;
 
-    if (open >= 0) {
-        // One roster overlay at a time, and the album gives way to it.
-        IsAlbumOpen = cheerRoomOpen = castingPanelOpen = itemsPanelOpen = musicShelfOpen = false;
-        bool* flags[] = {&cheerRoomOpen, &castingPanelOpen, &itemsPanelOpen, &musicShelfOpen};
-        *flags[open] = true;
-        if (streetAudio) streetAudio->PlayUiTap();
-    }
+    if (open >= 0) OpenFromHomeDock(open);
     // The backdrop between the cells is the dock's too: a press there must
     // not start an orbit or a tap on the stage behind it.
     Event* e = Event::current;
     if (e && e->type == EventType::MouseDown && d.dock.Contains(e->mousePosition)) e->Use();
+}
+
+void FixedCourseDemo::OpenFromHomeDock(int cell) {
+    // One roster overlay at a time, and the album gives way to it.
+    IsAlbumOpen = cheerRoomOpen = castingPanelOpen = itemsPanelOpen = musicShelfOpen = false;
+    bool* flags[] = {&cheerRoomOpen, &castingPanelOpen, &itemsPanelOpen, &musicShelfOpen};
+    if (cell < 0 || cell > 3) return;
+    *flags[cell] = true;
+    if (streetAudio) streetAudio->PlayUiTap();
 }
 
 void FixedCourseDemo::DrawHomeVisualRibbon(const Rect& rect) {
