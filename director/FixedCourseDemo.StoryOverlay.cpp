@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "director/FixedCourseDemo.h"
+#include "engine/core/Input.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
@@ -139,7 +140,10 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
     if (!e || e->type != EventType::KeyDown) return;
     if (e->keyCode == KeyCode::Escape || e->keyCode == KeyCode::Return) {
         e->Use();
-        CloseEp0StoryCutscene(true);
+        // A repeat of a key held since before the story opened (the Return
+        // that started it) must not close it at once.
+        bool repeat = Input::GetKey(e->keyCode) && !Input::GetKeyDown(e->keyCode);
+        if (!repeat) CloseEp0StoryCutscene(true);
     } else if (e->keyCode == KeyCode::Space && Ep0VideoShown()) {
         e->Use();
         TogglePause(ep0StoryPaused, *ep0VideoPlayer);

@@ -51,6 +51,7 @@ class Light;
 class Material;
 class RunnerView;
 class RunSpeedFeelFx;
+class SkinnedMeshRenderer;
 struct Bloom;
 struct ColorAdjustments;
 struct DepthOfField;
@@ -419,6 +420,34 @@ public:
     const std::vector<int>& HomeChannelRoster();
     int HomeFeaturedIndex() const;
     void DrawChannelFlip(float width, float height);
+    // Home dock, ribbon and squad dots; the idol hub's and spot preview's hold on the stage.
+    // The idol hub's state (read by the home camera and the slot editor) is in the roster-overlays block.
+    // The spot picker's idol while it previews on the stage.
+    int spotPickWho = -1;
+    int blinkingPerformer = -1;
+    RunnerView* blinkingView = nullptr;
+    std::vector<SkinnedMeshRenderer*> homeSkin;
+    std::vector<int> homeLids;
+    std::vector<float> restLids;
+    bool HomeDockShown() const;
+    void DrawHomeMetaGlassDock();
+    bool DrawHomeDockCell(const Rect& rect, const std::string& label, HudIcon icon, Color accent, bool highlight,
+                          Color dotColor);
+    void DrawHomeVisualRibbon(const Rect& rect);
+    void DrawSquadDotsOnButton(const Rect& rect);
+    static std::string PerformerBadgedName(int index);
+    int CurrentHomePerformerIndex() const;
+    void AssignHomeSlot(int slot, int performer);
+    void OpenHomeSpotPicker();
+    // Opens the overlay behind dock cell 0..3: cheer room, casting, stage production, music shelf.
+    void OpenFromHomeDock(int cell);
+    void CacheHomeLids(int performer);
+    void BlinkHomeIdol();
+    float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
+    int ClearedCourseCount() const;
+    int CurrentBuzzLevel() const;
+    void DrawIdleSupplyPill(const Rect& rect);
+    void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
 
     // ---- world map hub: course selection, chapter maps and the course card ----

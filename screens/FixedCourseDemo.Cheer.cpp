@@ -98,16 +98,7 @@ void FixedCourseDemo::SyncStageBiasColor() {
 void FixedCourseDemo::DrawCheerFloatingControls() {
     if (!cheerFandom) return;
     if (IsHome) {
-        if (coursePickerOpen || spotPickerOpen || squadPanelOpen || idlePanelOpen || otaPanelOpen ||
-            audioSettingsOpen || itemsPanelOpen || castingPanelOpen || musicShelfOpen)
-            return;
-        // Until the home dock lands, one heart button above the Idols button
-        // is the way into the cheer room.
-        GuiKit::ScaledFrame frame(GuiScale());
-        HomeLayout l = CurrentHomeLayout();
-        Rect idols = l.IdolsButton();
-        if (kit.DrawIconButton(Rect(idols.x + 5, l.ribbonY - 56, 48, 48), HudIcon::Heart, false, false))
-            OpenCheerRoom(-1);
+        if (HomeDockShown()) DrawHomeMetaGlassDock();
         return;
     }
     // Away from home the result menu draws the stage score card itself.

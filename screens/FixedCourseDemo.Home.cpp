@@ -12,6 +12,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
@@ -76,6 +78,7 @@ void FixedCourseDemo::ReturnHome() {
     homeFullLook = false;
     pinchReferenceDistance.reset();
     homePressing = false;
+    editingSlot = -1;
     homeShowcaseSlot = squad.Count() > 0 ? squad.FocusIndex() : 0;
     LoadHomeChannels();
     street->ShowHomeScenery(GwangalliCourse::Scenic());
@@ -117,6 +120,44 @@ void FixedCourseDemo::PoseHomeParty() {
         view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
         if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
     }
+    if (featured >= 0) CacheHomeLids(featured);
+}
+
+// The blink shapes are looked up once per featured idol, not every frame;
+// their resting weights are read again at every posing.
+void FixedCourseDemo::CacheHomeLids(int performer) {
+    RunnerView* view = performer < static_cast<int>(views.size()) ? views[performer].get() : nullptr;
+    if (performer != blinkingPerformer || view != blinkingView) {
+        blinkingPerformer = performer;
+        blinkingView = view;
+        homeSkin.clear();
+        homeLids.clear();
+        if (view && view->Performer())
+            homeSkin = view->Performer()->GetComponentsInChildren<SkinnedMeshRenderer>(true);
+        for (SkinnedMeshRenderer* skin : homeSkin)
+            homeLids.push_back(skin->sharedMesh ? skin->sharedMesh->GetBlendShapeIndex("blink") : -1);
+    }
+    restLids.assign(homeSkin.size(), 0);
+    for (std::size_t i = 0; i < homeSkin.size(); ++i)
+        if (homeLids[i] >= 0) restLids[i] = homeSkin[i]->GetBlendShapeWeight(homeLids[i]);
+}
+
+// One blink from 4.05 s to 4.34 s of each ten-second breath.
+void FixedCourseDemo::BlinkHomeIdol() {
+    float a = Mathf::Clamp01((homeTime - 4.05f) / 0.1f) * Mathf::Clamp01((4.34f - homeTime) / 0.16f);
+    a = Mathf::Clamp01(a);
+    a = a * a * (3 - 2 * a);
+    for (std::size_t i = 0; i < homeSkin.size() && i < restLids.size(); ++i)
+        if (homeLids[i] >= 0) homeSkin[i]->SetBlendShapeWeight(homeLids[i], restLids[i] + a * (100 - restLids[i]));
+}
+
+// Scenery between the idol and the camera pulls the camera in front of it.
+float FixedCourseDemo::PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const {
+    RaycastHit hit;
+    if (!Physics::SphereCast(target, 0.22f, direction, hit, distance, Physics::DefaultRaycastLayers,
+                             QueryTriggerInteraction::Ignore))
+        return distance;
+    return std::max(hit.distance - 0.1f, 0.6f);
 }
 
 bool FixedCourseDemo::HomeSceneOpen() const {
@@ -145,8 +186,10 @@ void FixedCourseDemo::FrameHome() {
     if (homeReaction != HomeReaction::None && reactionAge >= PerformerMotion::HomeReactionLength(homeReaction))
         homeReaction = HomeReaction::None;
 
-    bool squadFrame = squadPanelOpen;
+    bool squadFrame = squadPanelOpen && idolHubTab == IdolHubTab::Squad;
+    bool singleHub = squadPanelOpen && !squadFrame;
     int featured = HomeFeaturedPerformer();
+    if (singleHub) featured = std::clamp(idolHubPerformer, 0, std::max(RunnerCatalog::Count() - 1, 0));
     auto viewOf = [&](int performer) -> RunnerView* {
         if (performer < 0 || performer >= static_cast<int>(views.size())) return nullptr;
         return views[performer].get();
@@ -162,12 +205,16 @@ void FixedCourseDemo::FrameHome() {
     if (squadFrame) {
         for (int party = 0; party < squad.Count(); ++party) breathe(squad.PerformerAt(party));
     } else {
-        if (!cheerRoomOpen)
+        if (!cheerRoomOpen && !singleHub)
             for (std::size_t i = 0; i < views.size(); ++i)
                 if (views[i] && views[i]->IsActive() != (static_cast<int>(i) == featured))
                     views[i]->SetActive(static_cast<int>(i) == featured);
         breathe(featured);
     }
+    // A view rebuilt under the same idol leaves the cached lids behind.
+    if (featured >= 0 && featured < static_cast<int>(views.size()) && views[featured].get() != blinkingView)
+        CacheHomeLids(featured);
+    if (featured >= 0 && featured == blinkingPerformer) BlinkHomeIdol();
     if (!followCamera) return;
 
     HomeLensInput in;
@@ -188,6 +235,12 @@ void FixedCourseDemo::FrameHome() {
         bodyYaw = YawOf(shown->Root()->forward());
         lookYaw = YawOf((shown->Head() ? shown->Head() : shown->Root())->forward());
     }
+    int featuredParty = HomeFeaturedIndex();
+    if (squadFrame && squad.Count() == 2 && featuredParty >= 0 && shown) {
+        // A pair is framed between the two, leaning towards the featured one.
+        if (RunnerView* other = viewOf(squad.PerformerAt(1 - featuredParty)))
+            target = Vector3::Lerp(target, other->Root()->position(), 0.35f);
+    }
     if (!squadFrame) {
         // Look a little across the idol rather than straight at its face.
         float u = WrapDegrees(lookYaw - bodyYaw);
@@ -207,15 +260,16 @@ void FixedCourseDemo::FrameHome() {
     float aspect = std::max(in.aspect, 0.25f);
     float halfTan = std::tan(lens.fieldOfView * 0.5f * Mathf::Deg2Rad);
     if (lens.landscape) {
-        float factor = squadPanelOpen ? 0.49f : -0.22f;
+        float factor = singleHub ? 0.38f : squadPanelOpen ? 0.49f : -0.22f;
         target += rotation * Vector3::right * (lens.distance * halfTan * aspect * factor);
     } else if (squadPanelOpen) {
-        float d = squad.Count() == 1 ? 0.095f : 0.38f;
+        float d = singleHub ? 0.26f : squad.Count() == 1 ? 0.095f : 0.38f;
         target -= Vector3(0, lens.distance * d * halfTan, 0);
     }
+    float distance = PullHomeCameraIn(target, direction, lens.distance);
 
     Transform* cam = followCamera->transform();
-    cam->SetPosition(target + direction * lens.distance);
+    cam->SetPosition(target + direction * distance);
     cam->SetRotation(Quaternion::LookRotation(-direction, Vector3::up));
     focus = target;
     SyncStageLights(false, 0, 0, 0, 0);
@@ -384,6 +438,7 @@ void FixedCourseDemo::SelectHomeChannel(int channel) {
 
 int FixedCourseDemo::HomeFeaturedPerformer() const {
     int count = squad.Count();
+    if (spotPickerOpen && spotPreviewing) return spotPickWho;
     if (squadPanelOpen) return count > 0 ? squad.PerformerAt(std::clamp(homeShowcaseSlot, 0, count - 1)) : -1;
     // Read before any load: the saved list is loaded on the first lobby frame.
     if (!homeChannels.empty()) {
@@ -399,6 +454,44 @@ int FixedCourseDemo::HomeFeaturedIndex() const {
     for (int party = 0; party < squad.Count(); ++party)
         if (squad.PerformerAt(party) == featured) return party;
     return -1;
+}
+
+int FixedCourseDemo::CurrentHomePerformerIndex() const {
+    if (squad.Count() == 0) return 0;
+    return squad.Item(1) >= 0 ? squad.Item(1) : squad.PerformerAt(0);
+}
+
+void FixedCourseDemo::AssignHomeSlot(int slot, int performer) {
+    if (!IsHome) return;
+    squad.Assign(slot, performer);
+    SaveSquad();
+    editingSlot = -1;
+    int count = squad.Count();
+    int focus = count > 0 ? std::clamp(squad.FocusIndex(), 0, count - 1) : 0;
+    homeShowcaseSlot = focus;
+    if (count > 0 && performer >= 0) {
+        for (int party = 0; party < count; ++party)
+            if (squad.PerformerAt(party) == performer) homeShowcaseSlot = party;
+    }
+    if (performer >= 0) {
+        const std::vector<int>& channels = HomeChannelRoster();
+        auto it = std::find(channels.begin(), channels.end(), performer);
+        if (it != channels.end()) homeChannelIndex = static_cast<int>(it - channels.begin());
+    }
+    PoseHomeParty();
+    FrameHome();
+    if (homeDof) homeDof->active = GraphicsQuality::ValuesOf(graphicsTier).HomeDof;
+    if (homeRimLight) homeRimLight->gameObject()->SetActive(true);
+    if (!streetAudio) return;
+    streetAudio->EnterHome();
+    streetAudio->PlaySquadToggle(performer >= 0);
+    if (performer >= 0) streetAudio->PlayArrival(performer);
+}
+
+// The spot picker comes with the home spots; until then the Decorate button
+// answers with the refusal sound instead of opening an empty panel.
+void FixedCourseDemo::OpenHomeSpotPicker() {
+    if (streetAudio) streetAudio->PlayUiBack();
 }
 
 void FixedCourseDemo::DrawChannelFlip(float width, float height) {
@@ -440,6 +533,7 @@ void FixedCourseDemo::DrawMenu() {
     switch (FirstOpenHomePanel(open)) {
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
+        case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
         default: return;
@@ -478,6 +572,11 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         audioSettingsOpen = true;
         activeAudioSlider = -1;
     }
+    if (kit.DrawIconButton(l.DecorateButton(), HudIcon::Decorate, false, false)) {
+        coursePickerOpen = false;
+        OpenHomeSpotPicker();
+    }
+    if (l.supplyPill) DrawIdleSupplyPill(*l.supplyPill);
 
     if (HomeChannelCount() >= 2) {
         int step = 0;
@@ -494,30 +593,22 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         }
         if (step != 0) SelectHomeChannel(homeChannelIndex + step);
     }
-    if (selectedCourse) {
-        MenuPanel(l.Ribbon());
-        MenuLabel(l.Ribbon(), selectedCourse->Title(), 15, true);
-    }
-    // Until the map hub lands the ribbon steps through the courses.
-    if (courses.size() > 1 && GUI::Button(l.Ribbon(), GUIContent::none, GUIStyle::none())) {
-        auto it = std::find_if(courses.begin(), courses.end(), [&](const GwangalliCourse& c) {
-            return selectedCourse && c.Id() == selectedCourse->Id();
-        });
-        int n = static_cast<int>(courses.size());
-        int at = it == courses.end() ? 0 : static_cast<int>(it - courses.begin());
-        AdvanceSelectedCourse(&courses[(at + 1) % n]);
-    }
+    DrawHomeVisualRibbon(l.Ribbon());
+    if (GUI::Button(l.Ribbon(), GUIContent::none, GUIStyle::none())) OpenWorldTourHub(MapHubTab::Courses);
     bool emptySquad = squad.Count() == 0;
     std::string idols = GameLocale::T("아이돌", "Idols", "アイドル", "偶像");
     std::optional<Color> idolsDot;
     if (emptySquad) idolsDot = RewardVisuals::HpLow;
     kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot);
+    DrawSquadDotsOnButton(l.IdolsButton());
     {
         // The glow behind World Tour tells how the squad measures up to the chosen course.
         int teamLevel = squad.Count() > 0 ? TeamLevel(squad) : 1;
         bool scenic = !selectedCourse || selectedCourse->IsScenic();
         int recommended = selectedCourse ? selectedCourse->RecommendedLevel() : 1;
-        Color glow = RewardVisuals::DifficultyColor(scenic, teamLevel, recommended);
+        // An uncleared course waiting anywhere on the map outshines the difficulty.
+        Color glow = HasUnclaimedFirstClear() ? RewardVisuals::XpGold
+                                           : RewardVisuals::DifficultyColor(scenic, teamLevel, recommended);
         float q = 0.5f + 0.5f * std::sin(3.8f * Time::unscaledTime());
         glow.a = 0.22f + 0.1f * q;
         Rect tourRect = l.WorldTourButton();

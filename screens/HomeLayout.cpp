@@ -26,7 +26,7 @@ Rect UsableSafeArea(const Rect& safe, float screenW, float screenH) {
 HomeLayout LayOutHome(float screenW, float screenH, const Rect& rawSafe, const Rect& headerRight) {
     Rect safe = UsableSafeArea(rawSafe, screenW, screenH);
     HomeLayout l;
-    l.inset = std::min(0.05f * safe.width, 24.0f);
+    l.inset = HomeChromeInset(safe);
     l.top = safe.y + l.inset;
     l.left = safe.x + l.inset;
     l.landscape = screenW >= 1.2f * screenH;
@@ -45,9 +45,53 @@ HomeLayout LayOutHome(float screenW, float screenH, const Rect& rawSafe, const R
     return l;
 }
 
+float HomeChromeInset(const Rect& safe) { return std::min(0.05f * safe.width, 24.0f); }
+
 Rect HomeHeaderRightButton(const Rect& safe) {
-    float inset = std::min(0.05f * safe.width, 24.0f);
-    return {safe.x + safe.width - inset - 48, safe.y + inset, 48, 48};
+    float inset = HomeChromeInset(safe);
+    return {safe.x + safe.width - inset - HomeHeaderButtonSize, safe.y + inset, HomeHeaderButtonSize,
+            HomeHeaderButtonSize};
+}
+
+Rect HomeMetaDockRect(const Rect& safe, float width, float height) {
+    Rect r = HomeHeaderRightButton(safe);
+    return {r.x + r.width - width, r.y + r.height + 8, width, height};
+}
+
+Rect HomeDockLayout::Cell(int idx) const {
+    if (landscape)
+        return {dock.x + pad + (cellW + gap) * float(idx % 2), dock.y + pad + (cellH + gap) * float(idx / 2), cellW,
+                cellH};
+    return {dock.x + pad, dock.y + pad + (cellH + gap) * float(idx), cellW, cellH};
+}
+
+HomeDockLayout LayOutHomeDock(const Rect& safe) {
+    HomeDockLayout d;
+    // The dock measures the safe area, a little less strictly than the lobby.
+    d.landscape = safe.width >= 1.15f * safe.height;
+    d.cellW = d.landscape ? 94 : 98;
+    d.dock = d.landscape ? HomeMetaDockRect(safe, 203, 79) : HomeMetaDockRect(safe, 108, 153);
+    return d;
+}
+
+HomeRibbonLayout LayOutHomeRibbon(const Rect& r, int clearStreak) {
+    HomeRibbonLayout l;
+    float inner = r.width - 20;
+    float left = 0.62f * inner;
+    float t = r.y + r.height / 2 - 10;
+    bool streak = clearStreak >= 2;
+    l.difficultyDot = {r.x + 10, t + 6, 8, 8};
+    l.title = {r.x + 22, t, std::max(left - 62, 48.0f), 20};
+    l.crowns = {r.x + 10 + left - 48, t + 3, 42, 14};
+    l.tierIcon = {r.x + 14 + left, t + 2, 16, 16};
+    float e = inner - left - 4;
+    l.cheerBar = {r.x + 34 + left, t + 6, std::max(e - 20 - (streak ? 16.0f : 0.0f), 20.0f), 8};
+    if (streak) l.flame = Rect(r.x + 14 + left + e - 14, t + 2, 14, 14);
+    return l;
+}
+
+Rect SquadDotRect(const Rect& b, int slot) {
+    return {b.x + b.width / 2 - 9.75f + 7.5f * float(slot), b.y + b.height - 5.5f, 4.5f, 4.5f};
 }
 
 HomeLens HomeLensFor(const HomeLensInput& in) {

@@ -41,8 +41,34 @@ struct HomeLayout {
     Rect WorldTourButton() const { return {left + 66, dockY, ribbonWidth - 66, 56}; }
 };
 
+// The inset of all home chrome from the safe area's edges.
+float HomeChromeInset(const Rect& safe);
+constexpr float HomeHeaderButtonSize = 48;
 // The header's right button slot.
 Rect HomeHeaderRightButton(const Rect& safe);
+// A block of width x height right-aligned with the header's right button, 8 below it.
+Rect HomeMetaDockRect(const Rect& safe, float width, float height);
+
+// The glass dock of four cells under the header's right corner: two columns
+// of two in landscape, one column of four in portrait.
+struct HomeDockLayout {
+    bool landscape = false;
+    Rect dock;
+    float pad = 5, cellW = 98, gap = 5, cellH = 32;
+    Rect Cell(int idx) const;
+};
+HomeDockLayout LayOutHomeDock(const Rect& safe);
+
+// The course ribbon's pieces inside its rect; the cheer bar gives way to the
+// flame from a clear streak of 2.
+struct HomeRibbonLayout {
+    Rect difficultyDot, title, crowns, tierIcon, cheerBar;
+    std::optional<Rect> flame;
+};
+HomeRibbonLayout LayOutHomeRibbon(const Rect& rect, int clearStreak);
+
+// Slot 0..2's dot along a button's bottom edge.
+Rect SquadDotRect(const Rect& button, int slot);
 
 // headerRight: the header's right button, whose row the supply pill shares.
 HomeLayout LayOutHome(float screenW, float screenH, const Rect& safe, const Rect& headerRight);

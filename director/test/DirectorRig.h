@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -6,6 +8,7 @@
 #include "director/FixedCourseDemo.h"
 #include "engine/app/FrameLoop.h"
 #include "engine/core/Application.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -19,6 +22,7 @@
 #include "engine/gui/GuiLayer.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/NullBackend.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
@@ -69,6 +73,18 @@ inline bool UseGles() {
     Graphics::SetBackend(GlesBackend::Create());
     if (!Graphics::backend()) return false;
     return true;
+}
+
+// With VESTREL_TEST_KEEP=1, the last rendered frame is kept as a PNG in
+// `folder` under the temp folder, for a look.
+inline void KeepScreenPicture(const char* folder, const std::string& name) {
+    if (!std::getenv("VESTREL_TEST_KEEP")) return;
+    auto image = Graphics::backend()->ReadScreenPixels();
+    if (!image) return;
+    auto dir = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::create_directories(dir);
+    auto png = ImageCodec::EncodePng(*image);
+    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 inline FixedCourseDemo* CreateDirector() {

@@ -21,16 +21,7 @@ using namespace vestrel;
 namespace {
 constexpr double Step = 1.0 / 30.0;
 
-// VESTREL_TEST_KEEP=1 keeps the pictures for a look, in the temp folder.
-void Keep(const std::string& name) {
-    if (!std::getenv("VESTREL_TEST_KEEP")) return;
-    auto image = Graphics::backend()->ReadScreenPixels();
-    if (!image) return;
-    auto dir = std::filesystem::temp_directory_path() / "vestrel-camera-shots";
-    std::filesystem::create_directories(dir);
-    auto png = ImageCodec::EncodePng(*image);
-    FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-}
+void Keep(const std::string& name) { test::KeepScreenPicture("vestrel-camera-shots", name); }
 
 struct SeriesCase {
     const char* name;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/GuiEventQueue.h"
+
 #include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "DirectorRig.h"
+#include "engine/core/GuiEventQueue.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderTexture.h"
@@ -237,6 +240,30 @@ TEST_F(SplashStory, EveryWayOutOfTheStoryMarksItSeen) {
         EXPECT_FALSE(director->ep0StoryOpen) << int(way);
         EXPECT_TRUE(FixedCourseDemo::HasSeenEp0Story()) << int(way);
         EXPECT_TRUE(director->IsHome) << int(way);
+        Scene::Clear();
+    }
+}
+
+TEST_F(SplashStory, RepeatsOfAKeyHeldFromBeforeTheStoryLeaveItOpen) {
+    for (KeyCode key : {KeyCode::Escape, KeyCode::Return}) {
+        test::StartEngine(false);
+        UseAssetsWithoutVideo();
+        FixedCourseDemo* director = Home(false);
+        director->splashActive = false;
+        // The key went down before the story opened; only its repeats reach it.
+        Input::FeedKey(key, true);
+        GuiEventQueue::Clear();
+        Input::BeginFrame();
+        director->OpenEp0StoryCutscene();
+        for (int i = 0; i < 3; ++i) {
+            Input::FeedKey(key, true, true);
+            test::Frame(0);
+        }
+        EXPECT_TRUE(director->ep0StoryOpen) << int(key);
+        Input::FeedKey(key, false);
+        test::Frame(0);
+        Key(key);  // a fresh press still closes it
+        EXPECT_FALSE(director->ep0StoryOpen) << int(key);
         Scene::Clear();
     }
 }

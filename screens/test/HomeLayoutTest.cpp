@@ -57,6 +57,68 @@ TEST(HomeLayout, EmptyOrBrokenSafeAreaMeansTheWholeScreen) {
     }
 }
 
+TEST(HomeDock, PortraitPhoneIsOneColumnOfFourUnderTheHeaderButton) {
+    Rect safe(0, 47, 390, 763);
+    HomeDockLayout d = LayOutHomeDock(safe);
+    Rect header = HomeHeaderRightButton(safe);
+    EXPECT_FALSE(d.landscape);
+    EXPECT_FLOAT_EQ(d.dock.height, 153);
+    EXPECT_FLOAT_EQ(d.dock.xMax(), header.xMax());
+    EXPECT_FLOAT_EQ(d.dock.y, header.yMax() + 8);
+    for (int i = 0; i < 4; ++i) {
+        Rect c = d.Cell(i);
+        EXPECT_FLOAT_EQ(c.width, 98) << i;
+        EXPECT_FLOAT_EQ(c.height, 32) << i;
+        EXPECT_FLOAT_EQ(c.x, d.dock.x + 5) << i;
+        EXPECT_FLOAT_EQ(c.y, d.dock.y + 5 + 37 * i) << i;
+        EXPECT_LE(c.yMax(), d.dock.yMax()) << i;
+    }
+}
+
+TEST(HomeDock, LandscapeIsTwoColumnsOfTwo) {
+    Rect safe(47, 0, 750, 369);
+    HomeDockLayout d = LayOutHomeDock(safe);
+    EXPECT_TRUE(d.landscape);
+    EXPECT_FLOAT_EQ(d.dock.width, 203);
+    EXPECT_FLOAT_EQ(d.dock.height, 79);
+    EXPECT_FLOAT_EQ(d.dock.xMax(), HomeHeaderRightButton(safe).xMax());
+    const float xs[] = {0, 99, 0, 99}, ys[] = {0, 0, 37, 37};
+    for (int i = 0; i < 4; ++i) {
+        Rect c = d.Cell(i);
+        EXPECT_FLOAT_EQ(c.width, 94) << i;
+        EXPECT_FLOAT_EQ(c.x, d.dock.x + 5 + xs[i]) << i;
+        EXPECT_FLOAT_EQ(c.y, d.dock.y + 5 + ys[i]) << i;
+        EXPECT_LE(c.xMax(), d.dock.xMax()) << i;
+    }
+    // Between 1.15 and 1.2 the dock is already landscape while the lobby is not.
+    EXPECT_TRUE(LayOutHomeDock({0, 0, 460, 390}).landscape);
+    EXPECT_FALSE(LayOutHome(460, 390, {0, 0, 460, 390}, {}).landscape);
+}
+
+TEST(HomeRibbon, AStreakOfTwoGivesTheFlameSixteenUnitsOfTheBar) {
+    Rect ribbon(19.5f, 690.5f, 340, 36);
+    HomeRibbonLayout one = LayOutHomeRibbon(ribbon, 1), two = LayOutHomeRibbon(ribbon, 2);
+    EXPECT_FALSE(one.flame);
+    ASSERT_TRUE(two.flame);
+    EXPECT_FLOAT_EQ(one.cheerBar.width - two.cheerBar.width, 16);
+    EXPECT_LE(two.cheerBar.xMax(), two.flame->x);
+    EXPECT_LE(two.flame->xMax(), ribbon.xMax());
+    EXPECT_FLOAT_EQ(one.title.width, 0.62f * 320 - 62);
+
+    // A narrow ribbon keeps its floors.
+    HomeRibbonLayout narrow = LayOutHomeRibbon({0, 0, 60, 36}, 5);
+    EXPECT_FLOAT_EQ(narrow.title.width, 48);
+    EXPECT_FLOAT_EQ(narrow.cheerBar.width, 20);
+}
+
+TEST(HomeRibbon, SquadDotsSitCentredOnTheButtonsBottomEdge) {
+    Rect button(19.5f, 734.5f, 58, 56);
+    Rect first = SquadDotRect(button, 0), last = SquadDotRect(button, 2);
+    EXPECT_NEAR((first.x + last.xMax()) / 2, button.center().x, 1e-4);
+    EXPECT_FLOAT_EQ(first.yMax(), button.yMax() - 1);
+    EXPECT_FLOAT_EQ(SquadDotRect(button, 1).x - first.x, 7.5f);
+}
+
 TEST(HomePanels, OnlyTheFirstOpenPanelWins) {
     EXPECT_EQ(FirstOpenHomePanel({}), HomePanel::None);
     HomePanelFlags all{true, true, true, true, true, true};
