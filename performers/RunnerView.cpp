@@ -186,8 +186,12 @@ void RunnerView::Pose(const Runner& runner, float lane, const GwangalliCourse& c
     CoursePose pose = course.At(d, lane);
     root->SetLocalPositionAndRotation(pose.position, pose.rotation);
     if (!performer) return;
-    float distance = static_cast<float>(d);
     RunnerState state = runner.State();
+    // A finished runner's bones belong to the ending, which blends in from
+    // whatever they hold now: sampling the standing course pose here would
+    // make every ending start from rest instead of the last stride.
+    if (state == RunnerState::Finished) return;
+    float distance = static_cast<float>(d);
     bool held = state == RunnerState::Blocked || state == RunnerState::Caught;
     bool moving = held || state == RunnerState::Running;
     float capture = static_cast<float>(runner.CaptureProgress());

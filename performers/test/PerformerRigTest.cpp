@@ -453,6 +453,26 @@ TEST_F(PerformerRig, RunnerViewsPoseTheirPerformerOnTheCourse) {
     }
 }
 
+TEST_F(PerformerRig, AFinishedRunnersEndingBlendsInFromItsLastStride) {
+    GameObject* world = GameObject::Create("world");
+    RunnerView view(world->transform(), 0);
+    ASSERT_TRUE(view.Performer());
+    const GwangalliCourse& course = GwangalliCourse::Scenic();
+    RunSession run = course.Start(SquadLineup::Default(1), CaptureScenario::ClearStreet, 1);
+    while (run.Item(0).State() == RunnerState::Running) {
+        view.Pose(run.Item(0), 0.5f, course, false, false, 1, std::nullopt);
+        run.Advance(0.1);
+    }
+    ASSERT_EQ(run.Item(0).State(), RunnerState::Finished);
+    Snapshot stride = Take(view.Performer());
+    view.Pose(run.Item(0), 0.5f, course, false, false, 1, std::nullopt);
+    EXPECT_LT(Difference(stride, Take(view.Performer())), 1e-5f) << "the finished runner keeps its stride";
+    view.ShowEnding(PerformerMotion::EndingPose::FingerHeart, 0, -1, 0, false, 0);
+    EXPECT_LT(Difference(stride, Take(view.Performer())), 1e-5f) << "the ending's first frame is the stride";
+    view.ShowEnding(PerformerMotion::EndingPose::FingerHeart, 0.6f, -1, 0, false, 0);
+    EXPECT_GT(Difference(stride, Take(view.Performer())), 0.01f) << "and blends away from it";
+}
+
 TEST(RunnerViewBeat, ContactBeatRisesHoldsAndFalls) {
     struct Case {
         float x, value;
