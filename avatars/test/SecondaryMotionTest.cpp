@@ -6,7 +6,14 @@
 
 #include "avatars/test/RepairFixtures.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Scene.h"
+#include "engine/model/Animator.h"
+#include "engine/model/VrmAvatarLoader.h"
+#include "engine/model/VrmInstance.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 using namespace vestrel;
 using namespace vestrel::repairtest;
@@ -362,4 +369,46 @@ TEST_F(SecondaryMotionTest, IdleHemIsAPureFunctionOfTheIdleClockUntilRefit) {
     idol.sm.RefitIdleDrape();
     idol.sm.ApplyClothAndRibbonPhysics(rig, f);
     EXPECT_GT(front.idleClearance, clearance + 5);
+}
+
+// The stand-in idols carry hair, skirt, ribbon and tie bones by the naming
+// contract and a body mesh to measure the thighs from.
+TEST_F(SecondaryMotionTest, StandInIdolsGetSpringsAndThighProfiles) {
+    const char* assets = std::getenv("VESTREL_MODEL_ASSETS");
+    for (const char* name : {"Mina", "J"}) {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (assets)
+            bytes = FileUtil::ReadBytes(std::filesystem::path(assets) / "ExternalPerformers" /
+                                        (std::string("WKVad_") + name + ".glb"));
+        if (!bytes) GTEST_SKIP() << "no stand-in idols: build idol_assets";
+        std::string error;
+        VrmInstance* vrm = VrmAvatarLoader::Load(*bytes, name, nullptr, &error);
+        ASSERT_TRUE(vrm && vrm->humanoid) << error;
+        GameObject* rig = GameObject::Create("Rig");
+        vrm->Root()->transform()->SetParent(rig->transform(), false);
+        SecondaryMotion sm;
+        LogCapture log;
+        sm.Setup(vrm->Root()->transform(), rig->transform(), SecondaryMotionBones::FromAnimator(*vrm->humanoid), 0,
+                 true);
+        EXPECT_FALSE(sm.hairBones.empty()) << name;
+        EXPECT_FALSE(sm.skirtBones.empty()) << name;
+        EXPECT_TRUE(sm.thighs.profileL && sm.thighs.profileR) << name;
+        EXPECT_EQ(log.Count("WK_THIGH_PROFILE"), 1) << name;
+        for (const ClothSpringBone& c : sm.skirtBones) EXPECT_TRUE(c.restRotL && c.restNearR);
+        // A few seconds of running keep every panel within its limits.
+        for (int i = 0; i < 90; ++i) {
+            const float t = 0.033f * static_cast<float>(i);
+            rig->transform()->SetPosition({0, 0.03f * std::sin(12 * t), 5 * t});
+            SecondaryFrame f;
+            f.deltaTime = 0.033f;
+            f.unscaledTime = t;
+            sm.SyncPose(rig->transform(), f, 0.03f * std::sin(12 * t));
+            sm.LateUpdate(rig->transform(), f);
+        }
+        for (const ClothSpringBone& c : sm.skirtBones) {
+            EXPECT_GE(c.outAngle, c.depth > 0.5f ? -28 : -3) << name;
+            EXPECT_LE(c.outAngle, c.depth > 0.5f ? 10 : 62) << name;
+        }
+        GameObject::DestroyImmediate(rig);
+    }
 }
