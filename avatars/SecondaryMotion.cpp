@@ -85,6 +85,33 @@ float SegmentDistance(Vector3 p, Vector3 a, Vector3 b) {
     return (p - (a + ab * t)).magnitude();
 }
 
+// One frame of a body part's motion: velocity, acceleration and turn since the
+// last frame. The first frame after a binding only starts the history, and a
+// jump faster than a runner can move (12.6 m/s, or 30 m/s2) counts as a
+// teleport that contributes nothing.
+struct Motion {
+    Vector3 vel, accel;
+    float dYaw = 0;
+};
+Motion SampleMotion(Vector3 p, float yaw, float dt, Vector3& prevPos, Vector3& prevVel, float& prevYaw, bool& hasPrev) {
+    if (!hasPrev) {
+        prevPos = p;
+        prevYaw = yaw;
+        prevVel = Vector3::zero;
+        hasPrev = true;
+    }
+    Motion m;
+    m.vel = (p - prevPos) / dt;
+    m.dYaw = Mathf::DeltaAngle(prevYaw, yaw);
+    prevPos = p;
+    prevYaw = yaw;
+    if (m.vel.sqrMagnitude() > 160) prevVel = m.vel = Vector3::zero;
+    m.accel = (m.vel - prevVel) / dt;
+    prevVel = m.vel;
+    if (m.accel.sqrMagnitude() > 900) m.accel = Vector3::zero;
+    return m;
+}
+
 struct SoftTuning {
     float kRoot, kTip, cRoot, cTip, pitchLo, pitchHi, yawLimit;
 };
@@ -390,27 +417,12 @@ float SecondaryMotion::FeetSpread() const {
 }
 
 void SecondaryMotion::UpdateHipsEstimate(Transform* sRoot, float dt, float rate, float yawClamp) {
-    const Vector3 p = bones.hips->position();
-    const float yaw = Heading(sRoot);
-    if (!hasPrevHips) {
-        prevHipsPos = p;
-        prevHipsYaw = yaw;
-        prevHipsVel = Vector3::zero;
-        hasPrevHips = true;
-    }
-    Vector3 vel = (p - prevHipsPos) / dt;
-    const float dYaw = Mathf::DeltaAngle(prevHipsYaw, yaw);
-    prevHipsPos = p;
-    prevHipsYaw = yaw;
-    // Faster than a runner can move: a teleport, not motion.
-    if (vel.sqrMagnitude() > 160) prevHipsVel = vel = Vector3::zero;
-    Vector3 accel = (vel - prevHipsVel) / dt;
-    prevHipsVel = vel;
-    if (accel.sqrMagnitude() > 900) accel = Vector3::zero;
+    const Motion m =
+        SampleMotion(bones.hips->position(), Heading(sRoot), dt, prevHipsPos, prevHipsVel, prevHipsYaw, hasPrevHips);
     const float k = Mathf::Clamp01(1 - std::exp(-rate * dt));
-    smoothedYawVel += k * (Mathf::Clamp(dYaw / dt, -yawClamp, yawClamp) - smoothedYawVel);
-    smoothedHipsVel = smoothedHipsVel + (ToLocalFrame(sRoot, vel) - smoothedHipsVel) * k;
-    smoothedHipsAccel = smoothedHipsAccel + (ToLocalFrame(sRoot, accel) - smoothedHipsAccel) * k;
+    smoothedYawVel += k * (Mathf::Clamp(m.dYaw / dt, -yawClamp, yawClamp) - smoothedYawVel);
+    smoothedHipsVel = smoothedHipsVel + (ToLocalFrame(sRoot, m.vel) - smoothedHipsVel) * k;
+    smoothedHipsAccel = smoothedHipsAccel + (ToLocalFrame(sRoot, m.accel) - smoothedHipsAccel) * k;
 }
 
 void SecondaryMotion::ApplyRotation(ClothSpringBone& sb, float outAngle) {
@@ -681,25 +693,11 @@ void SecondaryMotion::ApplyBustPhysics(Transform* sRoot, float pelvisBounceY, co
     Transform* ref = bones.upperChest ? bones.upperChest : (bones.chest ? bones.chest : bones.hips);
     if (bustBones.empty() || !ref) return;
     const float dt = frame.SpringDt();
-    const Vector3 p = ref->position();
-    const float yaw = Heading(ref);
-    if (!hasPrevChest) {
-        prevChestPos = p;
-        prevChestYaw = yaw;
-        prevChestVel = Vector3::zero;
-        hasPrevChest = true;
-    }
-    Vector3 vel = (p - prevChestPos) / dt;
-    const float dYaw = Mathf::DeltaAngle(prevChestYaw, yaw);
-    prevChestPos = p;
-    prevChestYaw = yaw;
-    if (vel.sqrMagnitude() > 160) prevChestVel = vel = Vector3::zero;
-    Vector3 accel = (vel - prevChestVel) / dt;
-    prevChestVel = vel;
-    if (accel.sqrMagnitude() > 900) accel = Vector3::zero;
+    const Motion m = SampleMotion(ref->position(), Heading(ref), dt, prevChestPos, prevChestVel, prevChestYaw,
+                                  hasPrevChest);
     const float k = Mathf::Clamp01(1 - std::exp(-14 * dt));
-    smoothedChestAccel = smoothedChestAccel + (ToLocalFrame(sRoot, accel) - smoothedChestAccel) * k;
-    smoothedChestYawVel += k * (Mathf::Clamp(dYaw / dt, -280.0f, 280.0f) - smoothedChestYawVel);
+    smoothedChestAccel = smoothedChestAccel + (ToLocalFrame(sRoot, m.accel) - smoothedChestAccel) * k;
+    smoothedChestYawVel += k * (Mathf::Clamp(m.dYaw / dt, -280.0f, 280.0f) - smoothedChestYawVel);
 
     const float A = std::max(Mathf::Clamp01((FeetSpread() - 0.24f) / 0.48f),
                              Mathf::Clamp01((std::fabs(smoothedHipsVel.z) - 0.8f) / 4.4f));

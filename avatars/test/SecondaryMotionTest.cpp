@@ -412,3 +412,22 @@ TEST_F(SecondaryMotionTest, StandInIdolsGetSpringsAndThighProfiles) {
         GameObject::DestroyImmediate(rig);
     }
 }
+
+TEST_F(SecondaryMotionTest, TheHipsEstimateIsKeptByTheClothOrElseByTheGlutes) {
+    struct Case { bool ribbon; float rate; } cases[] = {{false, 12}, {true, 9}};
+    for (const Case& c : cases) {
+        Scene::Clear();
+        Idol idol;
+        idol.Bone("Glute_L", {-0.08f, 0.92f, -0.1f}, "pelvis");
+        if (c.ribbon) idol.Bone("WK_Ribbon_Back_01", {0, 1.0f, -0.15f}, "pelvis");
+        idol.Set();
+        Transform* rig = idol.rig->transform();
+        idol.sm.SyncPose(rig, Idol::Frame(), 0);
+        idol.sm.LateUpdate(rig, Idol::Frame());
+        EXPECT_EQ(idol.sm.smoothedHipsVel, Vector3::zero);  // the first frame only starts the estimate
+        idol.T()->SetPosition({0, 0, 0.1f});                  // 2.5 m/s forward over 0.04 s
+        idol.sm.SyncPose(rig, Idol::Frame(), 0);
+        idol.sm.LateUpdate(rig, Idol::Frame());
+        EXPECT_NEAR(idol.sm.smoothedHipsVel.z, 2.5f * (1 - std::exp(-c.rate * 0.04f)), 1e-4f) << c.ribbon;
+    }
+}
