@@ -257,7 +257,7 @@ void SecondaryMotion::CacheHairAndLidBones(Transform* root, Transform* sRoot) {
     if (!root) return;
     hairBones.reserve(24);
     const Vector3 up = AxesOf(sRoot).up;
-    if (bones.head) headBindUpLocal = UnitOr(ToLocal(bones.head, up), Vector3::up, 1e-6f);
+    headBindUpLocal = bones.head ? UnitOr(ToLocal(bones.head, up), Vector3::up, 1e-6f) : Vector3::up;
     for (Transform* t : Hierarchy(root)) {
         const std::string n = Lower(t->gameObject()->name());
         if (IsHairName(n)) {
