@@ -1,5 +1,7 @@
 #include "avatars/SecondaryMotion.h"
 
+#include "avatars/HipCreaseCorrective.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -429,5 +431,25 @@ TEST_F(SecondaryMotionTest, TheHipsEstimateIsKeptByTheClothOrElseByTheGlutes) {
         idol.sm.SyncPose(rig, Idol::Frame(), 0);
         idol.sm.LateUpdate(rig, Idol::Frame());
         EXPECT_NEAR(idol.sm.smoothedHipsVel.z, 2.5f * (1 - std::exp(-c.rate * 0.04f)), 1e-4f) << c.ribbon;
+    }
+}
+
+TEST_F(SecondaryMotionTest, TheClothPassSwitchesTheHipCreaseOnlyForSkirts) {
+    struct Case { bool skirt; bool creased; } cases[] = {{true, true}, {false, false}};
+    for (const Case& c : cases) {
+        Scene::Clear();
+        Idol idol;
+        if (c.skirt) idol.Skirt();
+        idol.Bone("WK_Ribbon_Back_01", {0, 1.0f, -0.15f}, "pelvis");
+        SkinnedMeshRenderer* body = idol.Skinned("Body", MakeMesh("body", Hips::BodyTube()), Hips::BodyBones);
+        HipCreaseCorrective crease;
+        auto& b = idol.bones;
+        crease.Bind(idol.T(), b["pelvis"], b["thigh_l"], b["calf_l"], b["thigh_r"], b["calf_r"], {0, 0, 1}, false);
+        ASSERT_TRUE(crease.Active());
+        idol.sm.hipCrease = &crease;
+        idol.Set();
+        b["thigh_l"]->SetRotation(Quaternion::Euler(-60, 0, 0));
+        idol.sm.ApplyClothAndRibbonPhysics(idol.rig->transform(), Idol::Frame());
+        EXPECT_EQ(body->GetBlendShapeWeight(0) > 1, c.creased) << c.skirt;
     }
 }
