@@ -83,6 +83,7 @@ void HumanoidMotionMirror::SyncPose() {
 
     secondaryPending = true;
     secondaryBounce = bounce;
+    secondary.SyncPose(sRoot, SecondaryFrameNow(), bounce);
 }
 
 void HumanoidMotionMirror::Ground(Transform* sRoot) {

@@ -89,9 +89,21 @@ void HumanoidMotionMirror::InstallHooks() {
 }
 
 void HumanoidMotionMirror::LateUpdate() {
-    // The soft parts that follow the pose are not built yet; the pose is done.
     secondaryPending = false;
-    if (bound) hipCrease.Update(true);
+    // Every sampler of the frame has posed the model by now; the soft parts
+    // (and the hip crease, from the cloth pass) follow the final pose once.
+    if (bound && source) secondary.LateUpdate(source->transform(), SecondaryFrameNow());
+}
+
+SecondaryFrame HumanoidMotionMirror::SecondaryFrameNow() const {
+    SecondaryFrame frame = SecondaryFrame::FromTime();
+    frame.hasPerformer = source != nullptr;
+    if (source) {
+        frame.idleClothTime = source->IdleClothTime;
+        frame.basicAttackIsKick = source->BasicAttackIsKick;
+        frame.basicAttackWeight = source->BasicAttackWeight;
+    }
+    return frame;
 }
 
 bool HumanoidMotionMirror::Bind(PerformerMotion* src, Animator* targetAnimator) {
@@ -122,13 +134,22 @@ bool HumanoidMotionMirror::Bind(PerformerMotion* src, Animator* targetAnimator) 
 
     CacheRelaxedFingers(*targetAnimator, sRoot);
     CacheFaceExpressions(targetRoot);
-    // The mesh repairs run on the scaled model in its bind pose, before the
-    // cloth, thigh, bust and glute caches, which must see the repaired meshes.
-    BindRepairs::Run(targetRoot, {hips, leftUpperLeg, leftLowerLeg, rightUpperLeg, rightLowerLeg}, sRoot->forward(),
-                     hipCrease, Application::isBatchMode());
-
     int id = targetRoot->gameObject()->GetInstanceID();
     blinkSeed = static_cast<float>(std::abs(id % 97)) * 0.043f;
+
+    SecondaryMotionBones soft = SecondaryMotionBones::FromAnimator(*targetAnimator);
+    if (headForwardAnchor) soft.headForward = headForwardAnchor;
+    secondary.hipCrease = &hipCrease;
+    // The mesh repairs run on the scaled model in its bind pose, after the
+    // hair and eyelid bones are known and before the cloth, thigh, bust and
+    // glute caches, which must see the repaired meshes.
+    secondary.Setup(targetRoot, sRoot, soft, blinkSeed, Application::isBatchMode(), [&] {
+        BindRepairs::Run(targetRoot, {hips, leftUpperLeg, leftLowerLeg, rightUpperLeg, rightLowerLeg}, sRoot->forward(),
+                         hipCrease, Application::isBatchMode());
+    });
+    // The secondary scan found the eyelid bones the face falls back on.
+    upperLidBones = secondary.upperLidBones;
+    upperLidBindRots = secondary.upperLidBindRots;
     secondaryPending = false;
     secondaryBounce = 0;
 

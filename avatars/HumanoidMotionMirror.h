@@ -9,6 +9,7 @@
 #include "engine/core/Vector3.h"
 #include "engine/model/HumanBone.h"
 #include "avatars/HipCreaseCorrective.h"
+#include "avatars/SecondaryMotion.h"
 #include "performers/PerformerMotion.h"
 
 namespace vestrel {
@@ -66,7 +67,10 @@ public:
 
     bool Bind(PerformerMotion* src, Animator* targetAnimator);
     void SyncPose();
-    void RefitIdleDrape() { hasIdleClearance = false; }
+    void RefitIdleDrape() {
+        hasIdleClearance = false;
+        secondary.RefitIdleDrape();
+    }
     void LateUpdate() override;
 
     bool Bound() const { return bound; }
@@ -92,6 +96,8 @@ public:
     Transform* targetRoot = nullptr;
     bool bound = false;
     HipCreaseCorrective hipCrease;
+    SecondaryMotion secondary;
+    SecondaryFrame SecondaryFrameNow() const;
     float desiredStageHeight = 1.73f;
     Transform *hips = nullptr, *spine = nullptr, *chest = nullptr, *upperChest = nullptr, *neck = nullptr, *head = nullptr;
     Transform* headForwardAnchor = nullptr;

@@ -227,7 +227,7 @@ bool SecondaryMotion::IsGluteName(const std::string& n) {
 }
 
 void SecondaryMotion::Setup(Transform* root, Transform* sRoot, const SecondaryMotionBones& b, float seed,
-                            bool batchMode) {
+                            bool batchMode, const std::function<void()>& afterHair) {
     bones = b;
     modelRoot = root;
     blinkSeed = seed;
@@ -235,6 +235,7 @@ void SecondaryMotion::Setup(Transform* root, Transform* sRoot, const SecondaryMo
     secondaryPending = false;
     secondaryBounce = 0;
     CacheHairAndLidBones(root, sRoot);
+    if (afterHair) afterHair();
     CacheClothAndRibbonBones(root, sRoot);
     thighs.CacheThighProfiles(root, sRoot, bones.legs, !skirtBones.empty(), batchMode);
     thighs.CacheSkirtRestFit(skirtBones, root, sRoot, bones.legs);

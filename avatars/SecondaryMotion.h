@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,8 +67,10 @@ public:
     // Scans the model once: records the springs, measures the thighs, fits
     // the skirt at rest and restarts the motion estimates. `sRoot` is the
     // performer rig's root. Replaces any earlier set-up.
+    // `afterHair` runs between the hair scan and the cloth scan: the binding's
+    // mesh repairs go there, so the cloth and thigh caches see repaired meshes.
     void Setup(Transform* root, Transform* sRoot, const SecondaryMotionBones& bones, float blinkSeed = 0,
-               bool batchMode = Application::isBatchMode());
+               bool batchMode = Application::isBatchMode(), const std::function<void()>& afterHair = {});
 
     // The bind-time steps of Setup, for a binding that runs mesh repairs between them.
     void CacheHairAndLidBones(Transform* root, Transform* sRoot);
