@@ -14,6 +14,7 @@
 #include "rules/RunSession.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadTactics.h"
+#include "screens/ItemsDrawing.h"
 #include "screens/ItemsLayout.h"
 
 namespace vestrel {
@@ -21,21 +22,7 @@ namespace {
 using RV = RewardVisuals;
 using Inv = StageItemInventory;
 
-bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
-bool PointerIn(const Rect& r) { return Event::current && r.Contains(Event::current->mousePosition); }
-
-void Text(const Rect& r, std::string_view text, GUIStyle& style, Color c) {
-    style.normal.textColor = c;
-    GUI::Label(r, GUIContent(text), style);
-}
-
-Color Lift(Color c, float t) { return Color(c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, 1); }
-
-std::string Num(long long v) {
-    char b[24];
-    std::snprintf(b, sizeof b, "%lld", v);
-    return b;
-}
+using namespace items_drawing;
 
 StageGearId Gear(int id) { return static_cast<StageGearId>(id); }
 

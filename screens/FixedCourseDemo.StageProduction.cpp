@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture2D.h"
+#include "screens/ItemsDrawing.h"
 #include "screens/ItemsLayout.h"
 #include "world/CoastalStreet.h"
 
@@ -16,19 +17,7 @@ namespace {
 using RV = RewardVisuals;
 using Inv = StageItemInventory;
 
-bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
-bool PointerIn(const Rect& r) { return Event::current && r.Contains(Event::current->mousePosition); }
-
-void Text(const Rect& r, std::string_view text, GUIStyle& style, Color c) {
-    style.normal.textColor = c;
-    GUI::Label(r, GUIContent(text), style);
-}
-
-std::string Num(long long v) {
-    char b[24];
-    std::snprintf(b, sizeof b, "%lld", v);
-    return b;
-}
+using namespace items_drawing;
 }  // namespace
 
 const Texture2D* FixedCourseDemo::StageLightingPhoto() {
@@ -115,9 +104,7 @@ void FixedCourseDemo::DrawStageProductionCard(const Rect& rect, int id) {
     float tx = x + 76, tw = std::max(bx - tx - 10, 80.0f);
     Text(Rect(tx, y + 10, tw, 20), Inv::PillarName(pid) + "  Lv." + Num(lv) + "/" + Num(Inv::MaxLevel),
          kit.cheerTitleStyle, Color::white);
-    Color lifted(accent.r + (1 - accent.r) * 0.35f, accent.g + (1 - accent.g) * 0.35f,
-                 accent.b + (1 - accent.b) * 0.35f, 1);
-    Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), kit.cheerMicroStyle, lifted);
+    Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), kit.cheerMicroStyle, Lift(accent, 0.35f));
     float wide = right - 14 - tx;
     Text(Rect(tx, y + 47, wide, 17), stageItems->PillarStatsLine(pid), kit.cheerSubStyle, Color::white);
     Text(Rect(tx, y + 66, wide, 16), Inv::PillarNextHint(pid, lv), kit.cheerMicroStyle,

@@ -52,7 +52,7 @@ TEST(ItemsLayout, LandscapeKeepsThePickerAndToastInside) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         ItemsOverlayLayout o = LayOutItemsOverlay(c.w, c.h, c.safe, false);
         EXPECT_GE(o.Toast().y, c.safe.y + 4);
-        EXPECT_LE(o.Toast().y, o.panel.y - 34 + 0.01f + std::max(0.0f, c.safe.y + 4 - (o.panel.y - 34)));
+        EXPECT_FLOAT_EQ(o.Toast().y, std::max(o.panel.y - 34, c.safe.y + 4));
         CharacterGearLayout g = LayOutCharacterGear(o.content, 15, o.narrow);
         EXPECT_LE(g.pickerView.yMax(), o.content.yMax() + 0.01f);
         EXPECT_LE(g.pickerView.yMax(), o.panel.yMax());
@@ -323,4 +323,19 @@ TEST_F(ProductionScreen, AMaxedOrUnaffordablePillarCannotBePressed) {
     EXPECT_TRUE(d->itemsPanelOpen);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ItemsScreen, GearPhotosLoadOnceAndAMissingOneIsNotRetried) {
+    EXPECT_EQ(FixedCourseDemo::GearPhoto(-1), nullptr);
+    EXPECT_EQ(FixedCourseDemo::GearPhoto(Inv::GearCount), nullptr);
+    const Texture2D* first = FixedCourseDemo::GearPhoto(4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(FixedCourseDemo::GearPhoto(4), first);
+    // An attempt that found nothing stays nothing: the tile falls back to its icon.
+    FixedCourseDemo::GearPhotoCache[2] = nullptr;
+    FixedCourseDemo::GearPhotoLoaded[2] = true;
+    EXPECT_EQ(FixedCourseDemo::GearPhoto(2), nullptr);
+    EXPECT_NE(FixedCourseDemo::StageLightingPhoto(), nullptr);
+}
 }  // namespace
