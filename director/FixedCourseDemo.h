@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -712,6 +713,36 @@ public:
     void DrawCheerSendButton(const Rect& rect, const CheerSendButton& button, Color accent);
     void ShowCheerToast(const std::string& text, float seconds);
     // ---- end of roster overlays ----
+
+    // ---- Items overlay: character gear and stage production (.Items, .StageProduction) ----
+    std::string itemToastText;
+    float itemToastUntil = -10;
+    Vector2 itemsIdolStripScroll;
+    static inline std::array<std::shared_ptr<Texture2D>, StageItemInventory::GearCount> GearPhotoCache{};
+    static inline std::array<bool, StageItemInventory::GearCount> GearPhotoLoaded{};
+    static inline std::shared_ptr<Texture2D> stageLightingPhoto;
+    static inline bool stageLightingPhotoLoaded = false;
+    void DrawModeTabButton(const Rect& rect, const std::string& label, HudIcon icon, bool active, Color accent,
+                           const std::function<void()>& onClick);
+    // False when the pass must end: the overlay closed or handed over.
+    bool DrawCharacterEquipmentView(const Rect& area);
+    // False when the card acted and the caller should stop drawing it.
+    bool DrawSelectableEquipSlot(const Rect& rect, int slotIdx, const std::string& label, int gearIdx,
+                                 const std::string& runnerId, const std::string& runnerName, int formationSlot,
+                                 bool narrow);
+    void DrawEquipPickerRow(const Rect& rect, int id, const std::string& selectedRunnerId,
+                            const std::string& selectedRunnerName, int formationSlot, bool narrow);
+    void PerformGearUpgrade(int id, Vector2 fxOrigin);
+    void ShowItemToast(const std::string& text, float seconds);
+    static const Texture2D* GearPhoto(int id);
+    void DrawGearPhotoThumb(const Rect& rect, int id, int level, bool unlocked, bool showBadge, bool dimmed);
+    static HudIcon GearHudIcon(int id);
+    static std::string RoleDisplayName(int role);
+    void DrawStageProductionView(const Rect& area);
+    void DrawStageProductionCard(const Rect& rect, int id);
+    static const Texture2D* StageLightingPhoto();
+    static HudIcon PillarHudIcon(int id);
+    // ---- end of items overlay ----
 
     void ToggleRunPause();
     void SelectRunner(int slot);

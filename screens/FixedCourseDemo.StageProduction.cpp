@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "audio_fx/StreetAudio.h"
+#include "director/FixedCourseDemo.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Event.h"
+#include "engine/gui/GUI.h"
+#include "engine/render/Texture2D.h"
+#include "screens/ItemsDrawing.h"
+#include "screens/ItemsLayout.h"
+#include "world/CoastalStreet.h"
+
+namespace vestrel {
+namespace {
+using RV = RewardVisuals;
+using Inv = StageItemInventory;
+
+using namespace items_drawing;
+}  // namespace
+
+const Texture2D* FixedCourseDemo::StageLightingPhoto() {
+    if (!stageLightingPhotoLoaded) {
+        stageLightingPhotoLoaded = true;
+        stageLightingPhoto = Texture2D::Load(Inv::StageLightingResourcePath);
+    }
+    return stageLightingPhoto.get();
+}
+
+HudIcon FixedCourseDemo::PillarHudIcon(int id) {
+    switch (id) {
+        case 0: return HudIcon::Star;
+        case 1: return HudIcon::Burst;
+        default: return HudIcon::Heart;
+    }
+}
+
+void FixedCourseDemo::DrawStageProductionView(const Rect& area) {
+    if (!stageItems || !economy) return;
+    Text(Rect(area.x + 2, area.y, area.width - 114, 32), "팀 전체 적용 · 정산금 단독 업그레이드", kit.cheerSubStyle,
+         Color(0.84f, 0.9f, 0.98f, 0.88f));
+    Rect pill(area.xMax() - 106, area.y + 1, 106, 30);
+    RV::DrawRoundedRect(pill, RV::XpGold.WithAlpha(0.2f), 14);
+    RV::DrawRoundedRim(pill, RV::XpGold.WithAlpha(0.68f), 1.1f, 14);
+    Text(pill, "정산 " + IdleEconomy::FormatCompact(economy->Funds()), kit.cheerPillStyle, RV::XpGold);
+    float ch = StageProductionCardHeight(area.height);
+    for (int i = 0; i < Inv::PillarCount; ++i)
+        DrawStageProductionCard(Rect(area.x, area.y + 38 + i * (ch + 10), area.width, ch), i);
+    Text(Rect(area.x, area.yMax() - 24, area.width, 20), "무대 조명을 올리면 3D 무대 연출과 방치 팬덤 유입이 함께 강해집니다",
+         kit.cheerMicroCenterStyle, Color(0.72f, 0.78f, 0.88f, 0.82f));
+}
+
+void FixedCourseDemo::DrawStageProductionCard(const Rect& rect, int id) {
+    StageProductionId pid = static_cast<StageProductionId>(id);
+    int lv = stageItems->LevelOf(pid);
+    std::int64_t cost = Inv::UpgradeCostFunds(pid, lv);
+    bool max = lv > 8;
+    bool affordable = !max && economy->Funds() >= cost;
+    Color accent = Inv::PillarAccent(pid), tier = Inv::TierColor(lv);
+    float x = rect.x, y = rect.y, right = rect.xMax();
+
+    RV::DrawRoundedRect(rect, Color(0.08f, 0.1f, 0.17f, 0.92f), 15);
+    RV::DrawRoundedRim(rect, accent.WithAlpha(affordable ? 0.72f : 0.35f), affordable ? 1.4f : 1, 15);
+
+    const Texture2D* photo = pid == StageProductionId::StageLighting ? StageLightingPhoto() : nullptr;
+    if (photo) {
+        RV::DrawRoundedRect(Rect(x + 11, y + 11, 54, 54), Color(0.04f, 0.05f, 0.09f, 0.96f), 11);
+        GUI::DrawTexture(Rect(x + 12.5f, y + 12.5f, 51, 51), photo, ScaleMode::ScaleAndCrop);
+        RV::DrawRoundedRim(Rect(x + 11, y + 11, 54, 54), tier.WithAlpha(0.85f), 1.4f, 11);
+        Rect badge(x + 25, y + 50, 38, 13);
+        RV::DrawRoundedRect(badge, Color(0.04f, 0.05f, 0.1f, 0.9f), 5);
+        Text(badge, Inv::TierTag(lv) + "·L" + Num(lv), kit.cheerMicroCenterStyle, tier);
+    } else {
+        RV::DrawRoundedRect(Rect(x + 11, y + 11, 54, 54), accent.WithAlpha(0.18f), 12);
+        RV::DrawRoundedRim(Rect(x + 11, y + 11, 54, 54), tier.WithAlpha(0.75f), 1.2f, 12);
+        RV::DrawIcon(Rect(x + 25, y + 19, 26, 26), PillarHudIcon(id), accent);
+        Text(Rect(x + 11, y + 50, 54, 13), Inv::TierTag(lv) + " L" + Num(lv), kit.cheerMicroCenterStyle, tier);
+    }
+
+    float bx = right - 116, by = y + 14;
+    Rect btn(bx, by, 104, 44);
+    bool hovered = affordable && PointerIn(btn);
+    GuiKit::DrawGlassSurface(btn, affordable, hovered, 12);
+    if (affordable) RV::DrawRoundedRim(btn, accent.WithAlpha(hovered ? 0.96f : 0.74f), 1.4f, 12);
+    if (max) Text(Rect(bx + 4, by + 5, 96, 18), "★ MAX", kit.cheerBtnStyle, RV::XpGold);
+    else
+        Text(Rect(bx + 4, by + 5, 96, 18), "업그레이드", kit.cheerBtnStyle,
+             affordable ? Color::white : Color(0.7f, 0.74f, 0.82f, 0.45f));
+    Text(Rect(bx + 4, by + 24, 96, 15), max ? std::string("Lv.9 완성") : IdleEconomy::FormatCompact(cost) + " 정산",
+         kit.cheerMicroCenterStyle, max || affordable ? RV::XpGold : Color(0.86f, 0.56f, 0.58f, 0.85f));
+    if (affordable && InvisibleButton(btn) && stageItems->TryUpgrade(&*economy, pid)) {
+        int now = stageItems->LevelOf(pid);
+        if (pid == StageProductionId::StageLighting && street) street->SetStageLightingLevel(now);
+        bool tierChanged = Inv::TierTag(now) != Inv::TierTag(lv);
+        if (streetAudio) {
+            if (tierChanged) streetAudio->PlayLevelUp();
+            else streetAudio->PlayRewardClaim();
+        }
+        SpawnCheerBurstParticles(Vector2(bx + 52, by + 22), accent, tierChanged ? 20 : 12);
+        ShowItemToast(Inv::PillarName(pid) + " Lv." + Num(now) + " [" + Inv::TierTag(now) + "] 강화 완료!", 2.4f);
+    }
+
+    float tx = x + 76, tw = std::max(bx - tx - 10, 80.0f);
+    Text(Rect(tx, y + 10, tw, 20), Inv::PillarName(pid) + "  Lv." + Num(lv) + "/" + Num(Inv::MaxLevel),
+         kit.cheerTitleStyle, Color::white);
+    Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), kit.cheerMicroStyle, Lift(accent, 0.35f));
+    float wide = right - 14 - tx;
+    Text(Rect(tx, y + 47, wide, 17), stageItems->PillarStatsLine(pid), kit.cheerSubStyle, Color::white);
+    Text(Rect(tx, y + 66, wide, 16), Inv::PillarNextHint(pid, lv), kit.cheerMicroStyle,
+         Color(0.76f, 0.84f, 0.94f, 0.86f));
+    // A float fraction: an integer division would leave the bar empty until level 9.
+    RV::DrawColorBar(Rect(x + 12, rect.yMax() - 12, rect.width - 24, 5), LevelBarFraction(lv, Inv::MaxLevel), tier,
+                     std::nullopt, 2.5f);
+}
+
+}  // namespace vestrel
