@@ -332,11 +332,15 @@ void FixedCourseDemo::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo&
         Rect second(36, y + 27, cw - 46, 16);
         if (unlocked)
             Text(second, t.VibeTag, shelfSubStyle, Color(0.76f, 0.84f, 0.95f, 0.82f));
-        else
-            Text(second,
-                 "🔒 " + t.LocalizedUnlockHint() + "  ·  " +
+        else {
+            // The padlock is drawn as the icon: no font of ours has the emoji, which showed as a box.
+            Color hint(0.95f, 0.76f, 0.48f, 0.84f);
+            RV::DrawIcon(Rect(second.x, second.y + 2.5f, 11, 11), HudIcon::Lock, hint);
+            Text(Rect(second.x + 14, second.y, second.width - 14, second.height),
+                 t.LocalizedUnlockHint() + "  ·  " +
                      GameLocale::T("탭하여 15초 미리듣기", "Tap for 15s preview", "タップで15秒試聴", "点击试听15秒"),
-                 shelfSubStyle, Color(0.95f, 0.76f, 0.48f, 0.84f));
+                 shelfSubStyle, hint);
+        }
 
         // A row half scrolled out of the view takes no presses past the view's edge.
         bool inView = Event::current && Event::current->mousePosition.y >= 0 &&
