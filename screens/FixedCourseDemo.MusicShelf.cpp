@@ -397,7 +397,7 @@ void FixedCourseDemo::DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInf
     if (DrawShelfActionButton(l.lobby, lobby, isHome, RV::XpGold)) {
         if (streetAudio) {
             streetAudio->SetHomeTrack(track->Id, true);
-            streetAudio->PlayUiTap();
+            streetAudio->PlayUiConfirm();
         }
         ShowMusicShelfToast(GameLocale::T("홈 BGM 변경: ", "Lobby BGM: ", "ロビーBGM: ", "大厅BGM: ") +
                             track->FullDisplayTitle());
@@ -410,7 +410,7 @@ void FixedCourseDemo::DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInf
     if (DrawShelfActionButton(l.pin, pin, pinned, RV::RouteCyan)) {
         if (streetAudio) {
             streetAudio->SetPinnedRunTrack(track->Id, true);
-            streetAudio->PlayUiTap();
+            streetAudio->PlayUiConfirm();
         }
         ShowMusicShelfToast(GameLocale::T("주행 지정곡 설정: ", "Pinned run track: ", "走行トラック指定: ", "已指定跑步曲: ") +
                             track->FullDisplayTitle());

@@ -134,6 +134,36 @@ TEST_F(MusicShelfScreen, PressingTheCurrentModeAgainSavesNothing) {
     EXPECT_TRUE(d->musicShelfOpen);
 }
 
+TEST_F(MusicShelfScreen, LobbyAndPinButtonsFollowWhereTheTrackMayPlay) {
+    struct Case {
+        const char* track;
+        bool pins;
+        const char* pinToast;
+    } cases[] = {
+        {StageTrackCatalog::TrackGoldenWave, true, "Pinned run track: Golden Wave"},
+        {StageTrackCatalog::TrackPauseIntermission, false, ""},  // unlocked, but never a run's music
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        PlayerPrefs::DeleteAll();
+        d->streetAudio->SetRunMusicMode(RunMusicMode::AutoRemix, false);
+        const StageTrackInfo* t = StageTrackCatalog::Find(c.track);
+        ASSERT_TRUE(t);
+        d->OpenMusicShelf(t->AlbumId, c.track);
+        d->musicShelfToast.clear();
+        test::Frame();
+        MusicDeckLayout deck = Deck();
+        Tap(deck.pin);
+        EXPECT_EQ(d->streetAudio->RunMusicMode(), c.pins ? RunMusicMode::PinnedTrack : RunMusicMode::AutoRemix);
+        EXPECT_EQ(PlayerPrefs::HasKey(StreetAudio::PinnedTrackPrefKey), c.pins);
+        EXPECT_EQ(d->musicShelfToast, c.pinToast);
+        Tap(deck.lobby);
+        EXPECT_EQ(d->streetAudio->HomeTrackId(), c.track);
+        EXPECT_EQ(PlayerPrefs::GetString(StreetAudio::HomeTrackPrefKey, ""), c.track);
+        EXPECT_EQ(d->musicShelfToast, "Lobby BGM: " + t->FullDisplayTitle());
+    }
+}
+
 TEST_F(MusicShelfScreen, AnAlbumPressSelectsItsFirstTrackAndEscapeCloses) {
     const auto& albums = StageTrackCatalog::Albums();
     ASSERT_GE(albums.size(), 2u);
@@ -184,7 +214,11 @@ protected:
         WriteWav(locked->ResourcePath, Synth::Tone(440, 30, 0.5, audiotest::Rate, 1));
         std::filesystem::path clips = root;
         test::StartEngine(false);
-        Resources::AddRoot(clips);
+        // The stand-in clips come first, ahead of any generated music of the build.
+        Resources::SetRoots({clips, VESTREL_SOURCE_DIR "/assets"});
+#ifdef VESTREL_BUILT_ASSETS
+        Resources::AddRoot(VESTREL_BUILT_ASSETS);
+#endif
         PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
         GameLocale::Set(AppLanguage::En, false);
         d = test::CreateDirector();
@@ -238,8 +272,11 @@ TEST_F(MusicDeckAudio, APreviewPlaysPausesSeeksAndStops) {
     EXPECT_LT(paused.Tone(220, 0.05, 0.3), 0.005);
     EXPECT_NEAR(a.PreviewTime(), pausedAt, 1e-3);
 
+    // The playing track's row resumes it as the deck's button would.
+    TapNoRender(Row(0));
+    EXPECT_TRUE(a.IsPreviewPlaying());
+    EXPECT_EQ(a.PreviewTrack(), StageTrackCatalog::Find(StageTrackCatalog::TrackGoldenWave));
     // Pressing, then dragging along the bar seeks with each event.
-    TapNoRender(deck.play);
     Vector2 quarter(deck.left + deck.tw * 0.25f, deck.bar.y + 3);
     Press(quarter);
     EXPECT_NEAR(a.PreviewTime(), 2, 0.1);
