@@ -65,6 +65,7 @@ struct WhiteBalance;
 class GameObject;
 class RenderTexture;
 class Texture2D;
+struct StageAlbumInfo;
 class VideoPlayer;
 class StreetAudio;
 
@@ -712,6 +713,20 @@ public:
     void PreviewCheerPerformerOnHomeStage(int performer);
     void DrawCheerSendButton(const Rect& rect, const CheerSendButton& button, Color accent);
     void ShowCheerToast(const std::string& text, float seconds);
+    // Music shelf and its preview deck.
+    std::string musicShelfToast;
+    float musicShelfToastUntil = -10;
+    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> albumCoverCache;
+    std::optional<GUIStyle> shelfTitleStyle;
+    GUIStyle shelfSubStyle, shelfBadgeStyle, shelfTrackTitleStyle, shelfLyricStyle;
+    void EnsureMusicShelfStyles();
+    const Texture2D* LoadAlbumCover(const std::string& resourcePath);
+    void ShowMusicShelfToast(const std::string& message);
+    void DrawAlbumShelfRow(const Rect& rect, bool wide);
+    void DrawRunMusicModeStrip(const Rect& rect);
+    void DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo& album);
+    bool DrawShelfActionButton(const Rect& rect, const std::string& label, bool active, Color accent);
+    void DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo& album, bool wide);
     // ---- end of roster overlays ----
 
     // ---- Items overlay: character gear and stage production (.Items, .StageProduction) ----
