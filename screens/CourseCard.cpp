@@ -118,6 +118,10 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
     mapTrackTagStyle.fontSize = 10;
     mapTrackTagStyle.normal.textColor = Color::Lerp(k, Color::white, 0.55f);
     GUI::Label(trackChip, GUIContent(vibe), mapTrackTagStyle);
+    if (GUI::Button(trackChip, GUIContent::none, GUIStyle::none())) {
+        OpenMusicShelf(track ? track->AlbumId : std::string(), track ? track->Id : std::string());
+        return;
+    }
 
     float cursor = x0 + wg + 6;
     if (!scenic) {
