@@ -319,6 +319,16 @@ TEST_F(CastHeadTest, StandInRunnerHeadsLoadWithTheirPieces) {
         auto* face = root->transform()->Find("face")->gameObject()->GetComponent<SkinnedMeshRenderer>();
         ASSERT_NE(face, nullptr);
         EXPECT_GE(face->sharedMesh->GetBlendShapeIndex("smile"), 0);
+        // Culled from behind, so every face of the skull must point outward.
+        const Mesh& m = *face->sharedMesh;
+        Vector3 mid = m.bounds().center;
+        auto tri = m.GetTriangles();
+        int inward = 0;
+        for (std::size_t t = 0; t < tri.size(); t += 3) {
+            Vector3 a = m.vertices()[tri[t]], b = m.vertices()[tri[t + 1]], c = m.vertices()[tri[t + 2]];
+            inward += Vector3::Dot(Vector3::Cross(b - a, c - a), (a + b + c) / 3 - mid) < -1e-9f;  // poles are slivers
+        }
+        EXPECT_EQ(inward, 0) << id;
         Transform* groom = root->transform()->Find("Groom");
         ASSERT_NE(groom, nullptr);
         EXPECT_GT(groom->childCount(), 0) << id;

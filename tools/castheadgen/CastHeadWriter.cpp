@@ -78,12 +78,14 @@ Json Surface(const std::string& kind, Color tint = Color(1, 1, 1, 1), float smoo
 
 // The performer's head frame: where its skull and eyes stand under the head bone.
 const Vector3 HeadCentre(0, 0.09f, -0.012f), HeadRadii(0.088f, 0.108f, 0.094f);
-const Vector3 EyeAt(0.034f, 0.086f, 0.072f), EyeRadii(0.0145f, 0.017f, 0.008f);
+// The casting face stands a little proud of the body's own, which stays underneath.
+const Vector3 FaceCentre = HeadCentre + Vector3(0, 0, 0.024f), FaceRadii = HeadRadii * 1.08f;
+const Vector3 EyeAt(0.034f, 0.086f, 0.1f), EyeRadii(0.0145f, 0.017f, 0.008f);
 
 PartBuild Face(const std::string& name, bool blush) {
     PartBuild p;
     p.name = name;
-    p.Ellipsoid(HeadCentre, HeadRadii * 1.03f, 18, 12);
+    p.Ellipsoid(FaceCentre, FaceRadii, 20, 14);
     std::size_t n = p.positions.size();
     p.anchor.resize(n);
     p.rgba.resize(n * 4, 255);
@@ -92,7 +94,7 @@ PartBuild Face(const std::string& name, bool blush) {
         Vector3 q = p.positions[i];
         // The jaw and throat follow the collar; the skull stays with the head.
         p.anchor[i] = std::clamp((0.02f - q.y) / 0.05f, 0.f, 1.f);
-        bool front = q.z > 0.04f;
+        bool front = q.z > 0.07f;
         if (front && q.y > 0.0f && q.y < 0.05f) {
             float side = std::min(std::fabs(q.x) / 0.04f, 1.f);
             smile.delta[i] = Vector3(0, 0.006f * side, -0.001f * side);
@@ -176,15 +178,15 @@ std::vector<PartBuild> SnowHead() {
     std::vector<PartBuild> parts = FaceParts(true);
     const Color silver(0.86f, 0.88f, 0.96f, 1);
     PartBuild waves = Groom("L_SilverWaves", "SilverWaves.png", silver, false);
-    waves.Ellipsoid(HeadCentre + Vector3(0, 0.012f, -0.006f), HeadRadii * 1.13f, 18, 8, -10, 90);
-    waves.Ellipsoid(Vector3(0, -0.02f, -0.05f), Vector3(0.112f, 0.2f, 0.085f), 18, 10, -60, 60);
+    waves.Ellipsoid(FaceCentre + Vector3(0, 0.012f, -0.008f), FaceRadii * 1.08f, 20, 9, -10, 90);
+    waves.Ellipsoid(Vector3(0, -0.02f, -0.045f), Vector3(0.122f, 0.2f, 0.1f), 18, 10, -60, 60);
     // Open over the face: the crown ends at the brow, the long fall behind the ears.
-    Cut(waves, [](Vector3 q) { return q.z < 0.035f || q.y > 0.14f; });
+    Cut(waves, [](Vector3 q) { return q.z < 0.06f || q.y > 0.12f; });
     PartBuild edges = Groom("L_WaveEdges", "SilverWaves.png", silver, true);
-    edges.Ellipsoid(Vector3(0, -0.03f, -0.05f), Vector3(0.118f, 0.21f, 0.09f), 18, 4, -80, -45);
+    edges.Ellipsoid(Vector3(0, -0.03f, -0.045f), Vector3(0.128f, 0.21f, 0.105f), 18, 4, -80, -45);
     Cut(edges, [](Vector3 q) { return q.z < 0.02f; });
     PartBuild curtains = Groom("L_FairyCurtains", "textures/FairyCurtains.png", silver, false);
-    for (float side : {-1.f, 1.f}) curtains.Ellipsoid(Vector3(side * 0.083f, 0.045f, 0.02f), Vector3(0.022f, 0.095f, 0.035f), 10, 8);
+    for (float side : {-1.f, 1.f}) curtains.Ellipsoid(Vector3(side * 0.097f, 0.045f, 0.035f), Vector3(0.02f, 0.1f, 0.035f), 10, 8);
     parts.push_back(std::move(waves));
     parts.push_back(std::move(edges));
     parts.push_back(std::move(curtains));
@@ -194,9 +196,9 @@ std::vector<PartBuild> SnowHead() {
 std::vector<PartBuild> PlainHead(Color hair, float length) {
     std::vector<PartBuild> parts = FaceParts(false);
     PartBuild bob = Groom("Bob", "Bob.png", hair, false);
-    bob.Ellipsoid(HeadCentre + Vector3(0, 0.01f, -0.008f), HeadRadii * 1.12f, 16, 8, -20, 90);
-    bob.Ellipsoid(Vector3(0, 0.06f - length * 0.5f, -0.04f), Vector3(0.105f, length, 0.08f), 16, 8, -60, 60);
-    Cut(bob, [](Vector3 q) { return q.z < 0.035f || q.y > 0.14f; });
+    bob.Ellipsoid(FaceCentre + Vector3(0, 0.01f, -0.01f), FaceRadii * 1.08f, 16, 8, -20, 90);
+    bob.Ellipsoid(Vector3(0, 0.06f - length * 0.5f, -0.035f), Vector3(0.118f, length, 0.095f), 16, 8, -60, 60);
+    Cut(bob, [](Vector3 q) { return q.z < 0.06f || q.y > 0.12f; });
     parts.push_back(std::move(bob));
     return parts;
 }
@@ -231,8 +233,8 @@ void PartBuild::Ellipsoid(Vector3 centre, Vector3 radii, int segments, int rings
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segments; ++s) {
             int a = base + r * row + s, b = a + 1, c = a + row, d = c + 1;
-            // Outward faces wind counter-clockwise seen from outside.
-            triangles.insert(triangles.end(), {a, c, b, b, c, d});
+            // Front faces out: (p1 - p0) x (p2 - p0) points away from the centre.
+            triangles.insert(triangles.end(), {a, b, c, b, d, c});
         }
 }
 
