@@ -158,14 +158,11 @@ TEST_F(IdolRigTest, StockingsByBodyAndTag) {
     }
 }
 
+// No stage or toon shader in this build: each outfit material gets a plain copy.
 TEST_F(IdolRigTest, OutfitRestyleSharesCopiesAndSparesTheHeadAndSeeThroughMaterials) {
-    Shader::FromSource("Performers/PerformerStage", R"(#pragma vestrel property _BaseMap texture white
-#pragma vestrel property _MatCapTex texture black
-#pragma vestrel property _Smoothness float 0.5
-#pragma vestrel property _Cull float 2
-void main() {}
-)");
-    Shader* lit = Shader::Find("lit");
+    if (Shader::Find("Performers/PerformerStage") || PerformerIdolRig::LoadLilToonBase())
+        GTEST_SKIP() << "a stage or toon shader is registered";
+    Shader* lit = Shader::FromSource("Test/Cloth", "#pragma vestrel property _BaseMap texture white\nvoid main() {}\n");
     auto cloth = std::make_shared<Material>(lit);
     cloth->name = "Jacket";
     cloth->SetTexture("_BaseMap", Solid(2, 2, Color32(20, 30, 90)));
@@ -173,6 +170,8 @@ void main() {}
     veil->name = "Veil";
     veil->SetTexture("_BaseMap", Solid(2, 2, Color32(20, 30, 90)));
     veil->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
+    auto bare = std::make_shared<Material>(lit);
+    bare->name = "Bare";
 
     GameObject* performer = GameObject::Create("Performer");
     auto add = [&](const char* name, Transform* parent, std::vector<std::shared_ptr<Material>> mats) {
@@ -181,24 +180,30 @@ void main() {}
         r->SetSharedMaterials(std::move(mats));
         return r;
     };
-    Renderer* a = add("Sleeve", performer->transform(), {cloth, veil});
+    Renderer* a = add("Sleeve", performer->transform(), {cloth, veil, bare});
     Renderer* b = add("Collar", performer->transform(), {cloth});
     Renderer* leg = add("SkinnedMesh_70", performer->transform(), {cloth});
     GameObject* head = GameObject::Create("StarterHead", performer->transform());
     Renderer* face = add("face", head->transform(), {cloth});
-    Renderer* drape = add("Snow • ice silk hip drape", performer->transform(), {cloth});
+    Renderer* drape = add("Snow \u2022 ice silk hip drape", performer->transform(), {cloth});
+    Renderer* off = add("Hidden", performer->transform(), {cloth});
+    off->enabled = false;
 
+    auto outfit = Solid(2, 2, Color32(200, 20, 20));
     PerformerIdolRig::ApplyIdolMaterials(performer, "Mina", "Velvet", nullptr, " (Couture)");
     ASSERT_NE(a->sharedMaterials()[0], cloth);
-    EXPECT_EQ(a->sharedMaterials()[0]->name, "Jacket (Couture) Couture");
+    EXPECT_EQ(a->sharedMaterials()[0]->name, "Jacket (Couture)");
     EXPECT_EQ(a->sharedMaterials()[0], b->sharedMaterials()[0]);  // one copy per source
     EXPECT_EQ(a->sharedMaterials()[1], veil);
-    EXPECT_FLOAT_EQ(a->sharedMaterials()[0]->GetFloat("_Smoothness"), 0.6f);
-    EXPECT_EQ(a->sharedMaterials()[0]->GetFloat("_Cull"), 0);
-    EXPECT_EQ(leg->sharedMaterials()[0]->name, "Jacket (Couture) Stockingize");
-    EXPECT_EQ(leg->sharedMaterials()[0]->GetFloat("_StockingMode"), 1);
+    EXPECT_EQ(a->sharedMaterials()[2], bare);  // neither its own picture nor an outfit
+    EXPECT_NE(leg->sharedMaterials()[0], a->sharedMaterials()[0]);  // legs have their own copies
     EXPECT_EQ(face->sharedMaterials()[0], cloth);
     EXPECT_EQ(drape->sharedMaterials()[0], cloth);
+    EXPECT_EQ(off->sharedMaterials()[0], cloth);
+
+    PerformerIdolRig::ApplyIdolMaterials(performer, "Mina", "Velvet", outfit, " (OTA Outfit)");
+    EXPECT_EQ(a->sharedMaterials()[2]->name, "Bare (OTA Outfit)");
+    EXPECT_EQ(a->sharedMaterials()[2]->GetTexture("_BaseMap"), outfit);
 }
 
 TEST(IdolRigHygiene, FineFacePiecesCastNoShadow) {
