@@ -36,7 +36,7 @@ class CastHeadRuntime {
 public:
     // Bounds on one archive. Real heads sit far below each of them.
     static constexpr std::size_t MaxFileBytes = 64u << 20;
-    static constexpr std::size_t MaxTextBytes = 160u << 20;
+    static constexpr std::size_t MaxTextBytes = 96u << 20;
     static constexpr std::size_t MaxArrayBytes = 48u << 20;
     static constexpr std::size_t MaxVertices = 1u << 20;
     static constexpr std::size_t MaxParts = 256;

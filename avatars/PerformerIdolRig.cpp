@@ -12,6 +12,7 @@
 #include "engine/render/MaterialFile.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
 
 namespace vestrel {
@@ -360,6 +361,187 @@ void PerformerIdolRig::ApplyPortraitShadowHygiene(GameObject* root) {
                 r->shadowCastingMode = ShadowCastingMode::Off;
                 break;
             }
+}
+
+namespace {
+
+Shader* Idol(const char* path) {
+    // A shader found once lives for the process; a missing one is looked for again.
+    return Shader::Find(path);
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    std::size_t n = std::char_traits<char>::length(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+bool AnyNoCase(const std::string& text, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (ContainsNoCase(text, w)) return true;
+    return false;
+}
+
+void Switch(Material& m, Shader* s) { m.SetShader(s); }
+
+void PolishMaterial(Material& m, const std::string& n, bool hairLike) {
+    std::string s = m.shader() ? m.shader()->name() : std::string();
+    SetIf(m, "_Dirt_Intensity", 0.f);
+    SetIf(m, "_Blood_Intensity", 0.f);
+    const std::string& name = m.name;
+    if (hairLike || ContainsNoCase(s, "Hair")) {
+        SetIf(m, "_ReceiveShadows", 0.f);
+        m.EnableKeyword("_RECEIVE_SHADOWS_OFF");
+        SetIf(m, "_AlphaToMask", 0.f);
+        SetIf(m, "_Alpha_Threshold", 0.28f);
+        SetIf(m, "_AlphaCutoff", 0.34f);
+        SetIf(m, "_AO_Strength", 0.5f);
+        SetIf(m, "_Smoothness_Strength", 0.46f);
+        Shader* hair = PerformerIdolRig::IdolHairShader();
+        if (EndsWith(s, "IDA_Hair") && hair) {
+            Switch(m, hair);
+            m.SetRenderQueue(2450);
+            if (Contains(name, "PageantA")) {
+                bool bun = Contains(name, "HairBun");
+                m.SetColor("_Root_Color", bun ? Color(0.46f, 0.39f, 0.31f, 1) : Color(0.50f, 0.42f, 0.34f, 1));
+                m.SetColor("_Tip_Color", bun ? Color(0.77f, 0.70f, 0.58f, 1) : Color(0.80f, 0.72f, 0.60f, 1));
+                m.SetFloat("_RootBlendMin", 0.16f);
+                m.SetFloat("_RootShade", bun ? 0.19f : 0.16f);
+                m.SetFloat("_StrandVariation", bun ? 0.24f : 0.22f);
+                m.SetFloat("_Normal_Strength", bun ? 0.64f : 0.80f);
+                m.SetFloat("_PrimaryStrength", 0.25f);
+                m.SetFloat("_SecondaryStrength", 0.46f);
+            }
+        }
+        return;
+    }
+    bool skinGraph = EndsWith(s, "IDA_Skin");
+    if (Shader* skin = PerformerIdolRig::IdolSkinShader(); skinGraph && PerformerIdolRig::IsSkinSurface(n) && skin) {
+        Switch(m, skin);
+        bool face = ContainsNoCase(n, "HEAD") || Contains(name, "Head");
+        if (Contains(name, "PageantA")) {
+            m.SetColor("_SkinToneTint", Color(0.935f, 0.915f, 0.895f, 1));
+            if (face) {
+                for (auto [k, v] : {std::pair{"_Microdetail_Size", 30.f}, {"_Microdetail_Strength", 0.62f}, {"_DiffuseNormalSoftness", 0.68f},
+                                    {"_ScatterStrength", 0.84f}, {"_BlushSoften", 0.78f}, {"_LipDesaturate", 0.28f},
+                                    {"_FeatureContrast", 0.82f}, {"_SkinMicroTone", 0.85f}})
+                    m.SetFloat(k, v);
+            } else {
+                for (auto [k, v] : {std::pair{"_Microdetail_Size", 24.f}, {"_Microdetail_Strength", 0.44f}, {"_SkinMicroTone", 0.45f},
+                                    {"_SockCeiling", 0.7f}})
+                    m.SetFloat(k, v);
+            }
+        } else if (Contains(name, "PageantC")) {
+            if (face) {
+                m.SetFloat("_Microdetail_Size", 26);
+                m.SetFloat("_Microdetail_Strength", 0.48f);
+                m.SetFloat("_SkinMicroTone", 0.55f);
+            } else {
+                m.SetFloat("_SockCeiling", 0.72f);
+            }
+        }
+        return;
+    }
+    if (Shader* eye = PerformerIdolRig::IdolEyeShader(); skinGraph && PerformerIdolRig::IsEyeSurface(n) && eye) {
+        Switch(m, eye);
+        if (Contains(name, "Eyes_Mina")) {
+            m.SetColor("_BaseColor_Tint", Color(0.84f, 0.88f, 0.92f, 1));
+            m.SetFloat("_IrisDesaturate", 0.36f);
+            m.SetFloat("_UpperLidShadow", 0.5f);
+        }
+        return;
+    }
+    Shader* cloth = PerformerIdolRig::IdolClothShader();
+    if (EndsWith(s, "IDA_Clothes") && cloth && Contains(name, "TopKnit")) {
+        auto base = m.HasProperty("_BaseColor_Map") ? m.GetTexture("_BaseColor_Map") : nullptr;
+        auto normal = m.HasProperty("_Normal_Map") ? m.GetTexture("_Normal_Map") : nullptr;
+        float strength = m.HasProperty("_Normal_Strength") ? m.GetFloat("_Normal_Strength") : 0.72f;
+        Switch(m, cloth);
+        if (base) m.SetTexture("_BaseMap", base);
+        if (normal) m.SetTexture("_BumpMap", normal);
+        m.SetFloat("_BumpScale", strength);
+        m.SetColor("_BaseColor", Color(1, 1, 1, 1));
+        m.SetFloat("_Smoothness", 0.24f);
+        m.SetFloat("_WhiteCeiling", 0.78f);
+        m.SetFloat("_WeaveStrength", 0.08f);
+        m.SetFloat("_Cull", 0);
+        return;
+    }
+    if (s == "lit") {
+        if (cloth && PerformerIdolRig::IsMatteFabric(m)) {
+            Switch(m, cloth);
+            if (Contains(name, "PageantA")) {
+                m.SetFloat("_ClothDesaturate", 0.28f);
+                m.SetFloat("_WhiteCeiling", 0.72f);
+                m.SetFloat("_WeaveStrength", 0.085f);
+                m.SetColor("_BaseColor", Color(0.93f, 0.92f, 0.90f, 1));
+            }
+            return;
+        }
+        bool metal = AnyNoCase(name, {"Metal", "Btn", "Button", "Chain", "Necklace", "Clasp", "Jewel"}) ||
+                     AnyNoCase(n, {"NECKLACE", "CHOKER"});
+        bool leather = AnyNoCase(name, {"MaryJane", "Loafer", "Shoe", "Leather"}) || AnyNoCase(n, {"SHOE", "MaryJane"});
+        if (metal) {
+            if (m.HasProperty("_Metallic")) m.SetFloat("_Metallic", std::max(m.GetFloat("_Metallic"), 0.86f));
+            if (m.HasProperty("_Smoothness")) m.SetFloat("_Smoothness", std::clamp(m.GetFloat("_Smoothness"), 0.78f, 0.92f));
+        } else if (leather) {
+            if (m.HasProperty("_Smoothness")) m.SetFloat("_Smoothness", std::clamp(std::max(m.GetFloat("_Smoothness"), 0.62f), 0.58f, 0.74f));
+            if (m.HasProperty("_Metallic")) m.SetFloat("_Metallic", std::min(m.GetFloat("_Metallic"), 0.08f));
+            if (m.HasProperty("_BaseColor")) {
+                Color c = m.GetColor("_BaseColor");
+                float top = std::max({c.r, c.g, c.b});
+                if (top > 0.84f) m.SetColor("_BaseColor", Color(c.r * 0.84f / top, c.g * 0.84f / top, c.b * 0.84f / top, c.a));
+            }
+        }
+        return;
+    }
+    if (m.HasProperty("_Roughness_Add") && ContainsNoCase(s, "Skin"))
+        m.SetFloat("_Roughness_Add", std::clamp(m.GetFloat("_Roughness_Add"), -0.04f, 0.08f));
+}
+
+}  // namespace
+
+Shader* PerformerIdolRig::IdolClothShader() { return Idol("Performers/IdolCloth"); }
+Shader* PerformerIdolRig::IdolHairShader() { return Idol("Performers/IdolHair"); }
+Shader* PerformerIdolRig::IdolSkinShader() { return Idol("Performers/IdolSkin"); }
+Shader* PerformerIdolRig::IdolEyeShader() { return Idol("Performers/IdolEye"); }
+
+bool PerformerIdolRig::IsMatteFabric(const Material& m) {
+    static const char* hard[] = {"Metal", "Btn", "Button", "Loafer", "MaryJane", "Shoe", "Sole", "Leather", "Glass", "Lens"};
+    if (m.name.rfind("MAT_WKVad_", 0) != 0) return false;
+    for (const char* h : hard)
+        if (ContainsNoCase(m.name, h)) return false;
+    return m.GetFloat("_Surface") < 0.5f && m.GetFloat("_AlphaClip") < 0.5f && m.GetFloat("_Metallic") < 0.2f &&
+           m.GetFloat("_Smoothness") < 0.5f;
+}
+
+void PerformerIdolRig::ApplyExternalVadIdolPolish(GameObject* root) {
+    if (!root) return;
+    ApplyPortraitShadowHygiene(root);
+    for (Renderer* r : root->GetComponentsInChildren<Renderer>(true)) {
+        if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+            skinned->maxBonesPerVertex = 4;
+            skinned->updateWhenOffscreen = true;
+        }
+        const std::string& n = r->gameObject()->name();
+        bool hairLike = AnyNoCase(n, {"HAIR", "Lash", "Brow"});
+        bool film = AnyNoCase(n, {"Cornea", "EyeOcclusion", "Tear", "Lash"});
+        if (hairLike || film) {
+            r->shadowCastingMode = ShadowCastingMode::Off;
+            r->receiveShadows = false;
+        }
+        // Per-renderer copies, so the model's shared assets stay as loaded.
+        std::vector<std::shared_ptr<Material>> own;
+        for (const auto& m : r->sharedMaterials()) {
+            if (!m) {
+                own.push_back(nullptr);
+                continue;
+            }
+            auto copy = std::make_shared<Material>(*m, m->name);
+            PolishMaterial(*copy, n, hairLike);
+            own.push_back(std::move(copy));
+        }
+        r->SetSharedMaterials(std::move(own));
+    }
 }
 
 bool PerformerIdolRig::IsSkinSurface(const std::string& n) { return ContainsNoCase(n, "BODY") || ContainsNoCase(n, "HEAD"); }

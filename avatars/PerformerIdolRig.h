@@ -32,6 +32,15 @@ public:
                                    std::shared_ptr<Texture> outfitTex, const std::string& suffix);
     // Fine face and hair renderers under `root` stop casting shadows.
     static void ApplyPortraitShadowHygiene(GameObject* root);
+    // Moves a mounted external humanoid model's materials (per-renderer
+    // copies) onto the game's idol shaders and tunes them.
+    static void ApplyExternalVadIdolPolish(GameObject* root);
+
+    // The idol shaders, looked up again while missing.
+    static Shader* IdolClothShader();
+    static Shader* IdolHairShader();
+    static Shader* IdolSkinShader();
+    static Shader* IdolEyeShader();
 
     // Stocking settings of a body and runner id.
     static void ConfigureStockingizeLeg(Material& mat, const std::string& bodyName, const std::string& profileId);
@@ -51,6 +60,7 @@ public:
     static std::shared_ptr<Texture2D> LoadStockingLut(const std::string& name);
     static bool IsSkinSurface(const std::string& rendererName);
     static bool IsEyeSurface(const std::string& rendererName);
+    static bool IsMatteFabric(const Material& m);
 };
 
 }  // namespace vestrel

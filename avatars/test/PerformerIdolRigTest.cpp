@@ -15,7 +15,9 @@
 #include "engine/core/Transform.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 
@@ -154,7 +156,9 @@ TEST_F(IdolRigTest, StockingsByBodyAndTag) {
         EXPECT_FLOAT_EQ(m.GetFloat("_StockingDenier"), c.denier) << c.id;
         bool skin = m.sheet().Has(Shader::PropertyToID("_StockingSkin"));
         EXPECT_EQ(skin, c.skin.a > 0) << c.id;
-        if (skin) EXPECT_FLOAT_EQ(m.GetColor("_StockingSkin").g, c.skin.g) << c.id;
+        if (skin) {
+            EXPECT_FLOAT_EQ(m.GetColor("_StockingSkin").g, c.skin.g) << c.id;
+        }
     }
 }
 
@@ -219,6 +223,64 @@ TEST(IdolRigHygiene, FineFacePiecesCastNoShadow) {
     for (auto [r, off] : rs)
         EXPECT_EQ(r->shadowCastingMode == ShadowCastingMode::Off, off) << r->gameObject()->name();
     PerformerIdolRig::ApplyPortraitShadowHygiene(nullptr);
+    Scene::Clear();
+}
+
+TEST_F(IdolRigTest, ExternalModelMaterialsMoveToTheIdolShadersAsCopies) {
+    const char* props = "#pragma vestrel property _BaseColor color 1 1 1 1\n#pragma vestrel property _Smoothness float 0.5\n"
+                        "#pragma vestrel property _Metallic float 0\n#pragma vestrel property _AlphaCutoff float 0.5\nvoid main() {}\n";
+    Shader* hairGraph = Shader::FromSource("Shader Graphs/IDA_Hair", props);
+    // The standard lit shader as shipped, even when an earlier lookup ran before the assets were set.
+    Shader* lit = Shader::Find("lit");
+    if (auto text = lit ? std::nullopt : Resources::LoadText("Shaders/lit.glsl")) lit = Shader::FromSource("lit", *text);
+    if (!lit) GTEST_SKIP() << "no lit shader";
+    Shader* idolHair = Shader::FromSource("Performers/IdolHair", props);
+    Shader* idolCloth = Shader::FromSource("Performers/IdolCloth", props);
+    auto make = [](Shader* s, const char* name, float smooth, float metal, Color base) {
+        auto m = std::make_shared<Material>(s);
+        m->name = name;
+        m->SetFloat("_Smoothness", smooth);
+        m->SetFloat("_Metallic", metal);
+        m->SetColor("_BaseColor", base);
+        return m;
+    };
+    auto hair = make(hairGraph, "MAT_PageantA_Hair", 0.3f, 0, Color(1, 1, 1, 1));
+    auto shoe = make(lit, "MAT_WKVad_Loafer", 0.9f, 0.5f, Color(0.95f, 0.5f, 0.2f, 1));
+    auto clasp = make(lit, "MAT_Clasp", 0.5f, 0.1f, Color(1, 1, 1, 1));
+    auto knit = make(lit, "MAT_WKVad_Skirt", 0.3f, 0, Color(1, 1, 1, 1));
+    GameObject* root = GameObject::Create("Idol");
+    auto add = [&](const char* name, std::shared_ptr<Material> m) {
+        GameObject* go = GameObject::Create(name, root->transform());
+        auto* r = go->AddComponent<SkinnedMeshRenderer>();
+        r->SetSharedMaterial(std::move(m));
+        return r;
+    };
+    auto* h = add("HAIR_Back", hair);
+    auto* f = add("FEET", shoe);
+    auto* c = add("NECK", clasp);
+    auto* k = add("SKIRT", knit);
+    PerformerIdolRig::ApplyExternalVadIdolPolish(root);
+
+    ASSERT_NE(h->sharedMaterial(), hair);  // a copy: the shared asset stays as loaded
+    EXPECT_EQ(hair->shader(), hairGraph);
+    EXPECT_EQ(h->sharedMaterial()->shader(), idolHair);
+    EXPECT_EQ(h->sharedMaterial()->renderQueue(), 2450);
+    EXPECT_FLOAT_EQ(h->sharedMaterial()->GetFloat("_AlphaCutoff"), 0.34f);
+    EXPECT_FLOAT_EQ(h->sharedMaterial()->GetFloat("_StrandVariation"), 0.22f);
+    EXPECT_EQ(h->shadowCastingMode, ShadowCastingMode::Off);
+    EXPECT_FALSE(h->receiveShadows);
+    EXPECT_EQ(h->maxBonesPerVertex, 4);
+    EXPECT_TRUE(h->updateWhenOffscreen);
+
+    Material& loafer = *f->sharedMaterial();
+    EXPECT_EQ(loafer.shader(), lit);  // a hard surface is never matte fabric
+    EXPECT_FLOAT_EQ(loafer.GetFloat("_Smoothness"), 0.74f);
+    EXPECT_FLOAT_EQ(loafer.GetFloat("_Metallic"), 0.08f);
+    EXPECT_FLOAT_EQ(loafer.GetColor("_BaseColor").r, 0.84f);
+    EXPECT_FLOAT_EQ(c->sharedMaterial()->GetFloat("_Metallic"), 0.86f);
+    EXPECT_FLOAT_EQ(c->sharedMaterial()->GetFloat("_Smoothness"), 0.78f);
+    EXPECT_EQ(k->sharedMaterial()->shader(), idolCloth);
+    PerformerIdolRig::ApplyExternalVadIdolPolish(nullptr);
     Scene::Clear();
 }
 
