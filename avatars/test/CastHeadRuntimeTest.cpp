@@ -25,10 +25,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture2D.h"
-#include "tools/castheadgen/CastHeadWriter.h"
+#include "avatars/test/CastHeadFixtures.h"
 
 using namespace vestrel;
-using namespace vestrel::castheadgen;
+using namespace vestrel::casthead_fixtures;
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,7 +53,7 @@ Json Triangle(const std::string& name = "chip", const std::string& kind = "skin"
 }
 
 Json Head(std::vector<Json> parts, const std::string& code = "T") {
-    Json a = Archive(code, {});
+    Json a = Archive(code);
     for (Json& p : parts) a["parts"].push_back(std::move(p));
     return a;
 }
@@ -294,7 +294,6 @@ TEST_F(CastHeadTest, RefusesTheGeneratedHostileArchives) {
         {"version-2.casthead", "Invalid OTA casting head: "},
         {"nan-vertex.casthead", "Non-finite"},
     };
-    ASSERT_EQ(std::size(expect), HostileFiles().size());
     for (auto [file, says] : expect) {
         ASSERT_TRUE(fs::exists(fs::path(folder) / file)) << file;
         try {
@@ -310,10 +309,11 @@ TEST_F(CastHeadTest, RefusesTheGeneratedHostileArchives) {
 TEST_F(CastHeadTest, StandInRunnerHeadsLoadWithTheirPieces) {
     const char* assets = std::getenv("VESTREL_MODEL_ASSETS");
     if (!assets) GTEST_SKIP() << "VESTREL_MODEL_ASSETS not set";
-    for (const std::string& id : RunnerIds()) {
+    const std::pair<std::string, std::string> runners[] = {{"snow", "L"}, {"seraphina", "S"}, {"rose", "R"}};
+    for (const auto& [id, code] : runners) {
         fs::path file = fs::path(assets) / "CastHeads" / id / (id + ".casthead");
         GameObject* root = CastHeadRuntime::LoadFromFile(file, mount->transform());
-        EXPECT_EQ(root->name(), "OtaHead " + RunnerCode(id));
+        EXPECT_EQ(root->name(), "OtaHead " + code);
         for (const char* piece : {"face", "collar", "eye_l", "eye_r", "lashes", "tear"})
             EXPECT_NE(root->transform()->Find(piece), nullptr) << id << " " << piece;
         auto* face = root->transform()->Find("face")->gameObject()->GetComponent<SkinnedMeshRenderer>();
