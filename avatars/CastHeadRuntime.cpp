@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <system_error>
@@ -16,7 +18,7 @@
 #include "engine/core/Transform.h"
 #include "engine/model/Model.h"
 #include "engine/net/Base64.h"
-#include "engine/net/Gzip.h"
+#include "engine/net/GzipInflater.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialFile.h"
 #include "engine/render/Mesh.h"
@@ -348,6 +350,38 @@ Json ParseText(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
+// The archive's text, inflated in small pieces within the caps. Text whose
+// first character cannot open any JSON value is refused at once, so a bomb of
+// zeros costs a few kilobytes of work rather than the whole cap.
+std::vector<std::uint8_t> InflateArchive(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > CastHeadRuntime::MaxFileBytes) Fail(Kind::Codec, "Casting head cannot be inflated: too large or unreadable");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail(Kind::Codec, "Casting head cannot be inflated: cannot open " + path.string());
+    GzipInflater inflater(InflateLimits{CastHeadRuntime::MaxFileBytes, CastHeadRuntime::MaxTextBytes});
+    std::vector<std::uint8_t> out;
+    std::vector<char> buffer(4096);
+    bool checked = false;
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        auto got = static_cast<std::size_t>(in.gcount());
+        if (got > 0 && !inflater.Feed({reinterpret_cast<const std::uint8_t*>(buffer.data()), got}, out))
+            Fail(Kind::Codec, "Casting head cannot be inflated: " + inflater.error());
+        if (!checked) {
+            std::size_t i = out.size() >= 3 && out[0] == 0xEF && out[1] == 0xBB && out[2] == 0xBF ? 3 : 0;
+            while (i < out.size() && (out[i] == ' ' || out[i] == '\t' || out[i] == '\n' || out[i] == '\r')) ++i;
+            if (i < out.size()) {
+                if (!std::strchr("{[\"-0123456789tfn", out[i]) || out[i] == 0) Fail(Kind::Codec, "Casting head is not JSON text");
+                checked = true;
+            }
+        }
+    }
+    if (in.bad()) Fail(Kind::Codec, "Casting head cannot be inflated: read error");
+    if (!inflater.Finish()) Fail(Kind::Codec, "Casting head cannot be inflated: " + inflater.error());
+    return out;
+}
+
 // Removes a half-built head unless the build got through.
 struct Detached {
     GameObject* root = nullptr;
@@ -419,12 +453,7 @@ GameObject* CastHeadRuntime::LoadFromFile(const std::filesystem::path& castheadP
     if (castheadPath.empty() || !std::filesystem::is_regular_file(castheadPath, ec))
         Fail(Kind::FileNotFound, "Missing OTA casthead file: " + castheadPath.string());
     Json archive;
-    {
-        InflateLimits limits{MaxFileBytes, MaxTextBytes};
-        ByteResult text = Gzip::InflateFile(castheadPath, limits);
-        if (!text.ok()) Fail(Kind::Codec, "Casting head cannot be inflated: " + text.error);
-        archive = ParseText(text.bytes);
-    }
+    archive = ParseText(InflateArchive(castheadPath));
     const std::string invalid = "Invalid OTA casting head: " + castheadPath.string();
     if (!archive.is_object()) Fail(Kind::InvalidData, invalid);
     const Json* version = Field(archive, "version");

@@ -290,7 +290,8 @@ TEST_F(CastHeadTest, RefusesTheGeneratedHostileArchives) {
         {"bad-padding.casthead", "not base64"},
         {"index-past-vertices.casthead", "index past"},
         {"huge-image.casthead", "Failed decoding embedded texture: Skin pigment"},
-        {"gigabyte-of-zeros.casthead", "inflated"},
+        {"gigabyte-of-zeros.casthead", "not JSON"},
+        {"spaces-past-the-cap.casthead", "inflated"},
         {"version-2.casthead", "Invalid OTA casting head: "},
         {"nan-vertex.casthead", "Non-finite"},
     };

@@ -321,6 +321,7 @@ std::vector<Hostile> HostileFiles() {
             {"index-past-vertices.casthead", "a triangle naming a vertex past the part's count"},
             {"huge-image.casthead", "a skin picture whose header declares 16384 x 16384"},
             {"gigabyte-of-zeros.casthead", "a gzip stream of a gigabyte of zeros"},
+            {"spaces-past-the-cap.casthead", "128 MiB of blanks, past the inflate cap"},
             {"version-2.casthead", "a well-formed head of format version 2"},
             {"nan-vertex.casthead", "a vertex position that is not a number"}};
 }
@@ -339,15 +340,15 @@ Json TinyHead() {
     return Archive("T", {p});
 }
 
-// A gigabyte of zeros deflated piece by piece, so the tool itself never holds it.
-bool WriteZeroBomb(const std::filesystem::path& file) {
+// Megabytes of one byte deflated piece by piece, so the tool itself never holds them.
+bool WriteBomb(const std::filesystem::path& file, std::uint8_t fill, int megabytes) {
     z_stream z{};
     if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    std::vector<std::uint8_t> zeros(1 << 20, 0), out(1 << 16), gz;
-    for (int mb = 0; mb < 1024; ++mb) {
+    std::vector<std::uint8_t> zeros(1 << 20, fill), out(1 << 16), gz;
+    for (int mb = 0; mb < megabytes; ++mb) {
         z.next_in = zeros.data();
         z.avail_in = static_cast<uInt>(zeros.size());
-        int flush = mb == 1023 ? Z_FINISH : Z_NO_FLUSH;
+        int flush = mb == megabytes - 1 ? Z_FINISH : Z_NO_FLUSH;
         do {
             z.next_out = out.data();
             z.avail_out = static_cast<uInt>(out.size());
@@ -384,7 +385,9 @@ bool WriteHostile(const std::filesystem::path& folder) {
     a["skin"] = Base64::Encode(png);
     ok = ok && WriteArchive(folder / "huge-image.casthead", a);
 
-    ok = ok && WriteZeroBomb(folder / "gigabyte-of-zeros.casthead");
+    ok = ok && WriteBomb(folder / "gigabyte-of-zeros.casthead", 0, 1024);
+    // Blank text is valid JSON padding, so only the inflate cap stops this one.
+    ok = ok && WriteBomb(folder / "spaces-past-the-cap.casthead", ' ', 128);
 
     a = TinyHead();
     a["version"] = 2;
