@@ -32,8 +32,7 @@ struct PartBuild {
 
     int Add(Vector3 p, Vector3 n, Vector2 t);
     // An ellipsoid with uv running round (u) and up (v); `fromLat` / `toLat`
-    // (degrees, -90 the bottom pole) cut it into a band or a cap, and `back`
-    // keeps only the half facing -z when set.
+    // (degrees, -90 the bottom pole) cut it into a band or a cap.
     void Ellipsoid(Vector3 centre, Vector3 radii, int segments, int rings, float fromLat = -90, float toLat = 90);
 };
 
