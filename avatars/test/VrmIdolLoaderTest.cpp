@@ -125,7 +125,8 @@ TEST_F(VrmIdolLoaderTest, EachRendererAndMaterialGetsItsLook) {
         {"Body", "Mina_Face", true, "mina", " (VRM Stage)", 0.44f, 2, 0.06f, 0, 0},
         {"Top", "Top_Skin_Knit", true, "mina", " (VRM Stage)", 0.44f, 2, 0.08f, 3, 0},
         {"Top", "Top", true, "mina", " (VRM Stage)", 0.56f, 0, 0.24f, 0, 0},
-        {"Legs", "Tights", true, "mina", " (VRM Stage)", 0.56f, 0, 0.24f, 0, 0},
+        // Leg materials keep the stocking settings' own mode.
+        {"Legs", "Tights", true, "mina", " (VRM Stage)", 0.56f, 0, 0.24f, 1, 0},
     };
     for (const Case& c : cases) {
         GameObject* root = GameObject::Create("Avatar");
