@@ -250,8 +250,12 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
         RV::DrawMapDottedPolyline(arc, 3, 2, 7, Color(1, 0.88f, 0.58f, 0.78f), 22 * now, Color::white, true);
     }
     bool diving = worldGlobeZoomAnim > 0;
-    for (int i = int(pins.size()) - 1; i >= 0; --i) {
-        const WorldPin& pin = pins[i];
+    // Painted last to first, so the first pin lies on top; input events run
+    // first to last, so the pin on top is the one a press reaches.
+    bool paint = IsRepaint();
+    int n = int(pins.size());
+    for (int j = 0; j < n; ++j) {
+        const WorldPin& pin = pins[paint ? n - 1 - j : j];
         Vector2 p;
         if (!globe::ProjectLatLonToGlobe(pin.Lat, pin.Lon, cam.lon, cam.lat, cam.zoom, G, p)) continue;
         if (pin.Chapter == 0) {
@@ -296,8 +300,12 @@ void FixedCourseDemo::DrawWorldGlobeDistrictPins(const Rect& G, float pulse, boo
     const globe::Camera& cam = worldGlobeCam;
     const auto& pins = globe::MetroDistrictPins();
     bool diving = worldGlobeZoomAnim > 0;
-    for (int i = int(pins.size()) - 1; i >= 0; --i) {
-        const WorldPin& pin = pins[i];
+    // Painted last to first, so the first pin lies on top; input events run
+    // first to last, so the pin on top is the one a press reaches.
+    bool paint = IsRepaint();
+    int n = int(pins.size());
+    for (int j = 0; j < n; ++j) {
+        const WorldPin& pin = pins[paint ? n - 1 - j : j];
         Vector2 p;
         if (!globe::ProjectLatLonToGlobe(pin.Lat, pin.Lon, cam.lon, cam.lat, cam.zoom, G, p)) continue;
         if (pin.Chapter != 0) {
