@@ -58,6 +58,33 @@ void BM_JongnoChapterMap(benchmark::State& state) {
 }
 BENCHMARK(BM_JongnoChapterMap)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
 
+// One GUI event's pass of the hub on its globe tab, Korea in view, with the
+// course card of a squad of three: globe, arc, pins, buttons, hint and card.
+void BM_GlobeScreen(benchmark::State& state) {
+    Graphics::SetBackend(nullptr);
+    HudIcons::Cache.clear();
+    test::StartEngine(true, int(state.range(0)), int(state.range(1)));
+    FixedCourseDemo* director = test::CreateDirector();
+    director->squad = SquadLineup::Default(3);
+    director->ReturnHome();
+    test::Frame();
+    director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Globe);
+    std::function<void()> menu = [&] { director->DrawMenu(); };
+    std::vector<Event> none;
+    for (int i = 0; i < 3; ++i) GuiLayer::RunFrame(none, menu);
+    for (auto _ : state) {
+        GuiLayer::RunFrame(none, menu);
+        benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
+    }
+    if (!director->worldGlobeOpen) state.SkipWithError("the globe tab closed");
+    state.counters["commands"] = double(GuiLayer::drawList().commands().size());
+    state.counters["batches"] = double(GuiLayer::drawList().CountBatches());
+    state.SetLabel("microseconds per globe screen pass");
+    Scene::Clear();
+    HudIcons::Cache.clear();
+}
+BENCHMARK(BM_GlobeScreen)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
+
 // The street grid's share: the warp of one plan point.
 void BM_JongnoMapPoint(benchmark::State& state) {
     JongnoAlignment::EnsureSurvey();
