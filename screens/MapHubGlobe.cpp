@@ -42,6 +42,14 @@ float LimbRadius(const Rect& G, float zoom) {
     return 0.5f * G.height * (1 / std::sqrt(d * d - 1)) * std::max(zoom, 0.85f) / 0.345f;
 }
 
+// Painted last to first, so the first pin lies on top; input events run
+// first to last, so the pin on top is the one a press reaches.
+int PinOrder(int j, int n) { return IsRepaint() ? n - 1 - j : j; }
+
+bool ProjectPin(const globe::WorldPin& pin, const globe::Camera& cam, const Rect& G, Vector2& p) {
+    return globe::ProjectLatLonToGlobe(pin.Lat, pin.Lon, cam.lon, cam.lat, cam.zoom, G, p);
+}
+
 void DrawFlatGlobe(const Rect& rect, float lon, float lat, float zoom, float alpha, bool isInset) {
     (void)lon;
     (void)lat;
@@ -243,21 +251,17 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
     const globe::Camera& cam = worldGlobeCam;
     const auto& pins = globe::WorldHubPins();
     Vector2 busan, seoul;
-    bool hasBusan = globe::ProjectLatLonToGlobe(pins[0].Lat, pins[0].Lon, cam.lon, cam.lat, cam.zoom, G, busan);
-    bool hasSeoul = globe::ProjectLatLonToGlobe(pins[1].Lat, pins[1].Lon, cam.lon, cam.lat, cam.zoom, G, seoul);
+    bool hasBusan = ProjectPin(pins[0], cam, G, busan), hasSeoul = ProjectPin(pins[1], cam, G, seoul);
     if (hasBusan && hasSeoul && (busan - seoul).magnitude() > 16) {
         Vector2 arc[3] = {busan, (busan + seoul) * 0.5f + Vector2(-10, -8), seoul};
         RV::DrawMapDottedPolyline(arc, 3, 2, 7, Color(1, 0.88f, 0.58f, 0.78f), 22 * now, Color::white, true);
     }
     bool diving = worldGlobeZoomAnim > 0;
-    // Painted last to first, so the first pin lies on top; input events run
-    // first to last, so the pin on top is the one a press reaches.
-    bool paint = IsRepaint();
     int n = int(pins.size());
     for (int j = 0; j < n; ++j) {
-        const WorldPin& pin = pins[paint ? n - 1 - j : j];
+        const WorldPin& pin = pins[PinOrder(j, n)];
         Vector2 p;
-        if (!globe::ProjectLatLonToGlobe(pin.Lat, pin.Lon, cam.lon, cam.lat, cam.zoom, G, p)) continue;
+        if (!ProjectPin(pin, cam, G, p)) continue;
         if (pin.Chapter == 0) {
             RV::DrawMapDot(p, 2.6f, Color(0.76f, 0.86f, 1, 0.45f));
             if (cam.zoom < 5) {
@@ -280,8 +284,7 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
         GUI::Label(plate, GUIContent(pin.Label()), globeCityLabelStyle);
         if (multiTouch || diving) continue;
         if (!GUI::Button({p.x - 28, p.y - 28, 56, 56}, GUIContent::none, GUIStyle::none())) continue;
-        float now2 = now;
-        if (worldGlobeLastTapPinChapter == pin.Chapter && now2 - worldGlobeLastTapTime <= globe::DoubleTapSeconds) {
+        if (worldGlobeLastTapPinChapter == pin.Chapter && now - worldGlobeLastTapTime <= globe::DoubleTapSeconds) {
             float lat, lon;
             globe::GetChapterLandmark(pin.Chapter, lat, lon);
             BeginZoomIntoCity(pin.Chapter, lat, lon);
@@ -290,7 +293,7 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
         globe::View v = globe::PresetView(pin.Chapter == 2 ? globe::Preset::Seoul : globe::Preset::Busan);
         FlyGlobeTo(v.lat, v.lon, v.zoom);
         if (streetAudio) streetAudio->PlayUiSwitch();
-        worldGlobeLastTapTime = now2;
+        worldGlobeLastTapTime = now;
         worldGlobeLastTapPos = p;
         worldGlobeLastTapPinChapter = pin.Chapter;
     }
@@ -300,14 +303,11 @@ void FixedCourseDemo::DrawWorldGlobeDistrictPins(const Rect& G, float pulse, boo
     const globe::Camera& cam = worldGlobeCam;
     const auto& pins = globe::MetroDistrictPins();
     bool diving = worldGlobeZoomAnim > 0;
-    // Painted last to first, so the first pin lies on top; input events run
-    // first to last, so the pin on top is the one a press reaches.
-    bool paint = IsRepaint();
     int n = int(pins.size());
     for (int j = 0; j < n; ++j) {
-        const WorldPin& pin = pins[paint ? n - 1 - j : j];
+        const WorldPin& pin = pins[PinOrder(j, n)];
         Vector2 p;
-        if (!globe::ProjectLatLonToGlobe(pin.Lat, pin.Lon, cam.lon, cam.lat, cam.zoom, G, p)) continue;
+        if (!ProjectPin(pin, cam, G, p)) continue;
         if (pin.Chapter != 0) {
             RV::DrawMapGlow(p, 4 * pulse + 20, WithAlpha(pin.Glow, 0.6f));
             RV::DrawMapRing(p, 2.2f * pulse + 12, 1.8f, pin.Glow);
