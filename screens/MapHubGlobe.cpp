@@ -179,10 +179,10 @@ void FixedCourseDemo::UpdateWorldGlobePinch() {
     if (worldGlobePinchActive && sameFingers && d > 8 && worldGlobePinchDist > 8 && a.phase != TouchPhase::Began &&
         b.phase != TouchPhase::Began) {
         float zoomBefore = worldGlobeCam.zoom;
-        // Touch positions run bottom up; the globe's latitude follows the
-        // screen's upward motion the way a drag does.
-        Vector2 prev(worldGlobePinchMid.x, -worldGlobePinchMid.y), cur(m.x, -m.y);
-        if (globe::ApplyPinchSample(worldGlobeCam, worldGlobePinchDist, d, prev, cur, GuiKit::NativeUiScale())) {
+        // Touch positions run bottom up, GUI ones top down: the minus sign of
+        // the pinch's latitude pan matches the drag's plus.
+        if (globe::ApplyPinchSample(worldGlobeCam, worldGlobePinchDist, d, worldGlobePinchMid, m,
+                                    GuiKit::NativeUiScale())) {
             DiveIntoNearestChapter(zoomBefore < globe::DistrictZoom);
             return;
         }
