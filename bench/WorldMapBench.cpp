@@ -21,10 +21,8 @@ int JongnoGridWarpCalls() {
     return calls;
 }
 
-// One GUI event's pass of the Jongno chapter map on the null backend, with
-// a squad of three on the token: strip, surveyed street grid, routes, nodes,
-// token and globe inset.
-void BM_JongnoChapterMap(benchmark::State& state) {
+// A director at home on the null backend, at the benchmark's screen size.
+FixedCourseDemo* HomeWithSquadOfThree(const benchmark::State& state) {
     Graphics::SetBackend(nullptr);
     HudIcons::Cache.clear();
     test::StartEngine(true, int(state.range(0)), int(state.range(1)));
@@ -32,6 +30,14 @@ void BM_JongnoChapterMap(benchmark::State& state) {
     director->squad = SquadLineup::Default(3);
     director->ReturnHome();
     test::Frame();
+    return director;
+}
+
+// One GUI event's pass of the Jongno chapter map on the null backend, with
+// a squad of three on the token: strip, surveyed street grid, routes, nodes,
+// token and globe inset.
+void BM_JongnoChapterMap(benchmark::State& state) {
+    FixedCourseDemo* director = HomeWithSquadOfThree(state);
     director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
     director->SwitchMapChapter(2);
     MapHubLayout hub = director->CurrentMapHubLayout();
@@ -57,6 +63,27 @@ void BM_JongnoChapterMap(benchmark::State& state) {
     HudIcons::Cache.clear();
 }
 BENCHMARK(BM_JongnoChapterMap)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
+
+// One GUI event's pass of the hub on its globe tab, Korea in view, with the
+// course card of a squad of three: globe, arc, pins, buttons, hint and card.
+void BM_GlobeScreen(benchmark::State& state) {
+    FixedCourseDemo* director = HomeWithSquadOfThree(state);
+    director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Globe);
+    std::function<void()> menu = [&] { director->DrawMenu(); };
+    std::vector<Event> none;
+    for (int i = 0; i < 3; ++i) GuiLayer::RunFrame(none, menu);
+    for (auto _ : state) {
+        GuiLayer::RunFrame(none, menu);
+        benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
+    }
+    if (!director->worldGlobeOpen) state.SkipWithError("the globe tab closed");
+    state.counters["commands"] = double(GuiLayer::drawList().commands().size());
+    state.counters["batches"] = double(GuiLayer::drawList().CountBatches());
+    state.SetLabel("microseconds per globe screen pass");
+    Scene::Clear();
+    HudIcons::Cache.clear();
+}
+BENCHMARK(BM_GlobeScreen)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
 
 // The street grid's share: the warp of one plan point.
 void BM_JongnoMapPoint(benchmark::State& state) {

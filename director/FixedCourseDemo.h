@@ -16,6 +16,7 @@
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
+#include "screens/WorldGlobe.h"
 #include "screens/WorldMap.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
@@ -508,6 +509,38 @@ public:
     void DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse);
     void DrawInsetCityPill(const Rect& r, int chapter, const std::string& label, Color accent);
     // ---- end of world map hub ----
+
+    // ---- world-tour globe: camera, gestures, taps and toast ----
+    using WorldPin = globe::WorldPin;
+    globe::Camera worldGlobeCam;  // its zoomAnim mirrors worldGlobeZoomAnim, which the hub clears
+    bool worldGlobeDragMoved = false;
+    Vector2 worldGlobeDragStart, worldGlobeDragPrev;
+    float worldGlobePinchDist = 0;
+    int worldGlobePinchFingerA = 0, worldGlobePinchFingerB = 0;
+    Vector2 worldGlobePinchMid;
+    bool worldGlobePinchActive = false;
+    std::int64_t worldGlobeSuppressMouseFrame = -1;
+    std::int64_t worldGlobeRepaintFrame = -1;
+    float worldGlobeLastTapTime = -10;
+    Vector2 worldGlobeLastTapPos;
+    int worldGlobeLastTapPinChapter = 0;
+    float worldGlobeLastTime = 0;
+    std::string worldGlobeToast;
+    float worldGlobeToastUntil = 0;
+    GUIStyle globeCityLabelStyle, globeHintStyle;
+    bool globeStylesReady = false;
+    void FlyGlobeTo(float lat, float lon, float zoom);
+    void BeginZoomIntoCity(int chapter, float lat, float lon);
+    int ResolveNearestPlayableChapter(bool preferSelectedCourse) const;
+    void DiveIntoNearestChapter(bool preferSelectedCourse);
+    // One eased camera step per frame; true when it ended a dive.
+    bool StepWorldGlobeCamera(float now);
+    bool WorldGlobeMultiTouch() const;
+    void HandleWorldGlobePointer(const Rect& mapRect, const Rect& globeRect, float now);
+    void DrawWorldGlobeHubPins(const Rect& G, float now, float pulse, bool multiTouch);
+    void DrawWorldGlobeDistrictPins(const Rect& G, float pulse, bool multiTouch);
+    void EnsureGlobeStyles();
+    // ---- end of world-tour globe ----
 
     // Roster and progression screens.
     void DrawAlbumOverlay();

@@ -320,8 +320,6 @@ void FixedCourseDemo::SetAutoNextCourse(bool enabled, bool save) {
     PlayerPrefs::Save();
 }
 
-// The world globe is not built yet; nothing can own two fingers at home.
-void FixedCourseDemo::UpdateWorldGlobePinch() {}
 void FixedCourseDemo::DrawResetToastOverlay() {}
 
 

@@ -5,70 +5,444 @@
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
+#include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GUISkin.h"
+#include "screens/WorldGlobe.h"
 #include "screens/WorldMap.h"
 #include "screens/WorldMapDrawing.h"
 
-// The globe tab and the chapter map's globe inset, drawn as the flat fills
-// the globe falls back to without its shader: enough to choose a city and to
-// get back to the globe tab, and to claim their rectangles over the map.
+// The globe tab and the chapter map's globe inset. The Earth is drawn into
+// the globe rectangle; pins, buttons and gestures are placed with the same
+// projection, so a pin sits on its city whatever the view.
 
 namespace vestrel {
 namespace {
 using RV = RewardVisuals;
 using namespace worldmap;
 
-constexpr Color BusanGlow{0.3f, 0.92f, 0.98f, 1};
-constexpr Color SeoulGlow{1, 0.44f, 0.8f, 1};
-const MapTexts BusanName{"부산", "Busan", "釜山", "釜山"};
-const MapTexts SeoulName{"서울", "Seoul", "ソウル", "首尔"};
+const MapTexts PresetNames[4] = {{"지구", "Earth", "地球", "地球"},
+                                 {"한국", "Korea", "韓国", "韩国"},
+                                 {"서울", "Seoul", "ソウル", "首尔"},
+                                 {"부산", "Busan", "釜山", "釜山"}};
+const MapTexts DistrictHint{"핀치줌 / 더블탭 → 코스 진입", "Pinch / Double-tap → Courses",
+                            "ピンチ・ダブルタップ → コース", "缩放/双击 → 进入路线"};
+const MapTexts WorldHint{"더블탭 · 핀치줌 → 코스 바로가기", "Double-tap / Pinch → Dive In",
+                         "ダブルタップ・ピンチ → コースへ", "双击/缩放 → 直达路线"};
+const MapTexts ComingSoon{"확장 예정 구역", "COMING SOON", "近日開放予定", "即将开放"};
+const MapTexts InsetTag{"지구본", "GLOBE", "地球儀", "地球"};
+
+float Smooth01(float x) { return MapSmooth(x); }
+
+// The sphere's outline on screen: the limb seen from the camera distance,
+// scaled like the projection, as a radius in GUI units.
+float LimbRadius(const Rect& G, float zoom) {
+    float d = globe::CamDistance;
+    return 0.5f * G.height * (1 / std::sqrt(d * d - 1)) * std::max(zoom, 0.85f) / 0.345f;
+}
+
+// Painted last to first, so the first pin lies on top; input events run
+// first to last, so the pin on top is the one a press reaches.
+int PinOrder(int j, int n) { return IsRepaint() ? n - 1 - j : j; }
+
+bool ProjectPin(const globe::WorldPin& pin, const globe::Camera& cam, const Rect& G, Vector2& p) {
+    return globe::ProjectLatLonToGlobe(pin.Lat, pin.Lon, cam.lon, cam.lat, cam.zoom, G, p);
+}
+
+void DrawFlatGlobe(const Rect& rect, float lon, float lat, float zoom, float alpha, bool isInset) {
+    (void)lon;
+    (void)lat;
+    RV::DrawRoundedRect(rect, Color(0.04f, 0.08f, 0.16f, alpha), isInset ? rect.width / 2 : 18);
+    if (isInset) return;
+    float r = LimbRadius(rect, zoom);
+    // Far out the ocean disc shows the globe's edge; close in it fills the view.
+    if (r < 2 * std::max(rect.width, rect.height))
+        RV::DrawMapDot(rect.center(), r, Color(0.07f, 0.18f, 0.34f, alpha));
+}
 }  // namespace
 
+void FixedCourseDemo::EnsureGlobeStyles() {
+    if (globeStylesReady) return;
+    globeStylesReady = true;
+    const GUIStyle& base = GUI::skin().label;
+    globeCityLabelStyle = base;
+    globeCityLabelStyle.alignment = TextAnchor::MiddleCenter;
+    globeCityLabelStyle.fontSize = 10;
+    globeCityLabelStyle.fontStyle = FontStyle::Bold;
+    globeCityLabelStyle.wordWrap = false;
+    globeCityLabelStyle.clipping = TextClipping::Overflow;
+    globeHintStyle = base;
+    globeHintStyle.alignment = TextAnchor::MiddleLeft;
+    globeHintStyle.fontSize = 10;
+    globeHintStyle.fontStyle = FontStyle::Bold;
+    globeHintStyle.wordWrap = false;
+    globeHintStyle.clipping = TextClipping::Clip;
+}
+
 void FixedCourseDemo::OpenWorldGlobeView() {
+    worldGlobeZoomAnim = 0;
     worldGlobeOpen = true;
+    globe::Camera& cam = worldGlobeCam;
+    cam.zoomAnim = 0;
+    cam.zoomChapter = 0;
+    worldGlobeToast.clear();
+    worldGlobeToastUntil = 0;
+    worldGlobePinchDist = 0;
+    worldGlobeLastTapTime = -10;
+    // The view eases in from a little farther out than the Korea view.
+    cam.zoom = 0.78f * globe::KoreaZoom;
+    cam.targetZoom = globe::KoreaZoom;
+    int chapter = selectedCourse ? selectedCourse->Chapter() : mapChapter;
+    cam.lon = cam.targetLon = chapter == 2 ? 127.65f : 128.15f;
+    cam.lat = cam.targetLat = chapter == 2 ? 36.75f : 36.15f;
     if (streetAudio) streetAudio->PlayUiSwitch();
 }
 
-void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, float now, float pulse) {
-    (void)wide;
-    (void)now;
-    Rect G(mapRect.x + 2, mapRect.y + 2, mapRect.width - 4, mapRect.height - 4);
-    RV::DrawRoundedRect(G, Color(0.04f, 0.08f, 0.16f, 1), 18);
-    Vector2 centre = G.center();
-    float radius = 0.34f * std::min(G.width, G.height);
-    RV::DrawMapGlow(centre, 1.25f * radius, Color(0.28f, 0.58f, 1, 0.18f + 0.04f * pulse));
-    RV::DrawMapDot(centre, radius, Color(0.07f, 0.16f, 0.3f, 1));
-    RV::DrawMapRing(centre, radius, 1.4f, Color(0.5f, 0.78f, 1, 0.42f));
+void FixedCourseDemo::FlyGlobeTo(float lat, float lon, float zoom) { globe::FlyTo(worldGlobeCam, lat, lon, zoom); }
 
-    // Each city is a dive: straight to its chapter map, faded in.
-    struct City {
-        int chapter;
-        const MapTexts* name;
-        Color glow;
-        Vector2 at;
-    } cities[] = {{1, &BusanName, BusanGlow, centre + Vector2(0.22f * radius, 0.3f * radius)},
-                  {2, &SeoulName, SeoulGlow, centre + Vector2(-0.18f * radius, -0.22f * radius)}};
-    for (const City& city : cities) {
-        bool current = city.chapter == mapChapter;
-        RV::DrawMapGlow(city.at, 14 + 3 * pulse, WithAlpha(city.glow, 0.45f));
-        RV::DrawMapDot(city.at, current ? 5.0f : 4.0f, current ? Color::white : city.glow);
-        // Seoul's label to the west of its dot, Busan's to the east, so neither covers the other.
-        float left = city.chapter == 2 ? city.at.x - 12 - 72 : city.at.x + 12;
-        Rect pill(left, city.at.y - 15, 72, 30);
-        if (PointerIn(mapCardCover)) {
-            kit.DrawHomeButton(pill, MapText(*city.name), current, true);
+void FixedCourseDemo::BeginZoomIntoCity(int chapter, float lat, float lon) {
+    worldGlobeCam.zoomAnim = worldGlobeZoomAnim;
+    if (!globe::BeginDive(worldGlobeCam, chapter, lat, lon)) return;
+    worldGlobeZoomAnim = worldGlobeCam.zoomAnim;
+    worldGlobeDragging = false;
+    worldGlobePinchDist = 0;
+    if (streetAudio) streetAudio->PlayUiConfirm();
+}
+
+int FixedCourseDemo::ResolveNearestPlayableChapter(bool preferSelectedCourse) const {
+    return globe::NearestPlayableChapter(worldGlobeCam, preferSelectedCourse,
+                                         selectedCourse ? selectedCourse->Chapter() : 0);
+}
+
+void FixedCourseDemo::DiveIntoNearestChapter(bool preferSelectedCourse) {
+    int chapter = ResolveNearestPlayableChapter(preferSelectedCourse);
+    float lat, lon;
+    globe::GetChapterLandmark(chapter, lat, lon);
+    BeginZoomIntoCity(chapter, lat, lon);
+}
+
+bool FixedCourseDemo::StepWorldGlobeCamera(float now) {
+    float dt = worldGlobeLastTime > 0 ? now - worldGlobeLastTime : Time::unscaledDeltaTime();
+    worldGlobeLastTime = now;
+    worldGlobeCam.zoomAnim = worldGlobeZoomAnim;
+    bool ended = globe::Step(worldGlobeCam, dt, worldGlobeDragging, worldGlobePinchActive);
+    worldGlobeZoomAnim = worldGlobeCam.zoomAnim;
+    if (!ended) return false;
+    worldGlobeOpen = false;
+    mapDiveReveal = 0;
+    int chapter = worldGlobeCam.zoomChapter > 0 ? worldGlobeCam.zoomChapter : mapChapter;
+    worldGlobeCam.zoomChapter = 0;
+    SwitchMapChapter(chapter);
+    return true;
+}
+
+bool FixedCourseDemo::WorldGlobeMultiTouch() const {
+    return worldGlobePinchActive || worldGlobeSuppressMouseFrame == Time::frameCount() || Input::touchCount() > 1;
+}
+
+void FixedCourseDemo::UpdateWorldGlobePinch() {
+    std::int64_t frame = Time::frameCount();
+    bool blocked = IsAlbumOpen || musicShelfOpen || audioSettingsOpen || resetConfirmOpen || idlePanelOpen ||
+                   otaPanelOpen || squadPanelOpen || spotPickerOpen || cheerRoomOpen || itemsPanelOpen ||
+                   castingPanelOpen || splashActive;
+    if (!IsHome || !coursePickerOpen || !worldGlobeOpen || worldGlobeZoomAnim > 0 || blocked) {
+        if (worldGlobePinchActive) {
+            worldGlobePinchActive = false;
+            worldGlobePinchDist = 0;
+            worldGlobeSuppressMouseFrame = frame;
+        }
+        return;
+    }
+    int count = Input::touchCount();
+    if (count != 2) {
+        worldGlobePinchDist = 0;
+        if (count > 2) {
+            worldGlobeDragging = false;
+            worldGlobePinchActive = true;
+        } else if (count == 0 && worldGlobePinchActive) {
+            worldGlobePinchActive = false;
+            worldGlobeSuppressMouseFrame = frame;
+        }
+        return;
+    }
+    Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
+    auto over = [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; };
+    if (over(a) || over(b)) {
+        worldGlobePinchDist = 0;
+        return;
+    }
+    float d = (a.position - b.position).magnitude();
+    Vector2 m = (a.position + b.position) * 0.5f;
+    bool sameFingers = (a.fingerId == worldGlobePinchFingerA && b.fingerId == worldGlobePinchFingerB) ||
+                       (a.fingerId == worldGlobePinchFingerB && b.fingerId == worldGlobePinchFingerA);
+    if (worldGlobePinchActive && sameFingers && d > 8 && worldGlobePinchDist > 8 && a.phase != TouchPhase::Began &&
+        b.phase != TouchPhase::Began) {
+        float zoomBefore = worldGlobeCam.zoom;
+        // Touch positions run bottom up, GUI ones top down: the minus sign of
+        // the pinch's latitude pan matches the drag's plus.
+        if (globe::ApplyPinchSample(worldGlobeCam, worldGlobePinchDist, d, worldGlobePinchMid, m,
+                                    GuiKit::NativeUiScale())) {
+            DiveIntoNearestChapter(zoomBefore < globe::DistrictZoom);
+            return;
+        }
+    }
+    worldGlobePinchActive = true;
+    worldGlobePinchFingerA = a.fingerId;
+    worldGlobePinchFingerB = b.fingerId;
+    worldGlobePinchDist = d;
+    worldGlobePinchMid = m;
+    worldGlobeDragging = false;
+}
+
+void FixedCourseDemo::HandleWorldGlobePointer(const Rect& mapRect, const Rect& G, float now) {
+    Event* e = Event::current;
+    if (!e) return;
+    globe::Camera& cam = worldGlobeCam;
+    float x = mapRect.x, y = mapRect.y, W = mapRect.width, H = mapRect.height;
+    if (e->type == EventType::ScrollWheel && mapRect.Contains(e->mousePosition)) {
+        float factor = e->delta.y < 0 ? 1.32f : 0.76f;
+        float next = cam.targetZoom * factor;
+        if (factor > 1 && next >= globe::DiveThreshold)
+            DiveIntoNearestChapter(cam.zoom < globe::DistrictZoom);
+        else
+            cam.targetZoom = std::clamp(next, globe::MinZoom, globe::MaxZoom);
+        e->Use();
+        return;
+    }
+    if (e->type == EventType::MouseDown && e->button == 0) {
+        Vector2 p = e->mousePosition;
+        Rect minus(x + W - 70, y + H - 36, 28, 26), plus(x + W - 38, y + H - 36, 28, 26);
+        if (!mapRect.Contains(p) || p.y < y + 36 || minus.Contains(p) || plus.Contains(p)) return;
+        bool recent = now - worldGlobeLastTapTime <= 0.38f && (p - worldGlobeLastTapPos).magnitude() <= 38;
+        if (e->clickCount > 1 || recent) {
+            DiveIntoNearestChapter(true);
+            worldGlobeDragging = false;
+            worldGlobeLastTapTime = -10;
+            e->Use();
+            return;
+        }
+        worldGlobeDragging = true;
+        worldGlobeDragMoved = false;
+        worldGlobeDragStart = worldGlobeDragPrev = p;
+        e->Use();
+        return;
+    }
+    if (!worldGlobeDragging) return;
+    if (e->type == EventType::MouseDrag) {
+        Vector2 p = e->mousePosition;
+        globe::ApplyDrag(cam, p - worldGlobeDragPrev);
+        worldGlobeDragPrev = p;
+        if ((p - worldGlobeDragStart).sqrMagnitude() > 100) worldGlobeDragMoved = true;
+        e->Use();
+    } else if (e->type == EventType::MouseUp) {
+        if (!worldGlobeDragMoved) {
+            worldGlobeLastTapTime = now;
+            worldGlobeLastTapPos = e->mousePosition;
+            worldGlobeLastTapPinChapter = 0;
+        }
+        worldGlobeDragging = false;
+        e->Use();
+    }
+    (void)G;
+}
+
+void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float pulse, bool multiTouch) {
+    const globe::Camera& cam = worldGlobeCam;
+    const auto& pins = globe::WorldHubPins();
+    Vector2 busan, seoul;
+    bool hasBusan = ProjectPin(pins[0], cam, G, busan), hasSeoul = ProjectPin(pins[1], cam, G, seoul);
+    if (hasBusan && hasSeoul && (busan - seoul).magnitude() > 16) {
+        Vector2 arc[3] = {busan, (busan + seoul) * 0.5f + Vector2(-10, -8), seoul};
+        RV::DrawMapDottedPolyline(arc, 3, 2, 7, Color(1, 0.88f, 0.58f, 0.78f), 22 * now, Color::white, true);
+    }
+    bool diving = worldGlobeZoomAnim > 0;
+    int n = int(pins.size());
+    for (int j = 0; j < n; ++j) {
+        const WorldPin& pin = pins[PinOrder(j, n)];
+        Vector2 p;
+        if (!ProjectPin(pin, cam, G, p)) continue;
+        if (pin.Chapter == 0) {
+            RV::DrawMapDot(p, 2.6f, Color(0.76f, 0.86f, 1, 0.45f));
+            if (cam.zoom < 5) {
+                globeCityLabelStyle.fontSize = 8;
+                globeCityLabelStyle.normal.textColor = Color(0.8f, 0.88f, 1, 0.55f);
+                GUI::Label({p.x - 36, p.y + 4, 72, 13}, GUIContent(pin.Label()), globeCityLabelStyle);
+            }
             continue;
         }
-        if (!kit.DrawHomeButton(pill, MapText(*city.name), current, false)) continue;
-        worldGlobeOpen = false;
-        SwitchMapChapter(city.chapter);
-        mapDiveReveal = 0;
-        return;
+        bool current = pin.Chapter == mapChapter;
+        RV::DrawMapGlow(p, 3.5f * pulse + (current ? 18 : 14), WithAlpha(pin.Glow, 0.54f));
+        RV::DrawMapRing(p, 2 * pulse + (current ? 11.5f : 9), 1.7f, pin.Glow);
+        RV::DrawMapDot(p, current ? 5.6f : 4.6f, Color::white);
+        RV::DrawMapDot(p, current ? 3.2f : 2.6f, pin.Glow);
+        Rect plate(p.x - 36, pin.Chapter == 2 ? p.y - 26 : p.y + 11, 72, 18);
+        RV::DrawRoundedRect(plate, Color(0.03f, 0.05f, 0.11f, 0.84f), 9);
+        RV::DrawRoundedRim(plate, WithAlpha(pin.Glow, 0.85f), 1.1f, 9);
+        globeCityLabelStyle.fontSize = 10;
+        globeCityLabelStyle.normal.textColor = Color::white;
+        GUI::Label(plate, GUIContent(pin.Label()), globeCityLabelStyle);
+        if (multiTouch || diving) continue;
+        if (!GUI::Button({p.x - 28, p.y - 28, 56, 56}, GUIContent::none, GUIStyle::none())) continue;
+        if (worldGlobeLastTapPinChapter == pin.Chapter && now - worldGlobeLastTapTime <= globe::DoubleTapSeconds) {
+            float lat, lon;
+            globe::GetChapterLandmark(pin.Chapter, lat, lon);
+            BeginZoomIntoCity(pin.Chapter, lat, lon);
+            return;
+        }
+        globe::View v = globe::PresetView(pin.Chapter == 2 ? globe::Preset::Seoul : globe::Preset::Busan);
+        FlyGlobeTo(v.lat, v.lon, v.zoom);
+        if (streetAudio) streetAudio->PlayUiSwitch();
+        worldGlobeLastTapTime = now;
+        worldGlobeLastTapPos = p;
+        worldGlobeLastTapPinChapter = pin.Chapter;
     }
 }
 
+void FixedCourseDemo::DrawWorldGlobeDistrictPins(const Rect& G, float pulse, bool multiTouch) {
+    const globe::Camera& cam = worldGlobeCam;
+    const auto& pins = globe::MetroDistrictPins();
+    bool diving = worldGlobeZoomAnim > 0;
+    int n = int(pins.size());
+    for (int j = 0; j < n; ++j) {
+        const WorldPin& pin = pins[PinOrder(j, n)];
+        Vector2 p;
+        if (!ProjectPin(pin, cam, G, p)) continue;
+        if (pin.Chapter != 0) {
+            RV::DrawMapGlow(p, 4 * pulse + 20, WithAlpha(pin.Glow, 0.6f));
+            RV::DrawMapRing(p, 2.2f * pulse + 12, 1.8f, pin.Glow);
+            RV::DrawMapDot(p, 5.8f, Color::white);
+            RV::DrawMapDot(p, 3.2f, pin.Glow);
+            Rect plate(p.x - 44, p.y + 11, 88, 19);
+            RV::DrawRoundedRect(plate, Color(0.03f, 0.05f, 0.11f, 0.88f), 8);
+            RV::DrawRoundedRim(plate, WithAlpha(pin.Glow, 0.9f), 1.2f, 8);
+            globeCityLabelStyle.fontSize = 10;
+            globeCityLabelStyle.normal.textColor = Color::white;
+            GUI::Label(plate, GUIContent(pin.Label()), globeCityLabelStyle);
+        } else {
+            RV::DrawMapGlow(p, 9, WithAlpha(pin.Glow, 0.24f));
+            RV::DrawMapRing(p, 6.2f, 1.1f, WithAlpha(pin.Glow, 0.65f));
+            RV::DrawMapDot(p, 2.8f, Color(1, 1, 1, 0.78f));
+            Rect plate(p.x - 36, p.y + 8, 72, 16);
+            RV::DrawRoundedRect(plate, Color(0.03f, 0.05f, 0.11f, 0.72f), 8);
+            RV::DrawRoundedRim(plate, WithAlpha(pin.Glow, 0.42f), 0.9f, 8);
+            globeCityLabelStyle.fontSize = 9;
+            globeCityLabelStyle.normal.textColor = Color(0.86f, 0.91f, 0.98f, 0.85f);
+            GUI::Label(plate, GUIContent(pin.Label()), globeCityLabelStyle);
+        }
+        if (multiTouch || diving) continue;
+        if (!GUI::Button({p.x - 28, p.y - 24, 56, 50}, GUIContent::none, GUIStyle::none())) continue;
+        if (pin.Chapter != 0) {
+            BeginZoomIntoCity(pin.Chapter, pin.Lat, pin.Lon);
+            return;
+        }
+        FlyGlobeTo(pin.Lat, pin.Lon, std::max(cam.zoom, 82.0f));
+        worldGlobeToast = pin.Label() + " · " + MapText(ComingSoon);
+        worldGlobeToastUntil = Time::unscaledTime() + 2.2f;
+        if (streetAudio) streetAudio->PlayUiTap();
+    }
+}
+
+void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, float now, float pulse) {
+    EnsureGlobeStyles();
+    if (IsRepaint() && Time::frameCount() != worldGlobeRepaintFrame) {
+        worldGlobeRepaintFrame = Time::frameCount();
+        if (StepWorldGlobeCamera(now)) return;
+    }
+    globe::Camera& cam = worldGlobeCam;
+    bool diving = worldGlobeZoomAnim > 0;
+    float a = diving ? globe::DiveAlpha(worldGlobeZoomAnim) : 1;
+    float x = mapRect.x, y = mapRect.y, W = mapRect.width, H = mapRect.height;
+    Rect G(x + 2, y + 2, W - 4, H - 4);
+    DrawFlatGlobe(G, cam.lon, cam.lat, cam.zoom, a, false);
+
+    if (diving) {
+        const WorldPin& pin = globe::WorldHubPins()[cam.zoomChapter == 2 ? 1 : 0];
+        Vector2 p;
+        if (globe::ProjectLatLonToGlobe(cam.targetLat, cam.targetLon, cam.lon, cam.lat, cam.zoom, G, p)) {
+            float r = 34 - 22 * Smooth01(worldGlobeZoomAnim);
+            RV::DrawMapGlow(p, 1.35f * r, WithAlpha(pin.Glow, 0.35f * a));
+            RV::DrawMapRing(p, r, 2, Color(1, 1, 1, 0.9f * a));
+            RV::DrawMapRing(p, 0.55f * r, 1.5f, WithAlpha(pin.Glow, 0.95f * a));
+        }
+    }
+    bool multiTouch = WorldGlobeMultiTouch();
+    bool district = cam.zoom >= globe::DistrictZoom;
+
+    // The preset and zoom buttons sit over the globe and its pins: they see
+    // every input event before the pins do, so a press in their rectangles is
+    // theirs, and they are painted after the pins so they show on top.
+    float bw = wide ? 56 : 48;
+    bool highlight[4] = {cam.zoom < 3.2f, cam.zoom >= 3.2f && !district, district && cam.lat > 36.4f,
+                         district && cam.lat <= 36.4f};
+    Rect minus(x + W - 70, y + H - 36, 28, 26), plus(x + W - 38, y + H - 36, 28, 26);
+    auto runButtons = [&] {
+        bool pressed = false;
+        for (int k = 0; k < 4; ++k) {
+            Rect r(x + 10 + k * (bw + 5), y + 8, bw, 26);
+            if (!kit.DrawHomeButton(r, MapText(PresetNames[k]), highlight[k], false)) continue;
+            globe::View v = globe::PresetView(globe::Preset(k));
+            FlyGlobeTo(v.lat, v.lon, v.zoom);
+            if (streetAudio) streetAudio->PlayUiSwitch();
+            pressed = true;
+        }
+        if (kit.DrawHomeButton(minus, "\u2212", false, false)) {
+            cam.targetZoom = std::clamp(cam.targetZoom / 2.2f, globe::MinZoom, globe::MaxZoom);
+            if (streetAudio) streetAudio->PlayUiTap();
+            pressed = true;
+        }
+        if (kit.DrawHomeButton(plus, "+", false, false)) {
+            float next = cam.targetZoom * 2.15f;
+            if (next >= globe::DiveThreshold) {
+                DiveIntoNearestChapter(cam.zoom < globe::DistrictZoom);
+            } else {
+                cam.targetZoom = std::clamp(next, globe::MinZoom, globe::MaxZoom);
+                if (streetAudio) streetAudio->PlayUiTap();
+            }
+            pressed = true;
+        }
+        return pressed;
+    };
+    Event* e = Event::current;
+    bool repaint = IsRepaint();
+    bool handled = false;
+    if (!repaint) {
+        bool wasUsed = e && e->type == EventType::Used;
+        handled = runButtons() || (e && !wasUsed && e->type == EventType::Used);
+    }
+
+    Color saved = GUI::color;
+    GUI::color = Color(1, 1, 1, a);
+    if (district)
+        DrawWorldGlobeDistrictPins(G, pulse, multiTouch || handled);
+    else
+        DrawWorldGlobeHubPins(G, now, pulse, multiTouch || handled);
+    GUI::color = saved;
+    if (repaint) runButtons();
+
+    float barW = std::min(232.0f, W - 86);
+    RV::DrawRoundedRect({x + 10, y + H - 32, barW, 22}, Color(0.03f, 0.05f, 0.1f, 0.72f), 11);
+    globeHintStyle.normal.textColor = Color(0.84f, 0.92f, 1, 0.88f);
+    GUI::Label({x + 19, y + H - 32, barW - 14, 22}, GUIContent(MapText(district ? DistrictHint : WorldHint)),
+               globeHintStyle);
+
+    if (!worldGlobeToast.empty() && worldGlobeToastUntil > now) {
+        Rect plate(x + W / 2 - 105, y + 42, 210, 24);
+        RV::DrawRoundedRect(plate, Color(0.06f, 0.1f, 0.18f, 0.9f), 12);
+        RV::DrawRoundedRim(plate, Color(0.45f, 0.85f, 1, 0.75f), 1, 12);
+        globeCityLabelStyle.fontSize = 10;
+        globeCityLabelStyle.normal.textColor = Color::white;
+        GUI::Label(plate, GUIContent(worldGlobeToast), globeCityLabelStyle);
+    }
+
+    if (!handled && worldGlobeZoomAnim <= 0 && worldGlobeOpen) {
+        if (multiTouch) worldGlobeDragging = false;
+        else HandleWorldGlobePointer(mapRect, G, now);
+    }
+    RV::DrawRoundedRim(mapRect, Color(0.5f, 0.78f, 1, 0.36f), 1.3f, 20);
+}
+
 void FixedCourseDemo::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse) {
-    (void)pulse;
     EnsureMapLabelStyles();
     float x = mapRect.x, y = mapRect.y;
     Rect panel = GlobeInsetRect(mapRect);
@@ -76,19 +450,34 @@ void FixedCourseDemo::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse)
     RV::DrawRoundedRect(panel, Color(0.03f, 0.05f, 0.11f, hovered ? 0.9f : 0.8f), 14);
     RV::DrawRoundedRim(panel, Color(0.5f, 0.78f, 1, hovered ? 0.68f : 0.42f), 1.1f, 14);
     Rect M(x + 14, y + 12, 44, 44);
-    RV::DrawRoundedRect(M, Color(0.04f, 0.08f, 0.16f, 1), M.width / 2);
+    constexpr float InsetLon = 128.05f, InsetLat = 36.3f, InsetZoom = 5.2f;
+    DrawFlatGlobe(M, InsetLon, InsetLat, InsetZoom, 1, true);
+    const auto& pins = globe::WorldHubPins();
+    Vector2 at[2];
+    bool seen[2];
+    for (int i = 0; i < 2; ++i)
+        seen[i] = globe::ProjectLatLonToGlobe(pins[i].Lat, pins[i].Lon, InsetLon, InsetLat, InsetZoom, M, at[i]);
+    if (seen[0] && seen[1]) RV::DrawMapDottedPolyline(at, 2, 1, 3, Color(1, 0.9f, 0.72f, 0.55f), 0);
+    for (int i = 0; i < 2; ++i) {
+        if (!seen[i]) continue;
+        if (pins[i].Chapter == mapChapter) {
+            RV::DrawMapRing(at[i], pulse + 4.8f, 1.2f, pins[i].Glow);
+            RV::DrawMapDot(at[i], 2.6f, Color::white);
+        } else {
+            RV::DrawMapDot(at[i], 1.9f, pins[i].Glow);
+        }
+    }
     Rect tag(x + 15, y + 43, 42, 13);
     RV::DrawRoundedRect(tag, Color(0.03f, 0.06f, 0.14f, 0.82f), 6);
-    static const MapTexts globe{"지구본", "GLOBE", "地球儀", "地球"};
     globeInsetTagStyle.fontSize = 8;
     globeInsetTagStyle.normal.textColor = Color(0.75f, 0.93f, 1, 0.96f);
-    GUI::Label(tag, GUIContent(MapText(globe)), globeInsetTagStyle);
+    GUI::Label(tag, GUIContent(MapText(InsetTag)), globeInsetTagStyle);
     if (GUI::Button(M, GUIContent::none, GUIStyle::none())) {
         OpenWorldTourHub(MapHubTab::Globe);
         return;
     }
-    DrawInsetCityPill({x + 63, y + 13, 56, 19}, 1, MapText(BusanName), BusanGlow);
-    DrawInsetCityPill({x + 63, y + 36, 56, 19}, 2, MapText(SeoulName), SeoulGlow);
+    DrawInsetCityPill({x + 63, y + 13, 56, 19}, 1, MapText(PresetNames[3]), pins[0].Glow);
+    DrawInsetCityPill({x + 63, y + 36, 56, 19}, 2, MapText(PresetNames[2]), pins[1].Glow);
 }
 
 void FixedCourseDemo::DrawInsetCityPill(const Rect& r, int chapter, const std::string& label, Color accent) {
