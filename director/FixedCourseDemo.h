@@ -13,6 +13,7 @@
 #include "director/GuiKit.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
+#include "screens/SpotPicker.h"
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
@@ -469,6 +470,7 @@ public:
     int shelfDragWho = -1;
     bool shelfDragging = false;
     void DrawHomeSpotPicker(const Rect& safe);
+    SpotPickerLayout CurrentSpotPickerLayout() const;
     void DrawHomeSpotPreview(const Rect& safe);
     void EnterSpotPreview(int who);
     void ConfirmHomeSpot();

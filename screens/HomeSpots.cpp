@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <ostream>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -34,6 +35,10 @@ bool ReadDistance(std::string_view text, float& out) {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const HomeSpot& spot) {
+    return out << '"' << spot.CourseId << "\"@" << spot.Distance;
+}
 
 bool HomeSpotIdSaveable(std::string_view id) {
     return !id.empty() && id.find_first_of(Separators) == std::string_view::npos;

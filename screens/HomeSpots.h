@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@ struct HomeSpot {
     float Distance = 0;
     bool operator==(const HomeSpot&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const HomeSpot& spot);
 
 // Runner id to spot; ordered, so the saved text does not churn between saves.
 using HomeSpotTable = std::map<std::string, HomeSpot, std::less<>>;

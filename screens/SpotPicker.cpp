@@ -82,6 +82,11 @@ void FixedCourseDemo::OpenHomeSpotPicker() {
     if (streetAudio) streetAudio->PlayUiTap();
 }
 
+SpotPickerLayout FixedCourseDemo::CurrentSpotPickerLayout() const {
+    float scale = GuiScale();
+    return LayOutSpotPicker(UsableSafeArea(GuiKit::NativeSafeRect(scale), Screen::width() / scale, Screen::height() / scale));
+}
+
 void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     EnsureMapPaths();
     float s = GuiScale();
