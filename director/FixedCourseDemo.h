@@ -14,6 +14,7 @@
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
+#include "screens/SpotTray.h"
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
@@ -477,6 +478,13 @@ public:
     void CloseHomeSpotPicker();
     static Color CityAccentColor(int chapter);
     static const std::string& CityShortTag(int chapter);
+    float spotBoardFullAt = -10;
+    GUIStyle spotCardNameStyle, spotCityBadgeStyle, spotGuideStyle;
+    bool spotShelfStylesReady = false;
+    void EnsureSpotShelfStyles();
+    bool EnsureRunnerOnSpotBoard(int who);
+    void SelectRunnerOnSpotShelf(int who);
+    void DrawSpotRosterTray(const Rect& tray);
     // ---- end of home spots ----
 
     // ---- world map hub: course selection, chapter maps and the course card ----

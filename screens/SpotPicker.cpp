@@ -131,6 +131,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
         return;
     }
     DrawGwangalliOverworldMap(l.map, l.wide);
+    DrawSpotRosterTray(l.tray);
 }
 
 void FixedCourseDemo::DrawHomeSpotPreview(const Rect& safe) {
