@@ -8,6 +8,7 @@
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeChannels.h"
 #include "screens/SpotPicker.h"
+#include "screens/SpotTray.h"
 #include "screens/test/HomeDirector.h"
 
 namespace vestrel {
@@ -141,6 +142,19 @@ TEST_F(SpotPickerScreen, PreviewShowsThePickOnTheStageAndEscapeReturnsToTheMap) 
     EXPECT_TRUE(d->spotPickerOpen);
     d->EnterSpotPreview(-1);
     EXPECT_FALSE(d->spotPreviewing) << "only a board idol can be previewed";
+}
+
+TEST_F(SpotPickerScreen, TappingATrayCardPutsTheIdolOnTheBoard) {
+    ASSERT_GE(RunnerCatalog::Count(), 2);
+    d->SetHomeChannels({0});
+    d->OpenHomeSpotPicker();
+    d->idolCasting.reset();  // every idol counts as unlocked
+    test::Frame();
+    SpotTrayStrip strip = LayOutSpotTray(d->CurrentSpotPickerLayout().tray, RunnerCatalog::Count());
+    Tap(strip.Card(1, false));
+    EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1}));
+    EXPECT_EQ(d->spotPickWho, 1);
+    EXPECT_TRUE(d->spotPickerOpen);
 }
 
 }  // namespace
