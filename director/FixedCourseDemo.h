@@ -485,6 +485,9 @@ public:
     bool EnsureRunnerOnSpotBoard(int who);
     void SelectRunnerOnSpotShelf(int who);
     void DrawSpotRosterTray(const Rect& tray);
+    bool SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot);
+    bool SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point);
+    bool RouteProjected(int courseIndex) const;
     // ---- end of home spots ----
 
     // ---- world map hub: course selection, chapter maps and the course card ----
