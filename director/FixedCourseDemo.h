@@ -488,6 +488,12 @@ public:
     bool SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot);
     bool SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point);
     bool RouteProjected(int courseIndex) const;
+    Rect lastSpotDistrictRect;
+    std::vector<int> spotPieceOrder;
+    std::vector<Rect> spotPieceRects;
+    std::vector<Vector2> spotPieceBases;
+    void DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse);
+    void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse);
     // ---- end of home spots ----
 
     // ---- world map hub: course selection, chapter maps and the course card ----

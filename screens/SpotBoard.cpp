@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Event.h"
 
 namespace vestrel {
 
@@ -81,6 +84,81 @@ bool FixedCourseDemo::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, 
     float length = static_cast<float>(courses[index].Length());
     point = RoutePointAt(projectedPathScratch, length > 0 ? distance / length : 0);
     return true;
+}
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse) {
+    using RV = RewardVisuals;
+    int n = FanOutSteps(bases, at);
+    float size = held ? 38 : 28;
+    Vector2 head(at.x + 24 * n, at.y - (held ? 41 : 33));
+    Color color = held ? RV::XpGold : Color(1, 1, 1, 0.85f);
+    if (held) {
+        RV::DrawMapGlow(at, 16 + 4 * pulse, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.42f));
+        RV::DrawMapRing(at, 8 + 2 * pulse, 1.6f, RV::XpGold);
+    }
+    float dot = held ? 4.6f : 3.4f;
+    RV::DrawRoundedRect({at.x - dot, at.y - dot, 2 * dot, 2 * dot}, Color::white, dot);
+    float bottom = head.y + size / 2;
+    RV::DrawRoundedRect({std::min(at.x, head.x) - 1, bottom, std::fabs(head.x - at.x) + 2, 2}, color, 1);
+    RV::DrawRoundedRect({head.x - 1, bottom, 2, std::max(at.y - 4 - bottom, 0.0f)}, color, 1);
+    if (n > 0) RV::DrawRoundedRect({at.x - 1, bottom, 2, std::max(at.y - 4 - bottom, 0.0f)}, color, 1);
+    Rect square(head.x - size / 2, head.y - size / 2, size, size);
+    RV::DrawPortraitThumb(square, RunnerPortrait(who), color, held ? 2.2f : 1.4f, false, true);
+    spotPieceOrder.push_back(who);
+    spotPieceRects.push_back({square.x - 6, square.y - 6, square.width + 12, square.height + 12});
+}
+
+void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) {
+    using RV = RewardVisuals;
+    lastSpotDistrictRect = districtRect;
+    bool jongno = mapChapter == 2;
+    for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
+        if (courses[i].Chapter() != mapChapter || !RouteProjected(i)) continue;
+        FillProjectedRoute(i, districtRect);
+        Color dots = jongno ? Color(0.94f, 0.6f, 0.92f, 0.62f) : Color(0.64f, 0.88f, 1, 0.6f);
+        RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, 2.6f, 8, dots, -1);
+    }
+    spotPieceOrder.clear();
+    spotPieceRects.clear();
+    std::vector<Vector2>& bases = spotPieceBases;
+    bases.clear();
+    Vector2 at;
+    for (int idol : spotChannels) {
+        auto pick = spotPicks.find(idol);
+        if (idol == spotPickWho || pick == spotPicks.end() || !SpotOnMap(pick->second, districtRect, at)) continue;
+        DrawSpotPiece(idol, at, bases, false, pulse);
+    }
+    auto selected = spotPicks.find(spotPickWho);
+    if (selected != spotPicks.end() && SpotOnMap(selected->second, districtRect, at))
+        DrawSpotPiece(spotPickWho, at, bases, true, pulse);
+
+    Event* e = Event::current;
+    if (!e || shelfDragging || e->button != 0) return;
+    if (e->type != EventType::MouseDown && e->type != EventType::MouseDrag) return;
+    if (!mapRect.Contains(e->mousePosition) || tabs.Contains(e->mousePosition)) return;
+    if (e->type == EventType::MouseDown) {
+        for (int i = static_cast<int>(spotPieceRects.size()) - 1; i >= 0; --i) {
+            if (!spotPieceRects[i].Contains(e->mousePosition)) continue;
+            e->Use();
+            int who = spotPieceOrder[i];
+            if (who != spotPickWho && streetAudio) streetAudio->PlayUiSwitch();
+            spotPickWho = who;
+            return;
+        }
+    }
+    if (selected == spotPicks.end()) return;
+    HomeSpot spot;
+    if (!SnapToCourse(e->mousePosition, districtRect, spot)) return;
+    e->Use();
+    bool press = e->type == EventType::MouseDown;
+    if (press && (spot.CourseId != selected->second.CourseId || std::fabs(spot.Distance - selected->second.Distance) > 0.5f)) {
+        if (streetAudio) streetAudio->PlayUiTap();
+    }
+    selected->second = spot;
 }
 
 }  // namespace vestrel

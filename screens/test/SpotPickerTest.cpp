@@ -157,5 +157,31 @@ TEST_F(SpotPickerScreen, TappingATrayCardPutsTheIdolOnTheBoard) {
     EXPECT_TRUE(d->spotPickerOpen);
 }
 
+TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
+    d->SetHomeChannels({0, 1});
+    d->OpenHomeSpotPicker();
+    d->spotPickWho = 1;
+    test::Frame();
+    ASSERT_GT(d->lastSpotDistrictRect.width, 10);
+    int index = -1;
+    for (int i = 0; i < static_cast<int>(d->courses.size()) && index < 0; ++i)
+        if (d->courses[i].Chapter() == d->mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic()) index = i;
+    ASSERT_GE(index, 0);
+    const GwangalliCourse& course = d->courses[index];
+    FixedCourseDemo::HomeSpot target{course.Id(), FixedCourseDemo::ClearHomeSpot(course, 0.5f * float(course.Length()))};
+    Vector2 point;
+    ASSERT_TRUE(d->SpotOnMap(target, d->lastSpotDistrictRect, point));
+    FixedCourseDemo::HomeSpot snapped;
+    ASSERT_TRUE(d->SnapToCourse(point, d->lastSpotDistrictRect, snapped));
+    Vector2 gui = point;
+    Input::FeedMouseButton(0, true, gui * FixedCourseDemo::GuiScale());
+    test::Frame();
+    Input::FeedMouseButton(0, false, gui * FixedCourseDemo::GuiScale());
+    test::Frame();
+    EXPECT_EQ(d->spotPicks[1], snapped);
+    EXPECT_EQ(d->spotPicks[0], FixedCourseDemo::DefaultHomeSpot()) << "only the selected idol moves";
+    EXPECT_FALSE(d->SnapToCourse({point.x, point.y + 2000}, d->lastSpotDistrictRect, snapped));
+}
+
 }  // namespace
 }  // namespace vestrel
