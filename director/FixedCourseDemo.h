@@ -13,6 +13,9 @@
 #include "audio_fx/CameraLook.h"
 #include "director/GuiKit.h"
 #include "screens/HomeLayout.h"
+#include "screens/HomeSpots.h"
+#include "screens/SpotPicker.h"
+#include "screens/SpotTray.h"
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
@@ -452,6 +455,49 @@ public:
     void DrawIdleSupplyPill(const Rect& rect);
     void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
+
+    // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
+    using HomeSpot = vestrel::HomeSpot;
+    HomeSpotTable homeSpots;
+    bool homeSpotsLoaded = false;
+    std::vector<int> spotChannels;
+    std::map<int, HomeSpot> spotPicks;
+    void LoadHomeSpots();
+    void SaveHomeSpots();
+    static HomeSpot DefaultHomeSpot();
+    const GwangalliCourse* FindCourse(std::string_view id) const;
+    static float ClearHomeSpot(const GwangalliCourse& course, float distance);
+    void PlaceHomeSpot(int performer, const GwangalliCourse& course, float distance);
+    HomeSpot HomeSpotOf(int performer);
+    void ResolveHomeSpot(const HomeSpot& spot, const GwangalliCourse*& course, float& distance) const;
+    int pieceDownWho = -1, lastPieceTapWho = -1;
+    int shelfDragWho = -1;
+    bool shelfDragging = false;
+    void DrawHomeSpotPicker(const Rect& safe);
+    SpotPickerLayout CurrentSpotPickerLayout() const;
+    void DrawHomeSpotPreview(const Rect& safe);
+    void EnterSpotPreview(int who);
+    void ConfirmHomeSpot();
+    void CloseHomeSpotPicker();
+    static Color CityAccentColor(int chapter);
+    static const std::string& CityShortTag(int chapter);
+    float spotBoardFullAt = -10;
+    GUIStyle spotCardNameStyle, spotCityBadgeStyle, spotGuideStyle;
+    bool spotShelfStylesReady = false;
+    void EnsureSpotShelfStyles();
+    bool EnsureRunnerOnSpotBoard(int who);
+    void SelectRunnerOnSpotShelf(int who);
+    void DrawSpotRosterTray(const Rect& tray);
+    bool SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot);
+    bool SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point);
+    bool RouteProjected(int courseIndex) const;
+    Rect lastSpotDistrictRect;
+    std::vector<int> spotPieceOrder;
+    std::vector<Rect> spotPieceRects;
+    std::vector<Vector2> spotPieceBases;
+    void DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse);
+    void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse);
+    // ---- end of home spots ----
 
     // ---- world map hub: course selection, chapter maps and the course card ----
     enum class MapHubTab { Globe = 0, Courses = 1, HomeSpot = 2 };

@@ -139,13 +139,14 @@ bool FixedCourseDemo::HasUnclaimedFirstClear() const {
 
 void FixedCourseDemo::OpenWorldTourHub(MapHubTab tab) {
     if (tab == MapHubTab::HomeSpot) {
-        // The home spot picker is not built yet: its tab only closes the hub.
         coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
         worldGlobeZoomAnim = 0;
+        OpenHomeSpotPicker();
         return;
     }
     if (spotPickerOpen) {
         spotPickerOpen = spotPreviewing = false;
+        pieceDownWho = -1;
         homeOrbitYaw = homeOrbitPitch = 0;
         homeOrbiting = false;
     }
@@ -165,7 +166,7 @@ void FixedCourseDemo::OpenWorldTourHub(MapHubTab tab) {
 
 void FixedCourseDemo::CloseWorldTourHub() {
     if (spotPickerOpen) {
-        spotPickerOpen = spotPreviewing = false;
+        CloseHomeSpotPicker();
         return;
     }
     if (streetAudio) streetAudio->PlayUiBack();
@@ -262,10 +263,8 @@ bool FixedCourseDemo::DrawUnifiedMapHubTopBar(float x0, float y0, float W, float
     for (int i = 0; i < 3; ++i) {
         const std::string& label = MapText(labels[i]);
         bool isActive = i == static_cast<int>(activeTab);
-        // The home spot picker is not built yet, so its tab shows but takes no press.
-        bool displayOnly = i == static_cast<int>(MapHubTab::HomeSpot);
         Rect tab(x0 + H + 12 + i * (wt + 4), y0 + 6, wt, H - 12);
-        if (kit.DrawHomeButton(tab, label, isActive, displayOnly) && !isActive) {
+        if (kit.DrawHomeButton(tab, label, isActive, false) && !isActive) {
             OpenWorldTourHub(static_cast<MapHubTab>(i));
             return true;
         }

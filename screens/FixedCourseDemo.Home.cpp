@@ -486,12 +486,6 @@ void FixedCourseDemo::AssignHomeSlot(int slot, int performer) {
     if (performer >= 0) streetAudio->PlayArrival(performer);
 }
 
-// The spot picker comes with the home spots; until then the Decorate button
-// answers with the refusal sound instead of opening an empty panel.
-void FixedCourseDemo::OpenHomeSpotPicker() {
-    if (streetAudio) streetAudio->PlayUiBack();
-}
-
 void FixedCourseDemo::DrawChannelFlip(float width, float height) {
     float now = Time::unscaledTime();
     float t = (now - homeChannelAt) / HomeChannelSeconds;
@@ -529,6 +523,7 @@ void FixedCourseDemo::DrawMenu() {
     open.idleEconomy = idlePanelOpen;
     open.ota = otaPanelOpen;
     switch (FirstOpenHomePanel(open)) {
+        case HomePanel::SpotPicker: spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe); return;
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;

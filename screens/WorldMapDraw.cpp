@@ -121,6 +121,7 @@ void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) 
 
     if (spotPickerOpen) {
         Rect tabs(x + 10, y + 8, 114, 30);
+        DrawHomeSpotLayer(tabs, mapRect, D, pulse);
         RV::DrawRoundedRect(tabs, Color(0.03f, 0.05f, 0.11f, 0.82f), 11);
         RV::DrawRoundedRim(tabs, Color(0.5f, 0.78f, 1, 0.36f), 1.1f, 11);
         static const MapTexts busan{"부산", "Busan", "釜山", "釜山"}, seoul{"서울", "Seoul", "ソウル", "首尔"};

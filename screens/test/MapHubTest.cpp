@@ -88,7 +88,11 @@ TEST_F(MapHub, TheTopBarSwitchesTabsAndClosesOnHomeCloseAndAFreshEscape) {
     EXPECT_TRUE(director->coursePickerOpen);
     Tap(tabCentre(1));
     EXPECT_FALSE(director->worldGlobeOpen);
-    Tap(tabCentre(2));  // home spots are not built: the tab takes no press
+    Tap(tabCentre(2));
+    EXPECT_TRUE(director->spotPickerOpen);
+    EXPECT_FALSE(director->coursePickerOpen);
+    Tap(tabCentre(1));  // back from the picker without saving
+    EXPECT_FALSE(director->spotPickerOpen);
     EXPECT_TRUE(director->coursePickerOpen);
 
     Input::FeedKey(KeyCode::Escape, true, true);  // a repeat of a key held from before

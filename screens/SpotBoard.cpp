@@ -1,0 +1,164 @@
+#include "screens/SpotBoard.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio_fx/StreetAudio.h"
+#include "director/FixedCourseDemo.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Event.h"
+
+namespace vestrel {
+
+bool NearestOnRoute(const MapPath& route, Vector2 point, float& bestSquared, float& fraction) {
+    bool found = false;
+    constexpr int segments = MapPathSamples - 1;
+    for (int k = 0; k < segments; ++k) {
+        Vector2 a = route[k], b = route[k + 1];
+        float dx = b.x - a.x, dy = b.y - a.y;
+        float lengthSquared = dx * dx + dy * dy;
+        float t = lengthSquared <= 0.0001f ? 0 : std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / lengthSquared, 0.0f, 1.0f);
+        float px = a.x + t * dx - point.x, py = a.y + t * dy - point.y;
+        float d2 = px * px + py * py;
+        if (d2 < bestSquared) {
+            bestSquared = d2;
+            fraction = (k + t) / segments;
+            found = true;
+        }
+    }
+    return found;
+}
+
+Vector2 RoutePointAt(const MapPath& route, float fraction) {
+    constexpr int segments = MapPathSamples - 1;
+    float u = std::clamp(fraction, 0.0f, 1.0f) * segments;
+    int k = std::min(static_cast<int>(u), segments - 1);
+    float t = std::clamp(u - k, 0.0f, 1.0f);
+    return {route[k].x + t * (route[k + 1].x - route[k].x), route[k].y + t * (route[k + 1].y - route[k].y)};
+}
+
+int FanOutSteps(std::vector<Vector2>& bases, Vector2 at) {
+    int n = 0;
+    for (Vector2 b : bases) {
+        float dx = b.x - at.x, dy = b.y - at.y;
+        if (dx * dx + dy * dy < 196) ++n;
+    }
+    bases.push_back(at);
+    return n;
+}
+
+// The routes exist once the map has projected its nodes; before that the
+// route buffer would hold another course's points.
+bool FixedCourseDemo::RouteProjected(int courseIndex) const {
+    return courseIndex >= 0 && courseIndex < static_cast<int>(courseWorldPaths.size()) &&
+           courseIndex < static_cast<int>(projectedNodePos.size());
+}
+
+bool FixedCourseDemo::SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot) {
+    float best = HomeSpotSnapRadius * HomeSpotSnapRadius;
+    bool found = false;
+    for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
+        const GwangalliCourse& course = courses[i];
+        if (course.Chapter() != mapChapter || !RouteProjected(i)) continue;
+        FillProjectedRoute(i, districtRect);
+        float fraction = 0;
+        if (!NearestOnRoute(projectedPathScratch, point, best, fraction)) continue;
+        spot = {course.Id(), ClearHomeSpot(course, fraction * static_cast<float>(course.Length()))};
+        found = true;
+    }
+    return found;
+}
+
+bool FixedCourseDemo::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point) {
+    const GwangalliCourse* course = nullptr;
+    float distance = 0;
+    ResolveHomeSpot(spot, course, distance);
+    if (course->Chapter() != mapChapter) return false;
+    int index = -1;
+    for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
+        if (&courses[i] == course) index = i;
+    for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
+        if (courses[i].Id() == course->Id()) index = i;
+    if (index < 0 || !RouteProjected(index)) return false;
+    FillProjectedRoute(index, districtRect);
+    float length = static_cast<float>(courses[index].Length());
+    point = RoutePointAt(projectedPathScratch, length > 0 ? distance / length : 0);
+    return true;
+}
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse) {
+    using RV = RewardVisuals;
+    int n = FanOutSteps(bases, at);
+    float size = held ? 38 : 28;
+    Vector2 head(at.x + 24 * n, at.y - (held ? 41 : 33));
+    Color color = held ? RV::XpGold : Color(1, 1, 1, 0.85f);
+    if (held) {
+        RV::DrawMapGlow(at, 16 + 4 * pulse, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.42f));
+        RV::DrawMapRing(at, 8 + 2 * pulse, 1.6f, RV::XpGold);
+    }
+    float dot = held ? 4.6f : 3.4f;
+    RV::DrawRoundedRect({at.x - dot, at.y - dot, 2 * dot, 2 * dot}, Color::white, dot);
+    float bottom = head.y + size / 2;
+    RV::DrawRoundedRect({std::min(at.x, head.x) - 1, bottom, std::fabs(head.x - at.x) + 2, 2}, color, 1);
+    RV::DrawRoundedRect({head.x - 1, bottom, 2, std::max(at.y - 4 - bottom, 0.0f)}, color, 1);
+    if (n > 0) RV::DrawRoundedRect({at.x - 1, bottom, 2, std::max(at.y - 4 - bottom, 0.0f)}, color, 1);
+    Rect square(head.x - size / 2, head.y - size / 2, size, size);
+    RV::DrawPortraitThumb(square, RunnerPortrait(who), color, held ? 2.2f : 1.4f, false, true);
+    spotPieceOrder.push_back(who);
+    spotPieceRects.push_back({square.x - 6, square.y - 6, square.width + 12, square.height + 12});
+}
+
+void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) {
+    using RV = RewardVisuals;
+    lastSpotDistrictRect = districtRect;
+    bool jongno = mapChapter == 2;
+    for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
+        if (courses[i].Chapter() != mapChapter || !RouteProjected(i)) continue;
+        FillProjectedRoute(i, districtRect);
+        Color dots = jongno ? Color(0.94f, 0.6f, 0.92f, 0.62f) : Color(0.64f, 0.88f, 1, 0.6f);
+        RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, 2.6f, 8, dots, -1);
+    }
+    spotPieceOrder.clear();
+    spotPieceRects.clear();
+    std::vector<Vector2>& bases = spotPieceBases;
+    bases.clear();
+    Vector2 at;
+    for (int idol : spotChannels) {
+        auto pick = spotPicks.find(idol);
+        if (idol == spotPickWho || pick == spotPicks.end() || !SpotOnMap(pick->second, districtRect, at)) continue;
+        DrawSpotPiece(idol, at, bases, false, pulse);
+    }
+    auto selected = spotPicks.find(spotPickWho);
+    if (selected != spotPicks.end() && SpotOnMap(selected->second, districtRect, at))
+        DrawSpotPiece(spotPickWho, at, bases, true, pulse);
+
+    Event* e = Event::current;
+    if (!e || shelfDragging || e->button != 0) return;
+    if (e->type != EventType::MouseDown && e->type != EventType::MouseDrag) return;
+    if (!mapRect.Contains(e->mousePosition) || tabs.Contains(e->mousePosition)) return;
+    if (e->type == EventType::MouseDown) {
+        for (int i = static_cast<int>(spotPieceRects.size()) - 1; i >= 0; --i) {
+            if (!spotPieceRects[i].Contains(e->mousePosition)) continue;
+            e->Use();
+            int who = spotPieceOrder[i];
+            if (who != spotPickWho && streetAudio) streetAudio->PlayUiSwitch();
+            spotPickWho = who;
+            return;
+        }
+    }
+    if (selected == spotPicks.end()) return;
+    HomeSpot spot;
+    if (!SnapToCourse(e->mousePosition, districtRect, spot)) return;
+    e->Use();
+    bool press = e->type == EventType::MouseDown;
+    if (press && (spot.CourseId != selected->second.CourseId || std::fabs(spot.Distance - selected->second.Distance) > 0.5f)) {
+        if (streetAudio) streetAudio->PlayUiTap();
+    }
+    selected->second = spot;
+}
+
+}  // namespace vestrel

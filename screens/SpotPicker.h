@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/core/Rect.h"
+
+namespace vestrel {
+
+// Where the spot picker puts its pieces inside the safe area, in GUI units.
+struct SpotPickerLayout {
+    bool wide = false;
+    Rect topBar;
+    Rect preview, remove, apply;
+    Rect map;
+    Rect tray;
+};
+
+SpotPickerLayout LayOutSpotPicker(const Rect& safe);
+
+}  // namespace vestrel

@@ -1,0 +1,174 @@
+#include "screens/SpotTray.h"
+
+#include <algorithm>
+#include <string>
+
+#include "audio_fx/StreetAudio.h"
+#include "director/FixedCourseDemo.h"
+#include "director/GuiKit.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Event.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUISkin.h"
+#include "screens/HomeChannels.h"
+#include "rules/RunnerCatalog.h"
+
+namespace vestrel {
+
+SpotTrayStrip LayOutSpotTray(const Rect& tray, int count) {
+    SpotTrayStrip s;
+    int n = std::max(count, 0);
+    s.count = n;
+    float x0 = tray.x + 52, room = tray.width - 62;
+    s.cardWidth = std::clamp((room - 6.0f * std::max(n - 1, 0)) / (n >= 2 ? n : 1), 42.0f, 54.0f);
+    s.gap = n >= 2 ? std::min((room - s.cardWidth * n) / (n - 1), 10.0f) : 0;
+    s.firstX = x0 + std::max((room - s.cardWidth * n - s.gap * (n - 1)) / 2, 0.0f);
+    if (n == 0) s.firstX = x0;
+    s.cardY = tray.y + 6;
+    s.cardHeight = tray.height - 12;
+    return s;
+}
+
+int SpotTrayCardAt(const SpotTrayStrip& strip, Vector2 pointer, int raised) {
+    for (int i = strip.count - 1; i >= 0; --i)
+        if (strip.Card(i, i == raised).Contains(pointer)) return i;
+    return -1;
+}
+
+bool FixedCourseDemo::EnsureRunnerOnSpotBoard(int who) {
+    if (std::find(spotChannels.begin(), spotChannels.end(), who) != spotChannels.end()) return true;
+    if (static_cast<int>(spotChannels.size()) >= MaxHomeChannels) {
+        spotBoardFullAt = Time::unscaledTime();
+        if (streetAudio) streetAudio->PlayUiBack();
+        return false;
+    }
+    spotChannels.push_back(who);
+    spotPicks[who] = HomeSpotOf(who);
+    if (streetAudio) streetAudio->PlayUiTap();
+    return true;
+}
+
+void FixedCourseDemo::SelectRunnerOnSpotShelf(int who) {
+    bool wasOnBoard = std::find(spotChannels.begin(), spotChannels.end(), who) != spotChannels.end();
+    int previous = spotPickWho;
+    if (!EnsureRunnerOnSpotBoard(who)) return;
+    if (who != previous && wasOnBoard && streetAudio) streetAudio->PlayUiSwitch();
+    spotPickWho = who;
+    if (who == previous) return;
+    auto pick = spotPicks.find(who);
+    if (pick == spotPicks.end()) return;
+    const GwangalliCourse* course = FindCourse(pick->second.CourseId);
+    int chapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
+    if (chapter != mapChapter) {
+        mapChapter = chapter;
+        cachedProjectedChapter = 0;
+    }
+}
+
+void FixedCourseDemo::EnsureSpotShelfStyles() {
+    if (spotShelfStylesReady) return;
+    spotShelfStylesReady = true;
+    auto make = [](TextAnchor alignment, int size) {
+        GUIStyle style(GUI::skin().label);
+        style.alignment = alignment;
+        style.fontSize = size;
+        style.fontStyle = FontStyle::Bold;
+        style.wordWrap = false;
+        style.clipping = TextClipping::Clip;
+        return style;
+    };
+    spotCardNameStyle = make(TextAnchor::MiddleCenter, 9);
+    spotCityBadgeStyle = make(TextAnchor::MiddleCenter, 8);
+    spotGuideStyle = make(TextAnchor::MiddleLeft, 11);
+}
+
+void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray) {
+    using RV = RewardVisuals;
+    EnsureSpotShelfStyles();
+    GuiKit::DrawGlassSurface(tray, false, false, 16);
+    float now = Time::unscaledTime();
+    float flash = std::clamp(1 - (now - spotBoardFullAt) / 0.6f, 0.0f, 1.0f);
+    Color boardColor = Color::Lerp(RV::XpGold, RV::HpLow, flash);
+    int boardCount = static_cast<int>(spotChannels.size());
+
+    spotCardNameStyle.fontSize = 10;
+    spotCardNameStyle.normal.textColor = boardColor;
+    GUI::Label({tray.x + 6, tray.y + 10, 42, 20},
+               GUIContent(std::to_string(boardCount) + "/" + std::to_string(MaxHomeChannels)), spotCardNameStyle);
+    for (int i = 0; i < MaxHomeChannels; ++i) {
+        int column = i < 3 ? i : i - 3, row = i < 3 ? 0 : 1;
+        Vector2 at(tray.x + 13 + 10 * column, tray.y + 38 + 11 * row);
+        RV::DrawRoundedRect({at.x - 3.1f, at.y - 3.1f, 6.2f, 6.2f},
+                            i < boardCount ? boardColor : Color(1, 1, 1, 0.24f), 3.1f);
+    }
+
+    int n = RunnerCatalog::Count();
+    SpotTrayStrip strip = LayOutSpotTray(tray, n);
+    float F = strip.cardWidth, O = strip.cardHeight;
+    for (int i = 0; i < n; ++i) {
+        bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), i) != spotChannels.end();
+        bool unlocked = !idolCasting || idolCasting->IsUnlocked(i);
+        bool locked = !onBoard && !unlocked;
+        bool selected = i == spotPickWho;
+        int city = 0;
+        if (onBoard) {
+            auto pick = spotPicks.find(i);
+            if (pick != spotPicks.end()) {
+                const GwangalliCourse* course = FindCourse(pick->second.CourseId);
+                city = (course ? *course : GwangalliCourse::Scenic()).Chapter();
+            }
+        }
+        Color accent = city >= 1 ? CityAccentColor(city) : GuiKit::MenuLine;
+        Rect card = strip.Card(i, selected);
+        float x = card.x, y = card.y;
+        if (selected) RV::DrawMapGlow(card.center(), 0.72f * F, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.24f));
+        RV::DrawRoundedRect(card, onBoard ? Color(0.08f, 0.11f, 0.19f, 0.94f) : Color(0.06f, 0.08f, 0.13f, 0.65f), 10);
+        Color border = selected ? RV::XpGold : onBoard ? Color(accent.r, accent.g, accent.b, 0.65f) : GuiKit::MenuLine;
+        RV::DrawPortraitThumb({x + 3, y + 3, F - 6, O - 18.5f}, RunnerPortrait(i), border, selected ? 1.8f : 1,
+                              !onBoard, true);
+        spotCardNameStyle.fontSize = 9;
+        spotCardNameStyle.normal.textColor = selected  ? RV::XpGold
+                                             : onBoard ? Color::white
+                                                       : Color(0.72f, 0.76f, 0.84f, unlocked ? 0.68f : 0.45f);
+        GUI::Label({x + 2, y + O - 15, F - 4, 14}, GUIContent(RunnerCatalog::DisplayName(i)), spotCardNameStyle);
+        if (onBoard && city >= 1) {
+            float bw = std::min(F - 6, 28.0f);
+            Rect badge(x + F - bw - 2, y + 2, bw, 13);
+            RV::DrawRoundedRect(badge, Color(0.03f, 0.05f, 0.11f, 0.88f), 6);
+            RV::DrawRoundedRim(badge, Color(accent.r, accent.g, accent.b, 0.85f), 1, 6);
+            spotCityBadgeStyle.normal.textColor = Color::Lerp(accent, Color::white, 0.35f);
+            GUI::Label(badge, GUIContent(CityShortTag(city)), spotCityBadgeStyle);
+        } else if (!onBoard) {
+            Rect badge(x + F - 15, y + 2, 13, 13);
+            RV::DrawRoundedRect(badge, locked ? Color(0.14f, 0.08f, 0.2f, 0.88f) : Color(0.05f, 0.08f, 0.14f, 0.82f), 6);
+            spotCityBadgeStyle.normal.textColor = locked ? RV::XpGold : Color(0.85f, 0.9f, 0.98f, 0.85f);
+            GUI::Label(badge, GUIContent(locked ? "★" : "+"), spotCityBadgeStyle);
+        }
+        Color rim = selected ? RV::XpGold : onBoard ? Color(accent.r, accent.g, accent.b, 0.45f) : GuiKit::MenuLine;
+        RV::DrawRoundedRim(card, rim, selected ? 2 : 1, 10);
+    }
+
+    Event* e = Event::current;
+    if (e && e->type == EventType::MouseDown && e->button == 0) {
+        int hit = SpotTrayCardAt(strip, e->mousePosition, spotPickWho);
+        if (hit >= 0) {
+            e->Use();
+            bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), hit) != spotChannels.end();
+            if (!onBoard && idolCasting && !idolCasting->IsUnlocked(hit)) {
+                CloseHomeSpotPicker();
+                OpenCastingPanel();
+                return;
+            }
+            shelfDragWho = hit;
+            shelfDragging = false;
+        }
+    } else if (e && e->rawType == EventType::MouseUp && shelfDragWho >= 0) {
+        int who = shelfDragWho;
+        shelfDragWho = -1;
+        shelfDragging = false;
+        SelectRunnerOnSpotShelf(who);
+    }
+}
+
+}  // namespace vestrel

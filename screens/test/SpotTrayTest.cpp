@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "rules/RunnerCatalog.h"
+#include "screens/HomeChannels.h"
+#include "screens/SpotTray.h"
+#include "screens/test/HomeDirector.h"
+
+namespace vestrel {
+namespace {
+
+const Rect Tray(16, 814, 508, 74);
+
+TEST(SpotTray, CardsShrinkToTheirLeastWidthThenOverlapToSpanTheTray) {
+    struct Case {
+        int idols;
+        float firstX, width, gap;
+    } cases[] = {
+        {0, 68, 54, 0},
+        {1, 264, 54, 0},
+        {4, 168, 54, 10},
+        {15, 68, 42, (446.0f - 630) / 14},
+    };
+    for (const Case& c : cases) {
+        SpotTrayStrip s = LayOutSpotTray(Tray, c.idols);
+        EXPECT_FLOAT_EQ(s.firstX, c.firstX) << c.idols;
+        EXPECT_FLOAT_EQ(s.cardWidth, c.width) << c.idols;
+        EXPECT_FLOAT_EQ(s.gap, c.gap) << c.idols;
+        EXPECT_FLOAT_EQ(s.cardY, 820) << c.idols;
+        EXPECT_FLOAT_EQ(s.cardHeight, 62) << c.idols;
+    }
+    EXPECT_FLOAT_EQ(LayOutSpotTray(Tray, 15).Card(14, false).xMax(), Tray.x + 52 + 446) << "overlapping cards still end at the strip's edge";
+}
+
+TEST(SpotTray, ThePressGoesToTheCardDrawnOnTop) {
+    SpotTrayStrip s = LayOutSpotTray(Tray, 15);
+    Rect one = s.Card(1, false), two = s.Card(2, false);
+    ASSERT_LT(two.x, one.xMax());
+    float overlap = (two.x + one.xMax()) / 2;
+    EXPECT_EQ(SpotTrayCardAt(s, {overlap, 850}, -1), 2);
+    EXPECT_EQ(SpotTrayCardAt(s, {one.x + 1, 850}, -1), 1);
+    EXPECT_EQ(SpotTrayCardAt(s, {overlap, 817}, 1), 1) << "only the raised card reaches that high";
+    EXPECT_EQ(SpotTrayCardAt(s, {overlap, 817}, -1), -1);
+    EXPECT_EQ(SpotTrayCardAt(s, {40, 850}, -1), -1) << "the counter is not a card";
+}
+
+using SpotTrayBoard = test::HomeDirector;
+
+TEST_F(SpotTrayBoard, AnIdolPastAFullBoardIsRefusedWithAFlash) {
+    ASSERT_GE(RunnerCatalog::Count(), 4);
+    d->SetHomeChannels({0, 1, 2});
+    d->OpenHomeSpotPicker();
+    d->SelectRunnerOnSpotShelf(2);
+    EXPECT_EQ(d->spotPickWho, 2);
+    // The shipped roster is smaller than the board; stand-ins fill the other places.
+    d->spotChannels = {0, 1, 2, 40, 41};
+    d->spotPickWho = 0;
+    d->SelectRunnerOnSpotShelf(3);
+    EXPECT_EQ(d->spotPickWho, 0) << "a full board selects nothing";
+    EXPECT_EQ(d->spotChannels.size(), 5u);
+    EXPECT_EQ(d->spotPicks.count(3), 0u);
+    EXPECT_NEAR(d->spotBoardFullAt, Time::unscaledTime(), 1e-3);
+
+    d->spotChannels.pop_back();
+    d->SelectRunnerOnSpotShelf(3);
+    EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1, 2, 40, 3}));
+    EXPECT_EQ(d->spotPicks[3], d->HomeSpotOf(3));
+    EXPECT_EQ(d->spotPickWho, 3);
+}
+
+TEST_F(SpotTrayBoard, SelectingAnIdolWhosePickIsInSeoulSwitchesTheMap) {
+    const GwangalliCourse* seoul = nullptr;
+    for (const GwangalliCourse& course : d->courses)
+        if (course.Chapter() == 2) seoul = &course;
+    if (!seoul) GTEST_SKIP() << "no Jongno course loaded";
+    d->SetHomeChannels({0, 1});
+    d->OpenHomeSpotPicker();
+    d->spotPickWho = 0;
+    d->mapChapter = 1;
+    d->spotPicks[1] = {seoul->Id(), 30};
+    d->SelectRunnerOnSpotShelf(1);
+    EXPECT_EQ(d->mapChapter, 2);
+    EXPECT_EQ(d->cachedProjectedChapter, 0);
+}
+
+}  // namespace
+}  // namespace vestrel
