@@ -151,7 +151,9 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
 }
 
 void FixedCourseDemo::DrawHomeStoryReplayPill() {
-    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || coursePickerOpen) return;
+    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || coursePickerOpen ||
+        spotPickerOpen)
+        return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame scaled(scale);
