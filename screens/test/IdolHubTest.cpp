@@ -224,6 +224,40 @@ TEST_F(IdolHub, ADropOfAnIdolThatLeftTheRosterMidDragDropsNothing) {
     EXPECT_EQ(d->shelfGesture, FixedCourseDemo::ShelfGesture::None);
 }
 
+TEST_F(IdolHub, ShelfScrollsByDragAndWheelWithinItsRange) {
+    for (int k = RunnerCatalog::Count(); k < 8; ++k) {
+        std::string id = "guest" + std::to_string(k);
+        RunnerCatalog::RegisterOrUpdateOta(RunnerProfile(id, id, RunnerGrade::R, RunnerAccess::FreeStarter, "", "", "",
+                                                         true, true, "", "", "", 1, "", RunnerRole::Striker));
+    }
+    Open(Of(0, 1, 2));
+    IdolHubLayout l = Layout();
+    float maxOffset = MeasureShelf(l.innerWidth, RunnerCatalog::Count()).maxOffset;
+    ASSERT_GT(maxOffset, 200);
+    // Dragging is relative to the offset at the press.
+    d->shelfOffset = 100;
+    test::Frame();
+    Vector2 at(l.shelf.x + 100, l.shelf.y + 30);
+    Press(at);
+    Move(at + Vector2(10, 0));
+    Move(at + Vector2(30, 0));
+    EXPECT_EQ(d->shelfGesture, FixedCourseDemo::ShelfGesture::Scroll);
+    EXPECT_FLOAT_EQ(d->shelfOffset, 70);
+    Release(at + Vector2(30, 0));
+    EXPECT_EQ(d->squad.Item(0), 0);  // a scroll drops nothing
+    // The wheel moves 22 units a step and stops at both ends.
+    struct Wheel {
+        float start, steps, expected;
+    } wheels[] = {{70, 1, 92}, {70, -2, 26}, {10, -1, 0}, {maxOffset - 5, 1, maxOffset}};
+    for (const Wheel& w : wheels) {
+        d->shelfOffset = w.start;
+        Input::FeedMouseMove(at * Scale());
+        Input::FeedScroll({0, -w.steps});
+        test::Frame();
+        EXPECT_FLOAT_EQ(d->shelfOffset, w.expected) << w.start << " by " << w.steps;
+    }
+}
+
 TEST_F(IdolHub, StepsWrapAroundTheRoster) {
     int count = RunnerCatalog::Count();
     ASSERT_GT(count, 1);
