@@ -808,6 +808,23 @@ public:
     void DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo& album, bool wide);
     // ---- end of roster overlays ----
 
+    // ---- Idol hub: frame, squad page and runner shelf (screens/IdolHub) ----
+    enum class ShelfGesture { None = 0, Press = 1, Scroll = 2, Carry = 3 };
+    static constexpr Color ShelfGold{1.0f, 0.79f, 0.49f, 1.0f};
+    static constexpr float CardGap = 8;
+    std::array<Rect, 3> formationSlots{};
+    ShelfGesture shelfGesture = ShelfGesture::None;
+    Vector2 shelfPress;
+    float shelfPressOffset = 0;
+    int pressedRunner = -1, pressedSlot = -1;
+    void DrawSquadPage(const Rect& safe);
+    void DrawIdolHubTabBar(const Rect& bar);
+    void SyncIdolHubStagePreview();
+    void StepIdolHubPerformer(int dir);
+    void HandleShelfInput(const Rect& shelf, float cardWidth, float maxOffset, int target);
+    void DrawShelfCard(const Rect& rect, int runner);
+    // ---- end of idol hub ----
+
     // ---- Items overlay: character gear and stage production (.Items, .StageProduction) ----
     std::string itemToastText;
     float itemToastUntil = -10;

@@ -528,6 +528,7 @@ void FixedCourseDemo::DrawMenu() {
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
+        case HomePanel::Squad: DrawSquadPage(safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
         default: return;
     }
@@ -592,7 +593,8 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     std::string idols = GameLocale::T("아이돌", "Idols", "アイドル", "偶像");
     std::optional<Color> idolsDot;
     if (emptySquad) idolsDot = RewardVisuals::HpLow;
-    kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot);
+    if (kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot))
+        OpenIdolHub(IdolHubTab::Squad, -1);
     DrawSquadDotsOnButton(l.IdolsButton());
     {
         // The glow behind World Tour tells how the squad measures up to the chosen course.

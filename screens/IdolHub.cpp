@@ -1,0 +1,345 @@
+// The idol hub's frame and its squad page: panel, tabs, idol stepping, the
+// formation slots with their tactics line, and the runner shelf's gestures.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "audio_fx/StreetAudio.h"
+#include "director/FixedCourseDemo.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Event.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "engine/gui/GUIUtility.h"
+#include "rules/GameLocale.h"
+#include "rules/RunnerCatalog.h"
+#include "rules/SquadTactics.h"
+#include "screens/IdolHubLayout.h"
+
+namespace vestrel {
+
+namespace {
+
+Color WithAlpha(Color c, float a) {
+    c.a = a;
+    return c;
+}
+
+std::array<int, 3> SlotIdols(const SquadLineup& squad) { return {squad.Item(0), squad.Item(1), squad.Item(2)}; }
+
+}  // namespace
+
+void FixedCourseDemo::SyncIdolHubStagePreview() {
+    if (!squadPanelOpen) return;
+    switch (idolHubTab) {
+        case IdolHubTab::Squad: PoseHomeParty(); break;
+        case IdolHubTab::Profile:
+        case IdolHubTab::Gear: PreviewCheerPerformerOnHomeStage(idolHubPerformer); break;
+        case IdolHubTab::Photo: return;
+    }
+    FrameHome();
+}
+
+void FixedCourseDemo::StepIdolHubPerformer(int dir) {
+    int count = RunnerCatalog::Count();
+    if (count <= 1) return;
+    int step = dir < 0 ? -1 : 1;
+    hubPhotoSlideOffset = 72.0f * step;
+    idolHubPerformer = ((idolHubPerformer + step) % count + count) % count;
+    if (streetAudio) streetAudio->PlayUiSwitch();
+    SyncIdolHubStagePreview();
+}
+
+void FixedCourseDemo::DrawIdolHubTabBar(const Rect& bar) {
+    RewardVisuals::DrawRoundedRect(bar, Color(0.03f, 0.04f, 0.08f, 0.85f), 12);
+    RewardVisuals::DrawRoundedRim(bar, Color(1, 1, 1, 0.16f), 1, 12);
+    const std::string labels[4] = {GameLocale::T("편성", "Squad", "編成", "编队"),
+                                   GameLocale::T("상세", "Idol", "詳細", "详情"),
+                                   GameLocale::T("장비", "Gear", "装備", "装备"),
+                                   GameLocale::T("화보", "Photo", "フォト", "画册")};
+    for (int i = 0; i < 4; ++i) {
+        Rect r = IdolHubTabRect(bar, i);
+        bool current = static_cast<int>(idolHubTab) == i;
+        if (current) {
+            RewardVisuals::DrawRoundedRect(r, WithAlpha(ShelfGold, 0.28f), 9);
+            RewardVisuals::DrawRoundedRim(r, WithAlpha(ShelfGold, 0.86f), 1.1f, 9);
+        }
+        Color saved = GUI::contentColor;
+        GUI::contentColor = current ? Color(1, 1, 1, 1) : Color(0.76f, 0.82f, 0.92f, 0.78f);
+        GUI::Label(r, GUIContent(labels[i]), kit.cheerBtnStyle);
+        GUI::contentColor = saved;
+        if (!current && GUI::Button(r, GUIContent::none, GUIStyle::none())) {
+            idolHubTab = static_cast<IdolHubTab>(i);
+            if (streetAudio) streetAudio->PlayUiSwitch();
+            SyncIdolHubStagePreview();
+        }
+    }
+}
+
+void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
+    kit.EnsureCheerStyles();
+    kit.PrepareEconomyStyles();
+    IdolHubLayout l = LayOutIdolHub(safe);
+    // The other tabs come with their own pages; until then the frame shows the squad.
+    if (idolHubTab == IdolHubTab::Photo) idolHubTab = IdolHubTab::Squad;
+    int count = RunnerCatalog::Count();
+    Event* e = Event::current;
+
+    if ((idolHubTab == IdolHubTab::Profile || idolHubTab == IdolHubTab::Gear) && count > 1) {
+        float nudge = 2 * std::sin(2.6f * Time::unscaledTime());
+        int step = 0;
+        if (kit.DrawHomeEdgeChevron(l.leftChevron, true, nudge)) step = -1;
+        if (kit.DrawHomeEdgeChevron(l.rightChevron, false, nudge)) step = 1;
+        if (e && e->type == EventType::KeyDown &&
+            (e->keyCode == KeyCode::LeftArrow || e->keyCode == KeyCode::RightArrow)) {
+            step = e->keyCode == KeyCode::LeftArrow ? -1 : 1;
+            e->Use();
+        }
+        if (step != 0) StepIdolHubPerformer(step);
+    }
+
+    RewardVisuals::DrawRoundedRect(l.panel, Color(0.055f, 0.07f, 0.10f, 0.95f), 14);
+    RewardVisuals::DrawRoundedRim(l.panel, Color(1, 1, 1, 0.18f), 1, 14);
+    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
+    if (kit.DrawIconButton(l.close, HudIcon::Close, false, false) || escape) {
+        if (escape) e->Use();
+        CloseIdolHub();
+        return;
+    }
+    DrawIdolHubTabBar(l.tabBar);
+    if (idolHubTab != IdolHubTab::Squad) return;
+
+    float x0 = l.x0, W = l.innerWidth;
+    formationSlots = l.slots;
+    ShelfMetrics m = MeasureShelf(W, count);
+    shelfOffset = std::clamp(shelfOffset, 0.0f, m.maxOffset);
+    int target = ShelfTapTarget(editingSlot, SlotIdols(squad));
+    HandleShelfInput(l.shelf, m.cardWidth, m.maxOffset, target);
+    if (!squadPanelOpen || idolHubTab != IdolHubTab::Squad) return;
+    target = ShelfTapTarget(editingSlot, SlotIdols(squad));
+
+    Vector2 pointer = e ? e->mousePosition : Vector2();
+    bool carrying = shelfGesture == ShelfGesture::Carry && pressedRunner >= 0;
+    int hover = carrying ? SlotAt(formationSlots, pointer) : -1;
+
+    bool emptySquad = squad.Count() == 0;
+    int teamLevel = emptySquad ? 1 : TeamLevel(squad);
+    auto levels = RunnerLevelsFor(&squad);
+    std::span<const int> levelSpan = levels ? std::span<const int>(*levels) : std::span<const int>();
+    SquadTacticsSummary summary =
+        SquadTactics::Evaluate(&squad, stageItems ? &*stageItems : nullptr, teamLevel,
+                               selectedCourse ? &*selectedCourse : nullptr, idolCasting ? &*idolCasting : nullptr,
+                               levelSpan);
+
+    for (int i = 0; i < 3; ++i) {
+        const Rect& s = formationSlots[i];
+        bool highlighted = summary.SlotPerfectFit[i] || i == 1;
+        bool primary = i == (hover >= 0 ? hover : target);
+        GuiKit::DrawGlassSurface(s, primary, false, 12);
+        if (highlighted)
+            RewardVisuals::DrawRoundedRim(s, WithAlpha(ShelfGold, i == 1 ? 0.85f : 0.62f), i == 1 ? 1.5f : 1.2f, 12);
+        int idol = squad.Item(i);
+        if (idol < 0) {
+            float size = std::min(0.42f * s.height, 20.0f);
+            RewardVisuals::DrawIcon({s.center().x - size / 2, s.y + (s.height - 16 - size) / 2 + 2, size, size},
+                                    HudIcon::Plus, primary ? ShelfGold : GuiKit::MenuIconDisabled);
+        } else {
+            float size = std::min(s.height - 20, s.width - 26);
+            Color border = highlighted ? ShelfGold : primary ? Color(1, 1, 1, 1) : RewardVisuals::RunnerAccent(idol);
+            RewardVisuals::DrawPortraitThumb({s.center().x - size / 2 - 6, s.y + 3, size, size}, RunnerPortrait(idol),
+                                             border, primary ? 2 : 1.4f, false, true);
+            Rect chip(s.x + 4, s.y + 4, 26, 14);
+            RewardVisuals::DrawRoundedRect(chip, Color(0.04f, 0.05f, 0.10f, 0.88f), 4);
+            Color saved = GUI::contentColor;
+            GUI::contentColor = ShelfGold;
+            GUI::Label(chip, GUIContent("L" + std::to_string(RunnerLevel(idol))), kit.cheerMicroCenterStyle);
+            GUI::contentColor = saved;
+        }
+        std::string title = SquadTactics::PositionTitle(i);
+        Color saved = GUI::contentColor;
+        GUI::contentColor = highlighted ? ShelfGold : Color(0.78f, 0.84f, 0.92f, 0.86f);
+        GUI::Label({s.x + 2, s.yMax() - 16, s.width - 4, 14}, GUIContent(highlighted ? "★" + title : title),
+                   kit.cheerMicroCenterStyle);
+        GUI::contentColor = saved;
+    }
+
+    RewardVisuals::DrawRoundedRect(l.tactics, WithAlpha(summary.SynergyColor, 0.15f), 9);
+    RewardVisuals::DrawRoundedRim(l.tactics, WithAlpha(summary.SynergyColor, 0.48f), 1, 9);
+    {
+        std::string line1, line2;
+        if (emptySquad) {
+            line1 = "센터(2번) 멤버에 따라 무대 점수가 달라집니다";
+            line2 = "선봉(ATK↑) · 센터(점수↑) · 앵커(DEF↑)";
+        } else {
+            char mult[32];
+            std::snprintf(mult, sizeof mult, "%.2f", summary.EstimatedScoreMult);
+            line1 = "★ " + summary.CenterTitle + " · 점수 ×" + mult;
+            line2 = "팀 Lv." + std::to_string(summary.EffectiveTeamLevel) + "/권장 " +
+                    std::to_string(summary.RecommendedLevel) + " " + summary.ReadinessLabel + " · " +
+                    summary.SynergyName;
+        }
+        Color saved = GUI::contentColor;
+        GUI::contentColor = summary.CenterCourseMatch ? ShelfGold : Color(1, 1, 1, 1);
+        GUI::Label({x0 + 8, l.tactics.y + 3, W - 16, 15}, GUIContent(line1), kit.cheerMicroStyle);
+        GUI::contentColor = summary.ReadinessColor;
+        GUI::Label({x0 + 8, l.tactics.y + (l.compact ? 18 : 20), W - 16, 15}, GUIContent(line2), kit.cheerMicroStyle);
+        GUI::contentColor = saved;
+    }
+
+    GUI::BeginGroup(l.shelf);
+    for (int i = 0; i < count; ++i) {
+        float x = m.pitch * i - shelfOffset;
+        if (x + m.cardWidth > 0 && x < W) DrawShelfCard({x, 0, m.cardWidth, l.shelf.height}, i);
+    }
+    GUI::EndGroup();
+
+    if (m.maxOffset > 0) {
+        Rect track(x0, l.shelf.yMax() + 4, W, 3);
+        RewardVisuals::DrawRoundedRect(track, GuiKit::MenuLine, 1.5f);
+        RewardVisuals::DrawRoundedRect({x0 + W * shelfOffset / m.contentWidth, track.y, W * W / m.contentWidth, 3},
+                                       ShelfGold, 1.5f);
+    }
+
+    bool wasEnabled = GUI::enabled;
+    GUI::enabled = wasEnabled && shelfOffset > 0;
+    if (kit.DrawHomeButton(l.BackButton(), "‹", false, false)) shelfOffset = std::max(0.0f, shelfOffset - m.pitch);
+    GUI::enabled = wasEnabled && shelfOffset < m.maxOffset;
+    if (kit.DrawHomeButton(l.ForwardButton(), "›", false, false))
+        shelfOffset = std::min(m.maxOffset, shelfOffset + m.pitch);
+    GUI::enabled = wasEnabled && !emptySquad;
+    bool depart = kit.DrawIconTextButton(l.DepartButton(), HudIcon::Play, "출발", !emptySquad, false);
+    GUI::enabled = wasEnabled;
+    if (depart) {
+        squadPanelOpen = false;
+        BeginRun();
+        return;
+    }
+
+    if (carrying && pressedRunner < count) {
+        Rect ghost(std::clamp(pointer.x - 24, safe.x, safe.x + safe.width - 48), std::max(safe.y, pointer.y - 52), 48,
+                   48);
+        RewardVisuals::DrawPortraitThumb(ghost, RunnerPortrait(pressedRunner), ShelfGold, 2.2f, false, true);
+    }
+}
+
+void FixedCourseDemo::HandleShelfInput(const Rect& shelf, float cardWidth, float maxOffset, int target) {
+    int id = GUIUtility::GetControlID(FocusType::Passive);
+    Event* e = Event::current;
+    if (!e) return;
+    Vector2 p = e->mousePosition;
+    int slot = SlotAt(formationSlots, p);
+    if (GUIUtility::hotControl != id) shelfGesture = ShelfGesture::None;
+    int count = RunnerCatalog::Count();
+    auto inShelf = [&](Vector2 q) { return q.x >= shelf.x && q.x < shelf.xMax() && q.y >= shelf.y && q.y < shelf.yMax(); };
+    auto unlocked = [&](int idol) { return !idolCasting || IsPerformerUnlocked(idol); };
+
+    if (e->type == EventType::ScrollWheel && inShelf(p)) {
+        float delta = std::fabs(e->delta.x) > std::fabs(e->delta.y) ? e->delta.x : e->delta.y;
+        shelfOffset = std::clamp(shelfOffset + delta * 22, 0.0f, maxOffset);
+        e->Use();
+        return;
+    }
+    if (e->type == EventType::MouseDown && e->button == 0 && GUIUtility::hotControl == 0) {
+        bool took = false;
+        if (slot >= 0) {
+            pressedSlot = slot;
+            pressedRunner = squad.Item(slot);
+            took = true;
+        } else if (inShelf(p)) {
+            pressedSlot = -1;
+            ShelfMetrics m{cardWidth, cardWidth + CardGap, 0, maxOffset};
+            pressedRunner = ShelfCardAt(p.x - shelf.x, shelfOffset, m, count);
+            took = true;
+        }
+        if (took) {
+            shelfPress = p;
+            shelfPressOffset = shelfOffset;
+            shelfGesture = ShelfGesture::Press;
+            GUIUtility::hotControl = id;
+            e->Use();
+        }
+        return;
+    }
+    if (GUIUtility::hotControl != id) return;
+    Vector2 d(p.x - shelfPress.x, p.y - shelfPress.y);
+    bool far = IsFarShelfDrag(d);
+    if (e->type == EventType::MouseDrag) {
+        if (shelfGesture == ShelfGesture::Press) {
+            if (far) shelfGesture = pressedSlot < 0 && std::fabs(d.x) > std::fabs(d.y) ? ShelfGesture::Scroll
+                                                                                     : ShelfGesture::Carry;
+        } else if (shelfGesture == ShelfGesture::Scroll && slot >= 0 && pressedRunner >= 0) {
+            shelfGesture = ShelfGesture::Carry;
+        } else if (shelfGesture == ShelfGesture::Scroll) {
+            shelfOffset = std::clamp(shelfPressOffset - d.x, 0.0f, maxOffset);
+        }
+        e->Use();
+        return;
+    }
+    bool escape = e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
+    bool end = e->rawType == EventType::MouseUp || e->type == EventType::Ignore ||
+               e->type == EventType::MouseLeaveWindow || escape;
+    if (!end) return;
+    // A roster refresh during the gesture can shrink the roster under the
+    // pressed idol: such a press drops nothing.
+    bool stillListed = pressedRunner >= 0 && pressedRunner < count;
+    if (e->rawType == EventType::MouseUp && e->button == 0 && !escape) {
+        if (shelfGesture == ShelfGesture::Press && !far) {
+            if (pressedSlot < 0 && stillListed && inShelf(p)) {
+                if (unlocked(pressedRunner)) {
+                    int current = squad.SlotOf(pressedRunner);
+                    if (target < 0 || target == current) editingSlot = current;
+                    else AssignHomeSlot(target, pressedRunner);
+                } else {
+                    squadPanelOpen = false;
+                    OpenCastingPanel();
+                }
+            } else if (pressedSlot >= 0 && slot == pressedSlot) {
+                editingSlot = pressedSlot;
+            }
+        } else if (stillListed && unlocked(pressedRunner) && slot >= 0 && squad.Item(slot) != pressedRunner) {
+            AssignHomeSlot(slot, pressedRunner);
+        }
+    }
+    GUIUtility::hotControl = 0;
+    shelfGesture = ShelfGesture::None;
+    e->Use();
+}
+
+void FixedCourseDemo::DrawShelfCard(const Rect& rect, int runner) {
+    bool unlocked = !idolCasting || IsPerformerUnlocked(runner);
+    bool inSquad = squad.SlotOf(runner) >= 0;
+    float artH = std::max(1.0f, rect.height - 42);
+    if (const Texture2D* art = RunnerPortrait(runner)) {
+        Color saved = GUI::color;
+        if (!unlocked) GUI::color = Color(0.45f, 0.48f, 0.58f, 0.92f);
+        RewardVisuals::DrawPortraitThumb({rect.x, rect.y, rect.width, artH}, art, Color(0, 0, 0, 0), 0, false, true);
+        GUI::color = saved;
+    }
+    if (!unlocked) {
+        Rect banner(rect.x + 8, rect.y + artH / 2 - 12, rect.width - 16, 24);
+        RewardVisuals::DrawRoundedRect(banner, Color(0.08f, 0.04f, 0.14f, 0.90f), 8);
+        Color saved = GUI::contentColor;
+        GUI::contentColor = RewardVisuals::XpGold;
+        GUI::Label(banner, GUIContent("★ 오디션 영입"), kit.cheerMicroCenterStyle);
+        GUI::contentColor = saved;
+    }
+    if (inSquad) {
+        RewardVisuals::DrawRoundedRect({rect.xMax() - 25, rect.y + 5, 20, 20}, ShelfGold, 10);
+        RewardVisuals::DrawIcon({rect.xMax() - 22, rect.y + 8, 14, 14}, HudIcon::Check, Color(0.06f, 0.08f, 0.14f, 1));
+    }
+    float stripY = rect.yMax() - 42;
+    RewardVisuals::DrawRoundedRect({rect.x, stripY, rect.width, 42}, Color(0.04f, 0.06f, 0.10f, 0.92f), 0);
+    Color saved = GUI::contentColor;
+    GUI::contentColor = Color(1, 1, 1, 1);
+    GUI::Label({rect.x + 6, stripY + 2, rect.width - 42, 15}, GUIContent(RunnerCatalog::DisplayName(runner)),
+               kit.cheerSubStyle);
+    GUI::contentColor = ShelfGold;
+    GUI::Label({rect.xMax() - 40, stripY + 2, 34, 15}, GUIContent("Lv." + std::to_string(RunnerLevel(runner))),
+               kit.cheerMicroCenterStyle);
+    GUI::contentColor = saved;
+    RewardVisuals::DrawRoundedRim(rect, inSquad ? ShelfGold : GuiKit::MenuLine, inSquad ? 2 : 1, 4);
+}
+
+}  // namespace vestrel
