@@ -175,6 +175,30 @@ std::string ContentOta::CheckFeed(const OtaManifest& feed, std::string_view mani
     return {};
 }
 
+int ContentOta::PurgeAllLocalCache(const fs::path& rootOverride) {
+    fs::path root = rootOverride.empty() ? CacheRoot() : rootOverride;
+    int deleted = 0;
+    try {
+        std::error_code ec;
+        if (fs::is_directory(root, ec)) {
+            std::vector<fs::path> folders;
+            for (const auto& item : fs::directory_iterator(root)) {
+                if (item.is_directory() && !item.is_symlink()) folders.push_back(item.path());
+            }
+            for (const fs::path& folder : folders) {
+                std::error_code e;
+                fs::remove_all(folder, e);
+                if (!e) ++deleted;
+            }
+            fs::remove(root / InstalledManifestName);
+        }
+    } catch (const std::exception& e) {
+        Log::Warning(std::string("OTA cache purge warning: ") + e.what());
+    }
+    RunnerCatalog::ClearOta();
+    return deleted;
+}
+
 bool ContentOta::RegisterEntryIfPresent(const fs::path& root, const OtaRunnerEntry& entry) {
     if (entry.id.empty() || entry.headFile.empty()) return false;
     std::string headName = FileNameOf(entry.headFile);
@@ -243,7 +267,12 @@ int ContentOta::LoadInstalledRunners(const fs::path& rootOverride) {
         auto manifest = OtaManifestJson::Parse(*text, &error);
         if (!manifest) throw std::runtime_error(error);
         if (!manifest->hasRunners) return 0;
-        // Older cache generations stay until the purge lands with the sync.
+        if (rootOverride.empty() && manifest->generation < CurrentGeneration) {
+            int purged = PurgeAllLocalCache(root);
+            OtaRuntimeLog::Write("OTA_PURGE", "Purged legacy Gen " + std::to_string(manifest->generation) + " cache (" +
+                                                  std::to_string(purged) + " folders)");
+            return 0;
+        }
         int registered = 0;
         for (const OtaRunnerEntry& entry : manifest->runners) {
             if (entry.id.empty() || entry.headFile.empty()) continue;

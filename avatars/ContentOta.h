@@ -23,6 +23,9 @@ public:
     // Registers every runner already downloaded, from local files only; an
     // empty root means CacheRoot. Returns how many were registered.
     static int LoadInstalledRunners(const std::filesystem::path& rootOverride = {});
+    // Deletes every runner folder and the installed manifest, then takes the
+    // downloaded runners out of the roster. Returns the folders deleted.
+    static int PurgeAllLocalCache(const std::filesystem::path& rootOverride = {});
     // Registers an installed entry whose head file is present.
     static bool RegisterEntryIfPresent(const std::filesystem::path& root, const OtaRunnerEntry& entry);
     // True when every file the entry names is on disk under root with the hash

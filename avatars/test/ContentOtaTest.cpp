@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "avatars/ContentOta.h"
+#include "avatars/OtaRuntimeLog.h"
 #include "avatars/OtaManifest.h"
 #include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
@@ -200,8 +201,8 @@ protected:
         fs::remove_all(root_);
     }
     // Installs the feed's runners the way a finished download leaves them.
-    fs::path Install(const OtaManifest& manifest, bool withCards = true) {
-        fs::path cache = root_ / "cache";
+    fs::path Install(const OtaManifest& manifest, bool withCards = true, fs::path cache = {}) {
+        if (cache.empty()) cache = root_ / "cache";
         for (const OtaRunnerEntry& e : manifest.runners) {
             fs::path folder = cache / ContentOta::SanitizeId(e.id);
             fs::create_directories(folder);
@@ -289,6 +290,41 @@ TEST_F(ContentOtaCache, TheManifestIsReplacedWholeWithNoTemporaryLeft) {
         EXPECT_TRUE(item.is_directory() || item.path().filename() == ContentOta::InstalledManifestName)
             << item.path();
     }
+}
+
+TEST_F(ContentOtaCache, ALegacyGenerationInTheDefaultCacheIsPurgedAtStartUp) {
+    OtaManifest legacy = Feed();
+    legacy.generation = 1;
+    fs::path cache = Install(legacy, true, ContentOta::CacheRoot());
+    fs::create_directories(cache / ".tmp-leftover");
+    OtaRuntimeLog::Reset();
+
+    EXPECT_EQ(ContentOta::LoadInstalledRunners(), 0);
+    EXPECT_EQ(RunnerCatalog::OtaCount(), 0);
+    EXPECT_TRUE(fs::is_empty(cache));
+    std::string log = FileUtil::ReadText(OtaRuntimeLog::LogPath()).value_or("");
+    EXPECT_NE(log.find("[OTA_PURGE] Purged legacy Gen 1 cache (3 folders)\n"), std::string::npos) << log;
+    OtaRuntimeLog::Reset();
+
+    // The same manifest under an explicit root is loaded as it is.
+    fs::path other = Install(legacy);
+    EXPECT_EQ(ContentOta::LoadInstalledRunners(other), 2);
+
+    // The current generation in the default cache loads too.
+    RunnerCatalog::ClearOta();
+    Install(Feed(), true, ContentOta::CacheRoot());
+    EXPECT_EQ(ContentOta::LoadInstalledRunners(), 2);
+}
+
+TEST_F(ContentOtaCache, PurgeEmptiesTheCacheAndTheRoster) {
+    fs::path cache = Install(Feed());
+    ASSERT_EQ(ContentOta::LoadInstalledRunners(cache), 2);
+    std::ofstream(cache / "stray.txt") << "kept";
+    EXPECT_EQ(ContentOta::PurgeAllLocalCache(cache), 2);
+    EXPECT_EQ(RunnerCatalog::OtaCount(), 0);
+    EXPECT_FALSE(fs::exists(cache / ContentOta::InstalledManifestName));
+    EXPECT_TRUE(fs::exists(cache / "stray.txt"));
+    EXPECT_EQ(ContentOta::PurgeAllLocalCache(root_ / "absent"), 0);
 }
 
 }  // namespace
