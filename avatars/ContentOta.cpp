@@ -7,6 +7,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
 #include "engine/net/FileUrl.h"
 #include "engine/net/Sha256.h"
 #include "engine/net/UrlPolicy.h"
@@ -52,6 +53,64 @@ bool FileHashIs(const fs::path& path, std::string_view expected) {
 }
 
 }  // namespace
+
+constexpr const char* TmpPrefix = ".tmp-";
+constexpr const char* AsidePrefix = ".old-";
+
+std::string ContentOta::ManifestUrl() {
+    std::string stored = PlayerPrefs::GetString(UrlPrefKey, "");
+    return stored.empty() ? DefaultManifestUrl : stored;
+}
+
+void ContentOta::SetManifestUrl(std::string_view url) {
+    std::string_view trimmed = Trim(url);
+    PlayerPrefs::SetString(UrlPrefKey, trimmed.empty() ? std::string(DefaultManifestUrl) : std::string(trimmed));
+    PlayerPrefs::Save();
+}
+
+bool ContentOta::InstallRunnerFolder(const fs::path& root, std::string_view sanitizedId) {
+    std::string id(sanitizedId);
+    fs::path tmp = root / (TmpPrefix + id);
+    fs::path target = root / id;
+    fs::path aside = root / (AsidePrefix + id);
+    std::error_code ec;
+    if (id.empty() || !fs::is_directory(tmp, ec)) return false;
+    fs::remove_all(aside, ec);
+    bool hadOld = fs::exists(target, ec);
+    if (hadOld) {
+        fs::rename(target, aside, ec);
+        if (ec) return false;
+    }
+    fs::rename(tmp, target, ec);
+    if (ec) {
+        if (hadOld) fs::rename(aside, target, ec);
+        return false;
+    }
+    fs::remove_all(aside, ec);
+    return true;
+}
+
+int ContentOta::RecoverInterruptedInstalls(const fs::path& root) {
+    int restored = 0;
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) return 0;
+    std::vector<fs::path> aside;
+    for (const auto& item : fs::directory_iterator(root, ec)) {
+        if (item.path().filename().string().rfind(AsidePrefix, 0) == 0) aside.push_back(item.path());
+    }
+    for (const fs::path& old : aside) {
+        fs::path target = root / old.filename().string().substr(std::string_view(AsidePrefix).size());
+        std::error_code e;
+        if (fs::exists(target, e)) {
+            // The new folder made it into place; only the cleanup was cut short.
+            fs::remove_all(old, e);
+        } else {
+            fs::rename(old, target, e);
+            if (!e) ++restored;
+        }
+    }
+    return restored;
+}
 
 fs::path ContentOta::CacheRoot() { return Application::persistentDataPath() / CacheFolderName; }
 
@@ -273,6 +332,7 @@ int ContentOta::LoadInstalledRunners(const fs::path& rootOverride) {
                                                   std::to_string(purged) + " folders)");
             return 0;
         }
+        RecoverInterruptedInstalls(root);
         int registered = 0;
         for (const OtaRunnerEntry& entry : manifest->runners) {
             if (entry.id.empty() || entry.headFile.empty()) continue;

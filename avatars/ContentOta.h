@@ -16,6 +16,14 @@ public:
     static constexpr const char* CacheFolderName = "OtaRunners";
     static constexpr const char* InstalledManifestName = "installed-manifest.json";
 
+    // Never resolves: a build without a content host simply finds no feed.
+    static constexpr const char* DefaultManifestUrl = "https://content.vestrel.example/ota/manifest.json";
+
+    // The feed address the player chose, or the default one.
+    static std::string ManifestUrl();
+    // Stores the trimmed address (the default for an empty one) and saves the store.
+    static void SetManifestUrl(std::string_view url);
+
     // Persistent data folder / "OtaRunners", and its installed manifest.
     static std::filesystem::path CacheRoot();
     static std::filesystem::path InstalledManifestPath();
@@ -33,6 +41,13 @@ public:
     static bool VerifyInstalled(const std::filesystem::path& root, const OtaRunnerEntry& entry);
     // Writes the installed manifest so a crash at any point leaves the old one or the new one.
     static bool WriteInstalledManifest(const std::filesystem::path& root, const OtaManifest& manifest);
+
+    // Swaps root / ".tmp-<id>" in as root / "<id>": the old folder is moved
+    // aside first and deleted only once the new one is in place, so a crash at
+    // any point leaves one whole folder. False, with the old folder back, on failure.
+    static bool InstallRunnerFolder(const std::filesystem::path& root, std::string_view sanitizedId);
+    // Finishes or undoes a swap a crash interrupted. Returns the folders put back.
+    static int RecoverInterruptedInstalls(const std::filesystem::path& root);
 
     static std::string SanitizeId(std::string_view id);
     static std::string ComputeSha256Hex(std::string_view data);

@@ -12,6 +12,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/core/PlayerPrefs.h"
 #include "rules/RunnerCatalog.h"
 
 namespace vestrel {
@@ -325,6 +326,50 @@ TEST_F(ContentOtaCache, PurgeEmptiesTheCacheAndTheRoster) {
     EXPECT_FALSE(fs::exists(cache / ContentOta::InstalledManifestName));
     EXPECT_TRUE(fs::exists(cache / "stray.txt"));
     EXPECT_EQ(ContentOta::PurgeAllLocalCache(root_ / "absent"), 0);
+}
+
+TEST_F(ContentOtaCache, AnInstallSwapsWholeFoldersAndACrashLeavesOneWhole) {
+    fs::path cache = root_ / "swap";
+    auto folder = [&](const std::string& name, const std::string& content) {
+        fs::create_directories(cache / name);
+        std::ofstream(cache / name / "head.vhead") << content;
+    };
+    auto content = [&](const std::string& name) { return FileUtil::ReadText(cache / name / "head.vhead").value_or("-"); };
+
+    folder(".tmp-nova", "first");
+    ASSERT_TRUE(ContentOta::InstallRunnerFolder(cache, "nova"));
+    EXPECT_EQ(content("nova"), "first");
+    folder(".tmp-nova", "second");
+    ASSERT_TRUE(ContentOta::InstallRunnerFolder(cache, "nova"));
+    EXPECT_EQ(content("nova"), "second");
+    EXPECT_FALSE(fs::exists(cache / ".tmp-nova"));
+    EXPECT_FALSE(fs::exists(cache / ".old-nova"));
+    // Nothing downloaded: the installed folder stays.
+    EXPECT_FALSE(ContentOta::InstallRunnerFolder(cache, "nova"));
+    EXPECT_EQ(content("nova"), "second");
+
+    // Cut short after the old folder went aside, and after the new one moved in.
+    fs::remove_all(cache);
+    folder(".old-lumi", "old");
+    folder(".tmp-lumi", "new");
+    folder(".old-nova", "old");
+    folder("nova", "new");
+    EXPECT_EQ(ContentOta::RecoverInterruptedInstalls(cache), 1);
+    EXPECT_EQ(content("lumi"), "old");
+    EXPECT_EQ(content("nova"), "new");
+    EXPECT_FALSE(fs::exists(cache / ".old-lumi"));
+    EXPECT_FALSE(fs::exists(cache / ".old-nova"));
+}
+
+TEST(ContentOtaPrefs, ManifestUrlIsTrimmedAndFallsBackToTheDefault) {
+    PlayerPrefs::UseMemory();
+    EXPECT_EQ(ContentOta::ManifestUrl(), ContentOta::DefaultManifestUrl);
+    ContentOta::SetManifestUrl("  https://h.example/feed.json \n");
+    EXPECT_EQ(ContentOta::ManifestUrl(), "https://h.example/feed.json");
+    EXPECT_EQ(PlayerPrefs::GetString(ContentOta::UrlPrefKey), "https://h.example/feed.json");
+    ContentOta::SetManifestUrl("   ");
+    EXPECT_EQ(PlayerPrefs::GetString(ContentOta::UrlPrefKey), ContentOta::DefaultManifestUrl);
+    PlayerPrefs::UseMemory();
 }
 
 }  // namespace
