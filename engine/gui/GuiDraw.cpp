@@ -254,6 +254,31 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     c.depth = GUI::depth;
 }
 
+void GuiDraw::MaterialQuad(const Rect& gui, const Material* material, const PropertySheet& properties,
+                           const Rect& uv, Color color) {
+    GuiDrawList* list = S().target;
+    if (!list || !material || !Usable(gui) || !MatrixUsable()) return;
+    Rect local = ToLocal(gui);
+    GuiAffine toScreen = LocalToScreen();
+    Rect clipRect = clip();
+    if (clipRect.width <= 0 || clipRect.height <= 0) return;
+    bool sameFrame = (toScreen.IsIdentity() && clipFromScreen().IsIdentity()) ||
+                     NearIdentity(Compose(clipFromScreen(), toScreen));
+    if (sameFrame && !local.Overlaps(clipRect)) return;
+    color = Sanitize(color);
+    if (color.a <= 0) return;
+    GuiDrawCommand& c = list->AddMaterialQuad(material, properties);
+    c.rect = local;
+    c.uv = std::isfinite(uv.x) && std::isfinite(uv.y) && std::isfinite(uv.width) && std::isfinite(uv.height)
+               ? uv
+               : Rect(0, 0, 1, 1);
+    c.color = color;
+    c.toScreen = toScreen;
+    c.clip = clipRect;
+    c.clipFromScreen = clipFromScreen();
+    c.depth = GUI::depth;
+}
+
 void GuiDraw::NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color) {
     if (!Drawable(texture) || !Usable(gui)) return;
     float l = std::max(0.0f, border.left), r = std::max(0.0f, border.right);

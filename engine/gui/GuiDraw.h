@@ -16,6 +16,7 @@
 namespace vestrel {
 
 struct Event;
+class Material;
 class Texture;
 
 // The recording side of the GUI, shared by the controls and styles: turns
@@ -65,6 +66,12 @@ public:
     // Null, empty and Texture2D::WhiteTexture() draw plain white.
     static void Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
                      Vector4 radii, bool alphaBlend = true);
+    // A rect drawn through a material of its own (its shader gets the rect's
+    // uv in its UVs and the colour in its vertex colour); `properties` are
+    // this draw's values over the material's. Recorded like Quad, and
+    // skipped for a null material.
+    static void MaterialQuad(const Rect& gui, const Material* material, const PropertySheet& properties,
+                             const Rect& uv, Color color);
     static void NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color);
     // A texture with pixels to show (any size above zero).
     static bool Drawable(const Texture* texture);
