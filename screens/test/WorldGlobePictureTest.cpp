@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "director/test/DirectorRig.h"
+#include "engine/core/FileUtil.h"
 #include "engine/gui/GuiLayer.h"
+#include "engine/render/ImageCodec.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/HeadlessGlContext.h"
 #include "engine/render/Shader.h"
@@ -93,6 +96,54 @@ TEST(WorldGlobePicture, MarkedCitiesLandWhereTheProjectionSays) {
             // quarter degree of the city, a few pixels at these zooms.
             EXPECT_NEAR(sx / n, want.x, 6) << m.city << " at zoom " << v.zoom;
             EXPECT_NEAR(sy / n, want.y, 6) << m.city << " at zoom " << v.zoom;
+        }
+    }
+    Log::SetConsoleEnabled(true);
+    Scene::Clear();
+}
+
+// The generated maps load into the material, and the two cities sit on the
+// invented land, far out and dived in (VESTREL_TEST_KEEP=1 keeps the views).
+TEST(WorldGlobePicture, GeneratedEarthPutsTheCitiesOnLand) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    HeadlessGlContext context(Size, Size);
+    if (!context.ok()) GTEST_SKIP() << "no GLES 3 context: " << context.error();
+    test::StartEngine(true, Size, Size);
+    Log::SetConsoleEnabled(false);
+    FixedCourseDemo* d = test::CreateDirector();
+    d->EnsureWorldGlobeAssets();
+    ASSERT_TRUE(d->worldGlobeMat) << "the globe shader or the generated day map is missing";
+    EXPECT_TRUE(d->worldEarthNightTex && d->worldEarthSpecTex && d->worldEarthCloudTex);
+    auto backend = GlesBackend::Create();
+    if (!backend) GTEST_SKIP() << "no GLES 3 backend";
+    backend->SetScreenSize(Size, Size);
+    struct View {
+        const char* name;
+        float lon, lat, zoom;
+    } views[] = {{"far", 128.0f, 30.0f, 1.0f}, {"korea", 128.0f, 36.3f, 8.0f}};
+    const Rect G(0, 0, Size, Size);
+    for (const View& v : views) {
+        std::vector<Event> none;
+        // Noon over Korea, so the day side faces the camera.
+        float now = (128.0f + 180.0f) / 360.0f / 0.0022f;
+        GuiLayer::RunFrame(none, [&] { d->DrawGpuGlobeRect(G, v.lon, v.lat, v.zoom, 1, false, now); });
+        backend->DrawGui(GuiLayer::drawList());
+        auto image = backend->ReadScreenPixels();
+        ASSERT_TRUE(image);
+        if (std::getenv("VESTREL_TEST_KEEP")) {
+            auto dir = std::filesystem::temp_directory_path() / "vestrel-screens-tests";
+            std::filesystem::create_directories(dir);
+            auto png = ImageCodec::EncodePng(*image);
+            FileUtil::WriteAtomically(dir / (std::string("globe-") + v.name + ".png"),
+                                      std::span<const std::uint8_t>(png));
+        }
+        if (v.zoom < 4) continue;
+        for (const Marker& m : Markers) {
+            Vector2 p;
+            ASSERT_TRUE(globe::ProjectLatLonToGlobe(m.lat, m.lon, v.lon, v.lat, v.zoom, G, p));
+            Color32 c = image->pixels[std::size_t(Size - 1 - int(p.y)) * Size + int(p.x)];
+            // Land is green to brown; the sea is blue above all.
+            EXPECT_GT(int(c.r) + int(c.g), int(c.b) + 40) << m.city;
         }
     }
     Log::SetConsoleEnabled(true);

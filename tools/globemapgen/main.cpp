@@ -86,8 +86,8 @@ float Peninsula(float lat, float lon) {
 
 // Above 0.5 is land.
 float Land(float lat, float lon) {
-    float v = 0.62f * Fbm(lat, lon, 2.4f, 11, 6) - 0.12f;
-    for (const Seed& s : Continents) v += s.weight * (1 - Smooth(0.3f * s.radiusDeg, s.radiusDeg, AngleBetween(lat, lon, s.lat, s.lon)));
+    float v = 1.15f * Fbm(lat, lon, 2.2f, 11, 6) - 0.5f;
+    for (const Seed& s : Continents) v += s.weight * (1 - Smooth(0.1f * s.radiusDeg, 1.3f * s.radiusDeg, AngleBetween(lat, lon, s.lat, s.lon)));
     // Keep open sea around the peninsula so its coast reads at a dive.
     float nearKorea = 1 - Smooth(3.0f, 5.5f, AngleBetween(lat, lon, 36.2f, 128.6f));
     v = v * (1 - nearKorea) + 0.25f * nearKorea;
