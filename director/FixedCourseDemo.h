@@ -593,6 +593,7 @@ public:
     std::shared_ptr<Material> worldGlobeMat;
     std::shared_ptr<Texture2D> worldEarthDayTex, worldEarthNightTex, worldEarthSpecTex, worldEarthCloudTex;
     std::shared_ptr<Texture2D> worldKoreaSatTex, worldSeoulSatTex, worldBusanSatTex;
+    PropertySheet worldGlobeValues;
     void EnsureWorldGlobeAssets();
     void DrawGpuGlobeRect(const Rect& rect, float centerLonDeg, float centerLatDeg, float zoom, float alpha,
                           bool isInset, float now);

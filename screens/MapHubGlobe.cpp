@@ -106,7 +106,7 @@ void FixedCourseDemo::DrawGpuGlobeRect(const Rect& rect, float lon, float lat, f
     static const int viewParams = Shader::PropertyToID("_ViewParams");
     static const int timeParams = Shader::PropertyToID("_TimeParams");
     const float Rad = 3.14159265f / 180;
-    PropertySheet values;
+    PropertySheet& values = worldGlobeValues;  // kept: a frame of the map allocates nothing
     values.SetVector(viewParams, {lon * Rad, lat * Rad, std::max(zoom, 0.85f),
                                   std::max(rect.width / std::max(rect.height, 1.0f), 0.25f)});
     float phase = 0.0022f * now;

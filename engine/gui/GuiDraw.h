@@ -62,6 +62,8 @@ public:
     // A GUI-unit rect (the group offset applied) in local pixels.
     static Rect ToLocal(const Rect& gui);
     static bool Usable(const Rect& rect);
+    // A GUI-unit rect's local pixels, frame and clip; false when nothing of it can show.
+    static bool Placed(const Rect& gui, Rect& local, GuiAffine& toScreen, Rect& clipRect);
 
     // Null, empty and Texture2D::WhiteTexture() draw plain white.
     static void Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,

@@ -12,15 +12,16 @@ namespace vestrel {
 void GuiDrawList::Clear() {
     commands_.clear();
     glyphs_.clear();
-    sheets_.clear();
+    sheetCount_ = 0;
 }
 
 GuiDrawCommand& GuiDrawList::AddMaterialQuad(const Material* material, const PropertySheet& properties) {
     GuiDrawCommand& c = commands_.emplace_back();
     c.kind = GuiDrawCommand::Kind::Material;
     c.material = material;
-    c.sheet = int(sheets_.size());
-    sheets_.push_back(properties);
+    c.sheet = sheetCount_++;
+    if (c.sheet < int(sheets_.size())) sheets_[std::size_t(c.sheet)] = properties;
+    else sheets_.push_back(properties);
     return c;
 }
 

@@ -96,7 +96,7 @@ public:
     // may set other values for the next draw) over the material's own.
     GuiDrawCommand& AddMaterialQuad(const Material* material, const PropertySheet& properties);
     const PropertySheet* sheet(const GuiDrawCommand& c) const {
-        return c.sheet >= 0 && c.sheet < int(sheets_.size()) ? &sheets_[std::size_t(c.sheet)] : nullptr;
+        return c.sheet >= 0 && c.sheet < sheetCount_ ? &sheets_[std::size_t(c.sheet)] : nullptr;
     }
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
@@ -140,7 +140,10 @@ public:
 private:
     std::vector<GuiDrawCommand> commands_;
     std::vector<GuiGlyphQuad> glyphs_;
+    // Kept across frames, so a screen that draws the same materials each
+    // frame copies its values into the same storage.
     std::vector<PropertySheet> sheets_;
+    int sheetCount_ = 0;
     std::vector<GuiAtlasPage>* atlasPages_ = nullptr;
     int atlasGeneration_ = 0;
 };
