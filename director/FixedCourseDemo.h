@@ -30,6 +30,8 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture2D.h"
 #include "performers/PerformerMotion.h"
 #include "rules/CheerFandomState.h"
 #include "rules/CoastRunRecord.h"
@@ -586,6 +588,15 @@ public:
     void DrawWorldGlobeHubPins(const Rect& G, float now, float pulse, bool multiTouch);
     void DrawWorldGlobeDistrictPins(const Rect& G, float pulse, bool multiTouch);
     void EnsureGlobeStyles();
+    // The globe's GPU Earth: loaded once a process, the flat disc without them.
+    bool worldAssetsAttempted = false;
+    std::shared_ptr<Material> worldGlobeMat;
+    std::shared_ptr<Texture2D> worldEarthDayTex, worldEarthNightTex, worldEarthSpecTex, worldEarthCloudTex;
+    std::shared_ptr<Texture2D> worldKoreaSatTex, worldSeoulSatTex, worldBusanSatTex;
+    PropertySheet worldGlobeValues;
+    void EnsureWorldGlobeAssets();
+    void DrawGpuGlobeRect(const Rect& rect, float centerLonDeg, float centerLatDeg, float zoom, float alpha,
+                          bool isInset, float now);
     // ---- end of world-tour globe ----
 
     // Roster and progression screens.

@@ -9,6 +9,8 @@
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISkin.h"
+#include "engine/gui/GuiDraw.h"
+#include "engine/render/Shader.h"
 #include "screens/WorldGlobe.h"
 #include "screens/WorldMap.h"
 #include "screens/WorldMapDrawing.h"
@@ -61,6 +63,56 @@ void DrawFlatGlobe(const Rect& rect, float lon, float lat, float zoom, float alp
         RV::DrawMapDot(rect.center(), r, Color(0.07f, 0.18f, 0.34f, alpha));
 }
 }  // namespace
+
+void FixedCourseDemo::EnsureWorldGlobeAssets() {
+    if (worldAssetsAttempted) return;
+    worldAssetsAttempted = true;
+    // Raw values: the shader lights the maps itself and writes to the screen as the GUI does.
+    auto load = [](const char* path) {
+        std::shared_ptr<Texture2D> t = Texture2D::Load(path);
+        if (t) t->sRGB = false;
+        return t;
+    };
+    Shader* shader = Shader::Find("World/WorldGlobe");
+    worldEarthDayTex = load("World/EarthDay");
+    if (!shader || !worldEarthDayTex) {
+        Log::Warning("World globe: no globe shader or day map; the globe is drawn flat");
+        return;
+    }
+    worldEarthNightTex = load("World/EarthNight");
+    worldEarthSpecTex = load("World/EarthSpec");
+    worldEarthCloudTex = load("World/EarthClouds");
+    worldKoreaSatTex = load("World/KoreaSat");
+    worldSeoulSatTex = load("World/SeoulSat");
+    worldBusanSatTex = load("World/BusanSat");
+    worldGlobeMat = std::make_shared<Material>(shader);
+    worldGlobeMat->name = "WorldGlobe";
+    const std::pair<const char*, const std::shared_ptr<Texture2D>*> maps[] = {
+        {"_MainTex", &worldEarthDayTex},   {"_NightTex", &worldEarthNightTex}, {"_SpecTex", &worldEarthSpecTex},
+        {"_CloudTex", &worldEarthCloudTex}, {"_KoreaTex", &worldKoreaSatTex},  {"_SeoulTex", &worldSeoulSatTex},
+        {"_BusanTex", &worldBusanSatTex}};
+    for (const auto& [name, tex] : maps)
+        if (*tex) worldGlobeMat->SetTexture(name, *tex);
+}
+
+void FixedCourseDemo::DrawGpuGlobeRect(const Rect& rect, float lon, float lat, float zoom, float alpha, bool isInset,
+                                       float now) {
+    EnsureWorldGlobeAssets();
+    if (!IsRepaint()) return;
+    if (!worldGlobeMat || !worldEarthDayTex) {
+        DrawFlatGlobe(rect, lon, lat, zoom, alpha, isInset);
+        return;
+    }
+    static const int viewParams = Shader::PropertyToID("_ViewParams");
+    static const int timeParams = Shader::PropertyToID("_TimeParams");
+    const float Rad = 3.14159265f / 180;
+    PropertySheet& values = worldGlobeValues;  // kept: a frame of the map allocates nothing
+    values.SetVector(viewParams, {lon * Rad, lat * Rad, std::max(zoom, 0.85f),
+                                  std::max(rect.width / std::max(rect.height, 1.0f), 0.25f)});
+    float phase = 0.0022f * now;
+    values.SetVector(timeParams, {std::clamp(phase - std::floor(phase), 0.0f, 1.0f), 0.42f, alpha, isInset ? 1.0f : 0.0f});
+    GuiDraw::MaterialQuad(rect, worldGlobeMat.get(), values, Rect(0, 0, 1, 1), Color::white);
+}
 
 void FixedCourseDemo::EnsureGlobeStyles() {
     if (globeStylesReady) return;
@@ -354,7 +406,7 @@ void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, flo
     float a = diving ? globe::DiveAlpha(worldGlobeZoomAnim) : 1;
     float x = mapRect.x, y = mapRect.y, W = mapRect.width, H = mapRect.height;
     Rect G(x + 2, y + 2, W - 4, H - 4);
-    DrawFlatGlobe(G, cam.lon, cam.lat, cam.zoom, a, false);
+    DrawGpuGlobeRect(G, cam.lon, cam.lat, cam.zoom, a, false, now);
 
     if (diving) {
         const WorldPin& pin = globe::WorldHubPins()[cam.zoomChapter == 2 ? 1 : 0];
@@ -451,7 +503,7 @@ void FixedCourseDemo::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse)
     RV::DrawRoundedRim(panel, Color(0.5f, 0.78f, 1, hovered ? 0.68f : 0.42f), 1.1f, 14);
     Rect M(x + 14, y + 12, 44, 44);
     constexpr float InsetLon = 128.05f, InsetLat = 36.3f, InsetZoom = 5.2f;
-    DrawFlatGlobe(M, InsetLon, InsetLat, InsetZoom, 1, true);
+    DrawGpuGlobeRect(M, InsetLon, InsetLat, InsetZoom, 1, true, Time::unscaledTime());
     const auto& pins = globe::WorldHubPins();
     Vector2 at[2];
     bool seen[2];

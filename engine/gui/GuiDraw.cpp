@@ -216,19 +216,25 @@ bool GuiDraw::Usable(const Rect& r) {
            r.width > 0 && r.height > 0;
 }
 
-void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
-                   Vector4 radii, bool alphaBlend) {
-    GuiDrawList* list = S().target;
-    if (!list || !Usable(gui) || !MatrixUsable()) return;
-    Rect local = ToLocal(gui);
-    GuiAffine toScreen = LocalToScreen();
-    Rect clipRect = clip();
-    if (clipRect.width <= 0 || clipRect.height <= 0) return;
+bool GuiDraw::Placed(const Rect& gui, Rect& local, GuiAffine& toScreen, Rect& clipRect) {
+    if (!Usable(gui) || !MatrixUsable()) return false;
+    local = ToLocal(gui);
+    toScreen = LocalToScreen();
+    clipRect = clip();
+    if (clipRect.width <= 0 || clipRect.height <= 0) return false;
     // Culled where the quad and the clip share a frame; a rotated quad in
     // another frame's clip is left to the backend's clipping.
     bool sameFrame = (toScreen.IsIdentity() && clipFromScreen().IsIdentity()) ||
                      NearIdentity(Compose(clipFromScreen(), toScreen));
-    if (sameFrame && !local.Overlaps(clipRect)) return;
+    return !sameFrame || local.Overlaps(clipRect);
+}
+
+void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
+                   Vector4 radii, bool alphaBlend) {
+    GuiDrawList* list = S().target;
+    Rect local, clipRect;
+    GuiAffine toScreen;
+    if (!list || !Placed(gui, local, toScreen, clipRect)) return;
     color = Sanitize(color);
     if (color.a <= 0) return;
     float s = Scale();
@@ -248,6 +254,26 @@ void GuiDraw::Quad(const Rect& gui, const Texture* texture, const Rect& uv, Colo
     // uploads what is stale, which changes only the texture's GPU slot.
     if (Drawable(texture) && texture != Texture2D::WhiteTexture().get()) c.texture = const_cast<Texture*>(texture);
     c.alphaBlend = alphaBlend;
+    c.toScreen = toScreen;
+    c.clip = clipRect;
+    c.clipFromScreen = clipFromScreen();
+    c.depth = GUI::depth;
+}
+
+void GuiDraw::MaterialQuad(const Rect& gui, const Material* material, const PropertySheet& properties,
+                           const Rect& uv, Color color) {
+    GuiDrawList* list = S().target;
+    Rect local, clipRect;
+    GuiAffine toScreen;
+    if (!list || !material || !Placed(gui, local, toScreen, clipRect)) return;
+    color = Sanitize(color);
+    if (color.a <= 0) return;
+    GuiDrawCommand& c = list->AddMaterialQuad(material, properties);
+    c.rect = local;
+    c.uv = std::isfinite(uv.x) && std::isfinite(uv.y) && std::isfinite(uv.width) && std::isfinite(uv.height)
+               ? uv
+               : Rect(0, 0, 1, 1);
+    c.color = color;
     c.toScreen = toScreen;
     c.clip = clipRect;
     c.clipFromScreen = clipFromScreen();

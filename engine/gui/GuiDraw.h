@@ -16,6 +16,7 @@
 namespace vestrel {
 
 struct Event;
+class Material;
 class Texture;
 
 // The recording side of the GUI, shared by the controls and styles: turns
@@ -61,10 +62,18 @@ public:
     // A GUI-unit rect (the group offset applied) in local pixels.
     static Rect ToLocal(const Rect& gui);
     static bool Usable(const Rect& rect);
+    // A GUI-unit rect's local pixels, frame and clip; false when nothing of it can show.
+    static bool Placed(const Rect& gui, Rect& local, GuiAffine& toScreen, Rect& clipRect);
 
     // Null, empty and Texture2D::WhiteTexture() draw plain white.
     static void Quad(const Rect& gui, const Texture* texture, const Rect& uv, Color color, Vector4 borders,
                      Vector4 radii, bool alphaBlend = true);
+    // A rect drawn through a material of its own (its shader gets the rect's
+    // uv in its UVs and the colour in its vertex colour); `properties` are
+    // this draw's values over the material's. Recorded like Quad, and
+    // skipped for a null material.
+    static void MaterialQuad(const Rect& gui, const Material* material, const PropertySheet& properties,
+                             const Rect& uv, Color color);
     static void NineSlice(const Rect& gui, const Texture* texture, const RectOffset& border, Color color);
     // A texture with pixels to show (any size above zero).
     static bool Drawable(const Texture* texture);

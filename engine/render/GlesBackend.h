@@ -50,6 +50,8 @@ protected:
     void DrawImpl(const DrawItem& item) override;
     void DrawShadowCasterImpl(const DrawItem& item) override;
     int DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::Batch>& batches) override;
+    // One material command of the GUI list; false when it has nothing to draw with.
+    bool DrawGuiMaterial(GuiDrawList& list, const GuiDrawCommand& c);
 
 private:
     GlesBackend();

@@ -4,6 +4,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/GlesState.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderFrame.h"
 
 namespace vestrel {
 
@@ -117,6 +119,22 @@ void SetGuiState(GlesBackend::State& s, int width, int height) {
     glUniform2f(s.gui.program->Loc("uViewport"), float(width), float(height));
 }
 
+// The four corners a material command draws: unit positions that the
+// object matrix places on the screen, with the command's uvs and colour.
+Mesh& MaterialQuadMesh(const GuiDrawCommand& c) {
+    static Mesh& mesh = *[] {
+        auto* m = new Mesh();  // lives as long as the process, as the GPU copy may
+        m->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+        m->SetTriangles({0, 2, 1, 1, 2, 3});
+        return m;
+    }();
+    // uv has v up: the top of the rect is at v + height.
+    float u0 = c.uv.x, u1 = c.uv.x + c.uv.width, vTop = c.uv.y + c.uv.height, vBottom = c.uv.y;
+    mesh.SetUVs(0, {{u0, vTop}, {u1, vTop}, {u0, vBottom}, {u1, vBottom}});
+    mesh.SetColors({c.color, c.color, c.color, c.color});
+    return mesh;
+}
+
 GLuint GuiTexture(GlesBackend& backend, Texture* texture) {
     if (!texture) return 0;
     return backend.TextureName(*texture);
@@ -150,6 +168,13 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
 
     int calls = 0;
     for (const GuiDrawList::Batch& batch : batches) {
+        if (batch.material) {
+            if (DrawGuiMaterial(list, list.commands()[std::size_t(batch.firstCommand)])) ++calls;
+            SetGuiState(s, width, height);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            continue;
+        }
         int first = g.vertices.quadStart[std::size_t(batch.firstCommand)];
         int count = g.vertices.quadStart[std::size_t(batch.firstCommand + batch.commandCount)] - first;
         if (count <= 0) continue;
@@ -166,6 +191,45 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     return calls;
+}
+
+bool GlesBackend::DrawGuiMaterial(GuiDrawList& list, const GuiDrawCommand& c) {
+    auto& s = *s_;
+    if (!c.material || !c.material->shader()) return false;
+    Mesh& mesh = MaterialQuadMesh(c);
+    PrepareMesh(mesh);
+    glBindVertexArray(0);
+    // The material's shader sees screen pixels (y down) as its world, the
+    // way the GUI's own program does, through the camera it is given here.
+    CameraItem saved = s.camera;
+    float w = float(screenWidth()), h = float(screenHeight());
+    s.camera = CameraItem{};
+    s.camera.worldToCamera = Matrix4x4::identity;
+    s.camera.projection = Matrix4x4::Translate({-1, 1, 0}) * Matrix4x4::Scale({2 / w, -2 / h, 1});
+    s.camera.position = {0.5f * w, 0.5f * h, -1};
+    ++s.cameraSerial;
+    Vector2 origin = c.toScreen.Apply({c.rect.x, c.rect.y});
+    Vector2 right = c.toScreen.Apply({c.rect.xMax(), c.rect.y});
+    Vector2 below = c.toScreen.Apply({c.rect.x, c.rect.yMax()});
+    DrawItem item;
+    item.mesh = &mesh;
+    item.material = c.material;
+    item.block = list.sheet(c);
+    item.objectToWorld = Matrix4x4::identity;
+    item.objectToWorld(0, 0) = right.x - origin.x;
+    item.objectToWorld(1, 0) = right.y - origin.y;
+    item.objectToWorld(0, 1) = below.x - origin.x;
+    item.objectToWorld(1, 1) = below.y - origin.y;
+    item.objectToWorld(0, 3) = origin.x;
+    item.objectToWorld(1, 3) = origin.y;
+    item.receiveShadows = false;
+    s.stateKnown = false;
+    DrawImpl(item);
+    // Whatever the material asked of depth and culling, the GUI is drawn flat.
+    s.camera = saved;
+    ++s.cameraSerial;
+    s.stateKnown = false;
+    return true;
 }
 
 }  // namespace vestrel

@@ -12,6 +12,17 @@ namespace vestrel {
 void GuiDrawList::Clear() {
     commands_.clear();
     glyphs_.clear();
+    sheetCount_ = 0;
+}
+
+GuiDrawCommand& GuiDrawList::AddMaterialQuad(const Material* material, const PropertySheet& properties) {
+    GuiDrawCommand& c = commands_.emplace_back();
+    c.kind = GuiDrawCommand::Kind::Material;
+    c.material = material;
+    c.sheet = sheetCount_++;
+    if (c.sheet < int(sheets_.size())) sheets_[std::size_t(c.sheet)] = properties;
+    else sheets_.push_back(properties);
+    return c;
 }
 
 void GuiDrawList::AddQuad(const GuiDrawCommand& quad) {
@@ -60,10 +71,15 @@ std::vector<GuiDrawList::Batch> GuiDrawList::PlanBatches() const {
     for (int i = 0; i < int(commands_.size()); ++i) {
         const GuiDrawCommand& c = commands_[i];
         if (c.kind == GuiDrawCommand::Kind::Glyphs && c.glyphCount == 0) continue;
+        if (c.kind == GuiDrawCommand::Kind::Material) {
+            if (!c.material) continue;
+            batches.push_back({i, 1, nullptr, -1, c.material});
+            continue;
+        }
         bool needsPage = c.kind == GuiDrawCommand::Kind::Glyphs;
         bool needsTexture = c.kind == GuiDrawCommand::Kind::Quad && c.texture;
         Batch* open = batches.empty() ? nullptr : &batches.back();
-        bool fits = open && (!needsPage || open->atlasPage < 0 || open->atlasPage == c.atlasPage) &&
+        bool fits = open && !open->material && (!needsPage || open->atlasPage < 0 || open->atlasPage == c.atlasPage) &&
                     (!needsTexture || !open->texture || open->texture == c.texture);
         if (!fits) {
             batches.push_back({i, 0, nullptr, -1});

@@ -7,9 +7,11 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector4.h"
+#include "engine/render/PropertySheet.h"
 
 namespace vestrel {
 
+class Material;
 class Texture;
 
 // std::round (half away from zero) without the library call, which the
@@ -57,8 +59,11 @@ struct GuiAtlasPage {
 // anti-aliased over one pixel. The clip is a rect in its own frame
 // (clipFromScreen maps screen pixels into it), so rotated groups clip along
 // their own edges; clips are per command and do not split batches.
+// A Material command draws its rect through a material of its own (a shader
+// the GUI program does not know, such as a globe): it breaks the batch, and
+// the backend binds the material with the uniforms recorded for that draw.
 struct GuiDrawCommand {
-    enum class Kind : std::uint8_t { Quad, Glyphs };
+    enum class Kind : std::uint8_t { Quad, Glyphs, Material };
     Kind kind = Kind::Quad;
     Rect rect;
     Rect uv{0, 0, 1, 1};  // texture coordinates of the rect's bottom-left corner and size (v up)
@@ -71,6 +76,10 @@ struct GuiDrawCommand {
     bool alphaBlend = true;  // false: the texture's own alpha is ignored
     int atlasPage = -1;      // glyph runs
     int firstGlyph = 0, glyphCount = 0;
+    // Material commands: the material (which must outlive the frame, as a
+    // texture does) and the list's copy of the values set for this draw.
+    const Material* material = nullptr;
+    int sheet = -1;
     GuiAffine toScreen;
     Rect clip;
     GuiAffine clipFromScreen;
@@ -83,6 +92,12 @@ public:
     void AddQuad(const GuiDrawCommand& quad);
     // A new quad to fill in place, in its default state.
     GuiDrawCommand& AddQuad() { return commands_.emplace_back(); }
+    // A rect drawn through `material`, with `properties` (copied: the caller
+    // may set other values for the next draw) over the material's own.
+    GuiDrawCommand& AddMaterialQuad(const Material* material, const PropertySheet& properties);
+    const PropertySheet* sheet(const GuiDrawCommand& c) const {
+        return c.sheet >= 0 && c.sheet < sheetCount_ ? &sheets_[std::size_t(c.sheet)] : nullptr;
+    }
     // Starts a glyph run; AddGlyph appends to the run opened last.
     void BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toScreen, const Rect& clip,
                        const GuiAffine& clipFromScreen, int depth);
@@ -110,11 +125,13 @@ public:
     int atlasGeneration() const { return atlasGeneration_; }
 
     // Runs of commands a backend draws with one call: it binds one texture
-    // and one atlas page at a time, and white quads need neither.
+    // and one atlas page at a time, and white quads need neither. A material
+    // command is a batch of its own.
     struct Batch {
         int firstCommand = 0, commandCount = 0;
         Texture* texture = nullptr;
         int atlasPage = -1;
+        const Material* material = nullptr;
     };
     std::vector<Batch> PlanBatches() const;
     int CountBatches() const { return int(PlanBatches().size()); }
@@ -123,6 +140,10 @@ public:
 private:
     std::vector<GuiDrawCommand> commands_;
     std::vector<GuiGlyphQuad> glyphs_;
+    // Kept across frames, so a screen that draws the same materials each
+    // frame copies its values into the same storage.
+    std::vector<PropertySheet> sheets_;
+    int sheetCount_ = 0;
     std::vector<GuiAtlasPage>* atlasPages_ = nullptr;
     int atlasGeneration_ = 0;
 };

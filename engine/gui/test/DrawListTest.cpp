@@ -8,6 +8,9 @@
 #include "GuiTestSupport.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISkin.h"
+#include "engine/gui/GuiDraw.h"
+#include "engine/render/Material.h"
+#include "engine/render/NullBackend.h"
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -112,6 +115,63 @@ TEST_F(DrawListTest, FewBatchesAndDepthOrder) {
     EXPECT_EQ(c[0].color, Color::red);
     EXPECT_EQ(c[1].color, Color::blue);
     EXPECT_EQ(c[2].color, Color::green);  // lowest depth last: on top
+}
+
+// A material draw breaks the batch on both sides, keeps the values set for
+// it even when the caller changes them for the next draw, and is dropped
+// (not drawn white) without a material.
+TEST_F(DrawListTest, MaterialQuadsBreakTheBatchAndKeepTheirOwnValues) {
+    Shader* shader = Shader::FromSource("Test/GuiParams", R"(
+uniform vec4 _Params;
+#ifdef VERTEX
+void main() { gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0)); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = _Params; }
+#endif
+)");
+    ASSERT_TRUE(shader);
+    Material material(shader);
+    const int params = Shader::PropertyToID("_Params");
+    Frame({}, [&] {
+        GUI::SetMatrix(Matrix4x4::Scale({2, 2, 1}));
+        PropertySheet values;
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr);
+        values.SetVector(params, {1, 0, 0, 1});
+        GuiDraw::MaterialQuad({10, 20, 30, 40}, &material, values, {0, 0, 1, 1}, Color::white);
+        values.SetVector(params, {0, 1, 0, 1});
+        GuiDraw::MaterialQuad({50, 20, 30, 40}, &material, values, {0, 0, 1, 1}, Color(1, 1, 1, 0.5f));
+        GuiDraw::MaterialQuad({50, 20, 30, 40}, nullptr, values, {0, 0, 1, 1}, Color::white);
+        GuiDraw::MaterialQuad({50, 20, 30, 40}, &material, values, {0, 0, 1, 1}, Color(1, 1, 1, 0));
+        GUI::DrawTexture({0, 0, 10, 10}, nullptr);
+        GUI::DrawTexture({0, 20, 10, 10}, nullptr);
+    });
+    GuiDrawList& list = GuiLayer::drawList();
+    const auto& c = list.commands();
+    ASSERT_EQ(c.size(), 5u);
+    ASSERT_EQ(c[1].kind, GuiDrawCommand::Kind::Material);
+    EXPECT_EQ(c[1].rect, Rect(20, 40, 60, 80));
+    EXPECT_EQ(c[1].material, &material);
+    ASSERT_NE(list.sheet(c[1]), nullptr);
+    ASSERT_NE(list.sheet(c[2]), nullptr);
+    EXPECT_EQ(list.sheet(c[1])->Find(params)->value, Vector4(1, 0, 0, 1));
+    EXPECT_EQ(list.sheet(c[2])->Find(params)->value, Vector4(0, 1, 0, 1));
+    EXPECT_EQ(c[2].color.a, 0.5f);
+
+    auto batches = list.PlanBatches();
+    ASSERT_EQ(batches.size(), 4u);  // white, material, material, the two whites after
+    EXPECT_EQ(batches[1].material, &material);
+    EXPECT_EQ(batches[1].commandCount, 1);
+    EXPECT_EQ(batches[3].firstCommand, 3);
+    EXPECT_EQ(batches[3].commandCount, 2);
+    EXPECT_EQ(batches[3].material, nullptr);
+
+    NullBackend backend;
+    backend.DrawGui(list);
+    EXPECT_EQ(backend.lastGuiStats().batches, 4);
+    // Material rects are not GUI-program quads.
+    EXPECT_EQ(backend.lastGuiStats().quads, 3);
 }
 
 TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {

@@ -11,6 +11,7 @@
 #include "engine/gui/GuiDraw.h"
 #include "engine/core/Resources.h"
 #include "engine/render/GlesBackend.h"
+#include "engine/render/Material.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
@@ -178,6 +179,60 @@ TEST(Screenshot, PanelWithRoundedRectsRimAndFourLanguages) {
     // The clipped label draws inside its group and not a pixel beyond it.
     EXPECT_GT(px.Bright(ClipGroup), 100);
     EXPECT_EQ(px.Bright({ClipGroup.xMax() + 1, ClipGroup.y, 40, ClipGroup.height}), 0);
+}
+
+// A material draw lands on its rect with its own uniforms, between GUI quads
+// drawn before and after it (the GUI's own state comes back afterwards).
+TEST(Screenshot, MaterialQuadDrawsItsShaderInItsRect) {
+    GlTestContext gl(64, 64);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GuiLayer::SetScreenSize(64, 64);
+    Shader* shader = Shader::FromSource("Test/GuiUvPaint", R"(
+#pragma vestrel property _Params vector 0 0 0 1
+uniform vec4 _Params;
+#ifdef VERTEX
+out vec2 v_UV;
+void main() {
+    v_UV = a_UV0;
+    gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0));
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_UV;
+out vec4 fragColor;
+// Red across u, green up v, blue from the draw's own values.
+void main() { fragColor = vec4(v_UV.x, v_UV.y, _Params.z, 1.0); }
+#endif
+)");
+    ASSERT_TRUE(shader);
+    Material material(shader);
+    Frame({}, [&] {
+        PropertySheet values;
+        values.SetVector(Shader::PropertyToID("_Params"), {0, 0, 1, 1});
+        GUI::DrawTexture({0, 0, 16, 16}, nullptr, ScaleMode::StretchToFill, true, 0, Color::white, 0, 0);
+        GuiDraw::MaterialQuad({16, 16, 32, 32}, &material, values, {0, 0, 1, 1}, Color::white);
+        GUI::DrawTexture({48, 48, 16, 16}, nullptr, ScaleMode::StretchToFill, true, 0, Color::white, 0, 0);
+    });
+    auto backend = Backend(64, 64);
+    ASSERT_TRUE(backend);
+    gl.Clear(0, 0, 0, true);
+    backend->DrawGui(GuiLayer::drawList());
+    EXPECT_EQ(backend->lastGuiStats().drawCalls, 3);
+    auto px = gl.Read(true);
+    EXPECT_TRUE(GlTestContext::KeepPng("gui-material.png", px, 64, 64));
+    auto at = [&](int x, int y) { return &px[(std::size_t(y) * 64 + x) * 4]; };
+    ExpectColour(at(8, 8), Color::white, 2, "quad before");
+    ExpectColour(at(56, 56), Color::white, 2, "quad after");
+    ExpectColour(at(30, 8), Color::black, 2, "outside the material rect");
+    // Near the rect's top-left corner: u about 0, v about 1 (v runs up).
+    const std::uint8_t* topLeft = at(16, 16);
+    EXPECT_LT(topLeft[0], 30);
+    EXPECT_GT(topLeft[1], 225);
+    EXPECT_GT(topLeft[2], 240);
+    const std::uint8_t* bottomRight = at(47, 47);
+    EXPECT_GT(bottomRight[0], 225);
+    EXPECT_LT(bottomRight[1], 30);
 }
 
 TEST(Screenshot, DepthAndTexturesBatch) {
