@@ -183,5 +183,49 @@ TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
     EXPECT_FALSE(d->SnapToCourse({point.x, point.y + 2000}, d->lastSpotDistrictRect, snapped));
 }
 
+
+TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
+    d->OpenHomeSpotPicker();
+    int who = d->spotPickWho;
+    ASSERT_GE(who, 0);
+    const GwangalliCourse* busan = nullptr;
+    const GwangalliCourse* jongno = nullptr;
+    for (const GwangalliCourse& course : d->courses) {
+        if (course.IsScenic()) continue;
+        if (!busan && course.Chapter() == 1) busan = &course;
+        if (!jongno && course.IsJongno()) jongno = &course;
+    }
+    ASSERT_TRUE(busan && jongno);
+    struct Case {
+        const GwangalliCourse* course;
+        float distance;
+    } cases[] = {{jongno, 30}, {busan, 0.5f * float(busan->Length())}, {&GwangalliCourse::Scenic(), 20}};
+    for (const Case& c : cases) {
+        d->spotPicks[who] = {c.course->Id(), c.distance};
+        d->EnterSpotPreview(who);
+        ASSERT_TRUE(d->spotPreviewing);
+        EXPECT_EQ(d->homeShownCourse, c.course->Id());
+        ASSERT_LT(who, static_cast<int>(d->views.size()));
+        ASSERT_TRUE(d->views[who]);
+        Vector3 want = c.course->At(FixedCourseDemo::ClearHomeSpot(*c.course, c.distance), 0).position;
+        Vector3 got = d->views[who]->Root()->localPosition();
+        EXPECT_NEAR((got - want).magnitude(), 0, 1e-3f) << c.course->Id();
+        d->spotPreviewing = false;
+    }
+    d->spotPicks[who] = {jongno->Id(), 30};
+    test::Frame();
+    Tap(d->CurrentSpotPickerLayout().apply);
+    ASSERT_FALSE(d->spotPickerOpen);
+    EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "the applied spot stays behind the home stage";
+
+    d->ReturnHome();
+    EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "coming home shows the saved spot again";
+    PlayerPrefs::DeleteKey(HomeSpotKey);
+    d->homeSpotsLoaded = false;
+    d->homeSpots.clear();
+    d->ReturnHome();
+    EXPECT_EQ(d->homeShownCourse, GwangalliCourse::Scenic().Id()) << "without a saved spot the stage is the promenade";
+}
+
 }  // namespace
 }  // namespace vestrel
