@@ -473,8 +473,17 @@ public:
     HomeSpot HomeSpotOf(int performer);
     void ResolveHomeSpot(const HomeSpot& spot, const GwangalliCourse*& course, float& distance) const;
     int pieceDownWho = -1, lastPieceTapWho = -1;
+    float pieceDownAt = -10, lastPieceTapAt = -10;
+    Vector2 pieceDownPos;
+    float spotLandAt = -10;
+    Vector2 spotLandPos;
     int shelfDragWho = -1;
     bool shelfDragging = false;
+    Vector2 shelfDragStart;
+    // Id of the course whose scenery stands behind the home stage; empty when none was shown yet.
+    std::string homeShownCourse;
+    void ShowHomeScenery(const GwangalliCourse& course);
+    void PoseAtHomeSpot(RunnerView& view, float lane, const GwangalliCourse& course, float distance);
     void DrawHomeSpotPicker(const Rect& safe);
     SpotPickerLayout CurrentSpotPickerLayout() const;
     void DrawHomeSpotPreview(const Rect& safe);
@@ -489,7 +498,8 @@ public:
     void EnsureSpotShelfStyles();
     bool EnsureRunnerOnSpotBoard(int who);
     void SelectRunnerOnSpotShelf(int who);
-    void DrawSpotRosterTray(const Rect& tray);
+    void DrawSpotRosterTray(const Rect& tray, const Rect& mapRect);
+    void DrawShelfDragGhost(const Rect& mapRect);
     bool SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot);
     bool SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point);
     bool RouteProjected(int courseIndex) const;
@@ -499,6 +509,8 @@ public:
     std::vector<Vector2> spotPieceBases;
     void DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse);
     void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse);
+    void DrawSpotGuidePill(const Rect& mapRect, const GwangalliCourse& course, bool offCity, float pulse);
+    void HandleSpotBoardPointer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect);
     // ---- end of home spots ----
 
     // ---- world map hub: course selection, chapter maps and the course card ----

@@ -81,7 +81,8 @@ void FixedCourseDemo::ReturnHome() {
     editingSlot = -1;
     homeShowcaseSlot = squad.Count() > 0 ? squad.FocusIndex() : 0;
     LoadHomeChannels();
-    street->ShowHomeScenery(GwangalliCourse::Scenic());
+    // The way home may pass through a run's scenery: show the stage's own again.
+    homeShownCourse.clear();
     PoseHomeParty();
     FrameHome();
     if (homeDof) homeDof->active = GraphicsQuality::ValuesOf(graphicsTier).HomeDof;
@@ -93,9 +94,15 @@ void FixedCourseDemo::ReturnHome() {
 // whole squad stands side by side.
 void FixedCourseDemo::PoseHomeParty() {
     ShowLineup(squad);
-    const GwangalliCourse& stage = GwangalliCourse::Scenic();
-    if (streetAudio) streetAudio->SetHomeCity(false);
     int featured = HomeFeaturedPerformer();
+    const GwangalliCourse* stage = nullptr;
+    float distance = 0;
+    HomeSpot spot = HomeSpotOf(featured);
+    ResolveHomeSpot(spot, stage, distance);
+    // The default spot keeps the stage's old place a few metres along the promenade.
+    if (spot == DefaultHomeSpot()) distance = static_cast<float>(HomeStageDistance);
+    ShowHomeScenery(*stage);
+    if (streetAudio) streetAudio->SetHomeCity(stage->IsJongno());
     int count = squad.Count();
     for (int party = 0; party < count; ++party) {
         int performer = squad.PerformerAt(party);
@@ -103,9 +110,7 @@ void FixedCourseDemo::PoseHomeParty() {
         RunnerView* view = views[performer].get();
         view->SetActive(squadPanelOpen || performer == featured);
         float lane = squadPanelOpen ? ((count - 1) * 0.5f - party) * HomeSquadSpacing : 0.0f;
-        CoursePose pose = stage.At(HomeStageDistance, lane);
-        view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
-        if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
+        PoseAtHomeSpot(*view, lane, *stage, distance);
     }
     // A channel outside the squad stands alone on the stage.
     bool inSquad = false;
@@ -116,11 +121,21 @@ void FixedCourseDemo::PoseHomeParty() {
         if (!views[featured]) views[featured] = std::make_unique<RunnerView>(transform(), featured);
         RunnerView* view = views[featured].get();
         view->SetActive(true);
-        CoursePose pose = stage.At(HomeStageDistance, 0);
-        view->Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
-        if (view->Performer()) view->Performer()->SampleHomeIdle(homeTime);
+        PoseAtHomeSpot(*view, 0, *stage, distance);
     }
     if (featured >= 0) CacheHomeLids(featured);
+}
+
+void FixedCourseDemo::PoseAtHomeSpot(RunnerView& view, float lane, const GwangalliCourse& course, float distance) {
+    CoursePose pose = course.At(distance, lane);
+    view.Root()->SetLocalPositionAndRotation(pose.position, pose.rotation);
+    if (view.Performer()) view.Performer()->SampleHomeIdle(homeTime);
+}
+
+void FixedCourseDemo::ShowHomeScenery(const GwangalliCourse& course) {
+    if (!street || course.Id() == homeShownCourse) return;
+    homeShownCourse = course.Id();
+    street->ShowHomeScenery(course);
 }
 
 // The blink shapes are looked up once per featured idol, not every frame;
@@ -241,7 +256,7 @@ void FixedCourseDemo::FrameHome() {
         if (RunnerView* other = viewOf(squad.PerformerAt(1 - featuredParty)))
             target = Vector3::Lerp(target, other->Root()->position(), 0.35f);
     }
-    if (!squadFrame) {
+    if (!squadFrame && (homeShownCourse.empty() || homeShownCourse == GwangalliCourse::Scenic().Id())) {
         // Look a little across the idol rather than straight at its face.
         float u = WrapDegrees(lookYaw - bodyYaw);
         if (u > 180) u -= 360;

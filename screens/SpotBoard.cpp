@@ -7,6 +7,9 @@
 #include "director/FixedCourseDemo.h"
 #include "director/RewardVisuals.h"
 #include "engine/core/Event.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
+#include "rules/RunnerCatalog.h"
 
 namespace vestrel {
 
@@ -100,6 +103,11 @@ void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& b
         RV::DrawMapGlow(at, 16 + 4 * pulse, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.42f));
         RV::DrawMapRing(at, 8 + 2 * pulse, 1.6f, RV::XpGold);
     }
+    if (pieceDownWho == who) {
+        // Shrinks over the hold that opens the preview.
+        float q = std::clamp(2 * (Time::unscaledTime() - pieceDownAt), 0.0f, 1.0f);
+        RV::DrawMapRing(at, 30 - 20 * q, 2, Color(1, 1, 1, 0.25f + 0.6f * q));
+    }
     float dot = held ? 4.6f : 3.4f;
     RV::DrawRoundedRect({at.x - dot, at.y - dot, 2 * dot, 2 * dot}, Color::white, dot);
     float bottom = head.y + size / 2;
@@ -114,13 +122,30 @@ void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& b
 
 void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) {
     using RV = RewardVisuals;
+    EnsureSpotShelfStyles();
     lastSpotDistrictRect = districtRect;
+    Color accent = CityAccentColor(mapChapter);
     bool jongno = mapChapter == 2;
+    auto selected = spotPicks.find(spotPickWho);
+    const GwangalliCourse* pickCourse = nullptr;
+    if (selected != spotPicks.end()) {
+        pickCourse = FindCourse(selected->second.CourseId);
+        if (!pickCourse) pickCourse = &GwangalliCourse::Scenic();
+    }
+    bool offCity = pickCourse && pickCourse->Chapter() != mapChapter;
     for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
         if (courses[i].Chapter() != mapChapter || !RouteProjected(i)) continue;
         FillProjectedRoute(i, districtRect);
         Color dots = jongno ? Color(0.94f, 0.6f, 0.92f, 0.62f) : Color(0.64f, 0.88f, 1, 0.6f);
-        RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, 2.6f, 8, dots, -1);
+        if (offCity) dots.a = 0.72f + 0.18f * pulse;
+        RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, offCity ? 3.2f : 2.6f, 8, dots, -1);
+        // The idol stands in the other city: every route here invites a tap.
+        if (offCity) RV::DrawMapRing(projectedPathScratch[9], 7 + 3.5f * pulse, 1.3f, Color(accent.r, accent.g, accent.b, 0.45f));
+    }
+    float landAge = Time::unscaledTime() - spotLandAt;
+    if (landAge >= 0 && landAge < 0.55f) {
+        float t = landAge / 0.55f;
+        RV::DrawMapRing(spotLandPos, 8 + 26 * t, 2.2f * (1 - t), Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.85f * (1 - t)));
     }
     spotPieceOrder.clear();
     spotPieceRects.clear();
@@ -132,30 +157,93 @@ void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, c
         if (idol == spotPickWho || pick == spotPicks.end() || !SpotOnMap(pick->second, districtRect, at)) continue;
         DrawSpotPiece(idol, at, bases, false, pulse);
     }
-    auto selected = spotPicks.find(spotPickWho);
     if (selected != spotPicks.end() && SpotOnMap(selected->second, districtRect, at))
         DrawSpotPiece(spotPickWho, at, bases, true, pulse);
+    if (pickCourse) DrawSpotGuidePill(mapRect, *pickCourse, offCity, pulse);
+    HandleSpotBoardPointer(tabs, mapRect, districtRect);
+}
 
+void FixedCourseDemo::DrawSpotGuidePill(const Rect& mapRect, const GwangalliCourse& course, bool offCity, float pulse) {
+    using RV = RewardVisuals;
+    static const MapTexts toSeoul{" · 종로 거리를 탭해 이동", " · Tap Jongno street to move", " · 鍾路の通りをタップして移動",
+                                  " · 点击钟路街道移动"},
+        toBusan{" · 광안리 거리를 탭해 이동", " · Tap Gwangalli street to move", " · 広安里の通りをタップして移動",
+                " · 点击广安里街道移动"};
+    Color accent = CityAccentColor(mapChapter);
+    std::string name = RunnerCatalog::DisplayName(spotPickWho);
+    spotGuideStyle.fontSize = 10;
+    if (offCity) {
+        float width = std::min(mapRect.width - 138, 232.0f);
+        Rect pill(mapRect.x + mapRect.width - width - 10, mapRect.y + 8, width, 30);
+        RV::DrawRoundedRect(pill, Color(0.05f, 0.07f, 0.14f, 0.88f), 15);
+        RV::DrawRoundedRim(pill, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.65f + 0.25f * pulse), 1.3f, 15);
+        RV::DrawPortraitThumb({pill.x + 4, pill.y + 3, 24, 24}, RunnerPortrait(spotPickWho), RV::XpGold, 1.4f, false, true);
+        spotGuideStyle.normal.textColor = Color::white;
+        GUI::Label({pill.x + 33, pill.y, width - 39, 30},
+                   GUIContent(name + MapText(mapChapter == 2 ? toSeoul : toBusan)), spotGuideStyle);
+        return;
+    }
+    Rect pill(mapRect.x + 10, mapRect.y + mapRect.height - 32, std::min(mapRect.width - 20, 224.0f), 24);
+    RV::DrawRoundedRect(pill, Color(0.04f, 0.06f, 0.12f, 0.8f), 12);
+    RV::DrawRoundedRim(pill, Color(accent.r, accent.g, accent.b, 0.45f), 1, 12);
+    RV::DrawPortraitThumb({pill.x + 3, pill.y + 2, 20, 20}, RunnerPortrait(spotPickWho), accent, 1.2f, false, true);
+    spotGuideStyle.normal.textColor = Color(0.92f, 0.96f, 1, 0.92f);
+    GUI::Label({pill.x + 27, pill.y, pill.width - 33, 24}, GUIContent(name + " · " + course.Title()), spotGuideStyle);
+}
+
+void FixedCourseDemo::HandleSpotBoardPointer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect) {
     Event* e = Event::current;
-    if (!e || shelfDragging || e->button != 0) return;
-    if (e->type != EventType::MouseDown && e->type != EventType::MouseDrag) return;
+    // A press that began on a tray card belongs to the tray until it ends.
+    if (!e || shelfDragging || shelfDragWho >= 0) return;
+    float now = Time::unscaledTime();
+    if (e->rawType == EventType::MouseUp) {
+        // The release of a held piece belongs to the board, not to what lies under it.
+        if (pieceDownWho >= 0) e->Use();
+        pieceDownWho = -1;
+    } else if (pieceDownWho >= 0 && now - pieceDownAt >= PieceHoldSeconds) {
+        EnterSpotPreview(pieceDownWho);
+        return;
+    }
+    if (e->button != 0 || (e->type != EventType::MouseDown && e->type != EventType::MouseDrag)) return;
     if (!mapRect.Contains(e->mousePosition) || tabs.Contains(e->mousePosition)) return;
-    if (e->type == EventType::MouseDown) {
+    bool press = e->type == EventType::MouseDown;
+    if (!press && pieceDownWho >= 0) {
+        // A finger resting on a piece trembles; only a real drag lets go of the hold.
+        Vector2 moved = e->mousePosition - pieceDownPos;
+        if (moved.x * moved.x + moved.y * moved.y <= 100) {
+            e->Use();
+            return;
+        }
+        pieceDownWho = -1;
+    }
+    if (press) {
         for (int i = static_cast<int>(spotPieceRects.size()) - 1; i >= 0; --i) {
             if (!spotPieceRects[i].Contains(e->mousePosition)) continue;
             e->Use();
             int who = spotPieceOrder[i];
+            if (who == lastPieceTapWho && now - lastPieceTapAt <= PieceDoubleTapSeconds) {
+                EnterSpotPreview(who);
+                return;
+            }
             if (who != spotPickWho && streetAudio) streetAudio->PlayUiSwitch();
             spotPickWho = who;
+            lastPieceTapWho = pieceDownWho = who;
+            lastPieceTapAt = pieceDownAt = now;
+            pieceDownPos = e->mousePosition;
             return;
         }
     }
+    auto selected = spotPicks.find(spotPickWho);
     if (selected == spotPicks.end()) return;
     HomeSpot spot;
     if (!SnapToCourse(e->mousePosition, districtRect, spot)) return;
     e->Use();
-    bool press = e->type == EventType::MouseDown;
     if (press && (spot.CourseId != selected->second.CourseId || std::fabs(spot.Distance - selected->second.Distance) > 0.5f)) {
+        Vector2 landed;
+        if (SpotOnMap(spot, districtRect, landed)) {
+            spotLandPos = landed;
+            spotLandAt = now;
+        }
         if (streetAudio) streetAudio->PlayUiTap();
     }
     selected->second = spot;

@@ -131,7 +131,8 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
         return;
     }
     DrawGwangalliOverworldMap(l.map, l.wide);
-    DrawSpotRosterTray(l.tray);
+    DrawSpotRosterTray(l.tray, l.map);
+    DrawShelfDragGhost(l.map);
 }
 
 void FixedCourseDemo::DrawHomeSpotPreview(const Rect& safe) {

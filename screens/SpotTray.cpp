@@ -83,7 +83,7 @@ void FixedCourseDemo::EnsureSpotShelfStyles() {
     spotGuideStyle = make(TextAnchor::MiddleLeft, 11);
 }
 
-void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray) {
+void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) {
     using RV = RewardVisuals;
     EnsureSpotShelfStyles();
     GuiKit::DrawGlassSurface(tray, false, false, 16);
@@ -162,13 +162,66 @@ void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray) {
             }
             shelfDragWho = hit;
             shelfDragging = false;
+            shelfDragStart = e->mousePosition;
         }
-    } else if (e && e->rawType == EventType::MouseUp && shelfDragWho >= 0) {
-        int who = shelfDragWho;
-        shelfDragWho = -1;
-        shelfDragging = false;
-        SelectRunnerOnSpotShelf(who);
     }
+    if (!e || shelfDragWho < 0) return;
+    if (e->type == EventType::MouseDrag && e->button == 0) {
+        if (shelfDragging) {
+            e->Use();
+            return;
+        }
+        Vector2 moved = e->mousePosition - shelfDragStart;
+        // Only a card that leaves the tray upwards starts a drag; sideways is a fumbled tap.
+        if (moved.x * moved.x + moved.y * moved.y > 144 && e->mousePosition.y < tray.y + 10) {
+            if (EnsureRunnerOnSpotBoard(shelfDragWho)) {
+                shelfDragging = true;
+                spotPickWho = shelfDragWho;
+                e->Use();
+            } else {
+                shelfDragWho = -1;
+            }
+        }
+        return;
+    }
+    if (e->rawType != EventType::MouseUp) return;
+    int who = shelfDragWho;
+    bool dragged = shelfDragging;
+    shelfDragWho = -1;
+    shelfDragging = false;
+    if (!dragged) {
+        SelectRunnerOnSpotShelf(who);
+        return;
+    }
+    auto pick = spotPicks.find(who);
+    HomeSpot spot;
+    if (!mapRect.Contains(e->mousePosition) || lastSpotDistrictRect.width <= 10 || pick == spotPicks.end() ||
+        !SnapToCourse(e->mousePosition, lastSpotDistrictRect, spot))
+        return;
+    pick->second = spot;
+    spotPickWho = who;
+    Vector2 landed;
+    if (SpotOnMap(spot, lastSpotDistrictRect, landed)) {
+        spotLandPos = landed;
+        spotLandAt = Time::unscaledTime();
+    }
+    if (streetAudio) streetAudio->PlayUiTap();
+}
+
+void FixedCourseDemo::DrawShelfDragGhost(const Rect& mapRect) {
+    using RV = RewardVisuals;
+    Event* e = Event::current;
+    if (!shelfDragging || shelfDragWho < 0 || !e) return;
+    Vector2 pointer = e->mousePosition;
+    HomeSpot spot;
+    Vector2 landing;
+    if (mapRect.Contains(pointer) && lastSpotDistrictRect.width > 10 &&
+        SnapToCourse(pointer, lastSpotDistrictRect, spot) && SpotOnMap(spot, lastSpotDistrictRect, landing)) {
+        RV::DrawMapGlow(landing, 20, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.45f));
+        RV::DrawMapRing(landing, 11, 2, RV::XpGold);
+    }
+    RV::DrawPortraitThumb({pointer.x - 23, pointer.y - 44, 46, 46}, RunnerPortrait(shelfDragWho), RV::XpGold, 2.4f,
+                          false, true);
 }
 
 }  // namespace vestrel

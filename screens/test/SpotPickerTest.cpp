@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/core/PlayerPrefs.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeChannels.h"
@@ -181,6 +182,236 @@ TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
     EXPECT_EQ(d->spotPicks[1], snapped);
     EXPECT_EQ(d->spotPicks[0], FixedCourseDemo::DefaultHomeSpot()) << "only the selected idol moves";
     EXPECT_FALSE(d->SnapToCourse({point.x, point.y + 2000}, d->lastSpotDistrictRect, snapped));
+}
+
+
+TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
+    d->OpenHomeSpotPicker();
+    int who = d->spotPickWho;
+    ASSERT_GE(who, 0);
+    const GwangalliCourse* busan = nullptr;
+    const GwangalliCourse* jongno = nullptr;
+    for (const GwangalliCourse& course : d->courses) {
+        if (course.IsScenic()) continue;
+        if (!busan && course.Chapter() == 1) busan = &course;
+        if (!jongno && course.IsJongno()) jongno = &course;
+    }
+    ASSERT_TRUE(busan && jongno);
+    struct Case {
+        const GwangalliCourse* course;
+        float distance;
+    } cases[] = {{jongno, 30}, {busan, 0.5f * float(busan->Length())}, {&GwangalliCourse::Scenic(), 20}};
+    for (const Case& c : cases) {
+        d->spotPicks[who] = {c.course->Id(), c.distance};
+        d->EnterSpotPreview(who);
+        ASSERT_TRUE(d->spotPreviewing);
+        EXPECT_EQ(d->homeShownCourse, c.course->Id());
+        ASSERT_LT(who, static_cast<int>(d->views.size()));
+        ASSERT_TRUE(d->views[who]);
+        Vector3 want = c.course->At(FixedCourseDemo::ClearHomeSpot(*c.course, c.distance), 0).position;
+        Vector3 got = d->views[who]->Root()->localPosition();
+        EXPECT_NEAR((got - want).magnitude(), 0, 1e-3f) << c.course->Id();
+        d->spotPreviewing = false;
+    }
+    d->spotPicks[who] = {jongno->Id(), 30};
+    test::Frame();
+    Tap(d->CurrentSpotPickerLayout().apply);
+    ASSERT_FALSE(d->spotPickerOpen);
+    EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "the applied spot stays behind the home stage";
+
+    d->ReturnHome();
+    EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "coming home shows the saved spot again";
+    PlayerPrefs::DeleteKey(HomeSpotKey);
+    d->homeSpotsLoaded = false;
+    d->homeSpots.clear();
+    d->ReturnHome();
+    EXPECT_EQ(d->homeShownCourse, GwangalliCourse::Scenic().Id()) << "without a saved spot the stage is the promenade";
+}
+
+
+void Press(Vector2 gui, double seconds = 1.0 / 60.0) {
+    Input::FeedMouseButton(0, true, gui * FixedCourseDemo::GuiScale());
+    test::Frame(seconds);
+}
+void Move(Vector2 gui, double seconds = 1.0 / 60.0) {
+    Input::FeedMouseMove(gui * FixedCourseDemo::GuiScale());
+    test::Frame(seconds);
+}
+void Release(Vector2 gui, double seconds = 1.0 / 60.0) {
+    Input::FeedMouseButton(0, false, gui * FixedCourseDemo::GuiScale());
+    test::Frame(seconds);
+}
+
+// Two idols on one route of the shown city, apart enough that their pieces do not fan out.
+class SpotBoardGestures : public SpotPickerScreen {
+protected:
+    const GwangalliCourse* route = nullptr;
+    void SetUp() override {
+        SpotPickerScreen::SetUp();
+        d->SetHomeChannels({0, 1});
+        d->OpenHomeSpotPicker();
+        d->idolCasting.reset();
+        test::Frame();
+        for (int i = 0; i < static_cast<int>(d->courses.size()) && !route; ++i)
+            if (d->courses[i].Chapter() == d->mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic())
+                route = &d->courses[i];
+        ASSERT_TRUE(route);
+        d->spotPicks[0] = At(0.15f);
+        d->spotPicks[1] = At(0.85f);
+        d->spotPickWho = 0;
+        test::Frame();
+        ASSERT_EQ(d->spotPieceOrder, (std::vector<int>{1, 0}));
+    }
+    FixedCourseDemo::HomeSpot At(float fraction) const {
+        return {route->Id(), FixedCourseDemo::ClearHomeSpot(*route, fraction * float(route->Length()))};
+    }
+    Vector2 MapPoint(const FixedCourseDemo::HomeSpot& spot) {
+        Vector2 point;
+        EXPECT_TRUE(d->SpotOnMap(spot, d->lastSpotDistrictRect, point));
+        return point;
+    }
+    Vector2 PieceOf(int who) const {
+        for (std::size_t i = 0; i < d->spotPieceOrder.size(); ++i)
+            if (d->spotPieceOrder[i] == who) return d->spotPieceRects[i].center();
+        ADD_FAILURE() << "no piece for " << who;
+        return {};
+    }
+};
+
+TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
+    struct Case {
+        const char* what;
+        float firstHold;   // seconds between the first press and its release (or the end of the hold)
+        float slide;       // units the finger slides during the hold
+        bool releaseFirst;
+        float secondTapAfter;  // < 0: no second press
+        bool previews;
+    } cases[] = {
+        {"a still hold of half a second", 0.55f, 0, false, -1, true},
+        {"a hold that trembles a little", 0.55f, 6, false, -1, true},
+        {"a hold that slides away moves the idol instead", 0.55f, 40, false, -1, false},
+        {"a quick tap", 0.05f, 0, true, -1, false},
+        {"a double tap", 0.05f, 0, true, 0.2f, true},
+        {"two slow taps", 0.05f, 0, true, 0.5f, false},
+    };
+    for (const Case& c : cases) {
+        d->spotPreviewing = false;
+        d->spotPicks[0] = At(0.15f);
+        d->spotPicks[1] = At(0.85f);
+        d->spotPickWho = 0;
+        d->lastPieceTapWho = -1;
+        test::Frame(1.0);
+        Vector2 piece = PieceOf(1);
+        Press(piece);
+        EXPECT_EQ(d->spotPickWho, 1) << c.what << ": a press selects the piece";
+        EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": selecting does not move it";
+        Vector2 end = piece + Vector2(c.slide, 0);
+        if (c.slide > 0) Move(end);
+        if (c.releaseFirst) {
+            Release(end, c.firstHold);
+            EXPECT_EQ(d->pieceDownWho, -1) << c.what;
+            if (c.secondTapAfter >= 0) {
+                test::Frame(c.secondTapAfter);
+                Press(piece);
+                Release(piece);
+            }
+        } else {
+            test::Frame(c.firstHold);
+            Move(end);
+            Release(end);
+        }
+        EXPECT_EQ(d->spotPreviewing, c.previews) << c.what;
+        if (c.slide > 10) EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what;
+        if (c.slide > 0 && c.slide <= 10) EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing";
+    }
+}
+
+TEST_F(SpotBoardGestures, ATapLandsWithARingButADragDoesNot) {
+    Vector2 target = MapPoint(At(0.5f));
+    Press(target);
+    EXPECT_EQ(d->spotPickWho, 0);
+    Vector2 landed = MapPoint(d->spotPicks[0]);
+    EXPECT_NEAR(d->spotLandAt, Time::unscaledTime(), 0.1f) << "the press starts the landing ring";
+    EXPECT_NEAR((d->spotLandPos - landed).magnitude(), 0, 0.5f);
+    float rung = d->spotLandAt;
+    Vector2 along = MapPoint(At(0.6f));
+    Move(along, 0.2);
+    Release(along);
+    EXPECT_FLOAT_EQ(d->spotLandAt, rung) << "dragging and releasing add no ring";
+    EXPECT_NEAR(d->spotPicks[0].Distance, At(0.6f).Distance, 0.05f * float(route->Length()));
+}
+
+TEST_F(SpotBoardGestures, AnIdolInTheOtherCityIsGuidedBackByATapOnARoute) {
+    const GwangalliCourse* other = nullptr;
+    for (const GwangalliCourse& course : d->courses)
+        if (!other && course.Chapter() != d->mapChapter && !course.IsScenic()) other = &course;
+    ASSERT_TRUE(other);
+    d->spotPicks[0] = {other->Id(), 10};
+    test::Frame();
+    EXPECT_EQ(d->spotPieceOrder, (std::vector<int>{1})) << "an idol in the other city has no piece here";
+    Press(MapPoint(At(0.4f)));
+    Release(MapPoint(At(0.4f)));
+    const GwangalliCourse* landed = d->FindCourse(d->spotPicks[0].CourseId);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(landed->Chapter(), d->mapChapter) << "the tap brings the idol to this city";
+
+    // The city switch of the map belongs to the map.
+    Rect tabs(d->mapShownRect.x + 10, d->mapShownRect.y + 8, 114, 30);
+    FixedCourseDemo::HomeSpot before = d->spotPicks[0];
+    Press(tabs.center());
+    Release(tabs.center());
+    EXPECT_EQ(d->spotPicks[0], before);
+}
+
+TEST_F(SpotBoardGestures, ATrayCardDraggedOntoTheMapLandsWhereItIsDropped) {
+    ASSERT_GE(RunnerCatalog::Count(), 3);
+    SpotPickerLayout l = d->CurrentSpotPickerLayout();
+    SpotTrayStrip strip = LayOutSpotTray(l.tray, RunnerCatalog::Count());
+    Vector2 card = strip.Card(2, false).center();
+    struct Case {
+        const char* what;
+        bool onMap;
+    } cases[] = {{"dropped on a route", true}, {"dropped back on the tray", false}};
+    for (const Case& c : cases) {
+        d->spotChannels = {0, 1};
+        d->spotPicks.erase(2);
+        d->spotPickWho = 0;
+        test::Frame();
+        Press(card);
+        Move(card + Vector2(30, 0));
+        EXPECT_FALSE(d->shelfDragging) << c.what << ": sideways within the tray is no drag";
+        Vector2 drop = c.onMap ? MapPoint(At(0.5f)) : card;
+        Move(MapPoint(At(0.5f)));
+        EXPECT_TRUE(d->shelfDragging) << c.what;
+        EXPECT_EQ(d->spotPickWho, 2) << c.what;
+        EXPECT_EQ(d->spotPicks[0], At(0.15f)) << c.what << ": the board does not move the selected idol under a card";
+        Move(drop);
+        Release(drop);
+        EXPECT_FALSE(d->shelfDragging);
+        EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1, 2})) << c.what;
+        if (c.onMap) {
+            EXPECT_EQ(d->spotPicks[2].CourseId, route->Id()) << c.what;
+            EXPECT_NEAR(d->spotLandAt, Time::unscaledTime(), 0.1f) << c.what;
+        } else {
+            EXPECT_EQ(d->spotPicks[2], d->HomeSpotOf(2)) << c.what << ": kept at its saved or default spot";
+        }
+    }
+}
+
+TEST_F(SpotBoardGestures, AFullBoardDropsTheDraggedCard) {
+    ASSERT_GE(RunnerCatalog::Count(), 3);
+    // The shipped roster is smaller than the board; stand-ins without picks fill the other places.
+    d->spotChannels = {0, 1, 40, 41, 42};
+    test::Frame();
+    SpotTrayStrip strip = LayOutSpotTray(d->CurrentSpotPickerLayout().tray, RunnerCatalog::Count());
+    Vector2 card = strip.Card(2, false).center();
+    Press(card);
+    Move(MapPoint(At(0.5f)));
+    EXPECT_FALSE(d->shelfDragging);
+    EXPECT_EQ(d->shelfDragWho, -1);
+    EXPECT_NEAR(d->spotBoardFullAt, Time::unscaledTime(), 0.1f) << "the counter flashes";
+    Release(MapPoint(At(0.5f)));
+    EXPECT_EQ(d->spotChannels.size(), 5u);
 }
 
 }  // namespace
