@@ -1,8 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "bench/AllocationCount.h"
-#include "director/HudIcons.h"
-#include "director/test/DirectorRig.h"
+#include "bench/DirectorGuiBench.h"
 #include "engine/gui/GUIUtility.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeLayout.h"
@@ -23,16 +21,8 @@ Event Pointer(EventType type, Vector2 at) {
 // The squad page while a card is carried over the formation slots: every
 // drag event is a GUI pass that evaluates the lineup's tactics again.
 void BM_SquadPageCarryFrame(benchmark::State& state) {
-    Graphics::SetBackend(nullptr);
-    HudIcons::Cache.clear();
-    for (int i = 0; i < HudIcons::Count; ++i) HudIcons::Get(HudIcon(i));
-    test::StartEngine(true, int(state.range(0)), int(state.range(1)));
-    for (int k = RunnerCatalog::Count(); k < 15; ++k) {
-        std::string id = "guest" + std::to_string(k);
-        RunnerCatalog::RegisterOrUpdateOta(RunnerProfile(id, "Guest " + std::to_string(k), RunnerGrade::SR,
-                                                         RunnerAccess::FreeStarter, "", "", "", true, true, "", "",
-                                                         "", 1, "", RunnerRole::Striker));
-    }
+    bench::StartDirectorGui(state);
+    bench::RegisterGuestRunners(15);
     FixedCourseDemo* director = test::CreateDirector();
     director->squad = SquadLineup::Default(2);
     director->ReturnHome();
