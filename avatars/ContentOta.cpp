@@ -349,4 +349,16 @@ int ContentOta::LoadInstalledRunners(const fs::path& rootOverride) {
     }
 }
 
+// Not wired to the network yet: every sync reports that nothing was fetched.
+FrameTask ContentOta::SyncFromUrl(std::string manifestUrl, ProgressCallback onProgress,
+                                  CompleteCallback onComplete, std::filesystem::path rootOverride) {
+    (void)manifestUrl;
+    (void)onProgress;
+    (void)rootOverride;
+    SyncResult result;
+    result.Message = "Runner downloads are not available in this build.";
+    if (onComplete) onComplete(result);
+    co_return;
+}
+
 }  // namespace vestrel

@@ -1,9 +1,11 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "avatars/OtaManifest.h"
+#include "engine/net/FrameTask.h"
 
 namespace vestrel {
 
@@ -11,6 +13,18 @@ namespace vestrel {
 // checks every feed passes before anything is fetched.
 class ContentOta {
 public:
+    // What one sync did, handed to its completion callback.
+    struct SyncResult {
+        bool Ok = false;
+        int Added = 0;
+        int Updated = 0;
+        int Removed = 0;
+        int TotalOta = 0;
+        std::string Message;
+    };
+    using ProgressCallback = std::function<void(const std::string&)>;
+    using CompleteCallback = std::function<void(const SyncResult&)>;
+
     static constexpr int CurrentGeneration = 2;
     static constexpr const char* UrlPrefKey = "vestrel.ota.manifestUrl.v1";
     static constexpr const char* CacheFolderName = "OtaRunners";
@@ -64,6 +78,12 @@ public:
     static bool SourceAllowed(std::string_view manifestUrl, std::string_view fileUrl);
     // Only a plain 200 carries a whole file.
     static bool IsSuccessStatus(int status) { return status == 200; }
+
+    // Brings the cache and the roster in line with the feed at manifestUrl
+    // (ManifestUrl when empty), stepped once per frame; an empty root means
+    // CacheRoot. Either callback may be empty.
+    static FrameTask SyncFromUrl(std::string manifestUrl, ProgressCallback onProgress,
+                                 CompleteCallback onComplete, std::filesystem::path rootOverride = {});
 
     // Empty when the feed may be synced, else the failure message for the user.
     static std::string CheckFeed(const OtaManifest& feed, std::string_view manifestUrl);
