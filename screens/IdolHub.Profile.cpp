@@ -156,8 +156,14 @@ void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
         }
         ShowHubToast(p.DisplayName() + " Lv." + Num(level) + " → Lv." + Num(level + 1) + "!", 2.2f);
     }
-    if (kit.DrawIconTextButton({x + W - 72, y, 72, 44}, HudIcon::Heart, GameLocale::T("응원", "Cheer", "応援", "应援"),
-                               false, false)) {
+    // The kit's icon button leaves a 72-unit button too little room for its
+    // label; this one keeps the heart small and the label in the cheer style.
+    Rect cheer(x + W - 72, y, 72, 44);
+    GuiKit::DrawGlassSurface(cheer, false, PointerIn(cheer), 16);
+    RV::DrawIcon({cheer.x + 9, cheer.y + 15, 14, 14}, HudIcon::Heart, GuiKit::ButtonTint(false));
+    Text({cheer.x + 25, cheer.y, cheer.width - 29, cheer.height}, GameLocale::T("응원", "Cheer", "応援", "应援"),
+         kit.cheerBtnStyle, GuiKit::ButtonTint(false));
+    if (InvisibleButton(cheer)) {
         squadPanelOpen = false;
         OpenCheerRoom(idol);
     }

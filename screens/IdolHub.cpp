@@ -342,7 +342,8 @@ bool FixedCourseDemo::DrawSlotGearButton(const Rect& b, int idol) {
         RewardVisuals::DrawRoundedRect(b, Color(0.06f, 0.08f, 0.12f, 0.78f), 7);
         RewardVisuals::DrawRoundedRim(b, rim, 1.1f, 7);
         RewardVisuals::DrawIcon({b.x + 7.5f, b.y + 4, 13, 13}, HudIcon::Diamond, rim);
-        Text({b.x, b.y + 16, 28, 11}, "장비", kit.cheerMicroCenterStyle, rim);
+        // Centred where an 11-unit row at y + 16 would be, tall enough for the glyphs.
+        Text({b.x, b.y + 14, 28, 15}, "장비", kit.cheerMicroCenterStyle, rim);
     } else {
         int shown = g0 >= 0 ? g0 : g1;
         RewardVisuals::DrawRoundedRect(b, Color(0.06f, 0.09f, 0.15f, 0.92f), 7);
