@@ -842,6 +842,8 @@ public:
     int pressedRunner = -1, pressedSlot = -1;
     void DrawSquadPage(const Rect& safe);
     void DrawIdolHubTabBar(const Rect& bar);
+    // The close button (and Escape) and the tab bar; false when the hub closed.
+    bool DrawIdolHubCloseAndTabs(const Rect& close, const Rect& bar);
     void SyncIdolHubStagePreview();
     void StepIdolHubPerformer(int dir);
     void HandleShelfInput(const Rect& shelf, float cardWidth, float maxOffset, int target);

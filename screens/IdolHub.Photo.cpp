@@ -29,13 +29,7 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
     RV::DrawRoundedRect({0, 0, safe.width + 2 * safe.x, safe.height + 2 * safe.y}, GuiKit::MenuScrim, 0);
     IdolPhotoLayout l = LayOutIdolPhoto(safe);
 
-    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
-    if (kit.DrawIconButton(l.close, HudIcon::Close, false, false) || escape) {
-        if (escape) e->Use();
-        CloseIdolHub();
-        return;
-    }
-    DrawIdolHubTabBar(l.tabBar);
+    if (!DrawIdolHubCloseAndTabs(l.close, l.tabBar)) return;
     if (idolHubTab != IdolHubTab::Photo || idol < 0) return;
 
     if (e && e->type == EventType::Repaint && hubPhotoRepaintFrame != Time::frameCount()) {

@@ -82,6 +82,18 @@ void FixedCourseDemo::DrawIdolHubTabBar(const Rect& bar) {
     }
 }
 
+bool FixedCourseDemo::DrawIdolHubCloseAndTabs(const Rect& close, const Rect& bar) {
+    Event* e = Event::current;
+    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
+    if (kit.DrawIconButton(close, HudIcon::Close, false, false) || escape) {
+        if (escape) e->Use();
+        CloseIdolHub();
+        return false;
+    }
+    DrawIdolHubTabBar(bar);
+    return true;
+}
+
 void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
     kit.EnsureCheerStyles();
     kit.PrepareEconomyStyles();
@@ -108,13 +120,7 @@ void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
 
     RewardVisuals::DrawRoundedRect(l.panel, Color(0.055f, 0.07f, 0.10f, 0.95f), 14);
     RewardVisuals::DrawRoundedRim(l.panel, Color(1, 1, 1, 0.18f), 1, 14);
-    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
-    if (kit.DrawIconButton(l.close, HudIcon::Close, false, false) || escape) {
-        if (escape) e->Use();
-        CloseIdolHub();
-        return;
-    }
-    DrawIdolHubTabBar(l.tabBar);
+    if (!DrawIdolHubCloseAndTabs(l.close, l.tabBar)) return;
     // The tab drawn is the one the frame was laid out for: a tab switched just
     // now shows from the next pass.
     switch (idolHubTab) {
