@@ -78,6 +78,7 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
         StepIdolHubPerformer(step);
         return;
     }
+    if (count <= 1) hubPhotoSwiping = false;  // the roster shrank under the swipe
     if (count <= 1 || !e) return;
 
     // A swipe the window could not see the end of stops where it is, and a
