@@ -406,6 +406,29 @@ TEST_F(IdolHub, TrainingCostsFundsAndIsRefusedShortOfThem) {
     }
 }
 
+TEST_F(IdolHub, AProfileRowOfManyIdolsScrollsToItsLastTile) {
+    for (int k = RunnerCatalog::Count(); k < 12; ++k) {
+        std::string id = "guest" + std::to_string(k);
+        RunnerCatalog::RegisterOrUpdateOta(RunnerProfile(id, id, RunnerGrade::R, RunnerAccess::FreeStarter, "", "", "",
+                                                         true, true, "", "", "", 1, "", RunnerRole::Striker));
+    }
+    int count = RunnerCatalog::Count();
+    d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Profile, 0);
+    test::Frame();
+    Rect area = Layout().ContentArea();
+    ProfileTileRow row = LayOutProfileTiles(area.width, count);
+    ASSERT_TRUE(row.scrolls);
+    Vector2 inRow(area.x + area.width / 2, area.y + 20);
+    Input::FeedMouseMove(inRow * Scale());
+    Input::FeedScroll({0, -40});
+    test::Frame();
+    float scrolled = d->hubProfileTileScroll.x;
+    EXPECT_NEAR(scrolled, row.contentWidth - area.width, 0.5f);
+    Rect last = row.Tile(count - 1);
+    Tap({area.x + last.center().x - scrolled, area.y + 20});
+    EXPECT_EQ(d->idolHubPerformer, count - 1);
+}
+
 TEST_F(IdolHub, PhotoSwipesStepBySpeedAndDirectionAndWrapAround) {
     int count = RunnerCatalog::Count();
     IdolPhotoLayout l = LayOutIdolPhoto(Safe());
