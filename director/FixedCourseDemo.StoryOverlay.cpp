@@ -154,6 +154,8 @@ void FixedCourseDemo::DrawHomeStoryReplayPill() {
     if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || coursePickerOpen ||
         spotPickerOpen)
         return;
+    // The idol hub's photo book covers the whole screen, this corner included.
+    if (squadPanelOpen && idolHubTab == IdolHubTab::Photo) return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame scaled(scale);

@@ -842,10 +842,29 @@ public:
     int pressedRunner = -1, pressedSlot = -1;
     void DrawSquadPage(const Rect& safe);
     void DrawIdolHubTabBar(const Rect& bar);
+    // The close button (and Escape) and the tab bar; false when the hub closed.
+    bool DrawIdolHubCloseAndTabs(const Rect& close, const Rect& bar);
     void SyncIdolHubStagePreview();
     void StepIdolHubPerformer(int dir);
     void HandleShelfInput(const Rect& shelf, float cardWidth, float maxOffset, int target);
     void DrawShelfCard(const Rect& rect, int runner);
+    // A press there belongs to a slot's or a card's own button, not to the shelf.
+    bool IsPointOverSquadGearButton(Vector2 p, const Rect& shelf, float cardWidth) const;
+    // A filled slot's gear button; true when it was pressed and the hub went to the Gear tab.
+    bool DrawSlotGearButton(const Rect& button, int idol);
+    // The Profile, Gear and Photo tabs (screens/IdolHub.Profile, .Gear, .Photo).
+    std::string hubToastText;
+    float hubToastUntil = -10;
+    Vector2 hubGearScroll, hubProfileTileScroll;
+    Vector2 hubPhotoSwipeStart;
+    float hubPhotoSwipeAt = 0;
+    std::int64_t hubPhotoRepaintFrame = -1;
+    void DrawIdolHubProfileTab(const Rect& area, bool compact);
+    void DrawIdolHubGearTab(const Rect& area, bool narrow);
+    void DrawIdolHubPhotoTab(const Rect& safe, bool wide);
+    void ShowHubToast(const std::string& text, float seconds);
+    // The hub idol clamped into the roster, -1 for an empty roster.
+    int HubIdol() const;
     // ---- end of idol hub ----
 
     // ---- Items overlay: character gear and stage production (.Items, .StageProduction) ----

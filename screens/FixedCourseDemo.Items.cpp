@@ -9,6 +9,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
+#include "engine/gui/GuiDraw.h"
 #include "engine/render/Texture2D.h"
 #include "rules/GameLocale.h"
 #include "rules/RunSession.h"
@@ -425,7 +426,8 @@ void FixedCourseDemo::DrawEquipPickerRow(const Rect& rect, int id, const std::st
              kit.cheerMicroCenterStyle, afford ? RV::XpGold : Color(0.64f, 0.68f, 0.76f, 0.5f));
         if (afford && InvisibleButton(btn) &&
             stageItems->TryCraftAndEquipToSlot(&*economy, gid, selectedRunnerId, itemsSelectedSlot)) {
-            SpawnCheerBurstParticles(Vector2(btn.center().x, btn.y + 19), c, 14);
+            // The rows sit in a scroll view; the particles are drawn outside it.
+            SpawnCheerBurstParticles(Vector2(btn.center().x, btn.y + 19) + GuiDraw::offset(), c, 14);
             if (streetAudio) streetAudio->PlayLevelUp();
             ShowItemToast(Inv::GearName(gid) + " 제작 후 " + selectedRunnerName + " 슬롯 " +
                               Num(itemsSelectedSlot + 1) + " 장착!",

@@ -13,14 +13,19 @@
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIUtility.h"
+#include "engine/render/Texture2D.h"
 #include "rules/GameLocale.h"
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadTactics.h"
+#include "screens/IdolHubDrawing.h"
 #include "screens/IdolHubLayout.h"
+#include "screens/ItemsDrawing.h"
 
 namespace vestrel {
 
 namespace {
+using namespace items_drawing;
+using namespace idol_hub_drawing;
 
 Color WithAlpha(Color c, float a) {
     c.a = a;
@@ -66,24 +71,37 @@ void FixedCourseDemo::DrawIdolHubTabBar(const Rect& bar) {
             RewardVisuals::DrawRoundedRect(r, WithAlpha(ShelfGold, 0.28f), 9);
             RewardVisuals::DrawRoundedRim(r, WithAlpha(ShelfGold, 0.86f), 1.1f, 9);
         }
-        Color saved = GUI::contentColor;
-        GUI::contentColor = current ? Color(1, 1, 1, 1) : Color(0.76f, 0.82f, 0.92f, 0.78f);
-        GUI::Label(r, GUIContent(labels[i]), kit.cheerBtnStyle);
-        GUI::contentColor = saved;
-        if (!current && GUI::Button(r, GUIContent::none, GUIStyle::none())) {
+        Text(r, labels[i], kit.cheerBtnStyle, current ? Color(1, 1, 1, 1) : Color(0.76f, 0.82f, 0.92f, 0.78f));
+        if (!current && InvisibleButton(r)) {
             idolHubTab = static_cast<IdolHubTab>(i);
+            hubPhotoSwiping = false;
+            hubPhotoDragX = 0;
             if (streetAudio) streetAudio->PlayUiSwitch();
             SyncIdolHubStagePreview();
         }
     }
 }
 
+bool FixedCourseDemo::DrawIdolHubCloseAndTabs(const Rect& close, const Rect& bar) {
+    Event* e = Event::current;
+    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
+    if (kit.DrawIconButton(close, HudIcon::Close, false, false) || escape) {
+        if (escape) e->Use();
+        CloseIdolHub();
+        return false;
+    }
+    DrawIdolHubTabBar(bar);
+    return true;
+}
+
 void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
     kit.EnsureCheerStyles();
     kit.PrepareEconomyStyles();
     IdolHubLayout l = LayOutIdolHub(safe);
-    // The other tabs come with their own pages; until then the frame shows the squad.
-    if (idolHubTab == IdolHubTab::Photo) idolHubTab = IdolHubTab::Squad;
+    if (idolHubTab == IdolHubTab::Photo) {
+        DrawIdolHubPhotoTab(safe, false);
+        return;
+    }
     int count = RunnerCatalog::Count();
     Event* e = Event::current;
 
@@ -102,14 +120,15 @@ void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
 
     RewardVisuals::DrawRoundedRect(l.panel, Color(0.055f, 0.07f, 0.10f, 0.95f), 14);
     RewardVisuals::DrawRoundedRim(l.panel, Color(1, 1, 1, 0.18f), 1, 14);
-    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
-    if (kit.DrawIconButton(l.close, HudIcon::Close, false, false) || escape) {
-        if (escape) e->Use();
-        CloseIdolHub();
-        return;
+    if (!DrawIdolHubCloseAndTabs(l.close, l.tabBar)) return;
+    // The tab drawn is the one the frame was laid out for: a tab switched just
+    // now shows from the next pass.
+    switch (idolHubTab) {
+        case IdolHubTab::Squad: break;
+        case IdolHubTab::Gear: DrawIdolHubGearTab(l.ContentArea(), !l.wide); return;
+        case IdolHubTab::Profile: DrawIdolHubProfileTab(l.ContentArea(), l.compact); return;
+        case IdolHubTab::Photo: return;
     }
-    DrawIdolHubTabBar(l.tabBar);
-    if (idolHubTab != IdolHubTab::Squad) return;
 
     float x0 = l.x0, W = l.innerWidth;
     formationSlots = l.slots;
@@ -152,17 +171,12 @@ void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
                                              border, primary ? 2 : 1.4f, false, true);
             Rect chip(s.x + 4, s.y + 4, 26, 14);
             RewardVisuals::DrawRoundedRect(chip, Color(0.04f, 0.05f, 0.10f, 0.88f), 4);
-            Color saved = GUI::contentColor;
-            GUI::contentColor = ShelfGold;
-            GUI::Label(chip, GUIContent("L" + std::to_string(RunnerLevel(idol))), kit.cheerMicroCenterStyle);
-            GUI::contentColor = saved;
+            Text(chip, "L" + std::to_string(RunnerLevel(idol)), kit.cheerMicroCenterStyle, ShelfGold);
+            if (stageItems && DrawSlotGearButton(FormationGearButtonRect(s), idol)) return;
         }
         std::string title = SquadTactics::PositionTitle(i);
-        Color saved = GUI::contentColor;
-        GUI::contentColor = highlighted ? ShelfGold : Color(0.78f, 0.84f, 0.92f, 0.86f);
-        GUI::Label({s.x + 2, s.yMax() - 16, s.width - 4, 14}, GUIContent(highlighted ? "★" + title : title),
-                   kit.cheerMicroCenterStyle);
-        GUI::contentColor = saved;
+        Text({s.x + 2, s.yMax() - 16, s.width - 4, 14}, highlighted ? "★" + title : title, kit.cheerMicroCenterStyle,
+             highlighted ? ShelfGold : Color(0.78f, 0.84f, 0.92f, 0.86f));
     }
 
     RewardVisuals::DrawRoundedRect(l.tactics, WithAlpha(summary.SynergyColor, 0.15f), 9);
@@ -180,20 +194,21 @@ void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
                     std::to_string(summary.RecommendedLevel) + " " + summary.ReadinessLabel + " · " +
                     summary.SynergyName;
         }
-        Color saved = GUI::contentColor;
-        GUI::contentColor = summary.CenterCourseMatch ? ShelfGold : Color(1, 1, 1, 1);
-        GUI::Label({x0 + 8, l.tactics.y + 3, W - 16, 15}, GUIContent(line1), kit.cheerMicroStyle);
-        GUI::contentColor = summary.ReadinessColor;
-        GUI::Label({x0 + 8, l.tactics.y + (l.compact ? 18 : 20), W - 16, 15}, GUIContent(line2), kit.cheerMicroStyle);
-        GUI::contentColor = saved;
+        Text({x0 + 8, l.tactics.y + 3, W - 16, 15}, line1, kit.cheerMicroStyle,
+             summary.CenterCourseMatch ? ShelfGold : Color(1, 1, 1, 1));
+        Text({x0 + 8, l.tactics.y + (l.compact ? 18 : 20), W - 16, 15}, line2, kit.cheerMicroStyle,
+             summary.ReadinessColor);
     }
 
     GUI::BeginGroup(l.shelf);
     for (int i = 0; i < count; ++i) {
         float x = m.pitch * i - shelfOffset;
         if (x + m.cardWidth > 0 && x < W) DrawShelfCard({x, 0, m.cardWidth, l.shelf.height}, i);
+        // The card's info button opened the profile: the squad is done for this pass.
+        if (idolHubTab != IdolHubTab::Squad) break;
     }
     GUI::EndGroup();
+    if (idolHubTab != IdolHubTab::Squad) return;
 
     if (m.maxOffset > 0) {
         Rect track(x0, l.shelf.yMax() + 4, W, 3);
@@ -241,7 +256,8 @@ void FixedCourseDemo::HandleShelfInput(const Rect& shelf, float cardWidth, float
         e->Use();
         return;
     }
-    if (e->type == EventType::MouseDown && e->button == 0 && GUIUtility::hotControl == 0) {
+    if (e->type == EventType::MouseDown && e->button == 0 && GUIUtility::hotControl == 0 &&
+        !IsPointOverSquadGearButton(p, shelf, cardWidth)) {
         bool took = false;
         if (slot >= 0) {
             pressedSlot = slot;
@@ -307,38 +323,125 @@ void FixedCourseDemo::HandleShelfInput(const Rect& shelf, float cardWidth, float
     e->Use();
 }
 
+bool FixedCourseDemo::IsPointOverSquadGearButton(Vector2 p, const Rect& shelf, float cardWidth) const {
+    if (!stageItems) return false;
+    for (int i = 0; i < 3; ++i)
+        if (squad.Item(i) >= 0 && FormationGearButtonRect(formationSlots[i]).Contains(p)) return true;
+    if (!shelf.Contains(p)) return false;
+    Vector2 local(p.x - shelf.x, p.y - shelf.y);
+    float pitch = cardWidth + CardGap;
+    int count = RunnerCatalog::Count();
+    for (int i = 0; i < count; ++i) {
+        if (idolCasting && !IsPerformerUnlocked(i)) continue;
+        float x = pitch * i - shelfOffset;
+        if (x + cardWidth <= 0 || x >= shelf.width) continue;
+        if (ShelfCardGearButtonRect({x, 0, cardWidth, shelf.height}).Contains(local)) return true;
+    }
+    return false;
+}
+
+bool FixedCourseDemo::DrawSlotGearButton(const Rect& b, int idol) {
+    int g0 = -1, g1 = -1;
+    stageItems->GetIdolSlots(RunnerCatalog::All()[idol].Id(), g0, g1);
+    if (g0 < 0 && g1 < 0) {
+        Color rim(0.56f, 0.64f, 0.76f, 0.72f);
+        RewardVisuals::DrawRoundedRect(b, Color(0.06f, 0.08f, 0.12f, 0.78f), 7);
+        RewardVisuals::DrawRoundedRim(b, rim, 1.1f, 7);
+        RewardVisuals::DrawIcon({b.x + 7.5f, b.y + 4, 13, 13}, HudIcon::Diamond, rim);
+        // Centred where an 11-unit row at y + 16 would be, tall enough for the glyphs.
+        Text({b.x, b.y + 14, 28, 15}, "장비", kit.cheerMicroCenterStyle, rim);
+    } else {
+        int shown = g0 >= 0 ? g0 : g1;
+        RewardVisuals::DrawRoundedRect(b, Color(0.06f, 0.09f, 0.15f, 0.92f), 7);
+        DrawGearPhotoThumb({b.x + 2, b.y + 2, 24, 24}, shown,
+                           stageItems->LevelOf(static_cast<StageGearId>(shown)), true, false, false);
+        if (g0 >= 0 && g1 >= 0) {
+            Rect badge(b.x + 15, b.y + 17, 13, 11);
+            RewardVisuals::DrawRoundedRect(badge, Color(0.05f, 0.07f, 0.12f, 0.94f), 4);
+            Text(badge, "2", kit.cheerMicroCenterStyle, RewardVisuals::XpGold);
+        }
+    }
+    if (!InvisibleButton(b)) return false;
+    idolHubPerformer = idol;
+    idolHubTab = IdolHubTab::Gear;
+    itemsSelectedSlot = g0 < 0 && g1 >= 0 ? 1 : 0;
+    if (streetAudio) streetAudio->PlayUiTap();
+    SyncIdolHubStagePreview();
+    return true;
+}
+
 void FixedCourseDemo::DrawShelfCard(const Rect& rect, int runner) {
+    const RunnerProfile& p = RunnerCatalog::All()[runner];
     bool unlocked = !idolCasting || IsPerformerUnlocked(runner);
     bool inSquad = squad.SlotOf(runner) >= 0;
+    int level = RunnerLevel(runner);
     float artH = std::max(1.0f, rect.height - 42);
-    if (const Texture2D* art = RunnerPortrait(runner)) {
+    if (const Texture2D* art = RunnerPortrait(runner); art && art->width() > 0 && art->height() > 0) {
         Color saved = GUI::color;
         if (!unlocked) GUI::color = Color(0.45f, 0.48f, 0.58f, 0.92f);
-        RewardVisuals::DrawPortraitThumb({rect.x, rect.y, rect.width, artH}, art, Color(0, 0, 0, 0), 0, false, true);
+        GUI::DrawTextureWithTexCoords({rect.x, rect.y, rect.width, artH}, art,
+                                      ShelfArtCrop(rect.width, artH, float(art->width()), float(art->height())));
         GUI::color = saved;
     }
     if (!unlocked) {
         Rect banner(rect.x + 8, rect.y + artH / 2 - 12, rect.width - 16, 24);
         RewardVisuals::DrawRoundedRect(banner, Color(0.08f, 0.04f, 0.14f, 0.90f), 8);
-        Color saved = GUI::contentColor;
-        GUI::contentColor = RewardVisuals::XpGold;
-        GUI::Label(banner, GUIContent("★ 오디션 영입"), kit.cheerMicroCenterStyle);
-        GUI::contentColor = saved;
+        Text(banner, "★ 오디션 영입", kit.cheerMicroCenterStyle, RewardVisuals::XpGold);
     }
+    Rect chip(rect.x + 5, rect.y + 5, 96, 20);
+    RewardVisuals::DrawRoundedRect(chip, Color(0.04f, 0.06f, 0.10f, 0.82f), 10);
+    RewardVisuals::DrawIcon({chip.x + 4, chip.y + 3, 13, 13}, RoleIcon(p.Role()), RoleColor(p.Role()));
+    RewardVisuals::DrawIcon({chip.x + 19, chip.y + 3, 13, 13}, HudIcon::Diamond, RewardVisuals::GradeColor(p.Grade()));
+    RewardVisuals::DrawStarRow({chip.x + 34, chip.y + 4, 58, 12}, RewardVisuals::StarRankForLevel(level), 5,
+                               RewardVisuals::XpGold, {}, true);
     if (inSquad) {
         RewardVisuals::DrawRoundedRect({rect.xMax() - 25, rect.y + 5, 20, 20}, ShelfGold, 10);
         RewardVisuals::DrawIcon({rect.xMax() - 22, rect.y + 8, 14, 14}, HudIcon::Check, Color(0.06f, 0.08f, 0.14f, 1));
     }
+    if (unlocked && stageItems) {
+        Rect b = ShelfCardGearButtonRect(rect);
+        RewardVisuals::DrawRoundedRect(b, PointerIn(b) ? Color(0.14f, 0.22f, 0.34f, 0.95f)
+                                                        : Color(0.05f, 0.07f, 0.12f, 0.88f),
+                                       8);
+        int g0 = -1, g1 = -1;
+        stageItems->GetIdolSlots(p.Id(), g0, g1);
+        if (g0 < 0 && g1 < 0) {
+            RewardVisuals::DrawRoundedRim(b, Color(0.78f, 0.84f, 0.94f, 0.75f), 1, 8);
+            RewardVisuals::DrawIcon({b.x + 6, b.y + 5.5f, 13, 13}, HudIcon::Diamond, RewardVisuals::XpGold);
+            Text({b.x + 19, b.y, b.width - 22, 24}, GameLocale::T("상세", "Info", "詳細", "详情"),
+                 kit.cheerMicroCenterStyle, Color::white);
+        } else {
+            RewardVisuals::DrawRoundedRim(b, RewardVisuals::BurstCyan, 1.3f, 8);
+            float gx = b.x + 4;
+            for (int g : {g0, g1}) {
+                if (g < 0) continue;
+                DrawGearPhotoThumb({gx, b.y + 3, 18, 18}, g, stageItems->LevelOf(static_cast<StageGearId>(g)), true,
+                                   false, false);
+                gx += 20;
+            }
+            Text({gx, b.y, std::max(0.0f, b.xMax() - 3 - gx), 24}, "장비", kit.cheerMicroCenterStyle, Color::white);
+        }
+        if (InvisibleButton(b)) {
+            idolHubPerformer = runner;
+            idolHubTab = IdolHubTab::Profile;
+            if (streetAudio) streetAudio->PlayUiTap();
+            SyncIdolHubStagePreview();
+            return;
+        }
+    }
     float stripY = rect.yMax() - 42;
     RewardVisuals::DrawRoundedRect({rect.x, stripY, rect.width, 42}, Color(0.04f, 0.06f, 0.10f, 0.92f), 0);
-    Color saved = GUI::contentColor;
-    GUI::contentColor = Color(1, 1, 1, 1);
-    GUI::Label({rect.x + 6, stripY + 2, rect.width - 42, 15}, GUIContent(RunnerCatalog::DisplayName(runner)),
-               kit.cheerSubStyle);
-    GUI::contentColor = ShelfGold;
-    GUI::Label({rect.xMax() - 40, stripY + 2, 34, 15}, GUIContent("Lv." + std::to_string(RunnerLevel(runner))),
-               kit.cheerMicroCenterStyle);
-    GUI::contentColor = saved;
+    Text({rect.x + 6, stripY + 2, rect.width - 42, 15}, p.DisplayName(), kit.cheerSubStyle, Color::white);
+    kit.cheerMicroStyle.alignment = TextAnchor::MiddleRight;
+    Text({rect.xMax() - 40, stripY + 2, 34, 15}, "Lv." + std::to_string(level), kit.cheerMicroStyle, ShelfGold);
+    kit.cheerMicroStyle.alignment = TextAnchor::MiddleLeft;
+    int stamps = RunnerStampCount(runner);
+    RewardVisuals::DrawIcon({rect.x + 6, stripY + 18, 11, 11}, HudIcon::Stamp,
+                            stamps > 0 ? RewardVisuals::XpGold : RewardVisuals::DimIcon);
+    RewardVisuals::DrawSegmentedDots({rect.x + 20, stripY + 20, rect.width - 26, 6},
+                                     std::max(1, DistrictCourseCount()), stamps, RewardVisuals::XpGold);
+    RewardVisuals::DrawColorBar({rect.x + 6, stripY + 33, rect.width - 12, 5},
+                                RewardVisuals::XpFraction(RunnerXp(runner)), ShelfGold);
     RewardVisuals::DrawRoundedRim(rect, inSquad ? ShelfGold : GuiKit::MenuLine, inSquad ? 2 : 1, 4);
 }
 

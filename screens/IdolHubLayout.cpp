@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace vestrel {
 
@@ -86,6 +87,88 @@ int ShelfTapTarget(int editingSlot, const std::array<int, 3>& slots) {
     for (int i = 0; i < 3; ++i)
         if (slots[i] < 0) return i;
     return -1;
+}
+
+Rect ShelfArtCrop(float areaW, float areaH, float texW, float texH) {
+    if (!(areaW > 0 && areaH > 0 && texW > 0 && texH > 0)) return {0, 0, 1, 1};
+    float r = (areaW / areaH) / (texW / texH);
+    float u = std::min(1.0f, r), v = std::min(1.0f, 1 / r);
+    return {(1 - u) / 2, std::clamp(0.82f - v / 2, 0.0f, 1 - v), u, v};
+}
+
+ProfileTileRow LayOutProfileTiles(float width, int count) {
+    ProfileTileRow row;
+    int n = std::max(0, count);
+    float fit = (width - 6 * (n - 1)) / std::max(1, n);
+    row.tileWidth = std::max(ProfileTileMinWidth, std::min(82.0f, fit));
+    row.contentWidth = n > 0 ? (row.tileWidth + 6) * n - 6 : 0;
+    row.scrolls = row.contentWidth > width + 0.01f;
+    return row;
+}
+
+std::string IdolProfileStatsLine(int baseHp, int bonusHp, int baseAtk, int bonusAtk, float damageReduction) {
+    char buf[64];
+    std::string s;
+    std::snprintf(buf, sizeof buf, "HP %d", baseHp + bonusHp);
+    s += buf;
+    if (bonusHp >= 1) {
+        std::snprintf(buf, sizeof buf, "(+%d)", bonusHp);
+        s += buf;
+    }
+    std::snprintf(buf, sizeof buf, "  ·  ATK %d", baseAtk + bonusAtk);
+    s += buf;
+    if (bonusAtk >= 1) {
+        std::snprintf(buf, sizeof buf, "(+%d)", bonusAtk);
+        s += buf;
+    }
+    if (damageReduction > 0.001f) {
+        // Rounded half to even, as the rules round their shown values.
+        std::snprintf(buf, sizeof buf, "  ·  DEF +%d%%", static_cast<int>(std::nearbyint(damageReduction * 100)));
+        s += buf;
+    }
+    return s;
+}
+
+float StampIconSize(float available, int n, float largest) {
+    return std::min(largest, (available - 4 * (n - 1)) / std::max(1, n));
+}
+
+IdolPhotoLayout LayOutIdolPhoto(const Rect& safe) {
+    IdolPhotoLayout l;
+    l.pad = std::min(16.0f, 0.04f * safe.width);
+    l.cardWidth = safe.width - 2 * l.pad;
+    l.columnWidth = std::min(l.cardWidth, 360.0f);
+    l.columnX = safe.x + safe.width / 2 - l.columnWidth / 2;
+    l.close = {l.columnX + l.columnWidth - 36, safe.y + l.pad, 36, 36};
+    l.tabBar = {l.columnX, safe.y + l.pad + 2, l.columnWidth - 44, 32};
+    float cardY = safe.y + l.pad + 44;
+    l.card = {safe.x + l.pad, cardY, l.cardWidth, std::max(1.0f, safe.yMax() - cardY - l.pad - 54)};
+    float chevronY = l.card.y + l.card.height / 2 - 38;
+    l.leftChevron = {safe.x + 2, chevronY, 46, 76};
+    l.rightChevron = {safe.x + safe.width - 48, chevronY, 46, 76};
+    l.infoBar = {l.columnX, safe.yMax() - l.pad - 42, l.columnWidth, 38};
+    return l;
+}
+
+float PhotoCardOpacity(float shift, float cardWidth) {
+    return std::clamp(1 - std::fabs(shift) / std::max(220.0f, 1.15f * cardWidth), 0.0f, 1.0f);
+}
+
+int PhotoSwipeStep(Vector2 d, float seconds) {
+    float ax = std::fabs(d.x), ay = std::fabs(d.y);
+    bool sideways = ax > 1.15f * ay;
+    bool enough = ax >= 42 || (ax >= 24 && seconds <= 0.28f);
+    if (!sideways || !enough) return 0;
+    return d.x < 0 ? 1 : -1;
+}
+
+float PhotoEaseFactor(float dt) {
+    return std::clamp(1 - std::exp(-15 * std::clamp(dt, 0.0f, 0.05f)), 0.0f, 1.0f);
+}
+
+float EasePhotoOffset(float value, float k) {
+    value += (0 - value) * k;
+    return std::fabs(value) < 0.5f ? 0 : value;
 }
 
 }  // namespace vestrel

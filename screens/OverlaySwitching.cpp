@@ -151,10 +151,7 @@ void FixedCourseDemo::OpenIdolHub(IdolHubTab tab, int preferredPerformer) {
     if (!(index >= 0 && index < RunnerCatalog::Count())) index = std::max(0, HomeFeaturedPerformer());
     idolHubPerformer = index;
     squadPanelOpen = true;
-    // The hub's own stage preview comes with the hub; until then the squad
-    // stands side by side as the hub frame shows it.
-    PoseHomeParty();
-    FrameHome();
+    SyncIdolHubStagePreview();
 }
 
 void FixedCourseDemo::CloseIdolHub() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/app/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeLayout.h"
@@ -93,6 +94,80 @@ TEST(IdolHubLayout, ShelfCardsGapsAndTapTargets) {
     EXPECT_TRUE(IsFarShelfDrag({-5, 5}));
 }
 
+TEST(IdolHubLayout, PhotoCardFadeAndEasing) {
+    // A fresh step leaves the card 72 units aside, fading with the distance.
+    struct Fade {
+        float shift, cardWidth, opacity;
+    } fades[] = {{72, 358, 1 - 72 / (1.15f * 358)}, {-72, 150, 1 - 72.0f / 220}, {0, 358, 1}, {500, 150, 0}};
+    for (const Fade& f : fades) EXPECT_NEAR(PhotoCardOpacity(f.shift, f.cardWidth), f.opacity, 1e-5f) << f.shift;
+    // Frames longer than a twentieth of a second ease no further than one that long.
+    EXPECT_NEAR(PhotoEaseFactor(1 / 60.0f), 1 - std::exp(-0.25f), 1e-6f);
+    EXPECT_EQ(PhotoEaseFactor(0.5f), PhotoEaseFactor(0.05f));
+    EXPECT_EQ(PhotoEaseFactor(-1), 0);
+    EXPECT_NEAR(EasePhotoOffset(72, 0.25f), 54, 1e-4f);
+    EXPECT_EQ(EasePhotoOffset(0.6f, 0.25f), 0);  // snaps to rest below half a unit
+    EXPECT_EQ(EasePhotoOffset(-0.6f, 0.2f), 0);
+    EXPECT_NEAR(EasePhotoOffset(-0.6f, 0.1f), -0.54f, 1e-6f);
+}
+
+TEST(IdolHubLayout, ProfileStatsLine) {
+    struct Case {
+        int hpBonus, atkBonus;
+        float reduction;
+        const char* line;
+    } cases[] = {
+        {0, 0, 0, "HP 100  ·  ATK 20"},
+        {12, 0, 0.125f, "HP 112(+12)  ·  ATK 20  ·  DEF +12%"},  // half to even
+        {0, 3, 0.135f, "HP 100  ·  ATK 23(+3)  ·  DEF +14%"},
+        {0, 0, 0.001f, "HP 100  ·  ATK 20"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IdolProfileStatsLine(100, c.hpBonus, 20, c.atkBonus, c.reduction), c.line);
+}
+
+TEST(IdolHubLayout, ProfileTilesKeepTheirWidthAndScroll) {
+    struct Case {
+        float width;
+        int count;
+        float tile;
+        bool scrolls;
+    } cases[] = {{366, 1, 82, false}, {366, 4, 82, false}, {366, 5, 68.4f, false},
+                 {366, 6, ProfileTileMinWidth, true}, {366, 15, ProfileTileMinWidth, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        ProfileTileRow row = LayOutProfileTiles(c.width, c.count);
+        EXPECT_NEAR(row.tileWidth, c.tile, 1e-3f);
+        EXPECT_EQ(row.scrolls, c.scrolls);
+        EXPECT_NEAR(row.Tile(c.count - 1).xMax(), row.contentWidth, 1e-3f);
+        if (!c.scrolls) EXPECT_LE(row.contentWidth, c.width + 1e-3f);
+    }
+}
+
+TEST(IdolHubLayout, ShelfArtCropCentresHighAndStaysInside) {
+    struct Case {
+        float areaW, areaH, texW, texH;
+        Rect crop;
+    } cases[] = {
+        // A squat card over a tall portrait: full width, a band 82% of the way up.
+        {156, 100, 512, 1024, {0, 0.82f - 0.3205f / 2, 1, 0.3205f}},
+        // Over a picture of the same shape: the whole picture.
+        {100, 100, 256, 256, {0, 0, 1, 1}},
+        // A tall card over a wide picture: centred across, the full height.
+        {50, 200, 400, 200, {0.4375f, 0, 0.125f, 1}},
+        // A band wider than 36% would leave the top: held at the top edge.
+        {100, 100, 256, 512, {0, 0.5f, 1, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.areaW / c.areaH);
+        Rect r = ShelfArtCrop(c.areaW, c.areaH, c.texW, c.texH);
+        EXPECT_NEAR(r.x, c.crop.x, 1e-3f);
+        EXPECT_NEAR(r.y, c.crop.y, 1e-3f);
+        EXPECT_NEAR(r.width, c.crop.width, 1e-3f);
+        EXPECT_NEAR(r.height, c.crop.height, 1e-3f);
+        EXPECT_GE(r.y, 0);
+        EXPECT_LE(r.yMax(), 1 + 1e-6f);
+    }
+}
+
 namespace {
 
 class IdolHub : public test::HomeDirector {
@@ -102,9 +177,20 @@ protected:
         for (const RunnerProfile& p : RunnerCatalog::Roster()) d->idolCasting->EnsureUnlocked(p.Id());
     }
     static float Scale() { return FixedCourseDemo::GuiScale(); }
-    IdolHubLayout Layout() const {
+    static Rect Safe() {
         float s = Scale();
-        return LayOutIdolHub(UsableSafeArea(GuiKit::NativeSafeRect(s), Screen::width() / s, Screen::height() / s));
+        return UsableSafeArea(GuiKit::NativeSafeRect(s), Screen::width() / s, Screen::height() / s);
+    }
+    IdolHubLayout Layout() const { return LayOutIdolHub(Safe()); }
+    void Tap(Vector2 gui) {
+        Press(gui);
+        Release(gui);
+    }
+    void Key(KeyCode key) {
+        Input::FeedKey(key, true);
+        test::Frame();
+        Input::FeedKey(key, false);
+        test::Frame();
     }
     void Open(SquadLineup lineup) {
         d->squad = lineup;
@@ -269,6 +355,204 @@ TEST_F(IdolHub, StepsWrapAroundTheRoster) {
     d->StepIdolHubPerformer(0);
     EXPECT_EQ(d->idolHubPerformer, 1);
     EXPECT_EQ(d->hubPhotoSlideOffset, 72);
+}
+
+TEST_F(IdolHub, ArrowKeysStepTheIdolOnlyOnTheIdolTabs) {
+    using Tab = FixedCourseDemo::IdolHubTab;
+    struct Case {
+        Tab tab;
+        KeyCode key;
+        int performer;
+    } cases[] = {{Tab::Squad, KeyCode::RightArrow, 0},
+                 {Tab::Profile, KeyCode::RightArrow, 1},
+                 {Tab::Gear, KeyCode::LeftArrow, RunnerCatalog::Count() - 1},
+                 {Tab::Photo, KeyCode::RightArrow, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tab));
+        d->OpenIdolHub(c.tab, 0);
+        test::Frame();
+        Key(c.key);
+        EXPECT_EQ(d->idolHubPerformer, c.performer);
+        EXPECT_EQ(d->idolHubTab, c.tab);
+    }
+}
+
+TEST_F(IdolHub, TrainingCostsFundsAndIsRefusedShortOfThem) {
+    d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Profile, 0);
+    test::Frame();
+    IdolHubLayout l = Layout();
+    Rect area = l.ContentArea();
+    float cardBottom = area.y + 48 + (l.compact ? 132 : 144);
+    const std::string name = RunnerCatalog::DisplayName(0);
+    struct Case {
+        std::int64_t funds;
+        int level;
+        bool trains;
+    } cases[] = {{159, 1, false}, {160, 1, true}, {274, 2, false}, {275, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.funds);
+        ASSERT_EQ(d->RunnerLevel(0), c.level);
+        d->economy->credits = c.funds;
+        d->hubToastUntil = -10;  // the toast would move the button down
+        test::Frame();
+        float y = std::min(cardBottom + 10, area.yMax() - 44);
+        Tap({area.x + 40, y + 22});
+        EXPECT_EQ(d->RunnerLevel(0), c.level + (c.trains ? 1 : 0));
+        EXPECT_EQ(d->economy->Funds(), c.trains ? 0 : c.funds);
+        if (c.trains)
+            EXPECT_EQ(d->hubToastText,
+                      name + " Lv." + std::to_string(c.level) + " → Lv." + std::to_string(c.level + 1) + "!");
+        EXPECT_EQ(Time::unscaledTime() < d->hubToastUntil, c.trains);
+    }
+}
+
+TEST_F(IdolHub, AProfileRowOfManyIdolsScrollsToItsLastTile) {
+    for (int k = RunnerCatalog::Count(); k < 12; ++k) {
+        std::string id = "guest" + std::to_string(k);
+        RunnerCatalog::RegisterOrUpdateOta(RunnerProfile(id, id, RunnerGrade::R, RunnerAccess::FreeStarter, "", "", "",
+                                                         true, true, "", "", "", 1, "", RunnerRole::Striker));
+    }
+    int count = RunnerCatalog::Count();
+    d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Profile, 0);
+    test::Frame();
+    Rect area = Layout().ContentArea();
+    ProfileTileRow row = LayOutProfileTiles(area.width, count);
+    ASSERT_TRUE(row.scrolls);
+    Vector2 inRow(area.x + area.width / 2, area.y + 20);
+    Input::FeedMouseMove(inRow * Scale());
+    Input::FeedScroll({0, -40});
+    test::Frame();
+    float scrolled = d->hubProfileTileScroll.x;
+    EXPECT_NEAR(scrolled, row.contentWidth - area.width, 0.5f);
+    Rect last = row.Tile(count - 1);
+    Tap({area.x + last.center().x - scrolled, area.y + 20});
+    EXPECT_EQ(d->idolHubPerformer, count - 1);
+}
+
+TEST_F(IdolHub, PhotoSwipesStepBySpeedAndDirectionAndWrapAround) {
+    int count = RunnerCatalog::Count();
+    IdolPhotoLayout l = LayOutIdolPhoto(Safe());
+    struct Case {
+        Vector2 move;
+        double pause;  // seconds held before the release
+        int performer;
+    } cases[] = {
+        {{-30, 0}, 0, 1},           // short and quick: next
+        {{-30, 0}, 0.4, 0},         // short and slow: nothing
+        {{50, 0}, 0.4, count - 1},  // long enough at any speed: back, wrapping
+        {{50, 50}, 0, 0},           // as steep as wide: nothing
+        {{-40, -20}, 0, 1},         // quick and mostly sideways: next
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.move.x + 1000 * c.pause);
+        d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Photo, 0);
+        test::Frame();
+        Vector2 at = l.card.center();
+        Press(at);
+        EXPECT_TRUE(d->hubPhotoSwiping);
+        Move(at + c.move * 0.5f);
+        Move(at + c.move);
+        EXPECT_NEAR(d->hubPhotoDragX, c.move.x, 1e-3f);
+        if (c.pause > 0) test::Frame(c.pause);
+        Release(at + c.move);
+        EXPECT_FALSE(d->hubPhotoSwiping);
+        EXPECT_EQ(d->idolHubPerformer, c.performer);
+    }
+}
+
+TEST_F(IdolHub, PhotoSwipeEndsOnFocusLossAndChevronsNeverArmIt) {
+    IdolPhotoLayout l = LayOutIdolPhoto(Safe());
+    d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Photo, 0);
+    test::Frame();
+    // Focus goes while the card is held 60 units aside: no step, no offset left behind.
+    Vector2 at = l.card.center();
+    Press(at);
+    Move(at + Vector2(-30, 0));
+    Move(at + Vector2(-60, 0));
+    FrameLoop::SetFocus(false);
+    test::Frame();
+    bool swiping = d->hubPhotoSwiping;
+    float drag = d->hubPhotoDragX;
+    FrameLoop::SetFocus(true);
+    EXPECT_FALSE(swiping);
+    EXPECT_EQ(drag, 0);
+    EXPECT_EQ(d->idolHubPerformer, 0);
+    // The chevrons stand over the card's edges; their press is theirs alone.
+    ASSERT_TRUE(l.card.Contains(l.rightChevron.center()));
+    Press(l.rightChevron.center());
+    EXPECT_FALSE(d->hubPhotoSwiping);
+    Release(l.rightChevron.center());
+    EXPECT_EQ(d->idolHubPerformer, 1);
+    EXPECT_FALSE(d->hubPhotoSwiping);
+}
+
+TEST_F(IdolHub, PhotoSlideEasesOncePerFrame) {
+    d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Photo, 0);
+    test::Frame();
+    struct Case {
+        double frame;
+        float left;
+    } cases[] = {{1 / 60.0, 72 * std::exp(-0.25f)}, {0.5, 72 * std::exp(-0.75f)}};
+    for (const Case& c : cases) {
+        d->StepIdolHubPerformer(1);
+        ASSERT_EQ(d->hubPhotoSlideOffset, 72);
+        test::Frame(c.frame);
+        EXPECT_NEAR(d->hubPhotoSlideOffset, c.left, 1e-3f) << c.frame;
+    }
+}
+
+TEST_F(IdolHub, GearTabCraftShowsItsBurstWhereTheButtonIs) {
+    d->economy->AddFunds(1'000'000'000);
+    ASSERT_EQ(d->stageItems->LevelOf(StageGearId::PearlNecklace), 0);
+    d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Gear, 0);
+    test::Frame();
+    IdolHubLayout l = Layout();
+    ASSERT_FALSE(l.wide);
+    Rect area = l.ContentArea();
+    // The first picker row's craft button, 66 wide on a narrow panel.
+    float right = area.width - 6;
+    Rect craft(area.x + right - 66 - 8, area.y + 100 + 31 - 19, 66, 38);
+    Tap(craft.center());
+    EXPECT_EQ(d->stageItems->LevelOf(StageGearId::PearlNecklace), 1);
+    int g0 = -1, g1 = -1;
+    d->stageItems->GetIdolSlots(RunnerCatalog::All()[0].Id(), g0, g1);
+    EXPECT_EQ(g0, 0);
+    EXPECT_FALSE(d->itemToastText.empty());
+    EXPECT_GT(d->itemToastUntil, Time::unscaledTime());
+    int born = 0;
+    for (const CheerParticle& p : d->cheerParticles.particles) {
+        if (p.Life <= 0) continue;
+        ++born;
+        EXPECT_TRUE(craft.Contains(p.StartPos)) << p.StartPos.x << "," << p.StartPos.y;
+    }
+    EXPECT_GT(born, 0);
+}
+
+TEST_F(IdolHub, GearAndInfoButtonsTakeTheirPressFromTheShelf) {
+    d->economy->AddFunds(1'000'000'000);
+    // Idol 1 wears gear in its second slot only.
+    ASSERT_TRUE(d->stageItems->TryCraftAndEquipToSlot(&*d->economy, StageGearId::RoseRing,
+                                                      RunnerCatalog::All()[1].Id(), 1));
+    Open(Of(0, 1, 2));
+    IdolHubLayout l = Layout();
+    Tap(FormationGearButtonRect(l.slots[1]).center());
+    EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Gear);
+    EXPECT_EQ(d->idolHubPerformer, 1);
+    EXPECT_EQ(d->itemsSelectedSlot, 1);
+    EXPECT_EQ(d->editingSlot, -1);  // the slot itself never saw the tap
+
+    d->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
+    Vector2 inCard = Card(3);
+    ShelfMetrics m = MeasureShelf(l.innerWidth, RunnerCatalog::Count());
+    Rect card(l.shelf.x + m.pitch * 3 - d->shelfOffset, l.shelf.y, m.cardWidth, l.shelf.height);
+    ASSERT_TRUE(card.Contains(inCard));
+    Tap(ShelfCardGearButtonRect(card).center());
+    EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Profile);
+    EXPECT_EQ(d->idolHubPerformer, 3);
+    EXPECT_EQ(d->editingSlot, -1);
+    EXPECT_EQ(d->squad.Item(0), 0);
+    EXPECT_EQ(d->squad.Item(1), 1);
+    EXPECT_EQ(d->squad.Item(2), 2);
 }
 
 }  // namespace
