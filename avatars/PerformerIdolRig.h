@@ -35,6 +35,11 @@ public:
     // Moves a mounted external humanoid model's materials (per-renderer
     // copies) onto the game's idol shaders and tunes them.
     static void ApplyExternalVadIdolPolish(GameObject* root);
+    // On a casting head mounted on `performer`: jewels under its "Groom" get
+    // a glittering toon material, and every lock, back piece, tail or ribbon
+    // there hangs from a spring pivot stepped by the performer's
+    // SpringHairManager (added on first need). Nothing without a "Groom".
+    static void AttachSpringHair(GameObject* performer, GameObject* castHead);
 
     // The idol shaders, looked up again while missing.
     static Shader* IdolClothShader();
