@@ -100,6 +100,10 @@ TEST_F(CastHeadMountTest, ADownloadedRunnerWearsItsArchiveHeadAndOutfit) {
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->parent(), view.Head());
     EXPECT_NE(head->Find("Groom/L_SilverWaves"), nullptr) << "the archive's own hair, not the starter head";
+    EXPECT_NE(head->Find("Groom/SpringPivot_L_BackLocks/L_BackLocks"), nullptr) << "the back lock hangs from a spring";
+    auto* springs = body->GetComponent<SpringHairManager>();
+    ASSERT_NE(springs, nullptr);
+    EXPECT_EQ(springs->springs.bones.size(), 1u);
 
     // The face's anchored parts now follow the performer's head and collar.
     int rebound = 0;
