@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "avatars/CastHeadRuntime.h"
+#include "avatars/HumanoidMotionMirror.h"
 #include "avatars/PerformerIdolRig.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/GameObject.h"
@@ -156,6 +157,8 @@ void CastHeadMount::DressRunner(PerformerMotion& performer, int index, const std
                 Mount(performer, StarterPath(design), {});
             ApplyPerformerCouture(performer, body, profile.Id(), profile.LocalOutfitPath());
             SetLayerDeep(performer.transform(), RunnerView::IgnoreRaycastLayer());
+        } else if (performer.humanoidOverlay) {
+            PerformerIdolRig::ApplyExternalVadIdolPolish(performer.humanoidOverlay->gameObject());
         }
         PerformerIdolRig::ApplyPortraitShadowHygiene(performer.gameObject());
     } catch (const std::exception& e) {

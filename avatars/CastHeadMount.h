@@ -42,7 +42,9 @@ public:
     static void ApplyPerformerCouture(PerformerMotion& motion, const std::string& body, const std::string& profileId,
                                       const std::filesystem::path& outfitPath);
 
-    // RunnerView's dressing hook (see RunnerView::DressPerformerHook).
+    // RunnerView's dressing hook (see RunnerView::DressPerformerHook): a
+    // casting head and the outfit restyle for a bare performer, the idol
+    // polish for a mounted idol model, and the face's shadow settings.
     static void DressRunner(PerformerMotion& performer, int index, const std::string& body, bool humanoidMounted);
 };
 

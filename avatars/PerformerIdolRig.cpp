@@ -299,7 +299,14 @@ void PerformerIdolRig::ApplyIdolMaterials(GameObject* performer, const std::stri
     if (!performer) return;
     EnsureGlobalRealismTextures();
     std::shared_ptr<Material> toon = LoadLilToonBase();
-    Shader* stage = Shader::Find("Performers/PerformerStage");
+    RestyleOutfit(performer, bodyName, profileId, std::move(outfitTex), suffix, Shader::Find("Performers/PerformerStage"),
+                  std::move(toon));
+}
+
+void PerformerIdolRig::RestyleOutfit(GameObject* performer, const std::string& bodyName, const std::string& profileId,
+                                     std::shared_ptr<Texture> outfitTex, const std::string& suffix, Shader* stage,
+                                     std::shared_ptr<Material> toon) {
+    if (!performer) return;
     Transform* head = HeadRoot(performer->transform());
     std::map<const Material*, std::shared_ptr<Material>> outfit, legs;
     const bool harin = bodyName == "Harin";

@@ -30,6 +30,11 @@ public:
     // costume pieces keep their own materials.
     static void ApplyIdolMaterials(GameObject* performer, const std::string& bodyName, const std::string& profileId,
                                    std::shared_ptr<Texture> outfitTex, const std::string& suffix);
+    // The same restyle onto a given stage shader and toon base (null for
+    // none), whatever the build holds.
+    static void RestyleOutfit(GameObject* performer, const std::string& bodyName, const std::string& profileId,
+                              std::shared_ptr<Texture> outfitTex, const std::string& suffix, Shader* stage,
+                              std::shared_ptr<Material> toon);
     // Fine face and hair renderers under `root` stop casting shadows.
     static void ApplyPortraitShadowHygiene(GameObject* root);
     // Moves a mounted external humanoid model's materials (per-renderer

@@ -2,6 +2,7 @@
 // built-in performer body, and what they do when the download is bad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -130,13 +131,19 @@ TEST_F(CastHeadMountTest, ADownloadedRunnerWearsItsArchiveHeadAndOutfit) {
         if (r->enabled && r->sharedMaterial() && r->sharedMaterial()->name.find(" (OTA Outfit)") != std::string::npos) {
             restyled = true;
             const Material& m = *r->sharedMaterial();
-            auto tex = m.HasProperty("_BaseMap") ? m.GetTexture("_BaseMap") : m.GetTexture("_MainTex");
-            ASSERT_NE(tex, nullptr) << m.name << " on " << (m.shader() ? m.shader()->name() : "none");
-            EXPECT_EQ(tex->name, "guest_outfit");
+            ASSERT_NE(m.shader(), nullptr);
+            EXPECT_EQ(m.shader()->name(), "Performers/PerformerStage") << m.name << ": the stage look ships with the game";
+            ASSERT_NE(m.GetTexture("_BaseMap"), nullptr) << m.name;
+            EXPECT_EQ(m.GetTexture("_BaseMap")->name, "guest_outfit");
         }
         EXPECT_EQ(r->gameObject()->layer(), RunnerView::IgnoreRaycastLayer()) << n;
     }
     EXPECT_TRUE(restyled) << "the outfit picture dresses the body";
+    Transform* leg = FindDeep(body->transform(), "SkinnedMesh_65");
+    ASSERT_NE(leg, nullptr);
+    const Material& stocking = *leg->gameObject()->GetComponent<Renderer>()->sharedMaterial();
+    EXPECT_NE(stocking.name.find(" (OTA Outfit) Stockingize"), std::string::npos) << stocking.name;
+    EXPECT_EQ(stocking.GetFloat("_StockingMode"), 2);
     EXPECT_FALSE(Warned("refused"));
 }
 
@@ -181,6 +188,26 @@ TEST_F(CastHeadMountTest, BadDownloadsFallBackWithAWarning) {
             if (r->sharedMaterial()) EXPECT_EQ(r->sharedMaterial()->name.find("(OTA Outfit)"), std::string::npos);
         GameObject::DestroyImmediate(view.Root()->gameObject());
     }
+}
+
+// A built-in idol wears its idol model: polished on copies of its own
+// materials, never restyled and never given a casting head.
+TEST_F(CastHeadMountTest, ABuiltInIdolIsPolishedOnItsOwnCopies) {
+    RunnerView first(world->transform(), 0), second(world->transform(), 0);
+    if (!first.Humanoid()) GTEST_SKIP() << "the build writes the idol models into build/bin/assets";
+    std::vector<const Material*> seen;
+    for (RunnerView* view : {&first, &second}) {
+        GameObject* body = view->Performer()->gameObject();
+        EXPECT_EQ(FindDeep(body->transform(), "StarterHead"), nullptr);
+        for (Renderer* r : view->Humanoid()->gameObject()->GetComponentsInChildren<Renderer>(true))
+            for (const auto& m : r->sharedMaterials()) {
+                if (!m) continue;
+                EXPECT_EQ(m->name.find("Couture"), std::string::npos) << m->name;
+                if (view == &first) seen.push_back(m.get());
+                else EXPECT_EQ(std::count(seen.begin(), seen.end(), m.get()), 0) << m->name << " is shared between idols";
+            }
+    }
+    EXPECT_FALSE(seen.empty());
 }
 
 TEST_F(CastHeadMountTest, StarterPathsTakeOnlyPlainDesignsWithAModel) {
