@@ -486,18 +486,18 @@ GameObject* CastHeadRuntime::LoadFromFile(const std::filesystem::path& castheadP
     return head.root;
 }
 
-GameObject* MountCastingHead(const std::filesystem::path& castheadPath, Transform* head) {
+GameObject* MountCastingHead(const std::filesystem::path& castheadPath, Transform* head, const std::string& starter) {
     GameObject* mounted = nullptr;
     try {
         mounted = CastHeadRuntime::LoadFromFile(castheadPath, head);
     } catch (const std::exception& e) {
         Log::Warning("Casting head " + castheadPath.string() + " refused (" + e.what() + "); the starter head stands in");
-        auto starter = Model::Load("Performers/StarterJ/J");
-        if (!starter) {
-            Log::Warning("The starter head model is missing too; the performer keeps its own face");
+        auto model = Model::Load(starter);
+        if (!model) {
+            Log::Warning("Missing runtime starter head: " + starter + "; the performer keeps its own face");
             return nullptr;
         }
-        mounted = starter->Instantiate(head);
+        mounted = model->Instantiate(head);
     }
     mounted->SetName("StarterHead");
     return mounted;

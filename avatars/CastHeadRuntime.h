@@ -74,9 +74,10 @@ public:
 };
 
 // Mounts a runner's casting head on a performer's head, named "StarterHead".
-// A head that cannot be read is logged as a warning and the starter head is
-// mounted instead, so one bad download never stops the game from starting.
-// Null only when even the starter head model is missing.
-GameObject* MountCastingHead(const std::filesystem::path& castheadPath, Transform* head);
+// A head that cannot be read is logged as a warning and the starter head
+// model `starter` is mounted instead, so one bad download never stops the
+// game from starting. Null only when even the starter head model is missing.
+GameObject* MountCastingHead(const std::filesystem::path& castheadPath, Transform* head,
+                             const std::string& starter = "Performers/StarterJ/J");
 
 }  // namespace vestrel

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "avatars/BindRepairs.h"
+#include "avatars/CastHeadMount.h"
 #include "avatars/MirrorMath.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -86,6 +87,7 @@ void HumanoidMotionMirror::InstallHooks() {
     PerformerMotion::SyncPoseHook = &SyncThroughHook;
     PerformerMotion::RefitIdleDrapeHook = &RefitThroughHook;
     RunnerView::MountHumanoidHook = &BindForRunnerView;
+    RunnerView::DressPerformerHook = &CastHeadMount::DressRunner;
 }
 
 void HumanoidMotionMirror::LateUpdate() {

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Color32.h"
+#include "avatars/SpringHairManager.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialFile.h"
 #include "engine/render/Renderer.h"
@@ -298,7 +299,14 @@ void PerformerIdolRig::ApplyIdolMaterials(GameObject* performer, const std::stri
     if (!performer) return;
     EnsureGlobalRealismTextures();
     std::shared_ptr<Material> toon = LoadLilToonBase();
-    Shader* stage = Shader::Find("Performers/PerformerStage");
+    RestyleOutfit(performer, bodyName, profileId, std::move(outfitTex), suffix, Shader::Find("Performers/PerformerStage"),
+                  std::move(toon));
+}
+
+void PerformerIdolRig::RestyleOutfit(GameObject* performer, const std::string& bodyName, const std::string& profileId,
+                                     std::shared_ptr<Texture> outfitTex, const std::string& suffix, Shader* stage,
+                                     std::shared_ptr<Material> toon) {
+    if (!performer) return;
     Transform* head = HeadRoot(performer->transform());
     std::map<const Material*, std::shared_ptr<Material>> outfit, legs;
     const bool harin = bodyName == "Harin";
@@ -548,6 +556,68 @@ bool PerformerIdolRig::IsSkinSurface(const std::string& n) { return ContainsNoCa
 
 bool PerformerIdolRig::IsEyeSurface(const std::string& n) {
     return ContainsNoCase(n, "EYE") && !ContainsNoCase(n, "Occlusion") && !ContainsNoCase(n, "Lid") && !ContainsNoCase(n, "Brow");
+}
+
+void PerformerIdolRig::AttachSpringHair(GameObject* performer, GameObject* castHead) {
+    if (!performer || !castHead) return;
+    Transform* head = castHead->transform();
+    Transform* groom = nullptr;
+    for (int i = 0; i < head->childCount() && !groom; ++i)
+        if (head->GetChild(i)->gameObject()->name() == "Groom") groom = head->GetChild(i);
+    if (!groom) return;
+
+    if (std::shared_ptr<Material> toon = LoadLilToonBase())
+        for (Renderer* r : groom->gameObject()->GetComponentsInChildren<Renderer>(true)) {
+            const std::string& n = r->gameObject()->name();
+            if (!AnyNoCase(n, {"Pin", "Clip", "Jewel", "Pearl"})) continue;
+            auto jewel = std::make_shared<Material>(*toon, n + " (lilToon Jewel)");
+            ConfigureLilToonCouture(*jewel, "L", nullptr);
+            SetIf(*jewel, "_Color", Color(1, 0.97f, 0.94f, 1));
+            SetIf(*jewel, "_MatCapBlend", 0.72f);
+            SetIf(*jewel, "_UseGlitter", 1.f);
+            r->SetSharedMaterial(jewel);
+        }
+
+    // Taken before any pivot is added, so a pivot is never wrapped in another.
+    std::vector<Transform*> pieces;
+    for (int i = 0; i < groom->childCount(); ++i) pieces.push_back(groom->GetChild(i));
+    std::vector<SpringBone> bones;
+    for (Transform* piece : pieces) {
+        const std::string name = piece->gameObject()->name();
+        if (!AnyNoCase(name, {"Locks", "Back", "Tail", "Ribbon"})) continue;
+        GameObject* pivot = GameObject::Create("SpringPivot_" + name, groom);
+        pivot->transform()->SetLocalPositionAndRotation(Vector3(0, 0.08f, -0.04f), Quaternion::identity);
+        piece->SetParent(pivot->transform(), true);
+        GameObject* tip = GameObject::Create("SpringTip_" + name, pivot->transform());
+        tip->transform()->SetLocalPositionAndRotation(Vector3(0, -0.26f, -0.05f), Quaternion::identity);
+        SpringBone b;
+        b.pivot = pivot->transform();
+        b.tipLocal = tip->transform()->localPosition();
+        b.stiffness = 0.09f;
+        b.drag = 0.56f;
+        b.springForce = Vector3(0, -0.0018f, -0.0008f);
+        b.limitY = b.limitZ = true;
+        b.minY = -8;
+        b.maxY = 8;
+        b.minZ = -7;
+        b.maxZ = 9;
+        bones.push_back(b);
+    }
+    if (bones.empty()) return;
+
+    auto* manager = performer->GetComponent<SpringHairManager>();
+    if (!manager) manager = performer->AddComponent<SpringHairManager>();
+    manager->automaticUpdates = true;
+    manager->collision = false;
+    manager->groundCollision = false;
+    SpringManager& springs = manager->springs;
+    springs.rate = 60;
+    springs.angleLimits = true;
+    springs.dynamicRatio = 0.34f;
+    springs.gravity = Vector3(0, -9.8f, 0);
+    springs.bones = std::move(bones);
+    manager->settings.assign(springs.bones.size(), SpringHairManager::BoneSettings{groom, 0.35f, 0.03f});
+    for (SpringBone& b : springs.bones) springs.InitializeBone(b);
 }
 
 }  // namespace vestrel

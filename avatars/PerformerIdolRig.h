@@ -30,11 +30,21 @@ public:
     // costume pieces keep their own materials.
     static void ApplyIdolMaterials(GameObject* performer, const std::string& bodyName, const std::string& profileId,
                                    std::shared_ptr<Texture> outfitTex, const std::string& suffix);
+    // The same restyle onto a given stage shader and toon base (null for
+    // none), whatever the build holds.
+    static void RestyleOutfit(GameObject* performer, const std::string& bodyName, const std::string& profileId,
+                              std::shared_ptr<Texture> outfitTex, const std::string& suffix, Shader* stage,
+                              std::shared_ptr<Material> toon);
     // Fine face and hair renderers under `root` stop casting shadows.
     static void ApplyPortraitShadowHygiene(GameObject* root);
     // Moves a mounted external humanoid model's materials (per-renderer
     // copies) onto the game's idol shaders and tunes them.
     static void ApplyExternalVadIdolPolish(GameObject* root);
+    // On a casting head mounted on `performer`: jewels under its "Groom" get
+    // a glittering toon material, and every lock, back piece, tail or ribbon
+    // there hangs from a spring pivot stepped by the performer's
+    // SpringHairManager (added on first need). Nothing without a "Groom".
+    static void AttachSpringHair(GameObject* performer, GameObject* castHead);
 
     // The idol shaders, looked up again while missing.
     static Shader* IdolClothShader();

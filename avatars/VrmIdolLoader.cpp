@@ -159,8 +159,12 @@ std::shared_ptr<VrmIdolLoader::Task> VrmIdolLoader::LoadFromPathAsync(const std:
 
 void VrmIdolLoader::UpgradeMaterialsToVestrelStage(GameObject* root, const std::string& profileId, bool enableStockings) {
     if (!root) return;
+    UpgradeMaterialsOnto(root, profileId, enableStockings, Shader::Find("Performers/PerformerStage"));
+}
+
+void VrmIdolLoader::UpgradeMaterialsOnto(GameObject* root, const std::string& profileId, bool enableStockings, Shader* stage) {
+    if (!root) return;
     PerformerIdolRig::EnsureGlobalRealismTextures();
-    Shader* stage = Shader::Find("Performers/PerformerStage");
     if (!stage) return;
     std::shared_ptr<Texture2D> matcap = Texture2D::Load("Performers/IdolSilkMatCap");
     Shader* casting = CastingShader();

@@ -11,6 +11,7 @@
 namespace vestrel {
 
 class GameObject;
+class Shader;
 class VrmInstance;
 
 // A VRM file that cannot become an avatar.
@@ -50,6 +51,8 @@ public:
                                                    bool enableStockings, const CancelFlag& ct = nullptr);
     // Restyles the materials under a loaded avatar; nothing without a root or the stage shader.
     static void UpgradeMaterialsToVestrelStage(GameObject* root, const std::string& profileId, bool enableStockings);
+    // The same onto a given stage shader (null: nothing changes), whatever the build holds.
+    static void UpgradeMaterialsOnto(GameObject* root, const std::string& profileId, bool enableStockings, Shader* stage);
     // A relaxed idle with a light smile, applied once.
     static void ApplyIdolIdlePose(VrmInstance* vrm);
 };

@@ -4,20 +4,27 @@
 #include <memory>
 #include <vector>
 
+#include "avatars/CastHeadMount.h"
 #include "avatars/CastHeadRuntime.h"
 #include "avatars/PerformerIdolRig.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
+#include "engine/model/Model.h"
+#include "performers/PerformerMotion.h"
+#include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 
 using namespace vestrel;
 namespace fs = std::filesystem;
 
-// Reading a downloaded runner's casting head (the Snow stand-in: nine parts,
-// three embedded pictures, two texture files), refusing a gzip bomb of a
-// gigabyte of zeros, and cutting the cloth mask of a 1024 x 1024 outfit.
+// Reading a downloaded runner's casting head (the Snow stand-in: eleven
+// parts, three embedded pictures, two texture files), mounting it on a
+// performer as the avatar does, styling one built-in performer's outfit,
+// refusing a gzip bomb of a gigabyte of zeros, and cutting the cloth mask of
+// a 1024 x 1024 outfit.
 namespace {
 
 void Roots() {
@@ -38,6 +45,60 @@ void BM_LoadSnowHead(benchmark::State& state) {
     Scene::Clear();
 }
 BENCHMARK(BM_LoadSnowHead)->Unit(benchmark::kMillisecond);
+
+// A fresh performer for each round, built outside the timed part.
+PerformerMotion* FreshPerformer(const std::shared_ptr<Model>& model) {
+    GameObject* body = model->Instantiate(nullptr);
+    PerformerMotion* motion = PerformerMotion::AddTo(body, *model);
+    motion->EnsureRigCached();
+    return motion;
+}
+
+void BM_MountSnowHeadOnPerformer(benchmark::State& state) {
+    Roots();
+    fs::path file = fs::path(VESTREL_MODEL_ASSETS) / "CastHeads/snow/snow.casthead";
+    auto model = Model::Load("Performers/Harin");
+    if (!model) return state.SkipWithError("no stand-in performer: build performer_assets");
+    for (auto _ : state) {
+        state.PauseTiming();
+        PerformerMotion* motion = FreshPerformer(model);
+        state.ResumeTiming();
+        GameObject* head = CastHeadMount::Mount(*motion, "Performers/StarterJ/J", file);
+        if (!head) state.SkipWithError("the Snow head did not mount");
+        state.PauseTiming();
+        GameObject::DestroyImmediate(motion->gameObject());
+        state.ResumeTiming();
+    }
+    Scene::Clear();
+}
+BENCHMARK(BM_MountSnowHeadOnPerformer)->Unit(benchmark::kMillisecond);
+
+void BM_StyleOneIdol(benchmark::State& state) {
+    Roots();
+    auto model = Model::Load("Performers/Harin");
+    if (!model) return state.SkipWithError("no stand-in performer: build performer_assets");
+    PerformerIdolRig::EnsureGlobalRealismTextures();
+    // The stand-in bodies carry no pictures of their own, so an outfit
+    // picture is what gives their materials something to restyle.
+    auto outfit = std::make_shared<Texture2D>(256, 256, TextureFormat::RGBA32, false);
+    outfit->SetPixels32(std::vector<Color32>(256 * 256, Color32(60, 80, 170)));
+    std::size_t restyled = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PerformerMotion* motion = FreshPerformer(model);
+        state.ResumeTiming();
+        PerformerIdolRig::ApplyIdolMaterials(motion->gameObject(), "Harin", "Sora", outfit, " (OTA Outfit)");
+        state.PauseTiming();
+        restyled = 0;
+        for (Renderer* r : motion->gameObject()->GetComponentsInChildren<Renderer>(true))
+            for (const auto& m : r->sharedMaterials()) restyled += m && m->name.find(" (OTA Outfit)") != std::string::npos;
+        GameObject::DestroyImmediate(motion->gameObject());
+        state.ResumeTiming();
+    }
+    state.counters["restyled_slots"] = static_cast<double>(restyled);
+    Scene::Clear();
+}
+BENCHMARK(BM_StyleOneIdol)->Unit(benchmark::kMicrosecond);
 
 void BM_RefuseGigabyteOfZeros(benchmark::State& state) {
     Roots();

@@ -35,6 +35,7 @@ namespace vestrel {
 
 int RunnerView::IgnoreRaycastLayer() { return LayerMask::NameToLayer("Ignore Raycast"); }
 RunnerView::MountHumanoid RunnerView::MountHumanoidHook = nullptr;
+RunnerView::DressPerformer RunnerView::DressPerformerHook = nullptr;
 
 std::string RunnerView::HumanoidModelName(const std::string& id, const std::string& displayName) {
     static constexpr std::pair<std::string_view, std::string_view> Table[] = {
@@ -114,7 +115,8 @@ RunnerView::RunnerView(Transform* parent, int index) : index(index) {
         for (int i = 0; i < t->childCount(); ++i) visit(t->GetChild(i));
     };
     visit(instance->transform());
-    TryMountExternalHumanoid(instance);
+    bool mounted = TryMountExternalHumanoid(instance);
+    if (DressPerformerHook) DressPerformerHook(*performer, index, body, mounted);
 }
 
 bool RunnerView::TryMountExternalHumanoid(GameObject* performerBody) {

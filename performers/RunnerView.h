@@ -38,6 +38,12 @@ public:
     // with none installed every runner keeps its performer body.
     using MountHumanoid = HumanoidMount (*)(PerformerMotion& performer, GameObject& instance);
     static MountHumanoid MountHumanoidHook;
+    // Dresses the built performer of roster index `index` in body `body`: a
+    // casting head and the outfit restyle when no idol model covers it, and
+    // the face's shadow settings. Installed by the avatar layer; with none the
+    // performer keeps its own look. Never throws: a bad download is logged.
+    using DressPerformer = void (*)(PerformerMotion& performer, int index, const std::string& body, bool humanoidMounted);
+    static DressPerformer DressPerformerHook;
     // The idol model name of a runner id, after the fixed table of built-in ids.
     static std::string HumanoidModelName(const std::string& id, const std::string& displayName);
 

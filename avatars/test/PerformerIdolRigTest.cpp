@@ -162,10 +162,8 @@ TEST_F(IdolRigTest, StockingsByBodyAndTag) {
     }
 }
 
-// No stage or toon shader in this build: each outfit material gets a plain copy.
+// Without a stage or toon shader each outfit material gets a plain copy.
 TEST_F(IdolRigTest, OutfitRestyleSharesCopiesAndSparesTheHeadAndSeeThroughMaterials) {
-    if (Shader::Find("Performers/PerformerStage") || PerformerIdolRig::LoadLilToonBase())
-        GTEST_SKIP() << "a stage or toon shader is registered";
     Shader* lit = Shader::FromSource("Test/Cloth", "#pragma vestrel property _BaseMap texture white\nvoid main() {}\n");
     auto cloth = std::make_shared<Material>(lit);
     cloth->name = "Jacket";
@@ -194,7 +192,7 @@ TEST_F(IdolRigTest, OutfitRestyleSharesCopiesAndSparesTheHeadAndSeeThroughMateri
     off->enabled = false;
 
     auto outfit = Solid(2, 2, Color32(200, 20, 20));
-    PerformerIdolRig::ApplyIdolMaterials(performer, "Mina", "Velvet", nullptr, " (Couture)");
+    PerformerIdolRig::RestyleOutfit(performer, "Mina", "Velvet", nullptr, " (Couture)", nullptr, nullptr);
     ASSERT_NE(a->sharedMaterials()[0], cloth);
     EXPECT_EQ(a->sharedMaterials()[0]->name, "Jacket (Couture)");
     EXPECT_EQ(a->sharedMaterials()[0], b->sharedMaterials()[0]);  // one copy per source
@@ -205,9 +203,76 @@ TEST_F(IdolRigTest, OutfitRestyleSharesCopiesAndSparesTheHeadAndSeeThroughMateri
     EXPECT_EQ(drape->sharedMaterials()[0], cloth);
     EXPECT_EQ(off->sharedMaterials()[0], cloth);
 
-    PerformerIdolRig::ApplyIdolMaterials(performer, "Mina", "Velvet", outfit, " (OTA Outfit)");
+    PerformerIdolRig::RestyleOutfit(performer, "Mina", "Velvet", outfit, " (OTA Outfit)", nullptr, nullptr);
     EXPECT_EQ(a->sharedMaterials()[2]->name, "Bare (OTA Outfit)");
     EXPECT_EQ(a->sharedMaterials()[2]->GetTexture("_BaseMap"), outfit);
+}
+
+// The shipped stage shader and toon base: the outfit moves onto them with the
+// settings the restyle writes, and the legs get stockings.
+TEST_F(IdolRigTest, ShippedStageAndToonShadersTakeTheOutfit) {
+    if (const char* generated = std::getenv("VESTREL_MODEL_ASSETS")) {
+        std::vector<fs::path> roots{root, generated};
+        if (const char* assets = std::getenv("VESTREL_ASSETS")) roots.emplace_back(assets);
+        Resources::SetRoots(roots);
+    }
+    Shader* stage = Shader::Find("Performers/PerformerStage");
+    std::shared_ptr<Material> toon = PerformerIdolRig::LoadLilToonBase();
+    ASSERT_NE(stage, nullptr) << "the stage shader ships in assets/Shaders";
+    ASSERT_NE(toon, nullptr) << "the toon base ships in assets/Performers";
+    EXPECT_EQ(toon->name, "IdolCouture_lilToon");
+    EXPECT_EQ(toon->shader()->name(), "lilToon");
+
+    Shader* lit = Shader::FromSource("Test/Gloss", "#pragma vestrel property _BaseMap texture white\n"
+                                                   "#pragma vestrel property _MetallicGlossMap texture white\nvoid main() {}\n");
+    auto jacket = std::make_shared<Material>(lit);
+    jacket->name = "Jacket";
+    auto picture = Solid(8, 8, Rgb(0.2f, 0.3f, 0.7f));
+    auto gloss = Solid(2, 2, Color32(0, 0, 0, 128));
+    jacket->SetTexture("_BaseMap", picture);
+    jacket->SetTexture("_MetallicGlossMap", gloss);
+    GameObject* performer = GameObject::Create("Performer");
+    auto add = [&](const char* name) {
+        GameObject* go = GameObject::Create(name, performer->transform());
+        auto* r = go->AddComponent<MeshRenderer>();
+        r->SetSharedMaterial(jacket);
+        return r;
+    };
+    Renderer* sleeve = add("Sleeve");
+    Renderer* leg = add("SkinnedMesh_65");
+
+    PerformerIdolRig::ApplyIdolMaterials(performer, "Harin", "Sora", nullptr, " (Couture)");
+    const Material& cloth = *sleeve->sharedMaterial();
+    EXPECT_EQ(cloth.shader(), stage);
+    EXPECT_EQ(cloth.name, "Jacket (Couture) Couture");
+    EXPECT_EQ(cloth.GetTexture("_BaseMap"), picture);
+    EXPECT_EQ(cloth.GetTexture("_MetallicGlossMap"), gloss);
+    EXPECT_EQ(cloth.GetTexture("_MatCapTex"), PerformerIdolRig::LoadSilkMatCap());
+    EXPECT_FLOAT_EQ(cloth.GetFloat("_MatCapStrength"), 0.34f);
+    EXPECT_FLOAT_EQ(cloth.GetFloat("_Smoothness"), 0.6f);
+    EXPECT_EQ(cloth.GetFloat("_Cull"), 0);
+    EXPECT_EQ(cloth.GetFloat("_StockingMode"), 0) << "only the legs wear stockings";
+    const Material& stocking = *leg->sharedMaterial();
+    EXPECT_EQ(stocking.name, "Jacket (Couture) Stockingize");
+    EXPECT_EQ(stocking.GetFloat("_StockingMode"), 2);
+    EXPECT_FLOAT_EQ(stocking.GetColor("_StockingSkin").r, 0.93f);
+    EXPECT_FLOAT_EQ(stocking.GetFloat("_StockingSheen"), 0.86f);
+    if (std::getenv("VESTREL_MODEL_ASSETS")) {
+        auto lut = stocking.GetTexture("_StockingLut");
+        ASSERT_NE(lut, nullptr) << "the build writes the stocking lookups";
+        EXPECT_EQ(lut, PerformerIdolRig::LoadStockingLut("black"));
+    }
+
+    // Without the stage shader the toon base takes the outfit, glitter masked off skin.
+    PerformerIdolRig::RestyleOutfit(performer, "Mina", "Rose", nullptr, " (Couture)", nullptr, toon);
+    const Material& couture = *sleeve->sharedMaterial();
+    EXPECT_EQ(couture.shader(), toon->shader());
+    EXPECT_EQ(couture.name, "Jacket (Couture) Couture (Couture) lilToon");
+    EXPECT_EQ(couture.GetTexture("_MainTex"), picture);
+    EXPECT_EQ(couture.GetFloat("_UseGlitter"), 1);
+    EXPECT_NE(couture.GetTexture("_GlitterColorTex"), nullptr);
+    EXPECT_FLOAT_EQ(couture.GetColor("_GlitterColor").a, 0.68f);
+    EXPECT_FLOAT_EQ(couture.GetFloat("_ShadowStrength"), 0.84f);
 }
 
 TEST(IdolRigHygiene, FineFacePiecesCastNoShadow) {

@@ -93,13 +93,12 @@ protected:
 
 }  // namespace
 
-// First in the file: the shaders, once registered, stay for the process.
+// The stage shader ships with the game, so its absence is given directly.
 TEST_F(VrmIdolLoaderTest, WithoutTheStageShaderNoMaterialChanges) {
-    ASSERT_EQ(Shader::Find("Performers/PerformerStage"), nullptr) << "runs before the shaders are registered";
     GameObject* root = GameObject::Create("Avatar");
     auto skin = Source("Skin");
     auto* body = AddRenderer(root, "Body", {skin});
-    VrmIdolLoader::UpgradeMaterialsToVestrelStage(root, "mina", true);
+    VrmIdolLoader::UpgradeMaterialsOnto(root, "mina", true, nullptr);
     EXPECT_EQ(body->sharedMaterials()[0], skin);
     VrmIdolLoader::UpgradeMaterialsToVestrelStage(nullptr, "mina", true);
 }

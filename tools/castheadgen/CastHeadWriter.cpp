@@ -187,9 +187,17 @@ std::vector<PartBuild> SnowHead() {
     Cut(edges, [](Vector3 q) { return q.z < 0.02f; });
     PartBuild curtains = Groom("L_FairyCurtains", "textures/FairyCurtains.png", silver, false);
     for (float side : {-1.f, 1.f}) curtains.Ellipsoid(Vector3(side * 0.097f, 0.045f, 0.035f), Vector3(0.02f, 0.1f, 0.035f), 10, 8);
+    // A lock falling down the back, which the avatar hangs from a spring, and
+    // a pearl pin over the right ear, which it dresses as a jewel.
+    PartBuild locks = Groom("L_BackLocks", "SilverWaves.png", silver, false);
+    locks.Ellipsoid(Vector3(0, -0.17f, -0.1f), Vector3(0.055f, 0.11f, 0.03f), 12, 8);
+    PartBuild pin = Groom("L_PearlPin", "SilverWaves.png", Color(0.97f, 0.95f, 0.92f, 1), false);
+    pin.Ellipsoid(Vector3(0.1f, 0.09f, 0.03f), Vector3(0.012f, 0.012f, 0.012f), 8, 6);
     parts.push_back(std::move(waves));
     parts.push_back(std::move(edges));
     parts.push_back(std::move(curtains));
+    parts.push_back(std::move(locks));
+    parts.push_back(std::move(pin));
     return parts;
 }
 

@@ -432,7 +432,8 @@ FigureBuilder Performer(const std::string& body) {
     for (int s : {1, 0}) {
         float side = s ? 1.0f : -1.0f;
         const char* tag = s ? "R" : "L";
-        legGroup[s] = f.AddNode(std::string("SkinnedMesh_Leg") + tag, root, {});
+        // The legs carry the renderer names the outfit restyle dresses in stockings.
+        legGroup[s] = f.AddNode(harin ? (s ? "SkinnedMesh_65" : "SkinnedMesh_70") : (s ? "SkinnedMesh_70" : "SkinnedMesh_76"), root, {});
         thigh[s] = f.AddNode(std::string("thigh_") + tag + "_01", legGroup[s], {side * HipHalf, HipY, BodyZ});
         knee[s] = f.AddNode(std::string("knee_") + tag + "_01", thigh[s], {0, -Thigh, 0});
     }
