@@ -442,8 +442,7 @@ bool WouldRegister(const std::vector<std::string>& base, const std::vector<OtaRu
 }
 
 // One download to its end: the bytes, or the reason there are none.
-FrameTask Fetch(const SyncRun& run, std::string path, std::size_t cap, ByteResult* out) {
-    std::string url = ContentOta::ResolveRelativeUrl(run.url, path);
+FrameTask Fetch(const SyncRun& run, std::string url, std::size_t cap, ByteResult* out) {
     bool arrived = false;
     co_yield ContentOta::DownloadBytes(
         url,
@@ -546,6 +545,24 @@ void DropOldRunners(SyncRun& run) {
     }
 }
 
+enum class FileFate { Saved, FetchFailed, Mismatch, NotSaved };
+
+// One file of a runner, fetched, checked against its hash and written into
+// the runner's temporary folder under its file name.
+FrameTask FetchInto(const SyncRun& run, const fs::path& tmp, const std::string& path, const std::string& sha256,
+                    std::size_t cap, FileFate* fate, std::string* error) {
+    ByteResult got;
+    co_yield Fetch(run, ContentOta::ResolveRelativeUrl(run.url, path), cap, &got);
+    *error = got.error;
+    if (!got.ok()) {
+        *fate = FileFate::FetchFailed;
+    } else if (!ContentOta::SameSha256(sha256, ContentOta::ComputeSha256Hex(AsText(got.bytes)))) {
+        *fate = FileFate::Mismatch;
+    } else {
+        *fate = WriteInto(tmp, path, got.bytes) ? FileFate::Saved : FileFate::NotSaved;
+    }
+}
+
 // Step 8 for one feed entry: downloaded into its temporary folder, checked,
 // swapped in, and recorded in the installed manifest at once.
 FrameTask SyncRunner(SyncRun& run, const OtaRunnerEntry& entry, std::size_t index) {
@@ -581,45 +598,30 @@ FrameTask SyncRunner(SyncRun& run, const OtaRunnerEntry& entry, std::size_t inde
         fs::remove_all(tmp, e);
         run.Fail(std::move(message), true);
     };
-    const std::string cannotSave = "Could not save " + name;
-
-    ByteResult got;
-    co_yield Fetch(run, entry.headFile, OtaLimits::MaxHeadBytes, &got);
-    if (!got.ok()) co_return failHere("Failed " + name + ": " + got.error);
-    if (!ContentOta::SameSha256(entry.sha256, ContentOta::ComputeSha256Hex(AsText(got.bytes)))) {
-        co_return failHere("Checksum mismatch for " + name);
-    }
-    if (!WriteInto(tmp, entry.headFile, got.bytes)) co_return failHere(cannotSave);
-
+    // The message for a file that did not make it; a fetch error is worded per kind of file.
+    auto problem = [&](FileFate fate, const std::string& fetchFailed) {
+        if (fate == FileFate::FetchFailed) return fetchFailed;
+        if (fate == FileFate::Mismatch) return "Checksum mismatch for " + name;
+        return "Could not save " + name;
+    };
+    FileFate fate = FileFate::Saved;
+    std::string error;
+    co_yield FetchInto(run, tmp, entry.headFile, entry.sha256, OtaLimits::MaxHeadBytes, &fate, &error);
+    if (fate != FileFate::Saved) co_return failHere(problem(fate, "Failed " + name + ": " + error));
     for (std::size_t t = 0; t < entry.textures.size(); ++t) {
-        const std::string& texture = entry.textures[t];
-        if (texture.empty()) continue;
-        got = {};
-        co_yield Fetch(run, texture, OtaLimits::MaxTextureBytes, &got);
-        if (!got.ok()) co_return failHere("Texture failed for " + name + ": " + got.error);
-        if (!ContentOta::SameSha256(entry.textureSha256[t], ContentOta::ComputeSha256Hex(AsText(got.bytes)))) {
-            co_return failHere("Checksum mismatch for " + name);
-        }
-        if (!WriteInto(tmp, texture, got.bytes)) co_return failHere(cannotSave);
+        if (entry.textures[t].empty()) continue;
+        co_yield FetchInto(run, tmp, entry.textures[t], entry.textureSha256[t], OtaLimits::MaxTextureBytes, &fate, &error);
+        if (fate != FileFate::Saved) co_return failHere(problem(fate, "Texture failed for " + name + ": " + error));
     }
     if (!entry.cardFile.empty()) {
-        got = {};
-        co_yield Fetch(run, entry.cardFile, OtaLimits::MaxImageBytes, &got);
+        co_yield FetchInto(run, tmp, entry.cardFile, entry.cardSha256, OtaLimits::MaxImageBytes, &fate, &error);
         // The card is optional: one that fails or does not match is left out.
-        if (got.ok() && ContentOta::SameSha256(entry.cardSha256, ContentOta::ComputeSha256Hex(AsText(got.bytes)))) {
-            if (!WriteInto(tmp, entry.cardFile, got.bytes)) co_return failHere(cannotSave);
-        }
+        if (fate == FileFate::NotSaved) co_return failHere(problem(fate, error));
     }
     if (!entry.outfitFile.empty()) {
-        got = {};
-        co_yield Fetch(run, entry.outfitFile, OtaLimits::MaxImageBytes, &got);
-        if (!got.ok()) co_return failHere("Outfit failed for " + name + ": " + got.error);
-        if (!ContentOta::SameSha256(entry.outfitSha256, ContentOta::ComputeSha256Hex(AsText(got.bytes)))) {
-            co_return failHere("Checksum mismatch for " + name);
-        }
-        if (!WriteInto(tmp, entry.outfitFile, got.bytes)) co_return failHere(cannotSave);
+        co_yield FetchInto(run, tmp, entry.outfitFile, entry.outfitSha256, OtaLimits::MaxImageBytes, &fate, &error);
+        if (fate != FileFate::Saved) co_return failHere(problem(fate, "Outfit failed for " + name + ": " + error));
     }
-    got = {};
 
     // What was written is read back before it replaces anything.
     if (!ContentOta::VerifyFolder(tmp, entry)) co_return failHere("Checksum mismatch for " + name);
@@ -627,7 +629,7 @@ FrameTask SyncRunner(SyncRun& run, const OtaRunnerEntry& entry, std::size_t inde
     bool wasInstalled = known != nullptr;
     run.installed = std::move(planned);
     if (!ContentOta::WriteInstalledManifest(run.root, run.InstalledManifest())) {
-        run.Fail(cannotSave + ": the list of installed runners cannot be written", true);
+        run.Fail("Could not save the list of installed runners", true);
         co_return;
     }
     (wasInstalled ? run.updated : run.added) += 1;

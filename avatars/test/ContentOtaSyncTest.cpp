@@ -402,6 +402,17 @@ TEST_F(ContentOtaSync, ALoopbackFeedSyncsOverHttpStepByStep) {
     ASSERT_TRUE(FrameTasks::RunToCompletion(task, std::chrono::seconds(30)));
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(result.Message.rfind("Failed Snow: ", 0), 0u) << result.Message;
+
+    // A feed from the network never reaches the device's own files.
+    feed = Feed();
+    feed.runners[0].revision = 3;
+    feed.runners[0].cardFile = FileUrl::FromPath(feedDir_ / feed.runners[0].cardFile);
+    Publish(feed);
+    task = ContentOta::SyncFromUrl(server.Url("/manifest.json"), nullptr,
+                                   [&](const ContentOta::SyncResult& r) { result = r; }, cache_);
+    ASSERT_TRUE(FrameTasks::RunToCompletion(task, std::chrono::seconds(30)));
+    EXPECT_EQ(result.Message.rfind("Invalid OTA manifest: Snow names a file at a refused address", 0), 0u)
+        << result.Message;
     HttpClient::Reset();
 }
 
