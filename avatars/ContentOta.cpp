@@ -237,11 +237,13 @@ std::string ContentOta::CheckFeed(const OtaManifest& feed, std::string_view mani
     return {};
 }
 
-int ContentOta::PurgeCacheFiles(const fs::path& root) {
+int ContentOta::PurgeAllLocalCache(const fs::path& rootOverride) {
+    fs::path root = rootOverride.empty() ? CacheRoot() : rootOverride;
     int deleted = 0;
     try {
         std::error_code ec;
         if (fs::is_directory(root, ec)) {
+            // The manifest goes first, so a purge cut short never lists a half-deleted folder.
             fs::remove(root / InstalledManifestName);
             std::vector<fs::path> folders;
             for (const auto& item : fs::directory_iterator(root)) {
@@ -256,11 +258,6 @@ int ContentOta::PurgeCacheFiles(const fs::path& root) {
     } catch (const std::exception& e) {
         Log::Warning(std::string("OTA cache purge warning: ") + e.what());
     }
-    return deleted;
-}
-
-int ContentOta::PurgeAllLocalCache(const fs::path& rootOverride) {
-    int deleted = PurgeCacheFiles(rootOverride.empty() ? CacheRoot() : rootOverride);
     RunnerCatalog::ClearOta();
     return deleted;
 }
@@ -511,25 +508,27 @@ void ReadInstalled(SyncRun& run) {
     }
 }
 
-bool HasSubFolder(const fs::path& root) {
+std::vector<fs::path> SubFolders(const fs::path& root) {
+    std::vector<fs::path> folders;
     std::error_code ec;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec)) return true;
+        if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
     }
-    return false;
+    return folders;
 }
 
 // Steps 6 and 7: a due cache reset, and the runners the feed no longer lists.
-// The roster is left as it is until the sync succeeds; the stale runners'
-// folders go only then too, so a failed sync leaves every roster entry's files.
+// The roster is left as it is until the sync succeeds, and so are the old
+// folders its entries point at: the installed manifest forgets them at once,
+// and they are deleted only when the sync has succeeded.
 void DropOldRunners(SyncRun& run) {
     const OtaManifest& feed = run.feed;
     bool reset = feed.resetCache || (feed.generation > 0 && feed.generation > run.localGeneration);
-    if (reset && (!run.installed.empty() || HasSubFolder(run.root))) {
-        run.removed += ContentOta::PurgeCacheFiles(run.root);
+    std::size_t folders = SubFolders(run.root).size();
+    if (reset && (!run.installed.empty() || folders > 0)) {
+        run.removed += static_cast<int>(folders);
         run.installed.clear();
-        std::error_code ec;
-        fs::create_directories(run.root, ec);
+        ContentOta::WriteInstalledManifest(run.root, run.InstalledManifest());
     }
     auto inFeed = [&](const std::string& id) {
         return std::any_of(feed.runners.begin(), feed.runners.end(), [&](const OtaRunnerEntry& e) { return e.id == id; });
@@ -640,12 +639,10 @@ FrameTask SyncRunner(SyncRun& run, const OtaRunnerEntry& entry, std::size_t inde
 void SweepUnlisted(const SyncRun& run) {
     std::set<std::string> keep;
     for (const OtaRunnerEntry& e : run.installed) keep.insert(ContentOta::SanitizeId(e.id));
-    std::vector<fs::path> drop;
-    std::error_code ec;
-    for (fs::directory_iterator it(run.root, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_directory(ec) && !keep.count(it->path().filename().string())) drop.push_back(it->path());
+    for (const fs::path& folder : SubFolders(run.root)) {
+        std::error_code ec;
+        if (!keep.count(folder.filename().string())) fs::remove_all(folder, ec);
     }
-    for (const fs::path& folder : drop) fs::remove_all(folder, ec);
 }
 
 // Steps 9 to 11, once every runner is in place.

@@ -55,9 +55,6 @@ public:
     // Deletes every runner folder and the installed manifest, then takes the
     // downloaded runners out of the roster. Returns the folders deleted.
     static int PurgeAllLocalCache(const std::filesystem::path& rootOverride = {});
-    // The same on disk only, leaving the roster alone. The manifest goes
-    // first, so a purge cut short never lists a half-deleted folder.
-    static int PurgeCacheFiles(const std::filesystem::path& root);
     // Registers an installed entry whose head file is present.
     static bool RegisterEntryIfPresent(const std::filesystem::path& root, const OtaRunnerEntry& entry);
     // True when every file the entry names is on disk under root with the hash

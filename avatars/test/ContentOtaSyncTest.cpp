@@ -241,6 +241,21 @@ TEST_F(ContentOtaSync, ANewerGenerationWipesTheCacheFirst) {
     OtaManifest reset = Feed(3);
     reset.resetCache = true;
     EXPECT_EQ(Sync(reset).Message, "OTA synced: +3 new, -3 cleared");
+
+    // A reset that fails part way keeps the roster and the files it points at;
+    // a restart loads only what the new generation installed.
+    OtaManifest broken = Feed(4);
+    broken.runners[1].outfitFile = "seraphina/gone.png";
+    ContentOta::SyncResult failed = Sync(broken);
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(OtaIds(), (std::vector<std::string>{"snow", "seraphina", "rose"}));
+    for (const char* id : {"snow", "seraphina", "rose"}) {
+        EXPECT_TRUE(fs::exists(RunnerCatalog::Find(id)->LocalHeadPath())) << id;
+    }
+    EXPECT_EQ(Installed().generation, 4);
+    RunnerCatalog::ClearOta();
+    EXPECT_EQ(ContentOta::LoadInstalledRunners(cache_), 1);
+    EXPECT_EQ(OtaIds(), (std::vector<std::string>{"snow"}));
 }
 
 // Each failure stops the sync at that runner; the runners installed before it
