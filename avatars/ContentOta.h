@@ -90,7 +90,10 @@ public:
 
     // Brings the cache and the roster in line with the feed at manifestUrl
     // (ManifestUrl when empty), stepped once per frame; an empty root means
-    // CacheRoot. Either callback may be empty.
+    // CacheRoot. Either callback may be empty. Each runner is recorded in the
+    // installed manifest as soon as it is in place, while the roster changes
+    // only when the whole sync succeeds, so views and saved squads keep their
+    // indices through a failure. One sync at a time: two would share the cache.
     static FrameTask SyncFromUrl(std::string manifestUrl, ProgressCallback onProgress,
                                  CompleteCallback onComplete, std::filesystem::path rootOverride = {});
     // Runs a sync of a manifest file to its end on the calling thread, for
