@@ -441,6 +441,7 @@ bool WouldRegister(const std::vector<std::string>& base, const std::vector<OtaRu
 // One download to its end: the bytes, or the reason there are none.
 FrameTask Fetch(const SyncRun& run, std::string url, std::size_t cap, ByteResult* out) {
     bool arrived = false;
+    *out = ByteResult::Fail("no reply");
     co_yield ContentOta::DownloadBytes(
         url,
         [&](std::vector<std::uint8_t> bytes) {
@@ -460,7 +461,7 @@ bool WriteInto(const fs::path& folder, const std::string& path, const std::vecto
     return FileUtil::WriteAtomically(folder / ContentOta::FileNameOf(path), std::span<const std::uint8_t>(bytes));
 }
 
-// Steps 1 to 4: the feed, fetched and checked. False when the sync ended.
+// The feed, fetched and checked; *ok stays false when the sync ended here.
 FrameTask FetchFeed(SyncRun& run, bool* ok) {
     *ok = false;
     run.Progress("Checking OTA feed...");
@@ -487,7 +488,7 @@ FrameTask FetchFeed(SyncRun& run, bool* ok) {
     *ok = true;
 }
 
-// Step 5: what is installed, after finishing any install a crash cut short.
+// What is installed, after finishing any install a crash cut short.
 void ReadInstalled(SyncRun& run) {
     ContentOta::RecoverInterruptedInstalls(run.root);
     fs::path path = run.root / ContentOta::InstalledManifestName;
@@ -517,7 +518,7 @@ std::vector<fs::path> SubFolders(const fs::path& root) {
     return folders;
 }
 
-// Steps 6 and 7: a due cache reset, and the runners the feed no longer lists.
+// A due cache reset, and the runners the feed no longer lists.
 // The roster is left as it is until the sync succeeds, and so are the old
 // folders its entries point at: the installed manifest forgets them at once,
 // and they are deleted only when the sync has succeeded.
@@ -562,7 +563,7 @@ FrameTask FetchInto(const SyncRun& run, const fs::path& tmp, const std::string& 
     }
 }
 
-// Step 8 for one feed entry: downloaded into its temporary folder, checked,
+// One feed entry: downloaded into its temporary folder, checked,
 // swapped in, and recorded in the installed manifest at once.
 FrameTask SyncRunner(SyncRun& run, const OtaRunnerEntry& entry, std::size_t index) {
     const std::string sid = ContentOta::SanitizeId(entry.id);
@@ -645,7 +646,7 @@ void SweepUnlisted(const SyncRun& run) {
     }
 }
 
-// Steps 9 to 11, once every runner is in place.
+// The installed manifest, the roster and the message, once every runner is in place.
 void Finish(SyncRun& run) {
     if (!ContentOta::WriteInstalledManifest(run.root, run.InstalledManifest())) {
         run.Fail("Could not save the list of installed runners", true);
