@@ -1,8 +1,12 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "avatars/OtaManifest.h"
 #include "engine/net/FrameTask.h"
@@ -24,11 +28,14 @@ public:
     };
     using ProgressCallback = std::function<void(const std::string&)>;
     using CompleteCallback = std::function<void(const SyncResult&)>;
+    using DataCallback = std::function<void(std::vector<std::uint8_t>)>;
+    using ErrorCallback = std::function<void(const std::string&)>;
 
     static constexpr int CurrentGeneration = 2;
     static constexpr const char* UrlPrefKey = "vestrel.ota.manifestUrl.v1";
     static constexpr const char* CacheFolderName = "OtaRunners";
     static constexpr const char* InstalledManifestName = "installed-manifest.json";
+    static constexpr std::chrono::milliseconds DownloadTimeout{12000};
 
     // Never resolves: a build without a content host simply finds no feed.
     static constexpr const char* DefaultManifestUrl = "https://content.vestrel.example/ota/manifest.json";
@@ -53,6 +60,8 @@ public:
     // True when every file the entry names is on disk under root with the hash
     // the entry records (a card image may be missing).
     static bool VerifyInstalled(const std::filesystem::path& root, const OtaRunnerEntry& entry);
+    // The same check on the files in one folder.
+    static bool VerifyFolder(const std::filesystem::path& folder, const OtaRunnerEntry& entry);
     // Writes the installed manifest so a crash at any point leaves the old one or the new one.
     static bool WriteInstalledManifest(const std::filesystem::path& root, const OtaManifest& manifest);
 
@@ -81,9 +90,22 @@ public:
 
     // Brings the cache and the roster in line with the feed at manifestUrl
     // (ManifestUrl when empty), stepped once per frame; an empty root means
-    // CacheRoot. Either callback may be empty.
+    // CacheRoot. Either callback may be empty. Each runner is recorded in the
+    // installed manifest as soon as it is in place, while the roster changes
+    // only when the whole sync succeeds, so views and saved squads keep their
+    // indices through a failure. One sync at a time: two would share the cache.
     static FrameTask SyncFromUrl(std::string manifestUrl, ProgressCallback onProgress,
                                  CompleteCallback onComplete, std::filesystem::path rootOverride = {});
+    // Runs a sync of a manifest file to its end on the calling thread, for
+    // tools; the game itself always syncs through SyncFromUrl.
+    static SyncResult SyncFromLocalFileSync(const std::filesystem::path& manifestFilePath,
+                                            const std::filesystem::path& rootOverride = {});
+    // Fetches one file within DownloadTimeout and at most maxBytes; a "file://"
+    // address is read only inside fileRoot (refused when it is empty). Calls
+    // exactly one of the callbacks (either may be empty).
+    static FrameTask DownloadBytes(std::string url, DataCallback onData, ErrorCallback onError,
+                                   std::size_t maxBytes = OtaLimits::MaxHeadBytes,
+                                   std::filesystem::path fileRoot = {});
 
     // Empty when the feed may be synced, else the failure message for the user.
     static std::string CheckFeed(const OtaManifest& feed, std::string_view manifestUrl);
