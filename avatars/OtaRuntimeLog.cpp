@@ -88,7 +88,9 @@ void AppendLine(const std::string& line) {
 
 const std::string& OtaRuntimeLog::LogPath() {
     LogState& state = State();
-    if (!state.pathReady) {
+    // A process without a data folder (a test, a bench, a tool) has nowhere to
+    // keep a log; writing beside the working directory would litter it.
+    if (!state.pathReady && !Application::persistentDataPath().empty()) {
         std::error_code ec;
         fs::path folder = Application::persistentDataPath() / FolderName;
         fs::create_directories(folder, ec);

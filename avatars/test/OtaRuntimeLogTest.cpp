@@ -184,5 +184,19 @@ TEST_F(OtaRuntimeLogTest, AnUnwritableFolderIsSwallowed) {
     EXPECT_TRUE(OtaRuntimeLog::LogPath().empty());
 }
 
+TEST_F(OtaRuntimeLogTest, NoDataFolderWritesNothingBesideTheWorkingDirectory) {
+    fs::path work = dir_ / "work";
+    fs::create_directories(work);
+    fs::path before = fs::current_path();
+    fs::current_path(work);
+    Application::SetPersistentDataPath({});
+    OtaRuntimeLog::Reset();
+    OtaRuntimeLog::Init();
+    OtaRuntimeLog::Write("OTA", "no data folder");
+    fs::current_path(before);
+    EXPECT_TRUE(OtaRuntimeLog::LogPath().empty());
+    EXPECT_FALSE(fs::exists(work / "Logs"));
+}
+
 }  // namespace
 }  // namespace vestrel
