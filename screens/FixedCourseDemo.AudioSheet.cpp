@@ -267,11 +267,15 @@ void FixedCourseDemo::DrawAudioMixerRow(int sliderId, const Rect& rect, HudIcon 
     bool held = activeAudioSlider == sliderId;
     bool hovered = activeAudioSlider < 0 && PointerIn(rect);
     GuiKit::DrawGlassSurface(rect, on, hovered, 14);
-    RV::DrawIcon({x + 12, y + 8, 20, 20}, icon, on ? accent : RV::DimIcon);
-    Text({x + 38, y + 6, w - 155, 24}, label, kit.ecoLabelStyle, on ? GuiKit::MenuIconLight : GuiKit::MenuIconDisabled);
-    TextAligned({x + w - 118, y + 6, 50, 24}, on ? VolumePercentLabel(volume) : "OFF", kit.ecoValueStyle,
+    // The top line keeps clear of the bar: on the short rows of the compact
+    // sheet it is drawn smaller and higher.
+    float lh = std::min(24.0f, h - 24), ly = y + (h < 48 ? 3 : 6);
+    float is = std::min(20.0f, lh), ph = std::min(24.0f, lh + 2), pw = ph * 50 / 24;
+    RV::DrawIcon({x + 12, ly + (lh - is) / 2, is, is}, icon, on ? accent : RV::DimIcon);
+    Text({x + 38, ly, w - 155, lh}, label, kit.ecoLabelStyle, on ? GuiKit::MenuIconLight : GuiKit::MenuIconDisabled);
+    TextAligned({x + w - 118, ly, 50, lh}, on ? VolumePercentLabel(volume) : "OFF", kit.ecoValueStyle,
                 TextAnchor::MiddleRight, on ? accent : RV::DimIcon);
-    Rect pill(x + w - 60, y + 6, 50, 24);
+    Rect pill(x + w - 10 - pw, ly + (lh - ph) / 2, pw, ph);
     RV::DrawTogglePill(pill, on, accent);
     if (!held && InvisibleButton(pill)) {
         SettleAudioSlider();
@@ -320,6 +324,9 @@ void FixedCourseDemo::DrawGraphicsQualitySection(const Rect& rect, bool compact)
     GraphicsTier recommended = GraphicsQuality::DetectRecommendedTier();
     float scale = GraphicsQuality::EffectiveRenderScale(shown);
 
+    // The compact sheet's section is too short for the medium measures: its
+    // buttons and lines close up so the burst row stays inside it.
+    bool tight = h < 100;
     float yh = y + (compact ? 5 : 7);
     RV::DrawIcon({x + 12, yh + 1, 18, 18}, HudIcon::Diamond, RV::BurstCyan);
     Text({x + 36, yh - 1, 110, 22}, GameLocale::T("그래픽 품질", "Graphics", "画質", "画质"), kit.ecoLabelStyle,
@@ -328,7 +335,7 @@ void FixedCourseDemo::DrawGraphicsQualitySection(const Rect& rect, bool compact)
                 GameLocale::GraphicsTierLabel(shown) + " · " + std::to_string(spec.TargetFrameRate) + "fps",
                 kit.ecoValueStyle, TextAnchor::MiddleRight, RV::BurstCyan);
 
-    float yb = y + (compact ? 28 : 33), bh = compact ? 30.0f : 34.0f, bw = (w - 38) / 4;
+    float yb = y + (tight ? 26 : compact ? 28 : 33), bh = tight ? 24.0f : compact ? 30.0f : 34.0f, bw = (w - 38) / 4;
     for (int i = 0; i < GraphicsQuality::TierCount; ++i) {
         GraphicsTier tier = static_cast<GraphicsTier>(i);
         std::string label = GameLocale::GraphicsTierLabel(tier);
@@ -339,12 +346,12 @@ void FixedCourseDemo::DrawGraphicsQualitySection(const Rect& rect, bool compact)
             if (streetAudio) streetAudio->PlayUiConfirm();
         }
     }
-    float yd = yb + bh + (compact ? 2 : 4);
+    float yd = yb + bh + (tight ? 1 : compact ? 2 : 4);
     Text({x + 12, yd, w - 24, 16}, GraphicsDetailLine(spec, scale), kit.ecoSmallStyle, Color(0.84f, 0.9f, 0.98f, 0.84f));
-    float yv = yd + (compact ? 17 : 20);
+    float yv = yd + (tight ? 15 : compact ? 17 : 20);
     RV::DrawRoundedRect({x + 10, yv, w - 20, 1}, Color(1, 1, 1, 0.12f), 0);
 
-    Rect row(x + 6, yv + 2, w - 12, std::max(y + h - yv - 4, 22.0f));
+    Rect row(x + 6, yv + 2, w - 12, std::max(y + h - yv - 4, tight ? 18.0f : 22.0f));
     if (PointerIn(row) && activeAudioSlider < 0) RV::DrawRoundedRect(row, Color(1, 1, 1, 0.06f), 8);
     float s = compact ? 15.0f : 17.0f;
     Rect box(row.x + 6, row.y + row.height / 2 - s / 2, s, s);
