@@ -41,7 +41,10 @@ std::vector<std::string> RosterIds() {
 }
 
 int RemapRunnerIndex(int oldIndex, const std::vector<std::string>& before) {
-    if (oldIndex < 0 || oldIndex >= static_cast<int>(before.size())) return -1;
+    if (oldIndex < 0) return -1;
+    // Picked after the picture was taken (a runner the sync had already
+    // added): it is an index of the roster as it stands.
+    if (oldIndex >= static_cast<int>(before.size())) return oldIndex < RunnerCatalog::Count() ? oldIndex : -1;
     return RunnerCatalog::FindIndex(before[static_cast<std::size_t>(oldIndex)]);
 }
 

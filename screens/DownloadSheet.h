@@ -16,7 +16,8 @@ std::string CheckManifestDraft(std::string_view draft);
 std::vector<std::string> RosterIds();
 
 // Where the runner that stood at oldIndex of a roster with ids `before`
-// stands now; -1 when it is gone (or oldIndex was no runner).
+// stands now; -1 when it is gone (or oldIndex was no runner). An index past
+// `before` is one of the current roster.
 int RemapRunnerIndex(int oldIndex, const std::vector<std::string>& before);
 
 }  // namespace vestrel

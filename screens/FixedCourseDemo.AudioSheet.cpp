@@ -15,31 +15,13 @@
 #include "rules/GraphicsQuality.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/SettingsSheet.h"
+#include "screens/SheetDrawing.h"
 
 namespace vestrel {
 namespace {
 using RV = RewardVisuals;
 
-bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
-bool PointerIn(const Rect& r) { return Event::current && r.Contains(Event::current->mousePosition); }
-
-void Text(const Rect& r, const std::string& text, GUIStyle& style, Color c) {
-    style.normal.textColor = c;
-    GUI::Label(r, GUIContent(text), style);
-}
-
-void TextAligned(const Rect& r, const std::string& text, const GUIStyle& style, TextAnchor anchor, Color c) {
-    GUIStyle copy = style;
-    copy.alignment = anchor;
-    copy.normal.textColor = c;
-    GUI::Label(r, GUIContent(text), copy);
-}
-
-// A held Escape sends repeats; only the press itself closes.
-bool FreshEscape(const Event& e) {
-    return e.type == EventType::KeyDown && e.keyCode == KeyCode::Escape &&
-           (!Input::GetKey(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Escape));
-}
+using namespace sheet_drawing;
 
 struct EnabledScope {
     bool saved = GUI::enabled;
@@ -88,7 +70,7 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
     RV::DrawRoundedRect({0, 0, width, height}, GuiKit::MenuScrim, 0);
     if (e) {
         bool outside = e->type == EventType::MouseDown && !sliderHeld && !panel.Contains(e->mousePosition);
-        if (outside || FreshEscape(*e)) {
+        if (outside || FreshEscape(e)) {
             audioSettingsOpen = false;
             SettleAudioSlider();
             if (streetAudio) streetAudio->PlayUiBack();

@@ -18,6 +18,7 @@
 #include "performers/RunnerView.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/DownloadSheet.h"
+#include "screens/SheetDrawing.h"
 
 namespace vestrel {
 namespace {
@@ -74,8 +75,7 @@ void FixedCourseDemo::DrawOtaPanel(const Rect& safe) {
     GUI::Label({left, top, PW - 60, 44}, GUIContent(title), kit.FitMenuLabel(kit.menuTitle, title, PW - 60, 24));
 
     Event* e = Event::current;
-    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape &&
-                  (!Input::GetKey(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Escape));
+    bool escape = sheet_drawing::FreshEscape(e);
     if (kit.DrawIconButton({left + PW - 48, top, 48, 48}, HudIcon::Close, false, false) || escape) {
         if (escape) e->Use();
         otaFieldFocused = otaFieldFocused || GUIUtility::keyboardControl != 0;

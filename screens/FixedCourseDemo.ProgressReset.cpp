@@ -15,18 +15,23 @@
 #include "rules/GameLocale.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/ProgressReset.h"
+#include "screens/SheetDrawing.h"
 #include "world/CoastalStreet.h"
 
 namespace vestrel {
 namespace {
 using RV = RewardVisuals;
 
-bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
-bool PointerIn(const Rect& r) { return Event::current && r.Contains(Event::current->mousePosition); }
+using namespace sheet_drawing;
 
-void Text(const Rect& r, const std::string& text, GUIStyle& style, Color c) {
-    style.normal.textColor = c;
-    GUI::Label(r, GUIContent(text), style);
+GUIStyle LabelCopy(int size, FontStyle weight, TextAnchor anchor, bool wrap) {
+    GUIStyle style = GUI::skin().label;
+    style.fontSize = size;
+    style.fontStyle = weight;
+    style.alignment = anchor;
+    style.wordWrap = wrap;
+    style.clipping = TextClipping::Clip;
+    return style;
 }
 
 constexpr float ResetToastSeconds = 2.8f;
@@ -36,18 +41,8 @@ constexpr float ResetToastFade = 0.55f;
 void FixedCourseDemo::EnsureResetStyles() {
     if (resetStylesReady) return;
     resetStylesReady = true;
-    resetBadgeStyle = GUI::skin().label;
-    resetBadgeStyle.fontSize = 11;
-    resetBadgeStyle.fontStyle = FontStyle::Bold;
-    resetBadgeStyle.alignment = TextAnchor::MiddleCenter;
-    resetBadgeStyle.wordWrap = false;
-    resetBadgeStyle.clipping = TextClipping::Clip;
-    resetBodyStyle = GUI::skin().label;
-    resetBodyStyle.fontSize = 12;
-    resetBodyStyle.fontStyle = FontStyle::Normal;
-    resetBodyStyle.alignment = TextAnchor::UpperLeft;
-    resetBodyStyle.wordWrap = true;
-    resetBodyStyle.clipping = TextClipping::Clip;
+    resetBadgeStyle = LabelCopy(11, FontStyle::Bold, TextAnchor::MiddleCenter, false);
+    resetBodyStyle = LabelCopy(12, FontStyle::Normal, TextAnchor::UpperLeft, true);
 }
 
 void FixedCourseDemo::DrawResetConfirmDialog(float width, float height, const Rect& safe) {
@@ -59,9 +54,7 @@ void FixedCourseDemo::DrawResetConfirmDialog(float width, float height, const Re
     Event* e = Event::current;
     if (e) {
         bool outside = e->type == EventType::MouseDown && !dialog.Contains(e->mousePosition);
-        bool escape = e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape &&
-                      (!Input::GetKey(KeyCode::Escape) || Input::GetKeyDown(KeyCode::Escape));
-        if (outside || escape) {
+        if (outside || FreshEscape(e)) {
             resetConfirmOpen = false;
             if (streetAudio) streetAudio->PlayUiBack();
             e->Use();

@@ -43,6 +43,22 @@ TEST(ManifestDraft, OnlyAnHttpsAddressWithAHostMayBeStored) {
     for (const Case& c : cases) EXPECT_EQ(CheckManifestDraft(c.draft).empty(), c.accepted) << c.draft;
 }
 
+TEST(RosterRemap, RunnersAreFollowedByIdAndLaterIndicesStand) {
+    RunnerCatalog::ClearOta();
+    for (const char* id : {"blaze", "cielo", "dahlia"})
+        RunnerCatalog::RegisterOrUpdateOta(RunnerProfile(id, id, RunnerGrade::R, RunnerAccess::Featured, "", "", "",
+                                                         true, true, "", "", "", 1, "", RunnerRole::Striker));
+    // Taken when aurora (gone since) stood before blaze, and before cielo and dahlia came.
+    std::vector<std::string> before = RosterIds();
+    before.resize(5);
+    before.insert(before.begin() + 4, "aurora");
+    struct Case {
+        int old, now;
+    } cases[] = {{0, 0}, {3, 3}, {4, -1}, {5, 4}, {6, 6}, {7, -1}, {-1, -1}};
+    for (const Case& c : cases) EXPECT_EQ(RemapRunnerIndex(c.old, before), c.now) << c.old;
+    RunnerCatalog::ClearOta();
+}
+
 // A feed the test controls: it reports progress, waits until released, then
 // changes the roster as a real sync would and completes with the chosen result.
 struct FakeFeed {
