@@ -7,9 +7,7 @@
 
 namespace vestrel {
 namespace {
-struct Measures {
-    float gap, header, graphics, mixer, switchRow, inset, contentRow, resetRow, headerTop;
-};
+using Measures = SettingsSheetMeasures;
 constexpr Measures CompactMeasures{4, 42, 90, 40, 30, 9, 30, 30, 6};
 constexpr Measures MediumMeasures{5, 46, 104, 48, 34, 11, 34, 34, 6};
 constexpr Measures RoomyMeasures{7, 56, 126, 58, 42, 15, 42, 40, 10};
@@ -28,15 +26,7 @@ SettingsSheetLayout LayOutSettingsSheet(const Rect& safe, bool home, bool mixer)
     const Measures& m = l.density == SettingsDensity::Compact ? CompactMeasures
                         : l.density == SettingsDensity::Medium ? MediumMeasures
                                                                : RoomyMeasures;
-    l.gap = m.gap;
-    l.header = m.header;
-    l.graphics = m.graphics;
-    l.mixer = m.mixer;
-    l.switchRow = m.switchRow;
-    l.inset = m.inset;
-    l.contentRow = m.contentRow;
-    l.resetRow = m.resetRow;
-    l.headerTop = m.headerTop;
+    static_cast<SettingsSheetMeasures&>(l) = m;
     l.switchBlock = l.split ? l.switchRow : 2 * l.switchRow + l.gap;
     float c = l.gap;
     float height = l.header + l.graphics + c + l.mixerRows * (l.mixer + c) + l.switchBlock + l.inset;

@@ -8,10 +8,16 @@ namespace vestrel {
 
 enum class SettingsDensity { Compact, Medium, Roomy };
 
+// The row heights, gaps and insets of one density.
+struct SettingsSheetMeasures {
+    float gap = 0, header = 0, graphics = 0, mixer = 0, switchRow = 0, inset = 0, contentRow = 0, resetRow = 0,
+          headerTop = 0;
+};
+
 // Where every row of the settings sheet goes for one safe area. At home the
 // sheet is taller (content sync, tutorial and reset rows), so its density
 // steps come at larger heights than in a run.
-struct SettingsSheetLayout {
+struct SettingsSheetLayout : SettingsSheetMeasures {
     SettingsDensity density = SettingsDensity::Medium;
     bool home = false;
     // The two switches share one row.
@@ -20,8 +26,6 @@ struct SettingsSheetLayout {
     bool compact = false;
     // Without the audio object the mixer rows are left out.
     int mixerRows = 3;
-    float gap = 0, header = 0, graphics = 0, mixer = 0, switchRow = 0, inset = 0, contentRow = 0, resetRow = 0,
-          headerTop = 0;
     float switchBlock = 0;
     Rect panel;
     float rowX = 0, rowWidth = 0;

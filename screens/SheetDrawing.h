@@ -7,18 +7,15 @@
 #include "engine/core/Input.h"
 #include "engine/core/Rect.h"
 #include "engine/gui/GUI.h"
+#include "screens/ItemsDrawing.h"
 
 // The small drawing steps the settings sheet, the reset dialog and the
-// download sheet share.
+// download sheet share, beside those of the items overlay.
 namespace vestrel::sheet_drawing {
 
-inline bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
-inline bool PointerIn(const Rect& r) { return Event::current && r.Contains(Event::current->mousePosition); }
-
-inline void Text(const Rect& r, std::string_view text, GUIStyle& style, Color c) {
-    style.normal.textColor = c;
-    GUI::Label(r, GUIContent(text), style);
-}
+using items_drawing::InvisibleButton;
+using items_drawing::PointerIn;
+using items_drawing::Text;
 
 // The shared style stays as it is: a copy takes the other alignment.
 inline void TextAligned(const Rect& r, std::string_view text, const GUIStyle& style, TextAnchor anchor, Color c) {
