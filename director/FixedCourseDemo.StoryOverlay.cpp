@@ -151,7 +151,7 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
 }
 
 void FixedCourseDemo::DrawHomeStoryReplayPill() {
-    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || coursePickerOpen ||
+    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || otaPanelOpen || coursePickerOpen ||
         spotPickerOpen)
         return;
     // The idol hub's photo book covers the whole screen, this corner included.

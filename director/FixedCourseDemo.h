@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_fx/CameraLook.h"
+#include "avatars/ContentOta.h"
 #include "director/GuiKit.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
@@ -457,6 +458,55 @@ public:
     void DrawIdleSupplyPill(const Rect& rect);
     void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
+
+    // ---- settings sheet, graphics section, progress reset and runner download sheet ----
+    // The control that owns the pointer while a mixer slider is held.
+    int audioSliderControl = 0;
+    // The held slider's value is stored once it is let go, wherever that happens.
+    void SettleAudioSlider();
+    // Also drops the address field's keyboard once the download sheet is closed.
+    void SettleSheetInput();
+    void DrawAudioMixerRow(int sliderId, const Rect& rect, HudIcon icon, const std::string& label, bool on,
+                           float volume, Color accent, const std::function<void()>& onToggle,
+                           const std::function<void(float, bool)>& onChange, const std::function<void()>& onRelease);
+    void DrawGraphicsQualitySection(const Rect& rect, bool compact);
+    GraphicsTier CurrentGraphicsTier() const { return graphicsTier; }
+    bool SimpleBurstVfx() const { return simpleBurstVfx; }
+    bool AutoNextCourse() const { return autoNextCourse; }
+    void SetSimpleBurstVfx(bool enabled, bool save);
+    GUIStyle resetBadgeStyle, resetBodyStyle;
+    bool resetStylesReady = false;
+    // False when the store could not be written after the last reset.
+    bool resetSaved = true;
+    void EnsureResetStyles();
+    void DrawResetConfirmDialog(float width, float height, const Rect& safe);
+    void ResetAllGameProgress(bool replayStoryAndTutorial);
+    std::optional<std::string> otaUrlDraft;
+    std::string otaStatusMessage;
+    // Whether the address field held the keyboard when last drawn.
+    bool otaFieldFocused = false;
+    // Makes the sync task; tests put a fake feed here.
+    std::function<FrameTask(std::string, ContentOta::ProgressCallback, ContentOta::CompleteCallback)> makeOtaSync =
+        [](std::string url, ContentOta::ProgressCallback progress, ContentOta::CompleteCallback complete) {
+            return ContentOta::SyncFromUrl(std::move(url), std::move(progress), std::move(complete));
+        };
+    // Ids of the roster the director's indices refer to, taken when a sync starts.
+    std::vector<std::string> otaRosterBefore;
+    // A sync that ended away from home waits here for ReturnHome.
+    std::optional<ContentOta::SyncResult> pendingRosterSync;
+    // Outlives no director: the sync's callbacks check it before touching one.
+    std::shared_ptr<int> otaAlive = std::make_shared<int>(0);
+    void DrawOtaPanel(const Rect& safe);
+    void StartOtaSync();
+    void CloseOtaPanel();
+    void OnOtaSyncComplete(const ContentOta::SyncResult& result);
+    void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose);
+    void ApplyPendingRosterSync();
+    // Called once after a progress reset and once after a sync that changed the
+    // roster has been applied, for screens that keep their own derived state.
+    void OnProgressReset();
+    void OnRosterSynced(const ContentOta::SyncResult& result);
+    // ---- end of settings sheet, progress reset and download sheet ----
 
     // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
     using HomeSpot = vestrel::HomeSpot;

@@ -69,10 +69,11 @@ void FixedCourseDemo::ReturnHome() {
         if (streetAudio) streetAudio->StopAlbumPreview();
     }
     endingHideUi = false;
-    activeAudioSlider = -1;
+    SettleSheetInput();
     ResetHomeOrbit();
     paused = dragging = orbiting = portrait = false;
     run.reset();
+    ApplyPendingRosterSync();
     homeTime = 0;
     zoomDistanceScale = 1;
     homeFullLook = false;
@@ -335,8 +336,6 @@ void FixedCourseDemo::SetAutoNextCourse(bool enabled, bool save) {
     PlayerPrefs::Save();
 }
 
-void FixedCourseDemo::DrawResetToastOverlay() {}
-
 
 void FixedCourseDemo::HandleHomePointer() {
     Event* e = Event::current;
@@ -523,6 +522,7 @@ void FixedCourseDemo::DrawChannelFlip(float width, float height) {
 void FixedCourseDemo::DrawMenu() {
     float scale = GuiScale();
     GuiKit::ScaledFrame frame(scale);
+    SettleSheetInput();
     kit.PrepareMenuStyles();
     float width = Screen::width() / scale, height = Screen::height() / scale;
     Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
@@ -542,6 +542,7 @@ void FixedCourseDemo::DrawMenu() {
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
+        case HomePanel::Ota: DrawOtaPanel(safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         case HomePanel::Squad: DrawSquadPage(safe); return;
         // The other panels come with their screens; an open one still hides the lobby.

@@ -11,6 +11,7 @@ namespace vestrel {
 namespace {
 void ClearHomePanels(FixedCourseDemo& d) {
     d.coursePickerOpen = d.squadPanelOpen = d.idlePanelOpen = d.otaPanelOpen = d.audioSettingsOpen = false;
+    d.SettleSheetInput();
     d.IsAlbumOpen = false;
 }
 
@@ -121,6 +122,7 @@ void FixedCourseDemo::OpenMusicShelf(const std::string& preferredAlbumId, const 
     musicShelfOpen = true;
     cheerRoomOpen = itemsPanelOpen = castingPanelOpen = coursePickerOpen = spotPickerOpen = spotPreviewing = false;
     squadPanelOpen = otaPanelOpen = audioSettingsOpen = idlePanelOpen = false;
+    SettleSheetInput();
     const auto& albums = StageTrackCatalog::Albums();
     if (!preferredAlbumId.empty()) {
         auto it = std::find_if(albums.begin(), albums.end(), [&](const auto& a) { return a.Id == preferredAlbumId; });
