@@ -5,7 +5,13 @@
 #include "avatars/ContentOta.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/gui/GUIUtility.h"
+#include "engine/core/Application.h"
+#include "engine/core/FileUtil.h"
+#include "engine/core/Log.h"
 #include "engine/net/FrameTasks.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/test/LoopbackServer.h"
+#include "avatars/OtaManifest.h"
 #include "performers/RunnerView.h"
 #include "screens/DownloadSheet.h"
 #include "screens/HomeLayout.h"
@@ -13,6 +19,7 @@
 #include "screens/test/HomeDirector.h"
 
 using namespace vestrel;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -335,6 +342,88 @@ TEST_F(DownloadSheet, ATaskThatFailsOrEndsSilentlyStillEndsTheSync) {
         EXPECT_FALSE(d->otaStatusMessage.empty());
         EXPECT_NE(d->otaStatusMessage, "Fetching manifest...");
     }
+}
+
+
+// The sheet's button driving the real sync over the loopback server: the
+// stand-in Snow head lands in the data folder's cache, the roster and the
+// runner views grow by one, and the status line reports it.
+class DownloadSheetOverLoopback : public DownloadSheet {
+protected:
+    fs::path dir;
+    fs::path savedData;
+    void SetUp() override {
+        DownloadSheet::SetUp();
+        dir = fs::temp_directory_path() / "vestrel-download-sheet-loopback";
+        fs::remove_all(dir);
+        fs::create_directories(dir / "feed" / "snow");
+        savedData = Application::persistentDataPath();
+        Application::SetPersistentDataPath(dir / "data");
+        Log::SetConsoleEnabled(false);
+    }
+    void TearDown() override {
+        Log::SetConsoleEnabled(true);
+        Application::SetPersistentDataPath(savedData);
+        fs::remove_all(dir);
+        DownloadSheet::TearDown();
+    }
+    static std::string Hash(const fs::path& file) {
+        return ContentOta::ComputeSha256Hex(FileUtil::ReadText(file).value_or(""));
+    }
+};
+
+TEST_F(DownloadSheetOverLoopback, TheSyncButtonInstallsARunnerFromTheFeed) {
+    fs::path heads = fs::path(VESTREL_BUILT_ASSETS) / "CastHeads" / "snow";
+    fs::path feedDir = dir / "feed";
+    OtaRunnerEntry e;
+    e.id = "snow";
+    e.displayName = "Snow";
+    e.grade = "SSR";
+    e.revision = 1;
+    e.headFile = "snow/snow.casthead";
+    fs::copy_file(heads / "snow.casthead", feedDir / e.headFile);
+    e.sha256 = Hash(feedDir / e.headFile);
+    for (const char* t : {"SilverWaves.png", "FairyCurtains.png"}) {
+        fs::copy_file(heads / t, feedDir / "snow" / t);
+        e.textures.push_back(std::string("snow/") + t);
+        e.textureSha256.push_back(Hash(feedDir / e.textures.back()));
+    }
+    OtaManifest m;
+    m.version = 1;
+    m.generation = ContentOta::CurrentGeneration;
+    m.hasRunners = true;
+    m.runners.push_back(e);
+    ASSERT_TRUE(FileUtil::WriteAtomically(feedDir / "manifest.json", OtaManifestJson::Write(m)));
+
+    test::LoopbackServer server([&](const std::string& path) {
+        test::LoopbackServer::Reply reply;
+        auto bytes = FileUtil::ReadText(feedDir / path.substr(1));
+        if (!bytes) reply.status = 404;
+        reply.body = bytes.value_or("not here");
+        return reply;
+    });
+    // The sheet only stores https addresses; the test stands the loopback feed in for the one typed.
+    std::string asked;
+    d->makeOtaSync = [&](std::string url, ContentOta::ProgressCallback p, ContentOta::CompleteCallback c) {
+        asked = url;
+        return ContentOta::SyncFromUrl(server.Url("/manifest.json"), std::move(p), std::move(c));
+    };
+    int rosterBefore = RunnerCatalog::Count();
+    OpenFromSettings();
+    d->otaUrlDraft = "https://feed.example/ota/manifest.json";
+    Click(SheetSpots().sync);
+    for (int i = 0; i < 2000 && d->otaSyncing; ++i) {
+        test::Frame(1.0 / 60.0, false);
+        HttpClient::Wait(2);
+    }
+    ASSERT_FALSE(d->otaSyncing);
+    EXPECT_EQ(asked, "https://feed.example/ota/manifest.json");
+    EXPECT_EQ(ContentOta::ManifestUrl(), asked);
+    EXPECT_EQ(d->otaStatusMessage.rfind("OTA synced: +1 new", 0), 0u) << d->otaStatusMessage;
+    EXPECT_EQ(RunnerCatalog::Count(), rosterBefore + 1);
+    ASSERT_TRUE(RunnerCatalog::Find("snow"));
+    EXPECT_TRUE(fs::exists(dir / "data" / ContentOta::CacheFolderName / ContentOta::InstalledManifestName));
+    EXPECT_EQ(d->views.size(), static_cast<std::size_t>(RunnerCatalog::Count()));
 }
 
 }  // namespace
