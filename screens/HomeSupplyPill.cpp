@@ -26,10 +26,6 @@ int FixedCourseDemo::CurrentBuzzLevel() const {
     return std::max(1, IdleEconomy::BuzzLevelFor(ClearedCourseCount(), sRank));
 }
 
-// The sheet comes with the idle economy screens; until then its flag goes
-// back down so the lobby stays usable.
-void FixedCourseDemo::DrawIdleEconomySheet(float, float, const Rect&) { idlePanelOpen = false; }
-
 void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
     if (!economy || r.width < 68) return;
     kit.PrepareEconomyStyles();
