@@ -86,7 +86,6 @@ void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect
     double fanMult = CurrentFanRateMultiplier(), fundMult = CurrentFundRateMultiplier();
     IdleEconomy::Payout pending = economy->PeekPendingFandom(buzz, fanMult, fundMult, now);
     float fill = economy->PendingFillFraction(now);
-    bool empty = pending.fans <= 0 && pending.funds <= 0 && pending.sticks <= 0;
     bool full = fill >= 0.99f;
     std::int64_t elapsed = economy->PendingElapsedSeconds(now);
 
@@ -152,8 +151,9 @@ void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect
 
     bool guerrilla = economy->CanGuerrillaLive(now);
     bool wasEnabled = GUI::enabled;
-    GUI::enabled = wasEnabled && !empty;
-    bool claim = kit.DrawHomeButton(l.claim, empty ? "팬덤 모이는 중..." : "팬덤 정산 받기", !empty, false);
+    IdleClaimButton claimButton = IdleClaimButtonFor(pending.fans, pending.funds, pending.sticks);
+    GUI::enabled = wasEnabled && claimButton.enabled;
+    bool claim = kit.DrawHomeButton(l.claim, claimButton.label, claimButton.enabled, false);
     GUI::enabled = wasEnabled && guerrilla;
     bool live = kit.DrawHomeButton(l.guerrilla,
                                    guerrilla ? "게릴라 라이브 +2h"

@@ -54,6 +54,16 @@ IdleListLayout LayOutIdleList(const IdleSheetLayout& s, bool messageShown, int r
     return l;
 }
 
+IdleClaimButton IdleClaimButtonFor(std::int64_t pendingFans, std::int64_t pendingFunds, int pendingSticks) {
+    bool pending = pendingFans > 0 || pendingFunds > 0 || pendingSticks > 0;
+    return {pending ? "팬덤 정산 받기" : "팬덤 모이는 중...", pending};
+}
+
+SupplyPillContent SupplyPillContentFor(float width, bool hasCasting) {
+    if (width < 68) return SupplyPillContent::None;
+    return width >= 164 && hasCasting ? SupplyPillContent::FundsAndGems : SupplyPillContent::Funds;
+}
+
 std::string IdleClaimMessage(const IdleClaimCredit& c, bool isGuerrilla) {
     std::string text = isGuerrilla ? "게릴라 라이브! " : "정산 완료! ";
     text += "팬 +" + IdleEconomy::FormatCompact(c.fans) + " · 정산 +" + IdleEconomy::FormatCompact(c.funds) +

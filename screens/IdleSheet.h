@@ -39,6 +39,18 @@ struct IdleClaimCredit {
 std::string IdleClaimMessage(const IdleClaimCredit& credit, bool isGuerrilla);
 std::string IdleTrainingMessage(const std::string& name, int oldLevel, int newLevel);
 
+// The claim button as the pending amounts allow it.
+struct IdleClaimButton {
+    const char* label;
+    bool enabled;
+};
+IdleClaimButton IdleClaimButtonFor(std::int64_t pendingFans, std::int64_t pendingFunds, int pendingSticks);
+
+// What the supply pill's top line holds at a width: nothing below 68 units,
+// the funds alone below 164 (or without a casting record), else funds and gems.
+enum class SupplyPillContent { None, Funds, FundsAndGems };
+SupplyPillContent SupplyPillContentFor(float width, bool hasCasting);
+
 // How long each message shows, in seconds.
 inline constexpr float IdleClaimToastSeconds = 3;
 inline constexpr float IdleTrainingToastSeconds = 2.4f;
