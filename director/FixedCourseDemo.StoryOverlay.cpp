@@ -152,7 +152,7 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
 
 void FixedCourseDemo::DrawHomeStoryReplayPill() {
     if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || coursePickerOpen ||
-        spotPickerOpen)
+        spotPickerOpen || idlePanelOpen)
         return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();

@@ -133,8 +133,10 @@ void FixedCourseDemo::DrawCastingButton(const Rect& rect, const std::string& tit
         titleColor = Color(0.7f, 0.74f, 0.82f, 0.48f);
         costColor = Color(0.65f, 0.7f, 0.78f, 0.45f);
     }
-    Text(Rect(rect.x + 4, rect.y + 5, rect.width - 8, 20), title, kit.cheerBtnStyle, titleColor);
-    CentredText(Rect(rect.x + 4, rect.y + 25, rect.width - 8, 18), costLabel, kit.cheerSubStyle, costColor);
+    // The two lines move up together on a short button, so the cost stays inside it.
+    float lift = std::max(48 - rect.height, 0.0f) / 2;
+    Text(Rect(rect.x + 4, rect.y + 5 - lift, rect.width - 8, 20), title, kit.cheerBtnStyle, titleColor);
+    CentredText(Rect(rect.x + 4, rect.y + 25 - 2 * lift, rect.width - 8, 18), costLabel, kit.cheerSubStyle, costColor);
     if (!enabled || !InvisibleButton(rect)) return;
     // A second tap while the cards still rise would pay again and hide the first draw unread.
     if (CastingRevealRunning()) return;
