@@ -187,6 +187,8 @@ void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect
     for (int i = 0; i < roster && !ended; ++i) {
         const RunnerProfile& idol = RunnerCatalog::All()[std::size_t(i)];
         float ry = IdleSheetLayout::RowPitch * float(i);
+        // Rows scrolled out of the view are clipped away whole: skip their work.
+        if (ry + 64 < idleRunnerScroll.y || ry > idleRunnerScroll.y + view.height) continue;
         bool unlocked = IsPerformerUnlocked(i);
         int level = RunnerLevel(i);
         bool affordable = unlocked && economy->CanAffordLevelUp(level);
