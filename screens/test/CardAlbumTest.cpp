@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Input.h"
+#include "engine/gui/GuiLayer.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/CardAlbum.h"
 #include "screens/test/HomeDirector.h"
@@ -173,6 +174,54 @@ TEST_F(AlbumScreen, ASelectionTheRosterNoLongerHoldsFallsBackToTheFirstUnlockedC
         d->RecheckAlbumSelection();
         EXPECT_EQ(d->selectedCard, c.after);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The album button on its own in one GUI pass per event, tapped at its centre.
+class AlbumButton : public test::HomeDirector {
+protected:
+    const Rect rect{300, 20, 48, 48};
+    bool Tap() {
+        std::vector<Event> events(2);
+        events[0].type = EventType::MouseDown;
+        events[1].type = EventType::MouseUp;
+        for (Event& e : events) e.mousePosition = rect.center();
+        bool opened = false;
+        GuiLayer::RunFrame(events, [&] {
+            d->DrawAlbumButton(rect);
+            opened = opened || d->IsAlbumOpen;
+        });
+        return opened;
+    }
+};
+
+TEST_F(AlbumButton, HiddenWithoutCardsAndOpensOnTheFirstNewCardAfterARun) {
+    struct Case {
+        int mask, fresh;
+        bool home, opens;
+        int card;
+    } cases[] = {
+        {0, 0, false, false, -1},
+        {0b1010, 0b1000, false, true, 3},  // after a run: the new card first
+        {0b1010, 0b1000, true, true, 1},   // at home the new-card mark no longer counts
+        {0b1110, 0, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mask << " new " << c.fresh << (c.home ? " home" : " result"));
+        d->IsAlbumOpen = false;
+        d->albumMask = c.mask;
+        d->newCardMask = c.fresh;
+        d->IsHome = c.home;
+        d->selectedCard = -1;
+        d->albumSlideOffset = 30;
+        EXPECT_EQ(Tap(), c.opens);
+        EXPECT_EQ(d->selectedCard, c.card);
+        if (c.opens) EXPECT_FLOAT_EQ(d->albumSlideOffset, 0);
+    }
+    d->IsHome = true;
 }
 
 }  // namespace
