@@ -4,6 +4,7 @@
 #include "rules/IdolCastingState.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/CastingPanel.h"
+#include "screens/test/GuiPointer.h"
 #include "screens/test/HomeDirector.h"
 
 using namespace vestrel;
@@ -154,16 +155,10 @@ protected:
         ASSERT_TRUE(d->castingPanelOpen);
     }
     static CastingPanelLayout Layout() {
-        float s = GuiKit::NativeUiScale();
-        return LayOutCastingPanel(Screen::width() / s, Screen::height() / s, GuiKit::NativeSafeRect(s));
+        test::GuiScreenSize g = test::CurrentGuiScreen();
+        return LayOutCastingPanel(g.width, g.height, g.safe);
     }
-    static void Tap(const Rect& r) {
-        Vector2 at = r.center() * GuiKit::NativeUiScale();
-        Input::FeedMouseButton(0, true, at);
-        test::Frame();
-        Input::FeedMouseButton(0, false, at);
-        test::Frame();
-    }
+    static void Tap(const Rect& r) { test::TapGui(r); }
     static void Wait(double seconds) {
         for (double t = 0; t < seconds; t += 1.0 / 60) test::Frame(1.0 / 60, false);
     }

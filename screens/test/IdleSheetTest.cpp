@@ -6,6 +6,7 @@
 #include "rules/IdolCastingState.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/IdleSheet.h"
+#include "screens/test/GuiPointer.h"
 #include "screens/test/HomeDirector.h"
 
 using namespace vestrel;
@@ -91,16 +92,10 @@ protected:
         test::Frame();
     }
     static IdleSheetLayout Layout() {
-        float s = GuiKit::NativeUiScale();
-        return LayOutIdleSheet(Screen::width() / s, Screen::height() / s, GuiKit::NativeSafeRect(s));
+        test::GuiScreenSize g = test::CurrentGuiScreen();
+        return LayOutIdleSheet(g.width, g.height, g.safe);
     }
-    static void Tap(const Rect& r) {
-        Vector2 at = r.center() * GuiKit::NativeUiScale();
-        Input::FeedMouseButton(0, true, at);
-        test::Frame();
-        Input::FeedMouseButton(0, false, at);
-        test::Frame();
-    }
+    static void Tap(const Rect& r) { test::TapGui(r); }
     IdleEconomy::Payout Pending() const {
         return d->economy->PeekPendingFandom(d->CurrentBuzzLevel(), d->CurrentFanRateMultiplier(),
                                              d->CurrentFundRateMultiplier(), IdleEconomy::NowUtcSeconds());
