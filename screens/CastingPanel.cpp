@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/IdolCastingState.h"
+#include "rules/RunnerCatalog.h"
 
 namespace vestrel {
 
@@ -123,6 +124,12 @@ Rect CastingArtCrop(float windowW, float windowH, float artW, float artH) {
     float a = (windowW / windowH) / (artW / artH);
     float u = std::min(a, 1.0f), v = std::min(1 / a, 1.0f);
     return Rect((1 - u) / 2, std::clamp(0.82f - v / 2, 0.0f, 1 - v), u, v);
+}
+
+bool CastingResultStillInRoster(const CastingPullResult& r) {
+    const auto& roster = RunnerCatalog::All();
+    return r.PerformerIndex >= 0 && r.PerformerIndex < int(roster.size()) &&
+           roster[std::size_t(r.PerformerIndex)].Id() == r.RunnerId;
 }
 
 std::string CastingStatusText(const CastingPullResult& result) {

@@ -62,6 +62,10 @@ void KeepCreditedOnly(std::vector<CastingPullResult>& results, bool economyCredi
 // that size: cropped to fill, centred on the upper part of the picture.
 Rect CastingArtCrop(float windowW, float windowH, float artW, float artH);
 
+// The result still names the idol at its roster index: a runner sync can move
+// or remove idols after the draw.
+bool CastingResultStillInRoster(const CastingPullResult& result);
+
 // "★ NEW! 영입!", "★MAX 컴백!" or "★+N 컴백".
 std::string CastingStatusText(const CastingPullResult& result);
 

@@ -50,12 +50,6 @@ std::string TwoDecimals(float v) {
     return text;
 }
 
-// The result still names the idol that stands at its roster index.
-bool StillInRoster(const CastingPullResult& r) {
-    const auto& roster = RunnerCatalog::All();
-    return r.PerformerIndex >= 0 && r.PerformerIndex < int(roster.size()) &&
-           roster[std::size_t(r.PerformerIndex)].Id() == r.RunnerId;
-}
 }  // namespace
 
 bool FixedCourseDemo::CastingRevealRunning() const {
@@ -207,7 +201,7 @@ void FixedCourseDemo::DrawCastingResultsShowcase(const Rect& box) {
     for (int i = 0; i < l.count; ++i) {
         const CastingPullResult& r = lastCastingResults[std::size_t(i)];
         // A sync may have moved or removed the idol since the draw.
-        if (!StillInRoster(r)) continue;
+        if (!CastingResultStillInRoster(r)) continue;
         const Rect& c = l.cards[std::size_t(i)];
         Color accent = r.IsNewUnlock ? RV::CheerRose : RV::GradeColor(r.Grade);
         Color grade = RV::GradeColor(r.Grade);

@@ -144,6 +144,23 @@ TEST(CastingArt, CropsToFillAndKeepsTheUpperPart) {
     EXPECT_FLOAT_EQ(wide.y, 0);
 }
 
+TEST(CastingResults, AResultWhoseIdolMovedOrLeftIsNoLongerShown) {
+    test::StartEngine();
+    int guest = RunnerCatalog::RegisterOrUpdateOta(RunnerProfile("guest9", "Guest", RunnerGrade::SR,
+                                                                 RunnerAccess::FreeStarter, "", "", "", true, true, "",
+                                                                 "", "", 1, "", RunnerRole::Healer));
+    ASSERT_GE(guest, 0);
+    CastingPullResult r = Pull(guest, RunnerGrade::SR, true);
+    r.RunnerId = "guest9";
+    EXPECT_TRUE(CastingResultStillInRoster(r));
+    CastingPullResult moved = r;
+    moved.PerformerIndex = 0;
+    EXPECT_FALSE(CastingResultStillInRoster(moved));
+    RunnerCatalog::ClearOta();
+    EXPECT_FALSE(CastingResultStillInRoster(r));
+    EXPECT_FALSE(CastingResultStillInRoster(Pull(-1, RunnerGrade::R, false)));
+}
+
 // The panel on the director, pressed through the pointer.
 class CastingScreen : public test::HomeDirector {
 protected:
