@@ -180,3 +180,27 @@ TEST_F(IdleScreen, EscapeOrAPressOutsideClosesTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+class IdleList : public IdleScreen {};
+
+TEST_F(IdleList, ALockedIdolOffersOnlyTheAuditionWhichOpensTheCastingPanel) {
+    int locked = d->idolCasting->FirstLockedPerformerIndex();
+    if (locked < 0) GTEST_SKIP() << "every idol is owned";
+    d->economy->credits = 1000000;
+    IdleListLayout list = LayOutIdleList(Layout(), false, RunnerCatalog::Count());
+    float rowY = list.view.y + IdleSheetLayout::RowPitch * float(locked);
+    ASSERT_LE(rowY + 52, list.view.yMax()) << "the row must be in view";
+    // Where an owned idol has its gear and training buttons, a locked one has the audition only.
+    std::int64_t funds = d->economy->Funds();
+    int level = d->RunnerLevel(locked);
+    Tap(Rect(list.view.x + list.contentWidth - 60, rowY + 12, 40, 40));
+    EXPECT_EQ(d->economy->Funds(), funds);
+    EXPECT_EQ(d->RunnerLevel(locked), level);
+    EXPECT_FALSE(d->idlePanelOpen);
+    EXPECT_FALSE(d->itemsPanelOpen);
+    EXPECT_TRUE(d->castingPanelOpen);
+}
+
+}  // namespace
