@@ -152,7 +152,7 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
 
 void FixedCourseDemo::DrawHomeStoryReplayPill() {
     if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || otaPanelOpen || coursePickerOpen ||
-        spotPickerOpen)
+        spotPickerOpen || idlePanelOpen)
         return;
     // The idol hub's photo book covers the whole screen, this corner included.
     if (squadPanelOpen && idolHubTab == IdolHubTab::Photo) return;

@@ -375,6 +375,7 @@ void FixedCourseDemo::GestureReset() {
     orbiting = false;
     endingPressing = false;
     endingOrbiting = false;
+    EndAlbumSwipe();
     // The window reports focus and background changes between frames, so the
     // pointer events to swallow arrive in the frame that starts next.
     if (pinchOwnsPointer) suppressPointerFrame = Time::frameCount() + 1;

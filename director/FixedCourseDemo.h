@@ -947,6 +947,40 @@ public:
     static HudIcon PillarHudIcon(int id);
     // ---- end of items overlay ----
 
+    // ---- Casting panel, card album and idle economy sheet (screens/FixedCourseDemo.Casting, .Album, .IdleSheet) ----
+    std::vector<CastingPullResult> lastCastingResults;
+    float castingRevealAt = -10;
+    bool albumSwiping = false;
+    Vector2 albumSwipeStart;
+    float albumSwipeStartAt = 0;
+    float albumSwipeDragX = 0;
+    float albumSlideOffset = 0;
+    std::int64_t albumRepaintFrame = -1;
+    std::string idleToastMessage;
+    float idleToastUntil = -10;
+    Vector2 idleRunnerScroll;
+    void DrawCastingResultsShowcase(const Rect& box);
+    void DrawCastingRosterPreview(const Rect& box);
+    void DrawScoutContractBar(const Rect& rect, Color accent);
+    void DrawCastingButton(const Rect& rect, const std::string& title, const std::string& costLabel, bool enabled,
+                           Color accent, int pullCount);
+    void ApplyCastingPresentation(const std::vector<CastingPullResult>& res, Vector2 particleOrigin, Color accent);
+    // True while the last draw's cards are still rising in; presses wait for it.
+    bool CastingRevealRunning() const;
+    // Drops the last draw's results: the idols they name may have moved, left or been reset.
+    void ForgetCastingResults();
+    static int NextCardInMask(int mask, int current);
+    static int StepCardInMask(int mask, int current, int dir);
+    void StepAlbumCard(int dir);
+    void DrawAlbumButton(const Rect& rect);
+    void EndAlbumSwipe();
+    // Moves the album's card to the first unlocked one when the roster no longer holds it unlocked.
+    void RecheckAlbumSelection();
+    void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
+    void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
+                               std::int64_t gotFunds);
+    // ---- end of casting panel, card album and idle sheet ----
+
     void ToggleRunPause();
     void SelectRunner(int slot);
     void OnTutorialRunnerSwitch();

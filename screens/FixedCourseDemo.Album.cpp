@@ -1,15 +1,191 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
+#include "director/RewardVisuals.h"
+#include "engine/core/Application.h"
+#include "engine/core/Event.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/gui/GUI.h"
 #include "rules/RunnerCatalog.h"
+#include "screens/CardAlbum.h"
 
 namespace vestrel {
+namespace {
+using RV = RewardVisuals;
 
-// The album itself comes with the roster screens; while it is missing its flag stays down.
-void FixedCourseDemo::DrawAlbumOverlay() { IsAlbumOpen = false; }
+int CardCount() { return std::min(RunnerCatalog::Count(), 32); }
+bool Unlocked(int mask, int i) { return i >= 0 && i < CardCount() && (mask >> i) & 1; }
+bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
+}  // namespace
 
 int FixedCourseDemo::FirstCardInMask(int mask) {
-    for (int i = 0; i < std::min(RunnerCatalog::Count(), 32); ++i)
-        if (mask & (1 << i)) return i;
+    for (int i = 0; i < CardCount(); ++i)
+        if (Unlocked(mask, i)) return i;
     return 0;
+}
+
+int FixedCourseDemo::NextCardInMask(int mask, int current) { return StepCardInMask(mask, current, 1); }
+
+int FixedCourseDemo::StepCardInMask(int mask, int current, int dir) {
+    int count = CardCount();
+    if (count < 2) return current;
+    for (int k = 1; k < count; ++k) {
+        int index = ((current + (dir < 0 ? -k : k)) % count + count) % count;
+        if (Unlocked(mask, index)) return index;
+    }
+    return current;
+}
+
+void FixedCourseDemo::StepAlbumCard(int dir) {
+    int next = StepCardInMask(albumMask, selectedCard, dir);
+    if (next == selectedCard) return;
+    selectedCard = next;
+    albumSlideOffset = dir < 0 ? -86.0f : 86.0f;
+    if (streetAudio) streetAudio->PlayUiSwitch();
+}
+
+void FixedCourseDemo::EndAlbumSwipe() {
+    albumSwiping = false;
+    albumSwipeDragX = 0;
+}
+
+void FixedCourseDemo::RecheckAlbumSelection() {
+    if (!Unlocked(albumMask, selectedCard)) selectedCard = FirstCardInMask(albumMask);
+}
+
+void FixedCourseDemo::DrawAlbumButton(const Rect& rect) {
+    if (albumMask == 0) return;
+    bool fresh = !IsHome && newCardMask != 0;
+    std::optional<Color> dot;
+    if (fresh) dot = RV::XpGold;
+    if (!kit.DrawIconButton(rect, HudIcon::Photos, fresh, false, {}, dot)) return;
+    CloseMusicShelf();
+    selectedCard = FirstCardInMask(fresh ? newCardMask : albumMask);
+    EndAlbumSwipe();
+    albumSlideOffset = 0;
+    IsAlbumOpen = true;
+}
+
+void FixedCourseDemo::DrawAlbumOverlay() {
+    kit.PrepareMenuStyles();
+    kit.EnsureCheerStyles();
+    float s = GuiKit::NativeUiScale();
+    GuiKit::ScaledFrame frame(s);
+    Rect safe = GuiKit::NativeSafeRect(s);
+    CardAlbumLayout l = LayOutCardAlbum(safe);
+    Event* e = Event::current;
+    float now = Time::unscaledTime();
+    // A finger lifted while the window was away never reports its release.
+    if (albumSwiping && !Application::isFocused()) EndAlbumSwipe();
+
+    RV::DrawRoundedRect(Rect(0, 0, Screen::width() / s, Screen::height() / s), GuiKit::MenuScrim, 0);
+
+    if (e && e->type == EventType::Repaint && Time::frameCount() != albumRepaintFrame) {
+        albumRepaintFrame = Time::frameCount();
+        float dt = Time::unscaledDeltaTime();
+        if (!albumSwiping) albumSwipeDragX = SettleAlbumOffset(albumSwipeDragX, dt);
+        albumSlideOffset = SettleAlbumOffset(albumSlideOffset, dt);
+    }
+    int n = UnlockedCardCount();
+    float o = 0.65f * albumSwipeDragX + (albumSwiping ? 0 : albumSlideOffset);
+    const Rect& card = l.card;
+
+    if (const Texture2D* art = LoadRunnerCardTexture(selectedCard)) {
+        float a = std::clamp(1 - std::fabs(o) / std::max(1.15f * card.width, 220.0f), 0.0f, 1.0f);
+        Color saved = GUI::color;
+        GUI::color = Color(1, 1, 1, 0.45f + 0.55f * a);
+        GUI::DrawTexture(Rect(card.x + o, card.y, card.width, card.height), art, ScaleMode::ScaleToFit);
+        GUI::color = saved;
+    }
+
+    bool chevronClicked = false;
+    if (n >= 2) {
+        float nudge = 2 * std::sin(2.6f * now);
+        if (kit.DrawHomeEdgeChevron(l.leftChevron, true, nudge)) {
+            StepAlbumCard(-1);
+            chevronClicked = true;
+        }
+        if (kit.DrawHomeEdgeChevron(l.rightChevron, false, nudge)) {
+            StepAlbumCard(1);
+            chevronClicked = true;
+        }
+    }
+
+    const Rect& bar = l.infoBar;
+    GuiKit::DrawGlassSurface(bar, false, false, 12);
+    bool inRoster = selectedCard >= 0 && selectedCard < RunnerCatalog::Count();
+    if (inRoster) {
+        const RunnerProfile& idol = RunnerCatalog::All()[std::size_t(selectedCard)];
+        RV::DrawIcon(Rect(l.left + 9, bar.y + 10, 18, 18), HudIcon::Diamond, RV::GradeColor(idol.Grade()));
+        kit.cheerSubStyle.normal.textColor = Color::white;
+        GUI::Label(Rect(l.left + 31, bar.y + 3, 108, 18),
+                   GUIContent(idol.DisplayName() + "  Lv." + std::to_string(RunnerLevel(selectedCard))),
+                   kit.cheerSubStyle);
+        Rect xp(l.left + 31, bar.y + 24, 88, 6);
+        RV::DrawColorBar(xp, RV::XpFraction(RunnerXp(selectedCard)), RV::XpGold, std::nullopt, xp.height / 2);
+    }
+    int m = DistrictCourseCount();
+    float gaps = 4.0f * float(std::max(m - 1, 0));
+    float slots = float(std::max(m, 1));
+    float u = std::min((std::max(l.right - 10 - (l.left + 132), 40.0f) - gaps) / slots, 20.0f);
+    float sx = l.right - 10 - (gaps + u * slots), sy = bar.y + (38 - u) / 2;
+    for (const GwangalliCourse& course : courses) {
+        if (course.IsScenic()) continue;
+        auto it = records.find(course.Id());
+        bool stamped = inRoster && it != records.end() && it->second.Stamped(selectedCard);
+        RV::DrawIcon(Rect(sx, sy, u, u), HudIcon::Stamp, stamped ? RV::XpGold : RV::DimIcon);
+        sx += u + 4;
+    }
+
+    bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
+    if (kit.DrawIconButton(l.close, HudIcon::Close, true, false) || escape) {
+        EndAlbumSwipe();
+        albumSlideOffset = 0;
+        IsAlbumOpen = false;
+        if (streetAudio) streetAudio->PlayUiBack();
+        if (e) e->Use();
+        return;
+    }
+
+    float x = l.left;
+    for (int i = 0; i < RunnerCatalog::Count() && x + 44 <= l.thumbsEnd; ++i) {
+        if (!Unlocked(albumMask, i)) continue;
+        Rect thumb(x, l.thumbsY + 2, 44, 44);
+        bool selected = i == selectedCard;
+        RV::DrawPortraitThumb(thumb, LoadRunnerCardTexture(i), selected ? RV::XpGold : GuiKit::MenuLine,
+                              selected ? 2.2f : 1.2f, false, true);
+        if (InvisibleButton(thumb) && !selected) {
+            albumSlideOffset = selectedCard < i ? 64.0f : -64.0f;
+            selectedCard = i;
+            if (streetAudio) streetAudio->PlayUiSwitch();
+        }
+        x += 52;
+    }
+
+    if (n < 2 || chevronClicked || !e) return;
+    if (e->type == EventType::KeyDown && (e->keyCode == KeyCode::LeftArrow || e->keyCode == KeyCode::RightArrow)) {
+        StepAlbumCard(e->keyCode == KeyCode::LeftArrow ? -1 : 1);
+        e->Use();
+    } else if (e->type == EventType::MouseDown && e->button == 0 && card.Contains(e->mousePosition)) {
+        albumSwiping = true;
+        albumSwipeStart = e->mousePosition;
+        albumSwipeStartAt = now;
+        albumSwipeDragX = 0;
+        e->Use();
+    } else if (albumSwiping && e->type == EventType::MouseDrag && e->button == 0) {
+        albumSwipeDragX = e->mousePosition.x - albumSwipeStart.x;
+        e->Use();
+    } else if (albumSwiping && e->rawType == EventType::MouseUp) {
+        Vector2 d = e->mousePosition - albumSwipeStart;
+        EndAlbumSwipe();
+        int step = AlbumSwipeStep(d.x, d.y, now - albumSwipeStartAt);
+        if (step != 0) StepAlbumCard(step);
+        e->Use();
+    }
 }
 
 }  // namespace vestrel

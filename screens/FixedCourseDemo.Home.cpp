@@ -527,7 +527,9 @@ void FixedCourseDemo::DrawMenu() {
     float width = Screen::width() / scale, height = Screen::height() / scale;
     Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
     if (!IsHome) {
-        if (run) DrawResultMenu();
+        if (!run || !run->Complete() || (!lastStageScore.Cleared && !endingHideUi))
+            DrawAlbumButton(HomeHeaderRightButton(safe));
+        if (run && !IsAlbumOpen) DrawResultMenu();
         return;
     }
     HomePanelFlags open;

@@ -8,6 +8,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
+#include "screens/IdleSheet.h"
 
 namespace vestrel {
 namespace {
@@ -26,12 +27,9 @@ int FixedCourseDemo::CurrentBuzzLevel() const {
     return std::max(1, IdleEconomy::BuzzLevelFor(ClearedCourseCount(), sRank));
 }
 
-// The sheet comes with the idle economy screens; until then its flag goes
-// back down so the lobby stays usable.
-void FixedCourseDemo::DrawIdleEconomySheet(float, float, const Rect&) { idlePanelOpen = false; }
-
 void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
-    if (!economy || r.width < 68) return;
+    SupplyPillContent content = SupplyPillContentFor(r.width, idolCasting.has_value());
+    if (!economy || content == SupplyPillContent::None) return;
     kit.PrepareEconomyStyles();
     std::int64_t now = IdleEconomy::NowUtcSeconds();
     IdleEconomy::Payout pending =
@@ -64,7 +62,7 @@ void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
         GUI::Label(at, GUIContent(s), small);
     };
     std::string funds = IdleEconomy::FormatCompact(economy->Credits());
-    if (r.width >= 164 && idolCasting) {
+    if (content == SupplyPillContent::FundsAndGems) {
         float half = (r.width - 24) / 2;
         RewardVisuals::DrawIcon({r.x + 9, r.y + 6.5f, 13, 13}, HudIcon::Diamond, RewardVisuals::XpGold);
         text({r.x + 24, r.y + 4, half - 15, 18}, funds, FundsText);

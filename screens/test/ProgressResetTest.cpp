@@ -6,6 +6,7 @@
 #include "audio_fx/StreetAudio.h"
 #include "avatars/ContentOta.h"
 #include "engine/core/PlayerPrefs.h"
+#include "rules/CastingPullResult.h"
 #include "rules/GameLocale.h"
 #include "rules/GraphicsQuality.h"
 #include "screens/HomeLayout.h"
@@ -110,6 +111,35 @@ TEST_F(ProgressReset, PutsTheStageLightsBackAndKeepsDownloadedRunners) {
     EXPECT_EQ(d->street->stageLightingLevel, 1);
     EXPECT_FALSE(d->street->stageBiasOverrideActive);
     EXPECT_EQ(RunnerCatalog::FindIndex("aurora"), 4);
+}
+
+// The casting panel's last draw and the album's card follow progress and the
+// roster: a reset forgets the draw, and so does a sync that moved or removed
+// runners, while one that only added runners leaves it.
+TEST_F(ProgressReset, TheLastDrawAndTheAlbumCardFollowResetsAndSyncs) {
+    auto draw = [&] {
+        CastingPullResult r;
+        r.PerformerIndex = 2;
+        r.RunnerId = RunnerCatalog::Roster()[2].Id();
+        r.IsNewUnlock = true;
+        d->lastCastingResults = {r};
+        d->selectedCard = 3;  // a card the fresh records have not unlocked
+    };
+    draw();
+    d->ResetAllGameProgress(false);
+    EXPECT_TRUE(d->lastCastingResults.empty());
+    EXPECT_EQ(d->selectedCard, FixedCourseDemo::FirstCardInMask(d->albumMask));
+
+    struct Case {
+        int added, updated, removed;
+        bool forgotten;
+    } cases[] = {{1, 0, 0, false}, {0, 1, 0, true}, {0, 0, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.added << " added, " << c.updated << " updated, " << c.removed << " removed");
+        draw();
+        d->OnRosterSynced({true, c.added, c.updated, c.removed, 0, ""});
+        EXPECT_EQ(d->lastCastingResults.empty(), c.forgotten);
+    }
 }
 
 TEST_F(ProgressReset, AStoreThatCannotBeWrittenIsNotReportedAsAReset) {

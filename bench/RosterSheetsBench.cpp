@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+
+#include "bench/DirectorGuiBench.h"
+#include "director/RewardVisuals.h"
+
+using namespace vestrel;
+
+namespace {
+// A director at home with a full roster of 15.
+FixedCourseDemo* HomeWithFullRoster(benchmark::State& state) {
+    bench::StartDirectorGui(state);
+    bench::RegisterGuestRunners(RunnerCatalog::MaxRoster);
+    FixedCourseDemo* director = test::CreateDirector();
+    director->squad = SquadLineup::Default(3);
+    director->ReturnHome();
+    test::Frame();
+    return director;
+}
+
+// The casting panel showing a five-pull, fully revealed: five cards with art,
+// the contract bar and both audition buttons.
+void BM_CastingPanelGuiPass(benchmark::State& state) {
+    FixedCourseDemo* director = HomeWithFullRoster(state);
+    director->idolCasting->starGems = 700;
+    auto results = director->idolCasting->PerformPull(5, nullptr, nullptr);
+    director->OpenCastingPanel();
+    if (results) director->ApplyCastingPresentation(*results, Vector2(100, 100), RewardVisuals::XpGold);
+    director->castingRevealAt = Time::unscaledTime() - 1;
+    bench::TimeGuiPasses(state, *director, 1);
+    state.counters["results"] = double(director->lastCastingResults.size());
+    state.SetLabel("microseconds per GUI pass");
+    bench::EndDirectorGui();
+}
+BENCHMARK(BM_CastingPanelGuiPass)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
+
+// The card album with every card unlocked: the card art, info bar, stamps and
+// the thumbnail strip.
+void BM_CardAlbumGuiPass(benchmark::State& state) {
+    FixedCourseDemo* director = HomeWithFullRoster(state);
+    director->albumMask = (1 << RunnerCatalog::Count()) - 1;
+    director->selectedCard = 2;
+    director->IsAlbumOpen = true;
+    bench::TimeGuiPasses(state, *director, 1);
+    state.counters["cards"] = director->UnlockedCardCount();
+    state.SetLabel("microseconds per GUI pass");
+    bench::EndDirectorGui();
+}
+BENCHMARK(BM_CardAlbumGuiPass)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
+
+// The idle economy sheet over a roster of 15, its list scrolled halfway.
+void BM_IdleSheetGuiPass(benchmark::State& state) {
+    FixedCourseDemo* director = HomeWithFullRoster(state);
+    director->idlePanelOpen = true;
+    director->idleRunnerScroll = Vector2(0, 400);
+    bench::TimeGuiPasses(state, *director, 1);
+    state.counters["sheet_open"] = director->idlePanelOpen;
+    state.SetLabel("microseconds per GUI pass");
+    bench::EndDirectorGui();
+}
+BENCHMARK(BM_IdleSheetGuiPass)->Args({1170, 2532})->Args({2532, 1170})->Unit(benchmark::kMicrosecond);
+}  // namespace
+BENCHMARK_MAIN();
