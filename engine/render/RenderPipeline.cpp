@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Vector2.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -25,6 +26,26 @@ const LightItem* PickMainLight(const std::vector<LightItem>& lights) {
 }
 
 Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
+
+float Cross(Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The edges of the convex outline around the points, each once.
+std::vector<Vector2> ConvexOutlineEdges(std::array<Vector2, 8> p) {
+    std::sort(p.begin(), p.end(), [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::array<Vector2, 16> hull;
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    std::vector<Vector2> edges;
+    for (size_t i = 0; i + 1 < k; ++i) edges.push_back(hull[i + 1] - hull[i]);
+    return edges;
+}
 
 }  // namespace
 
@@ -144,17 +165,38 @@ RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem
     Vector3 first = camera.position + camera.forward * nearZ;
     out.light = Bounds(lightView.MultiplyPoint3x4(first), Vector3::zero);
     out.world = Bounds(first, Vector3::zero);
+    std::array<Vector2, 8> outline;
+    size_t n = 0;
     for (float z : {nearZ, farZ})
         for (float sx : {-1.0f, 1.0f})
             for (float sy : {-1.0f, 1.0f}) {
                 Vector3 corner = camera.position + camera.forward * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
-                out.light.Encapsulate(lightView.MultiplyPoint3x4(corner));
+                Vector3 seen = lightView.MultiplyPoint3x4(corner);
+                outline[n++] = {seen.x, seen.y};
+                out.light.Encapsulate(seen);
                 out.world.Encapsulate(corner);
                 out.world.Encapsulate(corner + towardLight);
             }
     const Vector3 grow(margin, margin, margin);
     out.light.SetMinMax(out.light.min() - grow, out.light.max() + grow + Vector3(0, 0, reach));
     out.world.extents += grow;
+
+    // The slice seen down the light is a thin, tilted outline whose square
+    // holds far more than it; a caster shades it only where their outlines
+    // meet, so neither has an axis that parts them.
+    auto addAxis = [&](Vector2 across) {
+        across = across.normalized();
+        if (across == Vector2() || out.axisCount == static_cast<int>(out.axes.size())) return;
+        float lo = Vector2::Dot(across, outline[0]), hi = lo;
+        for (Vector2 p : outline) {
+            float d = Vector2::Dot(across, p);
+            lo = std::min(lo, d), hi = std::max(hi, d);
+        }
+        out.axes[static_cast<size_t>(out.axisCount++)] = {across.x, across.y, lo - margin, hi + margin};
+    };
+    // A world box seen down the light is outlined by its three axes' images.
+    for (int k = 0; k < 3; ++k) addAxis({-lightView(1, k), lightView(0, k)});
+    for (Vector2 edge : ConvexOutlineEdges(outline)) addAxis({-edge.y, edge.x});
     return out;
 }
 
@@ -166,7 +208,15 @@ bool RenderPipeline::CasterRegion::Holds(const Bounds& caster) const {
     };
     // Both boxes' axes: the world box alone lets a long caster past the
     // light's corners, the light's alone a tilted one.
-    return overlap(world, caster) && overlap(light, caster.Transformed(lightView));
+    if (!overlap(world, caster) || !overlap(light, caster.Transformed(lightView))) return false;
+    const Vector3 seen = lightView.MultiplyPoint3x4(caster.center);
+    for (int a = 0; a < axisCount; ++a) {
+        const Axis& axis = axes[static_cast<size_t>(a)];
+        float centre = axis.x * seen.x + axis.y * seen.y, half = 0;
+        for (int k = 0; k < 3; ++k) half += std::fabs(axis.x * lightView(0, k) + axis.y * lightView(1, k)) * caster.extents[k];
+        if (centre + half < axis.lo || centre - half > axis.hi) return false;
+    }
+    return true;
 }
 
 bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {

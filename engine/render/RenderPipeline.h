@@ -41,6 +41,15 @@ public:
     struct CasterRegion {
         Matrix4x4 lightView;
         Bounds light, world;
+        // The outline the light sees of the slice: a caster's own outline
+        // must meet it. Each axis keeps the outline's extent along it, grown
+        // by the margin; the first three are across the world's axes as the
+        // light sees them, the rest across the outline's edges.
+        struct Axis {
+            float x = 0, y = 0, lo = 0, hi = 0;
+        };
+        std::array<Axis, 11> axes{};
+        int axisCount = 0;
         bool Holds(const Bounds& casterWorldBounds) const;
     };
     // The region of the cascade between two eye distances, its receivers
