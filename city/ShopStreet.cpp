@@ -1,11 +1,9 @@
 #include "city/ShopStreet.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
-#include <unordered_map>
 
+#include "city/ShadowBatch.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -13,11 +11,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/MaterialFile.h"
-#include "engine/render/Mesh.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture2D.h"
-#include "world/BatchObject.h"
 #include "world/JsonFields.h"
 #include "world/MillakBend.h"
 
@@ -26,18 +21,6 @@ namespace vestrel {
 namespace {
 
 using Street = CoastalStreet::ShopStreet;
-
-// A point by its exact coordinates.
-struct PointKey {
-    float x, y, z;
-    bool operator==(const PointKey& o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct PointKeyHash {
-    size_t operator()(const PointKey& k) const {
-        auto bits = [](float f) { return static_cast<size_t>(std::bit_cast<std::uint32_t>(f)); };
-        return (bits(k.x) * 73856093u) ^ (bits(k.y) * 19349663u) ^ (bits(k.z) * 83492791u);
-    }
-};
 
 std::string Describe(const Json& b) {
     auto way = b.find("way");
@@ -283,43 +266,17 @@ void Street::FlushAs(const std::string& label, Transform* group) {
         used_.insert(name);
         return name;
     };
-    // The shadow map draws every caster alike, whatever its material, so the
-    // band's casting batches cast as one: a draw per cascade, not one per
-    // material, over the same triangles.
-    auto merges = [](const Out& o) {
-        const Material* m = o.material->get();
-        return o.shadows && !o.mesh->indices.empty() && m && m->shader() && m->GetShaderPassEnabled("ShadowCaster");
-    };
+    // The band's casting batches cast as one (see ShadowBatch).
+    auto merges = [](const Out& o) { return o.shadows && !o.mesh->indices.empty() && ShadowBatch::Casts(o.material->get()); };
     const bool merged = std::count_if(std::begin(outs), std::end(outs), merges) > 1;
-    std::vector<Vector3> casterPositions;
-    std::vector<int> casterIndices;
-    std::unordered_map<PointKey, int, PointKeyHash> casterPoints;
-    std::shared_ptr<Material> casterMaterial;
+    ShadowBatch casters;
     for (const Out& o : outs) {
         if (o.mesh->indices.empty()) continue;
         const bool intoCaster = merged && merges(o);
-        if (intoCaster) {
-            // Only positions reach the shadow map: corners split for their
-            // normals or texture seams are one point to it.
-            std::vector<int> to(o.mesh->positions.size());
-            for (size_t v = 0; v < to.size(); ++v) {
-                const Vector3 p = o.mesh->positions[v];
-                auto [at, added] = casterPoints.try_emplace(PointKey{p.x, p.y, p.z}, static_cast<int>(casterPositions.size()));
-                if (added) casterPositions.push_back(p);
-                to[v] = at->second;
-            }
-            for (int i : o.mesh->indices) casterIndices.push_back(to[static_cast<size_t>(i)]);
-            if (!casterMaterial) casterMaterial = *o.material;
-        }
+        if (intoCaster) casters.Add(o.mesh->positions, o.mesh->indices, *o.material);
         o.mesh->Finish(group, ownName(o.prefix), *o.material, o.shadows && !intoCaster, false);
     }
-    if (casterIndices.empty()) return;
-    const std::string name = ownName("Shadow casters ");
-    auto mesh = BatchObject::MakeMesh(name, casterPositions, {}, {}, casterIndices);
-    mesh->UploadAndDropCpuCopy();
-    BatchObject::Create(group, name, std::move(mesh), std::move(casterMaterial))
-        ->GetComponent<MeshRenderer>()
-        ->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    if (!casters.empty()) casters.Build(group, ownName("Shadow casters "));
 }
 
 Vector3 Street::PointAt(std::span<const float> poly, int index, float y) {

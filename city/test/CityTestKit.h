@@ -48,7 +48,9 @@ inline void ExpectSoundCityMesh(const Mesh& mesh, const std::string& what, float
         EXPECT_TRUE(mesh.normals().empty()) << what;
         for (Vector3 v : p) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << what;
         for (int i : mesh.GetTriangles(0)) ASSERT_TRUE(i >= 0 && i < static_cast<int>(p.size())) << what;
-        if (mesh.vertexCount() > 65535) EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << what;
+        if (mesh.vertexCount() > 65535) {
+            EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << what;
+        }
         return;
     }
     const auto& n = mesh.normals();
