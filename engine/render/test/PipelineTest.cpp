@@ -75,6 +75,14 @@ protected:
         m->name = name;
         return m;
     }
+    // Four shadow cascades over 50 m, under a hard-shadowed sun turned so.
+    void FourCascadesUnder(Quaternion sun) {
+        QualitySettings::Current().shadowCascades = 4;
+        QualitySettings::Current().shadowDistance = 50;
+        GameObject* sunObject = GameObject::Create("Sun");
+        sunObject->transform()->SetRotation(sun);
+        sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
+    }
     const FrameStats& Frame() {
         backend->order.clear();
         RenderSystem::RenderFrame();
@@ -318,14 +326,10 @@ TEST(AmbientProbe, EvaluatesAndScales) {
 }
 
 TEST_F(Pipeline, CascadesDrawOnlyCastersThatCanShadeTheirSlice) {
-    QualitySettings::Current().shadowCascades = 4;
-    QualitySettings::Current().shadowDistance = 50;
     // The sun shines back towards the camera, so whatever stands behind it
     // throws its shadow further behind, where nothing is seen; the far
     // cascades' squares still reach over it.
-    GameObject* sunObject = GameObject::Create("Sun");
-    sunObject->transform()->SetRotation(Quaternion::Euler(50, 180, 0));
-    sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
+    FourCascadesUnder(Quaternion::Euler(50, 180, 0));
     auto lit = Mat("lit", "lit");
     MeshRenderer* behind = Add("behind", lit, {0, 0, -16});
     const FrameStats& hidden = Frame();
@@ -465,11 +469,7 @@ TEST_F(Pipeline, ACascadeDrawsTheCastersOverItsOwnSliceAndNoOthers) {
 // Shadow casters are drawn only where the camera draws something that takes
 // their shadows.
 TEST_F(Pipeline, CastersNeedAReceiverInView) {
-    QualitySettings::Current().shadowCascades = 4;
-    QualitySettings::Current().shadowDistance = 50;
-    GameObject* sunObject = GameObject::Create("Sun");
-    sunObject->transform()->SetRotation(Quaternion::Euler(50, 30, 0));
-    sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
+    FourCascadesUnder(Quaternion::Euler(50, 30, 0));
     auto lit = Mat("lit", "lit");
     Add("caster", lit, {0, 0, 0})->receiveShadows = false;
     MeshRenderer* floor = Add("floor", lit, {0, -1, 0});
