@@ -19,9 +19,10 @@ namespace JongnoBatches {
 
 // Plan tiles the district's batches are cut into, so that the renderer can
 // cull (and leave out of the shadow maps) what lies behind the camera. Each
-// tile costs a draw per material in it and per shadow cascade: smaller tiles
-// cull more but draw more often (40 m tiles came to 338 draws on the worst
-// station of a course, 80 m to 267, 112 m to 190).
+// tile costs a draw per material in it, and one per shadow cascade once its
+// casters go through ShadowTiles: smaller tiles cull more but draw more often
+// (when every material cast on its own, 40 m tiles came to 338 draws on the
+// worst station of a course, 80 m to 267, 112 m to 190).
 constexpr float TileSize = 112;
 
 // The district's casting triangles, tile by tile, for one shadow batch per
