@@ -30,7 +30,8 @@ using namespace vestrel;
 
 // The Busan course district: its one-off build when the first district
 // course is shown, and the draw calls (shadow draws included) of a run along
-// a district course at every graphics tier, against the 250 budget.
+// a district course at every graphics tier, against the 250 budget; the
+// Jongno courses' runs at every tier beside them.
 namespace {
 
 void UseEngine() {
@@ -76,14 +77,15 @@ std::vector<GwangalliCourse> BusanCourses() {
 // the world's district shot is; the figures are the worst frame, where it
 // stands, its shadow draws per cascade, and the mean, against the budget.
 // With `bare`, also the worst of the same views without the district.
-void RunAlongCourse(benchmark::State& state, const GwangalliCourse& course, GraphicsTier tier, bool bare) {
+void RunAlongCourse(benchmark::State& state, const GwangalliCourse& course, GraphicsTier tier, bool bare,
+                    const WorldShot& shot = WorldShots[1]) {
     QualitySettings::Reset();
     GraphicsQuality::Apply(tier, nullptr, nullptr, nullptr, nullptr, false);
     GameObject* root = GameObject::Create("director");
     CoastalStreet world(root->transform(), CoastSurface());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
-    StageShot(world, course, WorldShots[1], camera);
+    StageShot(world, course, shot, camera);
     CourseDraws draws;
     int worstBare = 0, worstDraws = -1;
     FrameStats worstFrame;
@@ -140,6 +142,26 @@ void BM_BusanDrawsAlongCourse(benchmark::State& state) {
 }
 BENCHMARK(BM_BusanDrawsAlongCourse)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 7, 1), benchmark::CreateDenseRange(0, 3, 1)})
+    ->ArgNames({"course", "tier"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Every Jongno course at every tier, staged as the world's night shot: the
+// budget holds for the whole game, not the coast alone.
+void BM_JongnoDrawsAlongCourse(benchmark::State& state) {
+    UseEngine();
+    std::vector<GwangalliCourse> courses;
+    for (GwangalliCourse& c : GwangalliCourse::LoadAll())
+        if (c.IsJongno()) courses.push_back(std::move(c));
+    const auto index = static_cast<size_t>(state.range(0));
+    if (index >= courses.size()) {
+        state.SkipWithError("no such course");
+        return;
+    }
+    RunAlongCourse(state, courses[index], static_cast<GraphicsTier>(state.range(1)), false, WorldShots[2]);
+}
+BENCHMARK(BM_JongnoDrawsAlongCourse)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 2, 1), benchmark::CreateDenseRange(0, 3, 1)})
     ->ArgNames({"course", "tier"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

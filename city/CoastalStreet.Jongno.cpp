@@ -291,14 +291,18 @@ void CoastalStreet::BuildJongnoDistrict() {
     }
 
     // ---- Signs, photographs, gates, far scenery, then the batches
+    // Each tile's casters, of every material, cast as one batch.
+    JongnoBatches::ShadowTiles shadows;
     signs->BuildOverhead(b[Steel], false);
-    signs->Build(jongnoDistrict);
+    signs->Build(jongnoDistrict, &shadows);
     JongnoBatches::FinishWarpedTiles(photos, jongnoDistrict, "Jongno photographed street elevations",
-                                     JongnoPhotoMaterial(), true);
+                                     JongnoPhotoMaterial(), true, &shadows);
     donhwamun = PhotoGate(false);
     gwanghwamun = PhotoGate(true);
     BuildSouthernSkyline();
-    for (int i = 0; i < BatchCount; ++i) JongnoBatches::BuildWarpedTiles(b[static_cast<size_t>(i)], jongnoDistrict, i == Asphalt);
+    for (int i = 0; i < BatchCount; ++i)
+        JongnoBatches::BuildWarpedTiles(b[static_cast<size_t>(i)], jongnoDistrict, i == Asphalt, &shadows);
+    shadows.Build(jongnoDistrict);
 
     // ---- Course props
     jongnoStartLine = BuildStartLine(jongnoDistrict, "Jongno start");

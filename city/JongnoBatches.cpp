@@ -61,7 +61,21 @@ std::map<int, Lists> CutIntoTiles(const std::vector<Vector3>& points, const std:
     return tiles;
 }
 
+// A tile's casting: its own, or through the district's shadow tiles.
+void CastTile(GameObject* go, int tile, const Lists& l, const std::shared_ptr<Material>& material, bool castShadows,
+              ShadowTiles* shadows) {
+    const bool through = castShadows && shadows && ShadowBatch::Casts(material.get());
+    if (through) shadows->tiles[tile].Add(l.points, l.triangles, material);
+    go->GetComponent<MeshRenderer>()->shadowCastingMode =
+        castShadows && !through ? ShadowCastingMode::On : ShadowCastingMode::Off;
+}
+
 }  // namespace
+
+void ShadowTiles::Build(Transform* parent) {
+    for (auto& [tile, batch] : tiles) batch.Build(parent, "Shadow casters " + std::to_string(tile));
+    tiles.clear();
+}
 
 GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section) {
     if (mesh.vertices.empty()) return nullptr;
@@ -71,7 +85,7 @@ GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section) {
     return BatchObject::Create(parent, name, built, mesh.material);
 }
 
-std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground) {
+std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows) {
     std::vector<GameObject*> made;
     if (mesh.vertices.empty()) return made;
     // Warped whole first, so a long patch is already cut small and spreads
@@ -85,6 +99,7 @@ std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent
         if (tangents) built->RecalculateTangents();
         GameObject* go = BatchObject::Create(parent, name, built, mesh.material);
         if (ground) go->AddComponent<MeshCollider>()->SetMesh(l.points, l.triangles);
+        CastTile(go, tile, l, mesh.material, true, shadows);
         built->UploadAndDropCpuCopy();
         made.push_back(go);
     }
@@ -96,7 +111,8 @@ std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent
 }
 
 std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
-                                           const std::shared_ptr<Material>& material, bool castShadows) {
+                                           const std::shared_ptr<Material>& material, bool castShadows,
+                                           ShadowTiles* shadows) {
     std::vector<GameObject*> made;
     if (mesh.indices.empty()) return made;
     JongnoAlignment::Warp(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
@@ -105,7 +121,7 @@ std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, co
         auto built = BatchObject::MakeMesh(tileName, l.points, l.normals, l.uv, l.triangles);
         built->UploadAndDropCpuCopy();
         GameObject* go = BatchObject::Create(parent, tileName, built, material);
-        go->GetComponent<MeshRenderer>()->shadowCastingMode = castShadows ? ShadowCastingMode::On : ShadowCastingMode::Off;
+        CastTile(go, tile, l, material, castShadows, shadows);
         made.push_back(go);
     }
     mesh.positions.clear();

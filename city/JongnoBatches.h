@@ -1,7 +1,10 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "city/ShadowBatch.h"
 
 namespace vestrel {
 
@@ -16,21 +19,33 @@ namespace JongnoBatches {
 
 // Plan tiles the district's batches are cut into, so that the renderer can
 // cull (and leave out of the shadow maps) what lies behind the camera. Each
-// tile costs a draw per material in it and per shadow cascade: smaller tiles
-// cull more but draw more often (40 m tiles came to 338 draws on the worst
-// station of a course, 80 m to 267, 112 m to 190).
+// tile costs a draw per material in it, and one per shadow cascade once its
+// casters go through ShadowTiles: smaller tiles cull more but draw more often
+// (when every material cast on its own, 40 m tiles came to 338 draws on the
+// worst station of a course, 80 m to 267, 112 m to 190).
 constexpr float TileSize = 112;
+
+// The district's casting triangles, tile by tile, for one shadow batch per
+// tile ("Shadow casters <tile>") in place of a shadow draw per material.
+struct ShadowTiles {
+    std::map<int, ShadowBatch> tiles;
+    // Builds the tiles' shadow batches under parent; empties them.
+    void Build(Transform* parent);
+};
 
 // "<material> <section>" with the lists as they are: for gate-local and
 // far scenery that neither follows the survey nor bends toward Millak.
 GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section = 0);
 // The batch warped onto the survey, then cut into tiles by triangle centre,
 // each tile an object "<material> <tile>" (with a mesh collider when
-// `ground`). Empties the batch.
-std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground);
+// `ground`). Empties the batch. Given `shadows`, the tiles cast through it
+// rather than on their own.
+std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground,
+                                          ShadowTiles* shadows = nullptr);
 // The same for a photo batch; tile objects are named `name` and the section.
 std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
-                                           const std::shared_ptr<Material>& material, bool castShadows);
+                                           const std::shared_ptr<Material>& material, bool castShadows,
+                                           ShadowTiles* shadows = nullptr);
 
 }  // namespace JongnoBatches
 }  // namespace vestrel

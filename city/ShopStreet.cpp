@@ -1,7 +1,9 @@
 #include "city/ShopStreet.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "city/ShadowBatch.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -256,15 +258,25 @@ void Street::FlushAs(const std::string& label, Transform* group) {
         {&lanes, "Side lanes and terrace stone ", &laneMaterial, true},
         {&roofs, "Hotel rooflines ", &distantTrim, false},
     };
+    // A band met again (unsorted buildings, or a second group) keeps its
+    // number but gets a running mark, so every object's name is its own.
+    auto ownName = [&](const std::string& prefix) {
+        std::string name = prefix + label;
+        for (int k = 2; used_.count(name); ++k) name = prefix + label + " (" + std::to_string(k) + ")";
+        used_.insert(name);
+        return name;
+    };
+    // The band's casting batches cast as one (see ShadowBatch).
+    auto merges = [](const Out& o) { return o.shadows && !o.mesh->indices.empty() && ShadowBatch::Casts(o.material->get()); };
+    const bool merged = std::count_if(std::begin(outs), std::end(outs), merges) > 1;
+    ShadowBatch casters;
     for (const Out& o : outs) {
         if (o.mesh->indices.empty()) continue;
-        // A band met again (unsorted buildings, or a second group) keeps its
-        // number but gets a running mark, so every object's name is its own.
-        std::string name = o.prefix + label;
-        for (int k = 2; used_.count(name); ++k) name = o.prefix + label + " (" + std::to_string(k) + ")";
-        used_.insert(name);
-        o.mesh->Finish(group, name, *o.material, o.shadows, false);
+        const bool intoCaster = merged && merges(o);
+        if (intoCaster) casters.Add(o.mesh->positions, o.mesh->indices, *o.material);
+        o.mesh->Finish(group, ownName(o.prefix), *o.material, o.shadows && !intoCaster, false);
     }
+    if (!casters.empty()) casters.Build(group, ownName("Shadow casters "));
 }
 
 Vector3 Street::PointAt(std::span<const float> poly, int index, float y) {

@@ -171,12 +171,12 @@ void CoastalStreet::StreetSigns::Blade(PromenadeMesh& steel, const std::string& 
     Face(key, {wallX + 0.62f * outward, y, z - 0.055f}, {0, 0, -1}, 0.56f, 1.7563636f);
 }
 
-void CoastalStreet::StreetSigns::Build(Transform* parent) {
+void CoastalStreet::StreetSigns::Build(Transform* parent, JongnoBatches::ShadowTiles* shadows) {
     // The Jongno sheets span the district like its batches, so they are cut
     // into its tiles for culling.
     for (PromenadeMesh& sheet : sheets)
         if (jongno)
-            JongnoBatches::BuildWarpedTiles(sheet, parent, false);
+            JongnoBatches::BuildWarpedTiles(sheet, parent, false, shadows);
         else
             sheet.Build(parent, 0, false, false, false);
 }

@@ -16,6 +16,10 @@
 
 namespace vestrel {
 
+namespace JongnoBatches {
+struct ShadowTiles;
+}
+
 // The sign set of one district: reads its manifest of atlas cells and shop
 // pools, plans the overhead poles so lamps and trees can keep clear of them,
 // and draws every sign face as a quad into one of two emissive sheets.
@@ -61,8 +65,8 @@ public:
     // toward outward (+1 or -1); the brackets go into steel.
     void Blade(PromenadeMesh& steel, const std::string& key, float wallX, float outward, float y, float z);
     // Both sheets under parent: as section 0, or for the Jongno set warped
-    // and cut into the district's tiles.
-    void Build(Transform* parent);
+    // and cut into the district's tiles (casting through `shadows` if given).
+    void Build(Transform* parent, JongnoBatches::ShadowTiles* shadows = nullptr);
 };
 
 }  // namespace vestrel

@@ -39,10 +39,20 @@ inline void ForEachMesh(Transform* t, const std::function<void(GameObject*, cons
 // name its own vertices, faces turned the way their normals say (minDot 0
 // lets smooth normals lean off their faces), and 32-bit indices once the
 // vertices outgrow 16 bits. Meshes without a CPU copy (engine primitives)
-// are not looked at.
+// are not looked at. A band's shadow batch ("Shadow casters ...") is drawn
+// only into the shadow map and carries points alone.
 inline void ExpectSoundCityMesh(const Mesh& mesh, const std::string& what, float minDot = 0) {
     if (!mesh.isReadable()) return;
     const auto& p = mesh.vertices();
+    if (mesh.name.rfind("Shadow casters ", 0) == 0) {
+        EXPECT_TRUE(mesh.normals().empty()) << what;
+        for (Vector3 v : p) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << what;
+        for (int i : mesh.GetTriangles(0)) ASSERT_TRUE(i >= 0 && i < static_cast<int>(p.size())) << what;
+        if (mesh.vertexCount() > 65535) {
+            EXPECT_EQ(mesh.indexFormat(), IndexFormat::UInt32) << what;
+        }
+        return;
+    }
     const auto& n = mesh.normals();
     ASSERT_EQ(n.size(), p.size()) << what;
     for (size_t i = 0; i < p.size(); ++i) {

@@ -71,20 +71,26 @@ TEST_F(CourseBlocksTest, TheDistrictIsSoundBandedAndBuiltOnce) {
     }
     EXPECT_FALSE(Find(street, "Outer waterfront paving 0"));
     // What lies flat on the road casts on nothing and costs a shadow draw in
-    // every cascade; what stands up keeps its shadow.
+    // every cascade; what stands up keeps its shadow, a band's blocks all
+    // through their one shadow batch.
     const struct {
         const char* name;
-        bool casts;
-    } shadows[] = {{"AccessAsphalt 0", false},      {"AccessAsphalt 1", false},
-                   {"District sidewalks 0", false}, {"Outer waterfront paving 1", false},
-                   {"Storm drain iron 0", false},   {"Cast utility covers 0", false},
-                   {"District granite kerbs 0", true}, {"District stainless lamp pole 0", true},
-                   {"Masonry and windows 1", true}};
+        ShadowCastingMode casts;
+    } shadows[] = {{"AccessAsphalt 0", ShadowCastingMode::Off},
+                   {"AccessAsphalt 1", ShadowCastingMode::Off},
+                   {"District sidewalks 0", ShadowCastingMode::Off},
+                   {"Outer waterfront paving 1", ShadowCastingMode::Off},
+                   {"Storm drain iron 0", ShadowCastingMode::Off},
+                   {"Cast utility covers 0", ShadowCastingMode::Off},
+                   {"District granite kerbs 0", ShadowCastingMode::On},
+                   {"District stainless lamp pole 0", ShadowCastingMode::On},
+                   {"Masonry and windows 1", ShadowCastingMode::Off},
+                   {"Shadow casters 1", ShadowCastingMode::ShadowsOnly},
+                   {"Shadow casters 5", ShadowCastingMode::ShadowsOnly}};
     for (const auto& c : shadows) {
         Transform* t = Find(street, c.name);
         ASSERT_TRUE(t) << c.name;
-        EXPECT_EQ(t->gameObject()->GetComponent<MeshRenderer>()->shadowCastingMode != ShadowCastingMode::Off, c.casts)
-            << c.name;
+        EXPECT_EQ(t->gameObject()->GetComponent<MeshRenderer>()->shadowCastingMode, c.casts) << c.name;
     }
 
     // The base asphalt is cut at the bend's start: two flat quads, the

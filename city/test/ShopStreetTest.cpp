@@ -77,6 +77,9 @@ TEST_F(ShopStreetTest, TheWaterfrontStreetIsBuiltInSoundUniquelyNamedBands) {
     ASSERT_TRUE(w.inlandRelief);
     std::set<std::string> names;
     int meshes = 0, shells = 0;
+    // Index counts of the standing batches, and of what casts: each standing
+    // one on its own, or merged into its band's shadow batch.
+    long standing = 0, cast = 0;
     auto visit = [&](Transform* root) {
         for (int i = 0; i < root->childCount(); ++i) {
             GameObject* go = root->GetChild(i)->gameObject();
@@ -96,11 +99,24 @@ TEST_F(ShopStreetTest, TheWaterfrontStreetIsBuiltInSoundUniquelyNamedBands) {
             bool unshadowed = go->name().rfind("Glazing ", 0) == 0 || go->name().rfind("Open shop interiors ", 0) == 0 ||
                               go->name().rfind("Ceramics workshop ", 0) == 0 || go->name().rfind("Hotel rooflines ", 0) == 0 ||
                               go->name() == "Delivery truck contact 0" || go->name() == "Cast utility covers 0";
-            EXPECT_EQ(r->shadowCastingMode, unshadowed ? ShadowCastingMode::Off : ShadowCastingMode::On) << go->name();
+            const long indices = filter->sharedMesh->GetIndexCount(0);
+            if (go->name().rfind("Shadow casters ", 0) == 0) {
+                EXPECT_EQ(r->shadowCastingMode, ShadowCastingMode::ShadowsOnly) << go->name();
+                cast += indices;
+                continue;
+            }
+            if (unshadowed) {
+                EXPECT_EQ(r->shadowCastingMode, ShadowCastingMode::Off) << go->name();
+                continue;
+            }
+            EXPECT_NE(r->shadowCastingMode, ShadowCastingMode::ShadowsOnly) << go->name();
+            standing += indices;
+            if (r->shadowCastingMode == ShadowCastingMode::On) cast += indices;
         }
     };
     visit(street);
     visit(w.outerBlocks);
+    EXPECT_EQ(cast, standing) << "every standing triangle casts, once";
     EXPECT_GT(meshes, 40);
     EXPECT_GT(shells, 20) << "every block near the course has one";
     // Blocks far south (band -3) hang under the shared root; the street keeps the rest.

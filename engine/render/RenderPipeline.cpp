@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/Vector2.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -25,6 +26,61 @@ const LightItem* PickMainLight(const std::vector<LightItem>& lights) {
 }
 
 Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
+
+float Cross(Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The edges of the convex outline around the points, each once.
+std::vector<Vector2> ConvexOutlineEdges(std::vector<Vector2> p) {
+    std::sort(p.begin(), p.end(), [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<Vector2> hull(2 * p.size() + 1);
+    size_t k = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    for (size_t i = p.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && Cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+        hull[k++] = p[i];
+    }
+    std::vector<Vector2> edges;
+    for (size_t i = 0; i + 1 < k; ++i) edges.push_back(hull[i + 1] - hull[i]);
+    return edges;
+}
+
+bool Overlap(const Bounds& a, const Bounds& b) {
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(a.center[k] - b.center[k]) > a.extents[k] + b.extents[k]) return false;
+    return true;
+}
+
+// Points p with Dot(normal, p) + offset >= 0.
+struct Plane {
+    Vector3 normal;
+    float offset;
+    float At(Vector3 p) const { return Vector3::Dot(normal, p) + offset; }
+};
+
+// Each of the twelve edges of a box-like solid (corners by bits: 1, 2 and 4
+// step along its three sides), cut to the part inside every plane; the ends
+// of what is left are added to `out`.
+void ClipEdges(const std::array<Vector3, 8>& corners, const std::array<Plane, 6>& planes, std::vector<Vector3>& out) {
+    for (int i = 0; i < 8; ++i)
+        for (int bit : {1, 2, 4}) {
+            if (i & bit) continue;
+            Vector3 a = corners[static_cast<size_t>(i)], b = corners[static_cast<size_t>(i | bit)];
+            float t0 = 0, t1 = 1;
+            for (const Plane& plane : planes) {
+                float fa = plane.At(a), fb = plane.At(b);
+                if (fa < 0 && fb < 0) t0 = 2;
+                else if (fa < 0) t0 = std::max(t0, fa / (fa - fb));
+                else if (fb < 0) t1 = std::min(t1, fa / (fa - fb));
+                if (t0 > t1) break;
+            }
+            if (t0 > t1) continue;
+            out.push_back(a + (b - a) * t0);
+            out.push_back(a + (b - a) * t1);
+        }
+}
 
 }  // namespace
 
@@ -124,7 +180,7 @@ Matrix4x4 RenderPipeline::ShadowView(Vector3 lightDirection) {
 
 RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem& camera, const Matrix4x4& lightView,
                                                                 float sliceNear, float sliceFar, float margin,
-                                                                float reach) {
+                                                                float reach, const std::vector<Bounds>* receivers) {
     // A point samples the cascade its distance from the eye falls in, so it
     // lies no deeper than the far end and, at the frustum's corner, as
     // shallow as the near end times the corner ray's cosine.
@@ -136,37 +192,109 @@ RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem
     Matrix4x4 cameraToWorld = camera.worldToCamera.inverse();
     Vector3 right = cameraToWorld.MultiplyVector({1, 0, 0}).normalized();
     Vector3 up = cameraToWorld.MultiplyVector({0, 1, 0}).normalized();
+    const Vector3 eye = camera.position, ahead = camera.forward;
+    std::array<Vector3, 8> slice;
+    for (int i = 0; i < 8; ++i) {
+        float z = i & 4 ? farZ : nearZ, sx = i & 1 ? 1.0f : -1.0f, sy = i & 2 ? 1.0f : -1.0f;
+        slice[static_cast<size_t>(i)] = eye + ahead * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
+    }
+    CasterRegion out;
+    out.lightView = lightView;
+    std::vector<Vector3> points(slice.begin(), slice.end());
+
+    if (receivers) {
+        Bounds sliceBox(slice[0], Vector3::zero);
+        for (Vector3 p : slice) sliceBox.Encapsulate(p);
+        bool any = false;
+        Bounds taking;
+        for (const Bounds& r : *receivers) {
+            if (!Overlap(sliceBox, r)) continue;
+            if (any) taking.Encapsulate(r);
+            else taking = r, any = true;
+        }
+        if (!any) {
+            out.empty = true;
+            return out;
+        }
+        // The slice and the box around its receivers are both convex: where
+        // they meet, every corner lies on an edge of one clipped by the other.
+        const std::array<Plane, 6> slicePlanes = {{
+            {ahead, -Vector3::Dot(ahead, eye) - nearZ},
+            {-ahead, Vector3::Dot(ahead, eye) + farZ},
+            {ahead * tanWide - right, Vector3::Dot(right - ahead * tanWide, eye)},
+            {ahead * tanWide + right, -Vector3::Dot(right + ahead * tanWide, eye)},
+            {ahead * tanHalf - up, Vector3::Dot(up - ahead * tanHalf, eye)},
+            {ahead * tanHalf + up, -Vector3::Dot(up + ahead * tanHalf, eye)},
+        }};
+        // Shadows are sampled off the surface by the normal bias, which the
+        // margin covers; it also gives a flat receiver some thickness.
+        taking.extents += Vector3(margin, margin, margin);
+        const Vector3 lo = taking.min(), hi = taking.max();
+        const std::array<Plane, 6> boxPlanes = {{
+            {{1, 0, 0}, -lo.x}, {{-1, 0, 0}, hi.x}, {{0, 1, 0}, -lo.y},
+            {{0, -1, 0}, hi.y}, {{0, 0, 1}, -lo.z}, {{0, 0, -1}, hi.z},
+        }};
+        std::array<Vector3, 8> box;
+        for (int i = 0; i < 8; ++i)
+            box[static_cast<size_t>(i)] = {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        points.clear();
+        ClipEdges(slice, boxPlanes, points);
+        ClipEdges(box, slicePlanes, points);
+        if (points.empty()) {
+            out.empty = true;
+            return out;
+        }
+    }
+
     // The light's view looks down -z: its casters stand towards +z, and in
     // the world from the receivers back towards the light.
     Vector3 towardLight = lightView.inverse().MultiplyVector({0, 0, 1}).normalized() * reach;
-    CasterRegion out;
-    out.lightView = lightView;
-    Vector3 first = camera.position + camera.forward * nearZ;
-    out.light = Bounds(lightView.MultiplyPoint3x4(first), Vector3::zero);
-    out.world = Bounds(first, Vector3::zero);
-    for (float z : {nearZ, farZ})
-        for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f}) {
-                Vector3 corner = camera.position + camera.forward * z + right * (sx * z * tanWide) + up * (sy * z * tanHalf);
-                out.light.Encapsulate(lightView.MultiplyPoint3x4(corner));
-                out.world.Encapsulate(corner);
-                out.world.Encapsulate(corner + towardLight);
-            }
+    out.light = Bounds(lightView.MultiplyPoint3x4(points[0]), Vector3::zero);
+    out.world = Bounds(points[0], Vector3::zero);
+    std::vector<Vector2> outline;
+    for (Vector3 p : points) {
+        Vector3 seen = lightView.MultiplyPoint3x4(p);
+        outline.push_back({seen.x, seen.y});
+        out.light.Encapsulate(seen);
+        out.world.Encapsulate(p);
+        out.world.Encapsulate(p + towardLight);
+    }
     const Vector3 grow(margin, margin, margin);
     out.light.SetMinMax(out.light.min() - grow, out.light.max() + grow + Vector3(0, 0, reach));
     out.world.extents += grow;
+
+    // The slice seen down the light is a thin, tilted outline whose square
+    // holds far more than it; a caster shades it only where their outlines
+    // meet, so neither has an axis that parts them.
+    auto addAxis = [&](Vector2 across) {
+        across = across.normalized();
+        if (across == Vector2() || out.axisCount == static_cast<int>(out.axes.size())) return;
+        float lo = Vector2::Dot(across, outline[0]), hi = lo;
+        for (Vector2 p : outline) {
+            float d = Vector2::Dot(across, p);
+            lo = std::min(lo, d), hi = std::max(hi, d);
+        }
+        out.axes[static_cast<size_t>(out.axisCount++)] = {across.x, across.y, lo - margin, hi + margin};
+    };
+    // A world box seen down the light is outlined by its three axes' images.
+    for (int k = 0; k < 3; ++k) addAxis({-lightView(1, k), lightView(0, k)});
+    for (Vector2 edge : ConvexOutlineEdges(outline)) addAxis({-edge.y, edge.x});
     return out;
 }
 
 bool RenderPipeline::CasterRegion::Holds(const Bounds& caster) const {
-    auto overlap = [](const Bounds& a, const Bounds& b) {
-        for (int k = 0; k < 3; ++k)
-            if (std::fabs(a.center[k] - b.center[k]) > a.extents[k] + b.extents[k]) return false;
-        return true;
-    };
+    if (empty) return false;
     // Both boxes' axes: the world box alone lets a long caster past the
     // light's corners, the light's alone a tilted one.
-    return overlap(world, caster) && overlap(light, caster.Transformed(lightView));
+    if (!Overlap(world, caster) || !Overlap(light, caster.Transformed(lightView))) return false;
+    const Vector3 seen = lightView.MultiplyPoint3x4(caster.center);
+    for (int a = 0; a < axisCount; ++a) {
+        const Axis& axis = axes[static_cast<size_t>(a)];
+        float centre = axis.x * seen.x + axis.y * seen.y, half = 0;
+        for (int k = 0; k < 3; ++k) half += std::fabs(axis.x * lightView(0, k) + axis.y * lightView(1, k)) * caster.extents[k];
+        if (centre + half < axis.lo || centre - half > axis.hi) return false;
+    }
+    return true;
 }
 
 bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
@@ -200,6 +328,18 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
     FrameLighting lighting = BuildLighting(frame);
     Matrix4x4 viewProj = camera.projection * camera.worldToCamera;
 
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<Bounds> receivers;
+    for (const auto& item : frame.items) {
+        if (!item.mesh || !item.material || !item.material->shader() || item.shadowsOnly) continue;
+        if (!LayerVisible(camera.cullingMask, item.layer)) continue;
+        if (!InFrustum(viewProj, item.worldBounds)) continue;
+        DrawItem d = item;
+        d.sortDepth = Vector3::Dot(item.worldBounds.center - camera.position, camera.forward);
+        (d.material->renderQueue() <= RenderQueue::GeometryLast ? opaque : transparent).push_back(d);
+        if (item.receiveShadows) receivers.push_back(item.worldBounds);
+    }
+
     if (lighting.shadowsOn) {
         const LightItem* main = PickMainLight(frame.lights);
         int count = lighting.cascadeCount;
@@ -227,7 +367,8 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
             // casters over what the slice's receivers can sample are drawn.
             // The margin covers their normal offset and the filter's taps.
             CasterRegion region = ShadowCasterRegion(camera, lightView, sliceNear, sliceFar,
-                                                     lighting.cascadeNormalBias[ci] + 2 * texel, radius + ShadowPullBack);
+                                                     lighting.cascadeNormalBias[ci] + 2 * texel, radius + ShadowPullBack,
+                                                     &receivers);
             backend.BeginShadowCascade(c, lightVP);
             for (const auto& item : frame.items) {
                 // A material's shadow pass is enabled only where its shader has one.
@@ -243,15 +384,6 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
         backend.EndShadows();
     }
 
-    std::vector<DrawItem> opaque, transparent;
-    for (const auto& item : frame.items) {
-        if (!item.mesh || !item.material || !item.material->shader() || item.shadowsOnly) continue;
-        if (!LayerVisible(camera.cullingMask, item.layer)) continue;
-        if (!InFrustum(viewProj, item.worldBounds)) continue;
-        DrawItem d = item;
-        d.sortDepth = Vector3::Dot(item.worldBounds.center - camera.position, camera.forward);
-        (d.material->renderQueue() <= RenderQueue::GeometryLast ? opaque : transparent).push_back(d);
-    }
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
         if (qa != qb) return qa < qb;

@@ -41,12 +41,26 @@ public:
     struct CasterRegion {
         Matrix4x4 lightView;
         Bounds light, world;
+        // The outline the light sees of the slice: a caster's own outline
+        // must meet it. Each axis keeps the outline's extent along it, grown
+        // by the margin; the first three are across the world's axes as the
+        // light sees them, the rest across the outline's edges.
+        struct Axis {
+            float x = 0, y = 0, lo = 0, hi = 0;
+        };
+        std::array<Axis, 11> axes{};
+        int axisCount = 0;
+        bool empty = false;
         bool Holds(const Bounds& casterWorldBounds) const;
     };
     // The region of the cascade between two eye distances, its receivers
-    // grown by `margin` metres each way.
+    // grown by `margin` metres each way. Given the bounds of what the camera
+    // draws that takes shadows, only the part of the slice within those that
+    // reach into it counts: the rest samples nothing, and with none there
+    // the region holds no caster at all.
     static CasterRegion ShadowCasterRegion(const CameraItem& camera, const Matrix4x4& lightView, float sliceNear,
-                                           float sliceFar, float margin, float reach);
+                                           float sliceFar, float margin, float reach,
+                                           const std::vector<Bounds>* receivers = nullptr);
     // Where each of `count` cascades ends, as a share of the shadow distance.
     static std::array<float, 4> CascadeSplits(int count);
     static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <random>
 
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +17,7 @@
 #include "engine/render/NullBackend.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/PrimitiveMeshes.h"
+#include "engine/render/RenderPipeline.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
@@ -71,6 +74,14 @@ protected:
         auto m = std::make_shared<Material>(Shader::Find(shader));
         m->name = name;
         return m;
+    }
+    // Four shadow cascades over 50 m, under a hard-shadowed sun turned so.
+    void FourCascadesUnder(Quaternion sun) {
+        QualitySettings::Current().shadowCascades = 4;
+        QualitySettings::Current().shadowDistance = 50;
+        GameObject* sunObject = GameObject::Create("Sun");
+        sunObject->transform()->SetRotation(sun);
+        sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
     }
     const FrameStats& Frame() {
         backend->order.clear();
@@ -315,14 +326,10 @@ TEST(AmbientProbe, EvaluatesAndScales) {
 }
 
 TEST_F(Pipeline, CascadesDrawOnlyCastersThatCanShadeTheirSlice) {
-    QualitySettings::Current().shadowCascades = 4;
-    QualitySettings::Current().shadowDistance = 50;
     // The sun shines back towards the camera, so whatever stands behind it
     // throws its shadow further behind, where nothing is seen; the far
     // cascades' squares still reach over it.
-    GameObject* sunObject = GameObject::Create("Sun");
-    sunObject->transform()->SetRotation(Quaternion::Euler(50, 180, 0));
-    sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
+    FourCascadesUnder(Quaternion::Euler(50, 180, 0));
     auto lit = Mat("lit", "lit");
     MeshRenderer* behind = Add("behind", lit, {0, 0, -16});
     const FrameStats& hidden = Frame();
@@ -335,4 +342,141 @@ TEST_F(Pipeline, CascadesDrawOnlyCastersThatCanShadeTheirSlice) {
     int sum = 0;
     for (int n : s.cascadeShadowDraws) sum += n;
     EXPECT_EQ(sum, s.shadowCasterDraws);
+}
+
+namespace {
+
+// Whether the ray from `from` along `dir`, up to `length`, meets the box.
+bool RayMeets(Vector3 from, Vector3 dir, float length, const Bounds& box) {
+    float t0 = 0, t1 = length;
+    for (int k = 0; k < 3; ++k) {
+        float lo = box.center[k] - box.extents[k], hi = box.center[k] + box.extents[k];
+        if (std::fabs(dir[k]) < 1e-6f) {
+            if (from[k] < lo || from[k] > hi) return false;
+            continue;
+        }
+        float a = (lo - from[k]) / dir[k], b = (hi - from[k]) / dir[k];
+        t0 = std::max(t0, std::min(a, b)), t1 = std::min(t1, std::max(a, b));
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// The sun's direction (where it shines) for a light turned by these angles.
+Vector3 SunDirection(float pitch, float yaw) { return Quaternion::Euler(pitch, yaw, 0) * Vector3::forward; }
+
+}  // namespace
+
+// Whatever a slice's receivers see of the light through a caster, that
+// caster is drawn in the slice's cascade; and still most far casters are not.
+TEST_F(Pipeline, ACascadeKeepsEveryCasterThatShadesWhatItsSliceSees) {
+    camera->transform()->SetPositionAndRotation({0, 2.6f, -10}, Quaternion::Euler(8, 0, 0));
+    camera->fieldOfView = 40;
+    const CameraItem eye = camera->ToItem();
+    const Matrix4x4 viewProj = eye.projection * eye.worldToCamera;
+    // The ground, a tower on it and a raised deck ending mid-view.
+    const std::vector<Bounds> receivers = {
+        Bounds({0, 0, 40}, {120, 0, 120}), Bounds({8, 10, 30}, {6, 20, 6}), Bounds({-6, 3, 12}, {4, 0.4f, 30})};
+    std::mt19937 random(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    std::vector<Bounds> casters;
+    for (int i = 0; i < 300; ++i)
+        casters.push_back(Bounds({uniform(-60, 60), uniform(-5, 30), uniform(-40, 120)},
+                                 {uniform(0.2f, 8), uniform(0.2f, 8), uniform(0.2f, 8)}));
+    const float reach = 100, margin = 0.1f;
+    const std::array<float, 4> splits = RenderPipeline::CascadeSplits(4);
+    struct Sun {
+        const char* name;
+        float pitch, yaw;
+    };
+    for (Sun sun : {Sun{"low, across", 20, 132}, Sun{"into the lens", 50, 180}, Sun{"from behind", 35, 0},
+                    Sun{"overhead", 89, 0}, Sun{"low, from the side", 12, 90}}) {
+        const Vector3 dir = SunDirection(sun.pitch, sun.yaw);
+        const Matrix4x4 lightView = RenderPipeline::ShadowView(dir);
+        int shading = 0, culled = 0;
+        float sliceNear = eye.nearClip;
+        for (int c = 0; c < 4; ++c) {
+            const float sliceFar = splits[static_cast<size_t>(c)] * 88;
+            const auto region = RenderPipeline::ShadowCasterRegion(eye, lightView, sliceNear, sliceFar, margin,
+                                                                   reach, &receivers);
+            for (const Bounds& caster : casters) culled += region.Holds(caster) ? 0 : 1;
+            for (int n = 0; n < 4000; ++n) {
+                const Bounds& on = receivers[static_cast<size_t>(n) % receivers.size()];
+                Vector3 p = on.center + Vector3(uniform(-1, 1) * on.extents.x, uniform(-1, 1) * on.extents.y,
+                                                uniform(-1, 1) * on.extents.z);
+                float dist = (p - eye.position).magnitude();
+                if (dist < sliceNear || dist > sliceFar || !RenderPipeline::InFrustum(viewProj, Bounds(p, Vector3::zero)))
+                    continue;
+                for (const Bounds& caster : casters)
+                    if (RayMeets(p, -dir, reach, caster)) {
+                        ++shading;
+                        ASSERT_TRUE(region.Holds(caster))
+                            << sun.name << ", cascade " << c << ": the caster at " << caster.center.x << ", "
+                            << caster.center.y << ", " << caster.center.z << " shades a receiver at " << p.x << ", "
+                            << p.y << ", " << p.z;
+                    }
+            }
+            sliceNear = sliceFar;
+        }
+        EXPECT_GT(shading, 0) << sun.name;
+        EXPECT_GT(culled, 4 * 300 / 2) << sun.name;
+    }
+}
+
+// The cases a cascade's caster test turns on, in the four slices of 88 m
+// with the sun behind the camera's right shoulder and the camera looking
+// down at the ground from 2.4 m on.
+TEST_F(Pipeline, ACascadeDrawsTheCastersOverItsOwnSliceAndNoOthers) {
+    camera->transform()->SetPositionAndRotation({0, 2, 0}, Quaternion::Euler(20, 0, 0));
+    camera->fieldOfView = 40;
+    const CameraItem eye = camera->ToItem();
+    const Vector3 dir = SunDirection(30, -30);
+    const Vector3 towardLight = -dir;
+    const std::vector<Bounds> ground = {Bounds({0, 0, 50}, {200, 0, 200})};
+    // A receiver 30 m down the view, in the third slice (17.6 to 41 m).
+    const Vector3 spot(0, 0, 30);
+    struct Case {
+        const char* name;
+        Bounds caster;
+        int slices;  // bit c: drawn in cascade c
+        const std::vector<Bounds>* receivers;
+    };
+    const std::vector<Bounds> nearOnly = {Bounds({0, 0, 3}, {4, 0, 4})};
+    const Case cases[] = {
+        {"a stone on the ground 3 m ahead", Bounds({0, 0.1f, 3}, {0.2f, 0.2f, 0.2f}), 0b0001, &ground},
+        {"a kerb across the first split", Bounds({0, 0.1f, 6}, {0.3f, 0.2f, 4}), 0b0011, &ground},
+        {"far off the view's left, its shadow further left", Bounds({-60, 1, 20}, {2, 2, 2}), 0, &ground},
+        {"up towards the sun from a receiver, shading it", Bounds(spot + towardLight * 40, {2, 2, 2}), 0b0100, &ground},
+        {"under the ground below the view", Bounds({0, -20, 30}, {4, 4, 4}), 0, &ground},
+        {"on the ground where only the near slice has receivers", Bounds({0, 0.5f, 30}, Vector3::one), 0, &nearOnly},
+        {"in the near slice's receivers", Bounds({0, 0.1f, 3}, {0.2f, 0.2f, 0.2f}), 0b0001, &nearOnly},
+    };
+    const std::array<float, 4> splits = RenderPipeline::CascadeSplits(4);
+    for (const Case& k : cases) {
+        int drawn = 0;
+        float sliceNear = eye.nearClip;
+        for (int c = 0; c < 4; ++c) {
+            const float sliceFar = splits[static_cast<size_t>(c)] * 88;
+            auto region = RenderPipeline::ShadowCasterRegion(eye, RenderPipeline::ShadowView(dir), sliceNear, sliceFar,
+                                                             0.05f, 100, k.receivers);
+            if (region.Holds(k.caster)) drawn |= 1 << c;
+            sliceNear = sliceFar;
+        }
+        EXPECT_EQ(drawn, k.slices) << k.name;
+    }
+}
+
+// Shadow casters are drawn only where the camera draws something that takes
+// their shadows.
+TEST_F(Pipeline, CastersNeedAReceiverInView) {
+    FourCascadesUnder(Quaternion::Euler(50, 30, 0));
+    auto lit = Mat("lit", "lit");
+    Add("caster", lit, {0, 0, 0})->receiveShadows = false;
+    MeshRenderer* floor = Add("floor", lit, {0, -1, 0});
+    floor->gameObject()->transform()->SetLocalScale({20, 0.1f, 20});
+    floor->shadowCastingMode = ShadowCastingMode::Off;
+    floor->enabled = false;
+    EXPECT_EQ(Frame().shadowCasterDraws, 0) << "nothing in view takes shadows";
+    floor->enabled = true;
+    EXPECT_GE(Frame().shadowCasterDraws, 1) << "the floor under the caster does";
 }
