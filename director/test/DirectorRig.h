@@ -87,6 +87,13 @@ inline void KeepScreenPicture(const char* folder, const std::string& name) {
     FileUtil::WriteAtomically(dir / name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
+// The pixel of a read-back screen picture under a point in GUI units (the
+// picture's rows run bottom-up).
+inline Color32 GuiPixel(const Image& image, Vector2 gui, float scale) {
+    int x = int(gui.x * scale), y = image.height - 1 - int(gui.y * scale);
+    return image.pixels[std::size_t(y) * image.width + x];
+}
+
 inline FixedCourseDemo* CreateDirector() {
     return GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>();
 }

@@ -41,10 +41,7 @@ TEST_P(CardAlbumPictures, DrawsTheCardOverTheScrim) {
 
     float s = GuiKit::NativeUiScale();
     CardAlbumLayout l = LayOutCardAlbum(GuiKit::NativeSafeRect(s));
-    auto at = [&](Vector2 gui) {
-        int x = int(gui.x * s), y = image->height - 1 - int(gui.y * s);
-        return image->pixels[std::size_t(y) * image->width + x];
-    };
+    auto at = [&](Vector2 gui) { return test::GuiPixel(*image, gui, s); };
     Color32 art = at(l.card.center());
     Color32 scrim = at(Vector2(2, l.card.y + 4));
     EXPECT_GT(art.r + art.g + art.b, scrim.r + scrim.g + scrim.b + 60);

@@ -4,30 +4,14 @@
 #include <filesystem>
 
 #include "director/test/DirectorRig.h"
-#include "engine/core/FileUtil.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/HeadlessGlContext.h"
-#include "engine/render/ImageCodec.h"
 #include "rules/StageTrackCatalog.h"
 #include "screens/MusicShelf.h"
 
 using namespace vestrel;
 
 namespace {
-
-// VESTREL_TEST_KEEP=1 keeps the pictures for a look, in the temp folder.
-void Keep(const Image& image, const std::string& name) {
-    if (!std::getenv("VESTREL_TEST_KEEP")) return;
-    auto dir = std::filesystem::temp_directory_path() / "vestrel-screens-tests";
-    std::filesystem::create_directories(dir);
-    auto png = ImageCodec::EncodePng(image);
-    FileUtil::WriteAtomically(dir / name, std::span<const std::uint8_t>(png));
-}
-
-Color32 At(const Image& image, Vector2 gui, float scale) {
-    int x = int(gui.x * scale), y = image.height - 1 - int(gui.y * scale);
-    return image.pixels[std::size_t(y) * image.width + x];
-}
 
 struct Size {
     const char* name;
@@ -56,18 +40,18 @@ TEST_P(MusicShelfPictures, DrawsTheShelfOverHome) {
     for (int i = 0; i < 3; ++i) test::Frame(1.0 / 30, i == 2);
     auto image = Graphics::backend()->ReadScreenPixels();
     ASSERT_TRUE(image.has_value());
-    Keep(*image, std::string("music-shelf-") + screen.name + ".png");
+    test::KeepScreenPicture("vestrel-screens-tests", std::string("music-shelf-") + screen.name + ".png");
 
     float s = GuiKit::NativeUiScale();
     MusicShelfLayout l = LayOutMusicShelf(GuiKit::NativeSafeRect(s));
     // The scrim and panel cover the home scene: the panel reads as its dark blue.
-    Color32 panel = At(*image, Vector2(l.panel.x + 6, l.panel.center().y), s);
+    Color32 panel = test::GuiPixel(*image, Vector2(l.panel.x + 6, l.panel.center().y), s);
     EXPECT_LT(panel.r + panel.g + panel.b, 120);
     EXPECT_GT(panel.b, panel.r);
     // The deck's progress bar track is lighter than the deck around it.
     MusicDeckLayout deck = LayOutMusicDeck(l.deck, l.wide);
-    Color32 bar = At(*image, Vector2(deck.bar.center().x + deck.tw * 0.3f, deck.bar.center().y), s);
-    Color32 around = At(*image, Vector2(deck.bar.center().x + deck.tw * 0.3f, deck.bar.y + 14), s);
+    Color32 bar = test::GuiPixel(*image, Vector2(deck.bar.center().x + deck.tw * 0.3f, deck.bar.center().y), s);
+    Color32 around = test::GuiPixel(*image, Vector2(deck.bar.center().x + deck.tw * 0.3f, deck.bar.y + 14), s);
     EXPECT_GT(bar.r + bar.g + bar.b, around.r + around.g + around.b);
     Scene::Clear();
     Graphics::SetBackend(std::make_unique<NullBackend>());
