@@ -222,15 +222,7 @@ TEST_F(DrawListTest, MaterialRectsAreCutToTheirClip) {
         EXPECT_NEAR(y1, c.bounds.yMax(), 2e-3f) << c.name;
     }
 
-    Shader* shader = Shader::FromSource("Test/GuiClipPlan", R"(
-#ifdef VERTEX
-void main() { gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0)); }
-#endif
-#ifdef FRAGMENT
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-#endif
-)");
+    Shader* shader = FlatWhiteShader();
     ASSERT_TRUE(shader);
     Material material(shader);
     // A turned group's clip is not culled against at recording: the plan drops it.

@@ -247,15 +247,7 @@ TEST(Screenshot, MaterialQuadsAreClippedAsPlainQuadsAre) {
     if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
     ResetGui();
     GuiLayer::SetScreenSize(Size, Size);
-    Shader* shader = Shader::FromSource("Test/GuiFlatWhite", R"(
-#ifdef VERTEX
-void main() { gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0)); }
-#endif
-#ifdef FRAGMENT
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
-#endif
-)");
+    Shader* shader = FlatWhiteShader();
     ASSERT_TRUE(shader);
     Material material(shader);
     auto backend = Backend(Size, Size);
