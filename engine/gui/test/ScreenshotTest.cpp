@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "GlTestContext.h"
 #include "GuiTestSupport.h"
@@ -322,6 +323,10 @@ TEST(Screenshot, MaterialQuadsAreClippedAsPlainQuadsAre) {
         gl.Clear(0, 0, 0, true);
         backend->DrawGui(GuiLayer::drawList());
         auto px = gl.Read(true);
+        if (withMaterial) {
+            std::string name = "gui-material-clip-" + std::to_string(&c - cases) + ".png";
+            EXPECT_TRUE(GlTestContext::KeepPng(name.c_str(), px, Size, Size));
+        }
         std::vector<bool> lit(std::size_t(Size) * Size);
         for (std::size_t i = 0; i < lit.size(); ++i) lit[i] = px[i * 4] > 128;
         return lit;
