@@ -129,6 +129,32 @@ void BM_GuiVertices150(benchmark::State& state) {
 }
 BENCHMARK(BM_GuiVertices150)->Unit(benchmark::kMicrosecond);
 
+// Cutting material rects to their clips, as planning and drawing a material
+// quad do: one wholly inside, one cut by an upright clip, one by a turned one.
+void BM_GuiMaterialClip(benchmark::State& state) {
+    GuiDrawCommand commands[3];
+    for (GuiDrawCommand& c : commands) {
+        c.kind = GuiDrawCommand::Kind::Material;
+        c.rect = Rect(100, 200, 300, 300);
+        c.clip = Rect(0, 0, 540, 960);
+    }
+    commands[1].clip = Rect(50, 350, 540, 100);
+    const float k = 0.70710678f;  // a 45-degree clip frame about the rect's centre
+    commands[2].clipFromScreen = {k, -k, k, k, -250 * k - 350 * k + 250, 250 * k - 350 * k + 350};
+    commands[2].clip = Rect(150, 250, 200, 200);
+    GuiClippedRect shown;
+    int corners = 0;
+    for (auto _ : state) {
+        for (const GuiDrawCommand& c : commands) {
+            ClipGuiMaterialRect(c, shown);
+            corners += shown.count;
+        }
+        benchmark::DoNotOptimize(corners);
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+BENCHMARK(BM_GuiMaterialClip);
+
 // Drawing the recorded frame with the GLES 3 backend into a hidden window
 // (Mesa's software rasteriser here), finished with glFinish.
 void BM_GuiRender150(benchmark::State& state) {

@@ -119,19 +119,32 @@ void SetGuiState(GlesBackend::State& s, int width, int height) {
     glUniform2f(s.gui.program->Loc("uViewport"), float(width), float(height));
 }
 
-// The four corners a material command draws: unit positions that the
-// object matrix places on the screen, with the command's uvs and colour.
-Mesh& MaterialQuadMesh(const GuiDrawCommand& c) {
+// The corners a material command draws: the part of its rect inside its
+// clip, in unit positions that the object matrix places on the screen, with
+// the uvs and colour the whole rect has there.
+Mesh& MaterialQuadMesh(const GuiDrawCommand& c, const GuiClippedRect& shown) {
     static Mesh& mesh = *[] {
         auto* m = new Mesh();  // lives as long as the process, as the GPU copy may
-        m->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
-        m->SetTriangles({0, 2, 1, 1, 2, 3});
+        m->MarkDynamic();
         return m;
     }();
     // uv has v up: the top of the rect is at v + height.
-    float u0 = c.uv.x, u1 = c.uv.x + c.uv.width, vTop = c.uv.y + c.uv.height, vBottom = c.uv.y;
-    mesh.SetUVs(0, {{u0, vTop}, {u1, vTop}, {u0, vBottom}, {u1, vBottom}});
-    mesh.SetColors({c.color, c.color, c.color, c.color});
+    float u0 = c.uv.x, du = c.uv.width, vTop = c.uv.y + c.uv.height, dv = -c.uv.height;
+    std::vector<Vector3> positions(std::size_t(shown.count));
+    std::vector<Vector2> uvs(positions.size());
+    for (int i = 0; i < shown.count; ++i) {
+        Vector2 p = shown.corners[i];
+        positions[std::size_t(i)] = {p.x, p.y, 0};
+        uvs[std::size_t(i)] = {u0 + p.x * du, vTop + p.y * dv};
+    }
+    // A fan, wound as the whole rect's two triangles are.
+    std::vector<int> triangles;
+    for (int i = 1; i + 1 < shown.count; ++i) triangles.insert(triangles.end(), {0, i + 1, i});
+    mesh.SetTriangles({});
+    mesh.SetVertices(std::move(positions));
+    mesh.SetUVs(0, std::move(uvs));
+    mesh.SetColors(std::vector<Color>(std::size_t(shown.count), c.color));
+    mesh.SetTriangles(triangles);
     return mesh;
 }
 
@@ -196,7 +209,10 @@ int GlesBackend::DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::B
 bool GlesBackend::DrawGuiMaterial(GuiDrawList& list, const GuiDrawCommand& c) {
     auto& s = *s_;
     if (!c.material || !c.material->shader()) return false;
-    Mesh& mesh = MaterialQuadMesh(c);
+    GuiClippedRect shown;
+    ClipGuiMaterialRect(c, shown);
+    if (shown.count == 0) return false;
+    Mesh& mesh = MaterialQuadMesh(c, shown);
     PrepareMesh(mesh);
     glBindVertexArray(0);
     // The material's shader sees screen pixels (y down) as its world, the

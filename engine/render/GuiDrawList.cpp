@@ -66,6 +66,64 @@ int GuiDrawList::CountQuads() const {
     return quads;
 }
 
+void ClipGuiMaterialRect(const GuiDrawCommand& c, GuiClippedRect& out) {
+    out.count = 0;
+    const Rect& r = c.rect;
+    const Rect& clip = c.clip;
+    if (!(r.width > 0 && r.height > 0 && clip.width > 0 && clip.height > 0)) return;
+    // The unit square into the clip's frame: local pixels, the screen, the clip.
+    const GuiAffine& f = c.clipFromScreen;
+    const GuiAffine& t = c.toScreen;
+    GuiAffine m;
+    m.a = (f.a * t.a + f.c * t.b) * r.width;
+    m.b = (f.b * t.a + f.d * t.b) * r.width;
+    m.c = (f.a * t.c + f.c * t.d) * r.height;
+    m.d = (f.b * t.c + f.d * t.d) * r.height;
+    Vector2 origin = f.Apply(t.Apply({r.x, r.y}));
+    m.tx = origin.x;
+    m.ty = origin.y;
+
+    // Each corner keeps its place in the square and in the clip's frame,
+    // cut edge by edge; the map is affine, so both cut alike.
+    struct Corner {
+        Vector2 unit, inClip;
+    };
+    Corner a[8], b[8];
+    const Vector2 square[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) a[i] = {square[i], m.Apply(square[i])};
+    int n = 4;
+    const float bounds[4] = {clip.x, clip.y, clip.xMax(), clip.yMax()};
+    for (int edge = 0; edge < 4 && n > 0; ++edge) {
+        int axis = edge & 1;
+        float sign = edge < 2 ? 1.0f : -1.0f;  // the inside is above the first two bounds, below the others
+        auto inside = [&](const Corner& p) { return sign * ((axis ? p.inClip.y : p.inClip.x) - bounds[edge]); };
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            const Corner& p = a[i];
+            const Corner& q = a[(i + 1) % n];
+            float dp = inside(p), dq = inside(q);
+            if (dp >= 0) b[kept++] = p;
+            if ((dp >= 0) != (dq >= 0)) {
+                float k = dp / (dp - dq);
+                b[kept++] = {p.unit + (q.unit - p.unit) * k, p.inClip + (q.inClip - p.inClip) * k};
+            }
+        }
+        n = kept;
+        std::copy(b, b + n, a);
+    }
+    // A sliver along a clip edge covers no pixel centre: nothing to draw.
+    float area = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vector2& p = a[i].inClip;
+        const Vector2& q = a[(i + 1) % n].inClip;
+        area += p.x * q.y - q.x * p.y;
+    }
+    if (n < 3 || !(std::fabs(area) > 1e-6f)) return;
+    out.count = n;
+    for (int i = 0; i < n; ++i)
+        out.corners[i] = {std::clamp(a[i].unit.x, 0.0f, 1.0f), std::clamp(a[i].unit.y, 0.0f, 1.0f)};
+}
+
 std::vector<GuiDrawList::Batch> GuiDrawList::PlanBatches() const {
     std::vector<Batch> batches;
     for (int i = 0; i < int(commands_.size()); ++i) {
@@ -73,6 +131,9 @@ std::vector<GuiDrawList::Batch> GuiDrawList::PlanBatches() const {
         if (c.kind == GuiDrawCommand::Kind::Glyphs && c.glyphCount == 0) continue;
         if (c.kind == GuiDrawCommand::Kind::Material) {
             if (!c.material) continue;
+            GuiClippedRect shown;
+            ClipGuiMaterialRect(c, shown);
+            if (shown.count == 0) continue;
             batches.push_back({i, 1, nullptr, -1, c.material});
             continue;
         }

@@ -86,6 +86,19 @@ struct GuiDrawCommand {
     int depth = 0;
 };
 
+// The part of a material command's rect that shows through its clip: a
+// convex polygon of up to eight corners in the rect's unit square (s across,
+// t down, 0..1), in the winding of the whole rect, so a backend draws it
+// through the same placement and texture coordinates the whole rect would
+// have. The plain quads cut along the clip per pixel; a material's shader
+// is not ours to cut in, so its geometry is cut instead. Empty (count 0)
+// when nothing of it shows.
+struct GuiClippedRect {
+    Vector2 corners[8];
+    int count = 0;
+};
+void ClipGuiMaterialRect(const GuiDrawCommand& c, GuiClippedRect& out);
+
 class GuiDrawList {
 public:
     void Clear();
@@ -126,7 +139,8 @@ public:
 
     // Runs of commands a backend draws with one call: it binds one texture
     // and one atlas page at a time, and white quads need neither. A material
-    // command is a batch of its own.
+    // command is a batch of its own, and none when nothing of it is inside
+    // its clip.
     struct Batch {
         int firstCommand = 0, commandCount = 0;
         Texture* texture = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -172,6 +173,71 @@ void main() { fragColor = _Params; }
     EXPECT_EQ(backend.lastGuiStats().batches, 4);
     // Material rects are not GUI-program quads.
     EXPECT_EQ(backend.lastGuiStats().quads, 3);
+}
+
+// The part of a material rect its clip lets through, in the rect's unit
+// square; the null backend plans no batch for one wholly outside, as the
+// GLES backend draws none.
+TEST_F(DrawListTest, MaterialRectsAreCutToTheirClip) {
+    const float k = 0.70710678f;
+    // Screen into a frame turned 45 degrees about (50, 50).
+    const GuiAffine turned{k, -k, k, k, 50 - 100 * k, 50};
+    struct Case {
+        const char* name;
+        Rect clip;
+        GuiAffine clipFromScreen;
+        int corners;
+        Rect bounds;  // of the corners, in the unit square
+    };
+    const Case cases[] = {
+        {"inside", {0, 0, 200, 200}, {}, 4, {0, 0, 1, 1}},
+        {"right half cut", {0, 0, 50, 200}, {}, 4, {0, 0, 0.5f, 1}},
+        {"corner", {50, 50, 100, 100}, {}, 4, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"touching, not overlapping", {100, 0, 50, 100}, {}, 0, {}},
+        {"outside", {200, 200, 10, 10}, {}, 0, {}},
+        {"turned clip inside the rect", {40, 40, 20, 20}, turned, 4, {0.359f, 0.359f, 0.283f, 0.283f}},
+        {"turned clip about a corner", {-40.7107f, 30, 40, 40}, turned, 3, {0.0f, 0.0f, 0.283f, 0.283f}},
+    };
+    for (const Case& c : cases) {
+        GuiDrawCommand command;
+        command.kind = GuiDrawCommand::Kind::Material;
+        command.rect = {0, 0, 100, 100};
+        command.uv = {0, 0, 1, 1};
+        command.clip = c.clip;
+        command.clipFromScreen = c.clipFromScreen;
+        GuiClippedRect shown;
+        ClipGuiMaterialRect(command, shown);
+        ASSERT_EQ(shown.count, c.corners) << c.name;
+        if (shown.count == 0) continue;
+        float x0 = 1, y0 = 1, x1 = 0, y1 = 0, turn = 0;
+        for (int i = 0; i < shown.count; ++i) {
+            Vector2 p = shown.corners[i], q = shown.corners[(i + 1) % shown.count];
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            turn += p.x * q.y - q.x * p.y;
+        }
+        EXPECT_GT(turn, 0) << c.name << ": wound as the whole rect";
+        EXPECT_NEAR(x0, c.bounds.x, 2e-3f) << c.name;
+        EXPECT_NEAR(y0, c.bounds.y, 2e-3f) << c.name;
+        EXPECT_NEAR(x1, c.bounds.xMax(), 2e-3f) << c.name;
+        EXPECT_NEAR(y1, c.bounds.yMax(), 2e-3f) << c.name;
+    }
+
+    Shader* shader = FlatWhiteShader();
+    ASSERT_TRUE(shader);
+    Material material(shader);
+    // A turned group's clip is not culled against at recording: the plan drops it.
+    Frame({}, [&] {
+        GUI::SetMatrix(Matrix4x4::Translate({50, 50, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, 45)));
+        GUI::BeginGroup({-10, -10, 20, 20});
+        GUI::SetMatrix(Matrix4x4::identity);
+        GuiDraw::MaterialQuad({100, 100, 20, 20}, &material, {}, {0, 0, 1, 1}, Color::white);
+        GuiDraw::MaterialQuad({50, 50, 20, 20}, &material, {}, {0, 0, 1, 1}, Color::white);
+        GUI::EndGroup();
+    });
+    ASSERT_EQ(GuiLayer::drawList().commands().size(), 2u);
+    NullBackend backend;
+    backend.DrawGui(GuiLayer::drawList());
+    EXPECT_EQ(backend.lastGuiStats().batches, 1);
 }
 
 TEST_F(DrawListTest, StyledControlsTintAndChooseTheirState) {

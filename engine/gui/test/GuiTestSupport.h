@@ -8,6 +8,7 @@
 #include "engine/core/TextInput.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GuiLayer.h"
+#include "engine/render/Shader.h"
 #include "engine/render/Texture2D.h"
 #include "engine/gui/GUIUtility.h"
 
@@ -53,6 +54,21 @@ inline std::shared_ptr<Texture2D> SolidTexture(int width, int height, Color32 co
     t->SetPixels32(std::vector<Color32>(std::size_t(width) * height, colour));
     t->Apply(false);
     return t;
+}
+
+// A material shader that paints its rect plain white, for material quads
+// whose coverage is what a test looks at.
+inline Shader* FlatWhiteShader() {
+    if (Shader* known = Shader::Find("Test/GuiFlatWhite")) return known;
+    return Shader::FromSource("Test/GuiFlatWhite", R"(
+#ifdef VERTEX
+void main() { gl_Position = vestrel_MatrixVP * (vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0)); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+#endif
+)");
 }
 
 inline void ResetGui() {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "GlTestContext.h"
 #include "GuiTestSupport.h"
@@ -233,6 +236,112 @@ void main() { fragColor = vec4(v_UV.x, v_UV.y, _Params.z, 1.0); }
     const std::uint8_t* bottomRight = at(47, 47);
     EXPECT_GT(bottomRight[0], 225);
     EXPECT_LT(bottomRight[1], 30);
+}
+
+// A material quad shows what a plain quad in its place shows: cut at the
+// edges of its groups, nested clips intersected, under the GUI's scale and
+// in a turned group's own frame; wholly outside, it is neither planned nor
+// drawn.
+TEST(Screenshot, MaterialQuadsAreClippedAsPlainQuadsAre) {
+    constexpr int Size = 64;
+    GlTestContext gl(Size, Size);
+    if (!gl.ok()) GTEST_SKIP() << "no headless GLES 3 context: " << gl.error();
+    ResetGui();
+    GuiLayer::SetScreenSize(Size, Size);
+    Shader* shader = FlatWhiteShader();
+    ASSERT_TRUE(shader);
+    Material material(shader);
+    auto backend = Backend(Size, Size);
+    ASSERT_TRUE(backend);
+    auto turned = Matrix4x4::Translate({32, 32, 0}) * Matrix4x4::Rotate(Quaternion::Euler(0, 0, 45));
+
+    using Place = std::function<void(const Rect&)>;
+    struct Case {
+        const char* name;
+        std::function<void(const Place&)> layout;
+        int lit;        // pixels inside the clip
+        int tolerance;  // pixels a cut along a turned edge may land either side of
+    };
+    const Case cases[] = {
+        {"half outside a group",
+         [](const Place& quad) {
+             GUI::BeginGroup({0, 0, 32, 64});
+             quad({16, 16, 32, 32});
+             GUI::EndGroup();
+         },
+         16 * 32, 0},
+        {"wholly outside a group",
+         [](const Place& quad) {
+             GUI::BeginGroup({0, 0, 32, 32});
+             quad({40, 40, 16, 16});
+             GUI::EndGroup();
+         },
+         0, 0},
+        {"nested groups intersect",
+         [](const Place& quad) {
+             GUI::BeginGroup({8, 8, 40, 40});
+             GUI::BeginGroup({16, 16, 40, 40});
+             quad({-24, -24, 64, 64});
+             GUI::EndGroup();
+             GUI::EndGroup();
+         },
+         24 * 24, 0},
+        {"scaled group",
+         [](const Place& quad) {
+             GUI::SetMatrix(Matrix4x4::Scale({2, 2, 1}));
+             GUI::BeginGroup({4, 4, 16, 16});
+             quad({8, 8, 16, 16});
+             GUI::EndGroup();
+         },
+         16 * 16, 0},
+        {"upright quad in a turned group",
+         [&](const Place& quad) {
+             GUI::SetMatrix(turned);
+             GUI::BeginGroup({-12, -12, 24, 24});
+             GUI::SetMatrix(Matrix4x4::identity);
+             quad({0, 0, 64, 64});
+             GUI::EndGroup();
+         },
+         544, 4},  // the pixel centres inside the 24-unit diamond
+        {"upright quad outside a turned group",
+         [&](const Place& quad) {
+             GUI::SetMatrix(turned);
+             GUI::BeginGroup({-12, -12, 24, 24});
+             GUI::SetMatrix(Matrix4x4::identity);
+             quad({60, 60, 8, 8});
+             GUI::EndGroup();
+         },
+         0, 0},
+    };
+    auto render = [&](const Case& c, bool withMaterial) {
+        Frame({}, [&] {
+            c.layout([&](const Rect& r) {
+                if (withMaterial) GuiDraw::MaterialQuad(r, &material, {}, {0, 0, 1, 1}, Color::white);
+                else GUI::DrawTexture(r, nullptr, ScaleMode::StretchToFill, true, 0, Color::white, 0, 0);
+            });
+        });
+        gl.Clear(0, 0, 0, true);
+        backend->DrawGui(GuiLayer::drawList());
+        auto px = gl.Read(true);
+        if (withMaterial) {
+            std::string name = "gui-material-clip-" + std::to_string(&c - cases) + ".png";
+            EXPECT_TRUE(GlTestContext::KeepPng(name.c_str(), px, Size, Size));
+        }
+        std::vector<bool> lit(std::size_t(Size) * Size);
+        for (std::size_t i = 0; i < lit.size(); ++i) lit[i] = px[i * 4] > 128;
+        return lit;
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> plain = render(c, false);
+        std::vector<bool> shown = render(c, true);
+        const auto& stats = backend->lastGuiStats();
+        EXPECT_EQ(stats.batches, c.lit > 0 ? 1 : 0) << c.name;
+        EXPECT_EQ(stats.drawCalls, c.lit > 0 ? 1 : 0) << c.name;
+        int count = int(std::count(shown.begin(), shown.end(), true)), differ = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i) differ += shown[i] != plain[i];
+        EXPECT_NEAR(count, c.lit, c.tolerance) << c.name;
+        EXPECT_LE(differ, c.tolerance) << c.name << ": pixels where the plain quad differs";
+    }
 }
 
 TEST(Screenshot, DepthAndTexturesBatch) {
