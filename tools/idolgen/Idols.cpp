@@ -679,7 +679,8 @@ private:
         auto mix = [](Color a, Color b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); };
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                float u = (static_cast<float>(x) + 0.5f) / size, v = (static_cast<float>(y) + 0.5f) / size;
+                // The engine's images run from the bottom row up; the file's v runs down.
+                float u = (static_cast<float>(x) + 0.5f) / size, v = 1 - (static_cast<float>(y) + 0.5f) / size;
                 Color c = skin;
                 float du = std::fabs(u - 0.5f);
                 // Blush below and outside each eye.

@@ -243,7 +243,12 @@ TEST_P(IdolAssets, BaseMapsCarryTheToneAndTheFaceDrawsItsEyes) {
     };
     auto light = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
     EXPECT_TRUE(near(sampleAt(0, 0.935f * H), spec.skin)) << "between the eyes";
-    for (float side : {-1.0f, 1.0f}) EXPECT_LT(light(sampleAt(side * 0.019f * H, 0.935f * H)), 0.5f * light(spec.skin)) << side;
+    for (float side : {-1.0f, 1.0f}) {
+        float x = side * 0.019f * H;
+        EXPECT_LT(light(sampleAt(x, 0.935f * H)), 0.5f * light(spec.skin)) << side;
+        // The lash line is drawn over the eye, not under it.
+        EXPECT_LT(light(sampleAt(x, 0.95f * H)), light(sampleAt(x, 0.92f * H)) - 0.2f) << side;
+    }
 }
 
 TEST_P(IdolAssets, SkirtShowsWhatItsRepairDistinguishes) {
