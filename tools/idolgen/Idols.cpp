@@ -83,7 +83,7 @@ public:
         Attach("Top", TopMesh(topMat));
         Attach("Skirt", SkirtMesh(skirtMat));
         Attach("Lashes", FaceDetail(lashMat, 0.951f, 0.013f, 0.002f));
-        Attach("Brows", FaceDetail(browMat, 0.972f, 0.016f, 0.003f));
+        Attach("Brows", FaceDetail(browMat, 0.966f, 0.016f, 0.0025f));
         Attach("Eye_Cornea", Corneas(corneaMat));
 
         modelgen::GltfWriter w = f_.Write();
@@ -421,7 +421,7 @@ private:
             for (int c = 0; c <= columns; ++c) {
                 float around = -2 * Pi * static_cast<float>(c) / columns;
                 // The hairline: over the brows at the face, past the ears at the sides, at the nape behind.
-                float low = (38 - 53 * (1 - std::cos(around))) * deg;
+                float low = (32 - 50 * (1 - std::cos(around))) * deg;
                 float up = low + (90 * deg - low) * static_cast<float>(r) / rows;
                 Vector3 p = OnShell(around, up);
                 Vector3 n = Vector3(p.x, p.y - HeadY * b_.H, p.z - HeadZ * b_.H).normalized();
@@ -443,7 +443,7 @@ private:
         int prevA = -1, prevB = -1;
         for (size_t r = 0; r < centres.size(); ++r) {
             float t = static_cast<float>(r) / static_cast<float>(centres.size() - 1);
-            Vector3 half = across * (1 - 0.7f * t * t);
+            Vector3 half = across * (1 - 0.6f * t * t);
             std::string bone = r == 0 ? "head" : bones[std::min(r, bones.size()) - 1];
             int a = m.AddVertex(centres[r] - half, normal, J(bone));
             int b = m.AddVertex(centres[r] + half, normal, J(bone));
@@ -471,10 +471,15 @@ private:
             std::vector<Vector3> centres;
             if (first.rfind("hair_front", 0) == 0) {
                 // Bangs lie on the shell's front and end at the brows, leaving the eyes clear.
-                float around = std::asin(std::clamp(root.x / ShellRadii().x, -0.9f, 0.9f));
-                for (float up : {62.0f, 50.0f, 41.0f, 33.0f}) centres.push_back(OnShell(around, up * Pi / 180, 0.003f * H));
-                Vector3 out = Vector3(std::sin(around), 0, std::cos(around));
-                bottoms[first] = Lock(m, bangs, centres, bones, Vector3::Cross(Vector3::up, out).normalized() * (half * 1.15f), out);
+                // Two locks on each chain make a full fringe across the forehead.
+                float middle = std::asin(std::clamp(root.x / ShellRadii().x, -0.9f, 0.9f));
+                for (float spread : {-0.17f, 0.17f}) {
+                    float around = middle + spread;
+                    centres.clear();
+                    for (float up : {64.0f, 51.0f, 38.0f, 25.0f}) centres.push_back(OnShell(around, up * Pi / 180, 0.003f * H));
+                    Vector3 out = Vector3(std::sin(around), 0, std::cos(around));
+                    bottoms[first] = Lock(m, bangs, centres, bones, Vector3::Cross(Vector3::up, out).normalized() * half, out);
+                }
                 continue;
             }
             // The rest hang from the shell's surface down their chain, a little
@@ -488,6 +493,8 @@ private:
                 if (r == 0) c += Vector3(0, 0.012f * H, 0);
                 centres.push_back(c + shift);
             }
+            // A side lock starts on the shell above where it hangs.
+            if (side) centres[0] = OnShell(std::atan2(centres[1].x, centres[1].z - HeadZ * H), 18 * Pi / 180);
             Vector3 across = Vector3::Cross(Vector3::up, face).normalized() * half;
             bottoms[first] = Lock(m, hair, centres, bones, across, face);
             // A ponytail is two crossed strips, so it has body seen from any side.
