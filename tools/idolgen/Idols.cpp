@@ -1,5 +1,6 @@
 #include "tools/idolgen/Idols.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -283,6 +284,17 @@ private:
     void Limb(MeshBuild& m, int mat, const std::string& bone, Vector3 a, Vector3 b, float ra, float rb, float flatten = 1) {
         m.Limb(mat, J(bone), a, b, ra, rb, 10, flatten);
     }
+    // Two triangles per cell of a grid of vertices whose rows run downwards
+    // and whose columns go round by the left, facing outwards.
+    static void Sheet(MeshBuild& m, int mat, const std::vector<std::vector<int>>& grid) {
+        for (size_t r = 0; r + 1 < grid.size(); ++r)
+            for (size_t c = 0; c + 1 < grid[r].size(); ++c) {
+                int a = grid[r][c], b = grid[r][c + 1], d = grid[r + 1][c], e = grid[r + 1][c + 1];
+                m.AddTriangle(mat, a, d, b);
+                m.AddTriangle(mat, b, d, e);
+            }
+    }
+
     // A many-ringed tube from a to b on `bone`, handing over to `next` over
     // its last quarter so the joint bends smoothly. The legs use it: the thigh
     // measurements and the hip crease sample the thigh ring by ring.
@@ -427,13 +439,9 @@ private:
                 Vector3 n = Vector3(p.x, p.y - HeadY * b_.H, p.z - HeadZ * b_.H).normalized();
                 grid[static_cast<size_t>(r)].push_back(m.AddVertex(p, n, J("head")));
             }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                int a = grid[static_cast<size_t>(r)][static_cast<size_t>(c)], b = grid[static_cast<size_t>(r)][static_cast<size_t>(c + 1)];
-                int d = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c)], e = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c + 1)];
-                m.AddTriangle(mat, a, b, d);
-                m.AddTriangle(mat, b, e, d);
-            }
+        // Built from the hairline up: turned over, its rows run down as a sheet's do.
+        std::reverse(grid.begin(), grid.end());
+        Sheet(m, mat, grid);
     }
 
     // One lock: a strip two vertices wide through `centres` (one per row),
@@ -571,13 +579,7 @@ private:
                 grid[static_cast<size_t>(r)].push_back(m.AddVertex(p, n, bone0, bone1, w1));
             }
         }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                int a = grid[static_cast<size_t>(r)][static_cast<size_t>(c)], b = grid[static_cast<size_t>(r)][static_cast<size_t>(c + 1)];
-                int d = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c)], e = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c + 1)];
-                m.AddTriangle(mat, a, d, b);
-                m.AddTriangle(mat, b, d, e);
-            }
+        Sheet(m, mat, grid);
     }
 
     MeshBuild SkirtMesh(int mat) {
