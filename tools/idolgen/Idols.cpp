@@ -1,5 +1,6 @@
 #include "tools/idolgen/Idols.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -40,21 +41,21 @@ struct Body {
 const std::vector<IdolSpec> kIdols = {
     // Heights span the 1.5 to 1.8 m the stage height fit expects.
     {"Mina", 1.63f, SkirtKind::SpringsWithSlit, FaceNames::Paired, false,
-     Color(0.96f, 0.84f, 0.76f), Color(0.16f, 0.11f, 0.10f), Color(0.95f, 0.95f, 0.97f), Color(0.20f, 0.24f, 0.45f)},
+     Color(0.96f, 0.84f, 0.76f), Color(0.16f, 0.11f, 0.10f), Color(0.96f, 0.78f, 0.85f), Color(0.20f, 0.24f, 0.45f), Color(0.22f, 0.12f, 0.08f)},
     {"Harin", 1.68f, SkirtKind::BodySkinned, FaceNames::Underscored, true,
-     Color(0.93f, 0.80f, 0.70f), Color(0.08f, 0.07f, 0.07f), Color(0.85f, 0.20f, 0.25f), Color(0.12f, 0.12f, 0.14f)},
+     Color(0.87f, 0.68f, 0.55f), Color(0.08f, 0.07f, 0.07f), Color(0.85f, 0.20f, 0.25f), Color(0.12f, 0.12f, 0.14f), Color(0.10f, 0.06f, 0.05f)},
     {"J", 1.66f, SkirtKind::Springs, FaceNames::Shared, false,
-     Color(0.95f, 0.82f, 0.73f), Color(0.55f, 0.38f, 0.22f), Color(0.30f, 0.50f, 0.80f), Color(0.90f, 0.90f, 0.88f)},
+     Color(0.93f, 0.77f, 0.64f), Color(0.55f, 0.38f, 0.22f), Color(0.30f, 0.50f, 0.80f), Color(0.90f, 0.90f, 0.88f), Color(0.30f, 0.18f, 0.06f)},
     {"Snow", 1.58f, SkirtKind::Tiered, FaceNames::Paired, true,
-     Color(0.98f, 0.90f, 0.86f), Color(0.92f, 0.93f, 0.96f), Color(0.75f, 0.85f, 0.95f), Color(0.95f, 0.96f, 1.00f)},
+     Color(0.98f, 0.90f, 0.86f), Color(0.92f, 0.93f, 0.96f), Color(0.75f, 0.85f, 0.95f), Color(0.95f, 0.96f, 1.00f), Color(0.25f, 0.45f, 0.75f)},
     {"Velvet", 1.72f, SkirtKind::BodySkinned, FaceNames::Paired, false,
-     Color(0.90f, 0.76f, 0.66f), Color(0.35f, 0.05f, 0.10f), Color(0.40f, 0.08f, 0.16f), Color(0.25f, 0.04f, 0.08f)},
+     Color(0.90f, 0.76f, 0.66f), Color(0.35f, 0.05f, 0.10f), Color(0.40f, 0.08f, 0.16f), Color(0.25f, 0.04f, 0.08f), Color(0.45f, 0.06f, 0.12f)},
     {"Rose", 1.61f, SkirtKind::SpringsWithSlit, FaceNames::Underscored, true,
-     Color(0.97f, 0.86f, 0.79f), Color(0.80f, 0.45f, 0.50f), Color(0.98f, 0.80f, 0.85f), Color(0.85f, 0.30f, 0.40f)},
+     Color(0.97f, 0.86f, 0.79f), Color(0.80f, 0.45f, 0.50f), Color(0.98f, 0.80f, 0.85f), Color(0.85f, 0.30f, 0.40f), Color(0.55f, 0.20f, 0.35f)},
     {"Noir", 1.75f, SkirtKind::Tiered, FaceNames::Shared, false,
-     Color(0.92f, 0.79f, 0.70f), Color(0.05f, 0.05f, 0.06f), Color(0.10f, 0.10f, 0.12f), Color(0.06f, 0.06f, 0.07f)},
+     Color(0.92f, 0.79f, 0.70f), Color(0.05f, 0.05f, 0.06f), Color(0.10f, 0.10f, 0.12f), Color(0.06f, 0.06f, 0.07f), Color(0.20f, 0.16f, 0.30f)},
     {"Default", 1.65f, SkirtKind::Springs, FaceNames::Underscored, false,
-     Color(0.95f, 0.83f, 0.74f), Color(0.30f, 0.20f, 0.15f), Color(0.90f, 0.90f, 0.90f), Color(0.30f, 0.30f, 0.35f)},
+     Color(0.95f, 0.83f, 0.74f), Color(0.30f, 0.20f, 0.15f), Color(0.90f, 0.90f, 0.90f), Color(0.30f, 0.30f, 0.35f), Color(0.18f, 0.12f, 0.08f)},
 };
 
 // Builds one idol facing +z. Every position written goes through Put, which
@@ -66,28 +67,29 @@ public:
 
     modelgen::GltfWriter Build() {
         Skeleton();
-        int skinMat = f_.AddMaterial(s_.name + "_Skin", s_.skin, 0.6f);
-        int faceMat = f_.AddMaterial(s_.name + "_Face", s_.skin, 0.55f);
-        int hairMat = f_.AddMaterial(s_.name + "_Hair", s_.hair, 0.45f);
-        int bangMat = f_.AddMaterial(s_.name + "_Hair_Bangs", s_.hair, 0.45f);
-        int topMat = f_.AddMaterial(s_.name + "_Top", s_.top, 0.8f);
-        int skirtMat = f_.AddMaterial(s_.name + "_Skirt", s_.skirtColor, 0.75f);
-        int lashMat = f_.AddMaterial(s_.name + "_Lash", Color(0.05f, 0.04f, 0.04f), 0.9f);
-        int browMat = f_.AddMaterial(s_.name + "_Brow", s_.hair, 0.9f);
-        int corneaMat = f_.AddMaterial(s_.name + "_Cornea", Color(0.9f, 0.95f, 1.0f), 0.05f);
-        materialCount_ = 9;
+        int skinMat = Material(s_.name + "_Skin", s_.skin, 0.6f);
+        int faceMat = Material(s_.name + "_Face", s_.skin, 0.55f);
+        int hairMat = Material(s_.name + "_Hair", s_.hair, 0.45f);
+        int bangMat = Material(s_.name + "_Hair_Bangs", s_.hair, 0.45f);
+        int topMat = Material(s_.name + "_Top", s_.top, 0.8f);
+        int skirtMat = Material(s_.name + "_Skirt", s_.skirtColor, 0.75f);
+        int lashMat = Material(s_.name + "_Lash", Color(0.05f, 0.04f, 0.04f), 0.9f);
+        int browMat = Material(s_.name + "_Brow", s_.hair * 0.6f, 0.9f);
+        int corneaMat = Material(s_.name + "_Cornea", Color(0.9f, 0.95f, 1.0f), 0.05f);
+        faceMat_ = faceMat;
 
         // Body first: it is mesh 0, which the 0.x expressions name.
         Attach("Body", BodyMesh(skinMat, faceMat));
         Attach("Hair", HairMesh(hairMat, bangMat));
         Attach("Top", TopMesh(topMat));
         Attach("Skirt", SkirtMesh(skirtMat));
-        Attach("Lashes", FaceDetail(lashMat, 0.958f, 0.012f, 0.0025f));
-        Attach("Brows", FaceDetail(browMat, 0.972f, 0.016f, 0.003f));
+        Attach("Lashes", FaceDetail(lashMat, 0.951f, 0.013f, 0.002f));
+        Attach("Brows", FaceDetail(browMat, 0.966f, 0.016f, 0.0025f));
         Attach("Eye_Cornea", Corneas(corneaMat));
 
         modelgen::GltfWriter w = f_.Write();
         Textures(w);
+        TexCoords(w);
         w.doc["materials"][static_cast<size_t>(lashMat)]["alphaMode"] = "MASK";
         w.doc["materials"][static_cast<size_t>(corneaMat)]["alphaMode"] = "BLEND";
         for (int m : {hairMat, bangMat, skirtMat, lashMat}) w.doc["materials"][static_cast<size_t>(m)]["doubleSided"] = true;
@@ -106,7 +108,10 @@ private:
     std::vector<int> joints_;               // every bone, the skin of every mesh
     std::map<int, int> jointOf_;            // node -> joint index
     std::vector<std::string> hairChains_, skirtChains_;  // first bones of spring chains
-    int materialCount_ = 0;
+    std::vector<Color> colours_;  // by material
+    int faceMat_ = -1;
+    int headStart_ = -1;          // the head's first vertex in the body mesh
+    std::map<std::string, std::vector<float>> uvs_;  // by mesh, two per vertex
     int bodyNode_ = -1;
     struct Shapes {
         int blinkL = -1, blinkR = -1, smileL = -1, smileR = -1, cheekL = -1, cheekR = -1;
@@ -123,12 +128,18 @@ private:
         joints_.push_back(node);
         return node;
     }
+    int Material(const std::string& name, Color tone, float roughness) {
+        colours_.push_back(tone);
+        return f_.AddMaterial(name, tone, roughness);
+    }
+
     int J(const std::string& bone) const { return jointOf_.at(f_.Find(bone)); }
     Vector3 W(const std::string& bone) const { return world_.at(bone); }
 
     // Meshes are built facing +z and turned here as a whole, so both files
     // hold the same vertices in the same order.
     void Attach(const std::string& name, MeshBuild mesh) {
+        if (name == "Body") uvs_[name] = FaceUvs(mesh);
         for (Vector3& p : mesh.positions) p = Put(p);
         for (Vector3& n : mesh.normals) n = Put(n);
         for (auto& shape : mesh.shapes)
@@ -273,6 +284,17 @@ private:
     void Limb(MeshBuild& m, int mat, const std::string& bone, Vector3 a, Vector3 b, float ra, float rb, float flatten = 1) {
         m.Limb(mat, J(bone), a, b, ra, rb, 10, flatten);
     }
+    // Two triangles per cell of a grid of vertices whose rows run downwards
+    // and whose columns go round by the left, facing outwards.
+    static void Sheet(MeshBuild& m, int mat, const std::vector<std::vector<int>>& grid) {
+        for (size_t r = 0; r + 1 < grid.size(); ++r)
+            for (size_t c = 0; c + 1 < grid[r].size(); ++c) {
+                int a = grid[r][c], b = grid[r][c + 1], d = grid[r + 1][c], e = grid[r + 1][c + 1];
+                m.AddTriangle(mat, a, d, b);
+                m.AddTriangle(mat, b, d, e);
+            }
+    }
+
     // A many-ringed tube from a to b on `bone`, handing over to `next` over
     // its last quarter so the joint bends smoothly. The legs use it: the thigh
     // measurements and the hip crease sample the thigh ring by ring.
@@ -335,9 +357,9 @@ private:
             Tube(m, skin, "calf" + s, "foot" + s, knee, ankle, 0.038f * H, 0.022f * H);
             m.Box(skin, J("foot" + s), Vector3(ankle.x, 0.02f * H, 0.04f * H), Vector3(0.024f, 0.02f, 0.065f) * H);
         }
-        int headStart = m.VertexCount();
-        Ellipsoid(m, face, "head", {0, 0.935f * H, 0.005f * H}, Vector3(0.056f, 0.068f, 0.062f) * H, 20, 14);
-        FaceShapes(m, headStart);
+        headStart_ = m.VertexCount();
+        Ellipsoid(m, face, "head", {0, HeadY * H, HeadZ * H}, HeadRadii(), 20, 14);
+        FaceShapes(m, headStart_);
         return m;
     }
 
@@ -390,42 +412,106 @@ private:
         }
     }
 
-    // Cards hang from the scalp down each hair chain: a strip two vertices
-    // wide, its top row on the head, each further row on the chain bone there.
+    // The head's hair: a shell a little outside the scalp, open over the face,
+    // rigid on the head; locks hang from it down each hair chain.
+    static constexpr float HeadY = 0.935f, HeadZ = 0.005f;
+    Vector3 HeadRadii() const { return Vector3(0.056f, 0.068f, 0.062f) * b_.H; }
+    Vector3 ShellRadii() const { return HeadRadii() + Vector3(0.007f, 0.008f, 0.008f) * b_.H; }
+    // A point on the shell by its angle round the head (0 the face, going
+    // by the left) and its height as an angle from the head's equator.
+    Vector3 OnShell(float around, float up, float lift = 0) const {
+        Vector3 r = ShellRadii() + Vector3(lift, lift, lift);
+        return Vector3(std::sin(around) * std::cos(up) * r.x, HeadY * b_.H + std::sin(up) * r.y,
+                       HeadZ * b_.H + std::cos(around) * std::cos(up) * r.z);
+    }
+
+    void HairShell(MeshBuild& m, int mat) {
+        const int columns = 32, rows = 10;
+        const float deg = Pi / 180;
+        std::vector<std::vector<int>> grid(rows + 1);
+        for (int r = 0; r <= rows; ++r)
+            for (int c = 0; c <= columns; ++c) {
+                float around = -2 * Pi * static_cast<float>(c) / columns;
+                // The hairline: over the brows at the face, past the ears at the sides, at the nape behind.
+                float low = (32 - 50 * (1 - std::cos(around))) * deg;
+                float up = low + (90 * deg - low) * static_cast<float>(r) / rows;
+                Vector3 p = OnShell(around, up);
+                Vector3 n = Vector3(p.x, p.y - HeadY * b_.H, p.z - HeadZ * b_.H).normalized();
+                grid[static_cast<size_t>(r)].push_back(m.AddVertex(p, n, J("head")));
+            }
+        // Built from the hairline up: turned over, its rows run down as a sheet's do.
+        std::reverse(grid.begin(), grid.end());
+        Sheet(m, mat, grid);
+    }
+
+    // One lock: a strip two vertices wide through `centres` (one per row),
+    // tapering to a point; row 0 on the head, each further row on its bone.
+    std::pair<int, int> Lock(MeshBuild& m, int mat, const std::vector<Vector3>& centres, const std::vector<std::string>& bones,
+                             Vector3 across, Vector3 normal) {
+        int prevA = -1, prevB = -1;
+        for (size_t r = 0; r < centres.size(); ++r) {
+            float t = static_cast<float>(r) / static_cast<float>(centres.size() - 1);
+            Vector3 half = across * (1 - 0.6f * t * t);
+            std::string bone = r == 0 ? "head" : bones[std::min(r, bones.size()) - 1];
+            int a = m.AddVertex(centres[r] - half, normal, J(bone));
+            int b = m.AddVertex(centres[r] + half, normal, J(bone));
+            if (prevA >= 0) {
+                m.AddTriangle(mat, prevA, a, prevB);
+                m.AddTriangle(mat, prevB, a, b);
+            }
+            prevA = a;
+            prevB = b;
+        }
+        return {prevA, prevB};
+    }
+
     MeshBuild HairMesh(int hair, int bangs) {
         const float H = b_.H, half = 0.012f * H;  // about 4 cm wide: well inside what the hair repair calls torn
         MeshBuild m;
+        HairShell(m, hair);
+        const int shellEnd = m.VertexCount();
         std::map<std::string, std::pair<int, int>> bottoms;  // chain -> its last row's two vertices
         for (const std::string& first : hairChains_) {
-            int mat = first.rfind("hair_front", 0) == 0 ? bangs : hair;
             std::string stem = first.substr(0, first.size() - 2);
             std::vector<std::string> bones;
             for (int i = 1; f_.Find(stem + "0" + std::to_string(i)) >= 0; ++i) bones.push_back(stem + "0" + std::to_string(i));
             Vector3 root = W(bones[0]);
-            // Cards face outwards from the head's centre: across x at the front and back, across z at the sides.
+            std::vector<Vector3> centres;
+            if (first.rfind("hair_front", 0) == 0) {
+                // Bangs lie on the shell's front and end at the brows, leaving the eyes clear.
+                // Two locks on each chain make a full fringe across the forehead.
+                float middle = std::asin(std::clamp(root.x / ShellRadii().x, -0.9f, 0.9f));
+                for (float spread : {-0.17f, 0.17f}) {
+                    float around = middle + spread;
+                    centres.clear();
+                    for (float up : {64.0f, 51.0f, 38.0f, 25.0f}) centres.push_back(OnShell(around, up * Pi / 180, 0.003f * H));
+                    Vector3 out = Vector3(std::sin(around), 0, std::cos(around));
+                    bottoms[first] = Lock(m, bangs, centres, bones, Vector3::Cross(Vector3::up, out).normalized() * half, out);
+                }
+                continue;
+            }
+            // The rest hang from the shell's surface down their chain, a little
+            // outside the bones, turned to face out (side locks forward as well).
             Vector3 out = Vector3(root.x, 0, root.z).normalized();
-            Vector3 across = Vector3::Cross(Vector3::up, out).normalized() * half;
-            Vector3 normal = out;
-            int prevA = -1, prevB = -1;
+            bool side = first.rfind("hair_side", 0) == 0;
+            Vector3 face = side ? (out + Vector3(0, 0, 1.2f)).normalized() : out;
+            Vector3 shift = side ? out * (0.004f * H) + Vector3(0, 0, 0.03f * H) : out * (0.01f * H);
             for (size_t r = 0; r <= bones.size(); ++r) {
                 Vector3 c = r < bones.size() ? W(bones[r]) : W(bones.back()) + (W(bones.back()) - W(r >= 2 ? bones[r - 2] : "head")).normalized() * (0.03f * H);
                 if (r == 0) c += Vector3(0, 0.012f * H, 0);
-                std::string bone = r == 0 ? "head" : bones[std::min(r, bones.size()) - 1];
-                int a = m.AddVertex(c - across, normal, J(bone));
-                int b = m.AddVertex(c + across, normal, J(bone));
-                if (prevA >= 0) {
-                    m.AddTriangle(mat, prevA, a, prevB);
-                    m.AddTriangle(mat, prevB, a, b);
-                }
-                prevA = a;
-                prevB = b;
+                centres.push_back(c + shift);
             }
-            bottoms[first] = {prevA, prevB};
+            // A side lock starts on the shell above where it hangs.
+            if (side) centres[0] = OnShell(std::atan2(centres[1].x, centres[1].z - HeadZ * H), 18 * Pi / 180);
+            Vector3 across = Vector3::Cross(Vector3::up, face).normalized() * half;
+            bottoms[first] = Lock(m, hair, centres, bones, across, face);
+            // A ponytail is two crossed strips, so it has body seen from any side.
+            if (first.rfind("ponytail", 0) == 0) Lock(m, hair, centres, bones, face * half, across.normalized());
         }
         // The flaws the hair repair mends: a vertex of the back card pinned
         // half to the spine (it would stretch when the chest turns), and one
         // stray triangle bridging the two side cards across the nape.
-        for (int i = 0; i < m.VertexCount(); ++i) {
+        for (int i = shellEnd; i < m.VertexCount(); ++i) {
             Vector3 p = m.positions[static_cast<size_t>(i)];
             if (p.z < -0.05f * H && std::fabs(p.x) < half * 1.5f && p.y > 0.95f * H) {
                 m.bone0[static_cast<size_t>(i)] = J("spine_03");
@@ -493,13 +579,7 @@ private:
                 grid[static_cast<size_t>(r)].push_back(m.AddVertex(p, n, bone0, bone1, w1));
             }
         }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c) {
-                int a = grid[static_cast<size_t>(r)][static_cast<size_t>(c)], b = grid[static_cast<size_t>(r)][static_cast<size_t>(c + 1)];
-                int d = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c)], e = grid[static_cast<size_t>(r + 1)][static_cast<size_t>(c + 1)];
-                m.AddTriangle(mat, a, d, b);
-                m.AddTriangle(mat, b, d, e);
-            }
+        Sheet(m, mat, grid);
     }
 
     MeshBuild SkirtMesh(int mat) {
@@ -519,12 +599,16 @@ private:
         return m;
     }
 
+    // Lashes and brows sit on the face's surface, not out in front of it.
     MeshBuild FaceDetail(int mat, float height, float halfWidth, float thickness) {
         const float H = b_.H;
         MeshBuild m;
         for (int side : {-1, 1}) {
-            Vector3 c(static_cast<float>(side) * 0.019f * H, height * H, 0.06f * H);
-            m.Box(mat, J("head"), c, Vector3(halfWidth * H, thickness * H, 0.002f * H));
+            float x = static_cast<float>(side) * 0.019f * H, y = height * H;
+            Vector3 r = HeadRadii();
+            float dx = x / r.x, dy = (y - HeadY * H) / r.y;
+            float z = HeadZ * H + r.z * std::sqrt(std::max(0.0f, 1 - dx * dx - dy * dy));
+            m.Box(mat, J("head"), Vector3(x, y, z), Vector3(halfWidth * H, thickness * H, 0.002f * H));
         }
         return m;
     }
@@ -536,22 +620,103 @@ private:
         return m;
     }
 
-    // A soft weave per material, so every material carries a base map.
+    // The colour lives in each material's base map, as in authored avatars:
+    // the stage and casting looks keep the map and drop the colour factor, so
+    // the factor is left white and the map carries the tone under a soft weave.
+    // The idols' colours are picked as display (sRGB) tones and written as such.
+    static std::uint8_t Byte(float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); }
+    static Color32 Texel(Color c, float shade = 1) { return Color32(Byte(c.r * shade), Byte(c.g * shade), Byte(c.b * shade), 255); }
+
     void Textures(modelgen::GltfWriter& w) {
-        for (int i = 0; i < materialCount_; ++i) {
+        for (size_t i = 0; i < colours_.size(); ++i) {
             Image img;
-            img.width = img.height = 8;
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) {
-                    auto v = static_cast<std::uint8_t>((x + y) % 2 ? 255 : 235);
-                    img.pixels.push_back(Color32(v, v, v, 255));
-                }
+            if (static_cast<int>(i) == faceMat_) {
+                img = FaceImage();
+            } else {
+                img.width = img.height = 8;
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) img.pixels.push_back(Texel(colours_[i], (x + y) % 2 ? 1.0f : 0.94f));
+            }
             int view = w.AddBytes(ImageCodec::EncodePng(img));
-            Json& mat = w.doc["materials"][static_cast<size_t>(i)];
+            Json& mat = w.doc["materials"][i];
             int image = w.Add("images", {{"bufferView", view}, {"mimeType", "image/png"}, {"name", mat["name"]}});
             int texture = w.Add("textures", {{"source", image}});
             mat["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", texture}};
+            mat["pbrMetallicRoughness"]["baseColorFactor"] = {1.0, 1.0, 1.0, 1.0};
         }
+    }
+
+    // Where the face texture's features sit: the head seen from the front,
+    // u across its width and v down its height (glTF's v runs down the image).
+    float FaceU(float x) const { return 0.5f + x / (0.112f * b_.H); }
+    float FaceV(float y) const { return 0.5f - (y - 0.935f * b_.H) / (0.136f * b_.H); }
+
+    // The head is mapped straight from the front; the rest of the body, and
+    // the back of the head, sample a plain skin corner.
+    std::vector<float> FaceUvs(const MeshBuild& m) const {
+        std::vector<float> uv;
+        for (int i = 0; i < m.VertexCount(); ++i) {
+            Vector3 p = m.positions[static_cast<size_t>(i)];
+            bool front = i >= headStart_ && p.z > 0;
+            uv.push_back(front ? std::clamp(FaceU(p.x), 0.0f, 1.0f) : 0.02f);
+            uv.push_back(front ? std::clamp(FaceV(p.y), 0.0f, 1.0f) : 0.02f);
+        }
+        return uv;
+    }
+
+    void TexCoords(modelgen::GltfWriter& w) const {
+        for (Json& mesh : w.doc["meshes"]) {
+            auto hit = uvs_.find(mesh["name"].get<std::string>());
+            if (hit == uvs_.end()) continue;
+            int accessor = w.AddFloats(hit->second, "VEC2", false, 34962);
+            for (Json& prim : mesh["primitives"]) prim["attributes"]["TEXCOORD_0"] = accessor;
+        }
+    }
+
+    // Skin with two drawn eyes (white, iris, pupil, a catchlight and a lash
+    // line), a small mouth and a touch of blush.
+    Image FaceImage() const {
+        const int size = 256;
+        const float H = b_.H;
+        Image img;
+        img.width = img.height = size;
+        const Color skin = s_.skin, white(0.86f, 0.86f, 0.88f), lash(0.03f, 0.02f, 0.02f);
+        const Color lip = Color(0.62f, 0.22f, 0.22f), blush = Color(0.95f, 0.45f, 0.45f);
+        const float ev = FaceV(0.935f * H), eu = FaceU(0.019f * H) - 0.5f;
+        const float ew = 0.085f, eh = 0.105f;  // the eye's half width and height in the texture
+        const float mv = FaceV(0.897f * H);
+        auto mix = [](Color a, Color b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); };
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                // The engine's images run from the bottom row up; the file's v runs down.
+                float u = (static_cast<float>(x) + 0.5f) / size, v = 1 - (static_cast<float>(y) + 0.5f) / size;
+                Color c = skin;
+                float du = std::fabs(u - 0.5f);
+                // Blush below and outside each eye.
+                float bx = (du - eu - 0.03f) / 0.08f, by = (v - ev - 0.16f) / 0.04f;
+                c = mix(c, blush, 0.35f * (1 - std::sqrt(bx * bx + by * by)));
+                // The eye: an ellipse whose top is drawn as a heavy lash line.
+                float ex = (du - eu) / ew, ey = (v - ev) / eh;
+                float r = std::sqrt(ex * ex + ey * ey);
+                if (r < 1) {
+                    c = white;
+                    float ix = (du - eu) / 0.062f, iy = (v - ev - 0.012f) / 0.085f;
+                    float ir = std::sqrt(ix * ix + iy * iy);
+                    if (ir < 1) c = mix(s_.iris, s_.iris * 0.45f, 1 - (v - ev + eh) / (2 * eh));
+                    if (ir < 0.45f) c = s_.iris * 0.15f;
+                    float hx = (u - 0.5f) - (u < 0.5f ? -eu : eu) + 0.022f, hy = v - ev + 0.035f;
+                    if (hx * hx + hy * hy < 0.016f * 0.016f) c = Color(1, 1, 1);
+                }
+                if (r < 1.18f && ey < -0.25f && r > 0.9f) c = lash;
+                // The mouth: a short smiling arc.
+                float mx = (u - 0.5f) / 0.055f;
+                if (std::fabs(mx) < 1) {
+                    float arc = mv + 0.02f * (1 - mx * mx) - 0.02f;
+                    if (std::fabs(v - arc) < 0.009f * (1 - 0.5f * mx * mx)) c = lip;
+                }
+                img.pixels.push_back(Texel(c));
+            }
+        return img;
     }
 
     // ---- VRM data ----

@@ -32,6 +32,7 @@ struct IdolSpec {
     FaceNames face;
     bool ponytail;
     Color skin, hair, top, skirtColor;
+    Color iris;  // drawn on the face texture
 };
 
 const std::vector<IdolSpec>& Idols();

@@ -18,6 +18,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "tools/idolgen/Idols.h"
 
 using namespace vestrel;
@@ -187,6 +188,67 @@ TEST_P(IdolAssets, HairHasOneTornTriangleAndOneVertexPinnedToTheSpine) {
             if (wt > 0 && PinBone(hair->bones[static_cast<size_t>(b)]->gameObject()->name())) ++pinned;
     }
     EXPECT_EQ(pinned, 1);
+}
+
+// The hair is a cap over the crown and down the back of the head, and none
+// of it hangs in front of the eyes.
+TEST_P(IdolAssets, HairCapsTheHeadAndLeavesTheEyesClear) {
+    const float H = GetParam().height;
+    const Mesh& m = *R("Hair")->sharedMesh;
+    float top = -1e9f;
+    bool back = false;
+    int overEyes = 0;
+    for (Vector3 v : m.vertices()) {
+        top = std::max(top, v.y);
+        back |= v.z < -0.06f * H && std::fabs(v.y - 0.935f * H) < 0.02f * H && std::fabs(v.x) < 0.01f * H;
+        overEyes += std::fabs(v.x) < 0.04f * H && v.y > 0.915f * H && v.y < 0.955f * H && v.z > 0.03f * H;
+    }
+    EXPECT_GT(top, 1.003f * H) << "above the scalp";
+    EXPECT_TRUE(back) << "the back of the head is covered";
+    EXPECT_EQ(overEyes, 0);
+}
+
+// The looks that restyle these materials keep the base map and drop the
+// colour factor: the idol's tones have to be in the maps, and the face map
+// draws the eyes where the face's vertices sample it.
+TEST_P(IdolAssets, BaseMapsCarryTheToneAndTheFaceDrawsItsEyes) {
+    const IdolSpec& spec = GetParam();
+    auto map = [&](const char* renderer, int slot = 0) {
+        auto t = std::dynamic_pointer_cast<Texture2D>(R(renderer)->sharedMaterials().at(static_cast<size_t>(slot))->GetTexture("_BaseMap"));
+        EXPECT_NE(t, nullptr) << renderer;
+        return t;
+    };
+    auto near = [](Color a, Color b) { return std::fabs(a.r - b.r) < 0.08f && std::fabs(a.g - b.g) < 0.08f && std::fabs(a.b - b.b) < 0.08f; };
+    const std::pair<const char*, Color> tones[] = {{"Hair", spec.hair}, {"Top", spec.top}, {"Skirt", spec.skirtColor}};
+    for (const auto& [renderer, tone] : tones) {
+        auto t = map(renderer);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(near(t->GetPixel(1, 2), tone)) << renderer;
+    }
+    auto face = map("Body", 1);
+    ASSERT_NE(face, nullptr);
+    const Mesh& body = *R("Body")->sharedMesh;
+    ASSERT_EQ(body.uv().size(), body.vertices().size());
+    const float H = spec.height;
+    auto sampleAt = [&](float x, float y) {
+        size_t best = 0;
+        float d = 1e9f;
+        for (size_t i = 0; i < body.vertices().size(); ++i) {
+            Vector3 v = body.vertices()[i];
+            float e = std::hypot(v.x - x, v.y - y);
+            if (v.z > 0.03f * H && e < d) d = e, best = i;
+        }
+        Vector2 uv = body.uv()[best];
+        return face->GetPixelBilinear(uv.x, uv.y);
+    };
+    auto light = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_TRUE(near(sampleAt(0, 0.935f * H), spec.skin)) << "between the eyes";
+    for (float side : {-1.0f, 1.0f}) {
+        float x = side * 0.019f * H;
+        EXPECT_LT(light(sampleAt(x, 0.935f * H)), 0.5f * light(spec.skin)) << side;
+        // The lash line is drawn over the eye, not under it.
+        EXPECT_LT(light(sampleAt(x, 0.95f * H)), light(sampleAt(x, 0.92f * H)) - 0.2f) << side;
+    }
 }
 
 TEST_P(IdolAssets, SkirtShowsWhatItsRepairDistinguishes) {
