@@ -71,7 +71,7 @@ protected:
         if (!assets) GTEST_SKIP() << "VESTREL_MODEL_ASSETS not set";
         heads_ = fs::path(assets) / "CastHeads";
         dir_ = fs::temp_directory_path() /
-               ("vestrel-otasync-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("vestrel-otasync-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         feedDir_ = dir_ / "feed";
         cache_ = dir_ / "cache";

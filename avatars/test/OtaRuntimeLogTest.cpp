@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         saved_ = Application::persistentDataPath();
         dir_ = fs::temp_directory_path() /
-               ("vestrel-otalog-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("vestrel-otalog-" + std::to_string(getpid()) + "-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         Application::SetPersistentDataPath(dir_);

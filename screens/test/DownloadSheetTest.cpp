@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -354,7 +355,7 @@ protected:
     fs::path savedData;
     void SetUp() override {
         DownloadSheet::SetUp();
-        dir = fs::temp_directory_path() / "vestrel-download-sheet-loopback";
+        dir = fs::temp_directory_path() / ("vestrel-download-sheet-" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "feed" / "snow");
         savedData = Application::persistentDataPath();
