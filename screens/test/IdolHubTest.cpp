@@ -239,7 +239,7 @@ TEST_F(IdolHub, TheIdolsButtonOpensTheSquadPageAndEscapeClosesIt) {
     ASSERT_TRUE(d->squadPanelOpen);
     EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
     EXPECT_NEAR(d->formationSlots[1].width, Layout().slots[1].width, 1e-3f);
-    // The story pill would lie over the hub's tabs on a squarish screen: hidden on every tab.
+    // The story pill would lie over the hub's panel on a squarish screen: hidden on every tab.
     for (auto tab : {FixedCourseDemo::IdolHubTab::Squad, FixedCourseDemo::IdolHubTab::Profile,
                      FixedCourseDemo::IdolHubTab::Gear, FixedCourseDemo::IdolHubTab::Photo}) {
         d->idolHubTab = tab;
