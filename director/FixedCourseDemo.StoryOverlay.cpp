@@ -150,12 +150,16 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
     }
 }
 
+bool FixedCourseDemo::HomeStoryPillShown() const {
+    // The idol hub hides the home header the pill belongs to, and on a squarish
+    // screen its panel reaches up under the pill: the pill would take the
+    // presses meant for the hub's first slot.
+    return IsHome && !ep0StoryOpen && !AnyOverlayOpen() && !audioSettingsOpen && !otaPanelOpen && !coursePickerOpen &&
+           !spotPickerOpen && !idlePanelOpen && !squadPanelOpen;
+}
+
 void FixedCourseDemo::DrawHomeStoryReplayPill() {
-    if (!IsHome || Application::isBatchMode() || ep0StoryOpen || AnyOverlayOpen() || audioSettingsOpen || otaPanelOpen || coursePickerOpen ||
-        spotPickerOpen || idlePanelOpen)
-        return;
-    // The idol hub's photo book covers the whole screen, this corner included.
-    if (squadPanelOpen && idolHubTab == IdolHubTab::Photo) return;
+    if (Application::isBatchMode() || !HomeStoryPillShown()) return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame scaled(scale);

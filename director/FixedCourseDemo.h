@@ -364,6 +364,8 @@ public:
     void ReplayStoryAndTutorial();
     void DrawEp0StoryOverlay();
     void DrawHomeStoryReplayPill();
+    // Story pill over home: whether the home screen leaves it room (the window's batch mode aside).
+    bool HomeStoryPillShown() const;
     void EnsureStoryTutorialStyles();
     void PassAudioFocus();
     // Whether the story's picture is up: the video prepared and not failed.

@@ -120,7 +120,7 @@ bool GuiKit::DrawIconTextButton(const Rect& rect, HudIcon icon, const std::strin
     Color tint = ButtonTint(primary);
     RewardVisuals::DrawIcon(Rect(rect.x + 10, rect.y + (rect.height - b) * 0.5f, b, b), icon, tint);
     SetAllTextColors(menuButton, tint);
-    float w = rect.width - (10 + b) - 12;
+    float w = IconTextLabelWidth(rect);
     GUI::Label(Rect(rect.x + 10 + b + 5, rect.y, w, rect.height), GUIContent(label),
                FitMenuLabel(menuButton, label, w, 15));
     if (displayOnly) return false;
@@ -178,10 +178,14 @@ bool GuiKit::DrawHomeEdgeChevron(const Rect& hitRect, bool isLeft, float nudge) 
     return InvisibleButton(hitRect);
 }
 
-GUIStyle& GuiKit::FitMenuLabel(GUIStyle& style, const std::string& label, float width, int size) {
+float GuiKit::IconTextLabelWidth(const Rect& rect) {
+    return rect.width - (10 + std::min(0.48f * rect.height, 22.0f)) - 12;
+}
+
+GUIStyle& GuiKit::FitMenuLabel(GUIStyle& style, const std::string& label, float width, int size, int floor) {
     measureLabel.text = label;
     style.fontSize = size;
-    while (style.fontSize >= 13 && style.CalcSize(measureLabel).x > width - 3) style.fontSize--;
+    while (style.fontSize > floor && style.CalcSize(measureLabel).x > width - 3) style.fontSize--;
     return style;
 }
 

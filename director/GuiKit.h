@@ -75,14 +75,17 @@ struct GuiKit {
     bool DrawIconButton(const Rect& rect, HudIcon icon, bool primary, bool displayOnly, const std::string& badge = {},
                         std::optional<Color> dotBadge = {});
     bool DrawIconTextButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary, bool displayOnly);
+    // The width an icon-and-text button of that size leaves its label.
+    static float IconTextLabelWidth(const Rect& rect);
     bool DrawHomeButton(const Rect& rect, const std::string& label, bool primary, bool displayOnly);
     bool DrawDockLabeledIconButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary,
                                    std::optional<Color> dotColor = {});
     bool DrawHomeEdgeChevron(const Rect& hitRect, bool isLeft, float nudge);
 
     // Shrinks the style's font from size until the label fits width, down to
-    // 12 points; the shared style itself is changed and returned.
-    GUIStyle& FitMenuLabel(GUIStyle& style, const std::string& label, float width, int size);
+    // floor points (a size already below it stays); the shared style itself is
+    // changed and returned.
+    GUIStyle& FitMenuLabel(GUIStyle& style, const std::string& label, float width, int size, int floor = 12);
 
     void PrepareMenuStyles();
     void EnsureCheerStyles();

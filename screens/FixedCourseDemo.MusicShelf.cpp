@@ -182,8 +182,9 @@ void FixedCourseDemo::DrawAlbumShelfRow(const Rect& rect, bool wide) {
             RV::DrawRoundedRect(tile, Color(0.08f, 0.10f, 0.17f, 0.82f), 14);
             RV::DrawRoundedRim(tile, Color(1, 1, 1, 0.16f), 1, 14);
         }
-        float c = std::min(wide ? 66.0f : 52.0f, rect.height - 14);
-        Rect cover(tile.x + 8, rect.y + rect.height / 2 - c / 2, c, c);
+        // A narrow tile has no room beside the cover: its words go under it, across the tile.
+        float c = wide ? std::min(66.0f, rect.height - 14) : std::min(40.0f, rect.height - 50);
+        Rect cover(tile.x + 8, wide ? rect.y + rect.height / 2 - c / 2 : rect.y + 7, c, c);
         float f = isSelected ? 0.32f : 0.2f;
         Rect disc(cover.x + c / 2 + f * c, cover.y + 2, c - 4, c - 4);
         Color discColour = ac.WithAlpha(isSelected ? 0.88f : 0.45f);
@@ -196,17 +197,20 @@ void FixedCourseDemo::DrawAlbumShelfRow(const Rect& rect, bool wide) {
         else
             RV::DrawRoundedRect(cover, ac, 8);
 
-        float x = cover.x + c + (wide ? f * c + 8 : 14);
-        float tx = std::max(28.0f, tile.xMax() - x - 6);
+        float x = wide ? cover.x + c + f * c + 8 : tile.x + 8;
+        float tx = wide ? std::max(28.0f, tile.xMax() - x - 6) : tile.width - 16;
+        float tagY = wide ? rect.y + 8 : cover.yMax() + 3, titleY = wide ? rect.y + 23 : tagY + 11;
         shelfBadgeStyle.alignment = TextAnchor::MiddleLeft;
-        Text(Rect(x, rect.y + 8, tx, 13), a.EditionTag, shelfBadgeStyle, ac);
-        shelfTrackTitleStyle.fontSize = wide ? 13 : 11;
-        Text(Rect(x, rect.y + 23, tx, 18), a.Title, shelfTrackTitleStyle, Color::white);
+        Text(Rect(x, tagY, tx, 13), a.EditionTag, kit.FitMenuLabel(shelfBadgeStyle, a.EditionTag, tx, 9, 7), ac);
+        shelfBadgeStyle.fontSize = 9;
+        Text(Rect(x, titleY, tx, 18), a.Title, kit.FitMenuLabel(shelfTrackTitleStyle, a.Title, tx, wide ? 13 : 11, 8),
+             Color::white);
         if (wide) Text(Rect(x, rect.y + 42, tx, 15), a.LocalizedSubtitle(), shelfSubStyle, Color(0.78f, 0.84f, 0.94f, 0.85f));
         int u = StageTrackCatalog::CountUnlocked(&records, a.Id), t = StageTrackCatalog::CountInAlbum(a.Id);
-        RV::DrawColorBar(Rect(x, rect.yMax() - 14, std::max(24.0f, tx - 34), 5), AlbumUnlockFraction(u, t), ac);
+        RV::DrawColorBar(Rect(x, rect.yMax() - (wide ? 14 : 10), std::max(24.0f, tx - 34), wide ? 5 : 4),
+                         AlbumUnlockFraction(u, t), ac);
         shelfBadgeStyle.alignment = TextAnchor::MiddleRight;
-        Text(Rect(tile.xMax() - 36, rect.yMax() - 19, 30, 15), Fraction(u, t), shelfBadgeStyle,
+        Text(Rect(tile.xMax() - 36, rect.yMax() - (wide ? 19 : 15), 30, 15), Fraction(u, t), shelfBadgeStyle,
              u < t ? Color(0.84f, 0.90f, 0.98f, 0.88f) : RV::XpGold);
         shelfBadgeStyle.alignment = TextAnchor::MiddleCenter;
 
@@ -326,8 +330,9 @@ void FixedCourseDemo::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo&
             tagged = true;
         }
         float r = tagged ? tagX - 4 : cw - 66;
-        shelfTrackTitleStyle.fontSize = 12;
-        Text(Rect(92, y + 6, std::max(60.0f, r - 92), 19), t.FullDisplayTitle(), shelfTrackTitleStyle,
+        float titleW = std::max(60.0f, r - 92);
+        Text(Rect(92, y + 6, titleW, 19), t.FullDisplayTitle(),
+             kit.FitMenuLabel(shelfTrackTitleStyle, t.FullDisplayTitle(), titleW, 12, 9),
              unlocked ? Color::white : Color(0.68f, 0.74f, 0.84f, 0.72f));
         Rect second(36, y + 27, cw - 46, 16);
         if (unlocked)
@@ -422,8 +427,8 @@ void FixedCourseDemo::DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInf
     shelfBadgeStyle.alignment = TextAnchor::MiddleRight;
     Text(l.clock, DeckClockText(clock), shelfBadgeStyle, clock.snippet ? RV::XpAmber : Color(0.84f, 0.90f, 0.98f, 0.85f));
     shelfBadgeStyle.alignment = TextAnchor::MiddleCenter;
-    shelfTrackTitleStyle.fontSize = 13;
-    Text(l.title, track->FullDisplayTitle(), shelfTrackTitleStyle, Color::white);
+    Text(l.title, track->FullDisplayTitle(), kit.FitMenuLabel(shelfTrackTitleStyle, track->FullDisplayTitle(), l.title.width, 13, 9),
+         Color::white);
 
     shelfLyricStyle.alignment = TextAnchor::MiddleLeft;
     LyricLine line;

@@ -106,7 +106,11 @@ void FixedCourseDemo::DrawStageProductionCard(const Rect& rect, int id) {
          kit.cheerTitleStyle, Color::white);
     Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), kit.cheerMicroStyle, Lift(accent, 0.35f));
     float wide = right - 14 - tx;
-    Text(Rect(tx, y + 47, wide, 17), stageItems->PillarStatsLine(pid), kit.cheerSubStyle, Color::white);
+    // The stats line sits level with the button's lower half: it keeps left of it, shrunk to fit.
+    std::string stats = stageItems->PillarStatsLine(pid);
+    GUIStyle statsStyle = kit.cheerSubStyle;
+    Text(Rect(tx, y + 47, tw, 17), stats, kit.FitMenuLabel(statsStyle, stats, tw, kit.cheerSubStyle.fontSize, 8),
+         Color::white);
     Text(Rect(tx, y + 66, wide, 16), Inv::PillarNextHint(pid, lv), kit.cheerMicroStyle,
          Color(0.76f, 0.84f, 0.94f, 0.86f));
     // A float fraction: an integer division would leave the bar empty until level 9.

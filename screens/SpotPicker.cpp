@@ -28,8 +28,10 @@ SpotPickerLayout LayOutSpotPicker(const Rect& safe) {
     float rowW = std::min(mapW, 380.0f);
     float rowX = safe.x + safe.width / 2 - rowW / 2;
     float rowY = safe.y + safe.height - c - 48;
-    float previewW = l.wide ? 108 : 96;
-    float removeW = l.wide ? 86 : 76;
+    // Preview and Remove take five sixteenths of the row each, so their
+    // labels show whole in every language; Apply keeps the rest.
+    float previewW = std::max(l.wide ? 108.0f : 96.0f, 0.3125f * (rowW - 16));
+    float removeW = previewW;
     float applyW = std::max(rowW - previewW - removeW - 16, 90.0f);
     l.preview = {rowX, rowY, previewW, 48};
     l.remove = {rowX + previewW + 8, rowY, removeW, 48};
@@ -42,6 +44,9 @@ SpotPickerLayout LayOutSpotPicker(const Rect& safe) {
     l.tray = {mapX, trayY, mapW, trayH};
     return l;
 }
+
+const MapTexts SpotPreviewText{"미리보기", "Preview", "プレビュー", "预览"}, SpotRemoveText{"제거", "Remove", "外す", "移除"},
+    SpotApplyText{"적용", "Apply", "適用", "应用"};
 
 namespace {
 
@@ -96,12 +101,10 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     int who = spotPicks.count(spotPickWho) ? spotPickWho : -1;
     int boardCount = static_cast<int>(spotChannels.size());
 
-    static const MapTexts previewText{"미리보기", "Preview", "プレビュー", "预览"},
-        removeText{"제거", "Remove", "外す", "移除"}, applyText{"적용", "Apply", "適用", "应用"};
     bool preview, remove, apply;
     {
         EnabledScope on(who >= 0);
-        preview = kit.DrawIconTextButton(l.preview, HudIcon::Eye, MapText(previewText), false, false);
+        preview = kit.DrawIconTextButton(l.preview, HudIcon::Eye, MapText(SpotPreviewText), false, false);
     }
     if (preview) {
         EnterSpotPreview(who);
@@ -109,7 +112,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     }
     {
         EnabledScope on(who >= 0 && boardCount > 1);
-        remove = kit.DrawIconTextButton(l.remove, HudIcon::Clear, MapText(removeText), false, false);
+        remove = kit.DrawIconTextButton(l.remove, HudIcon::Clear, MapText(SpotRemoveText), false, false);
     }
     if (remove) {
         auto at = std::find(spotChannels.begin(), spotChannels.end(), who);
@@ -123,7 +126,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     }
     {
         EnabledScope on(!spotChannels.empty());
-        apply = kit.DrawIconTextButton(l.apply, HudIcon::Check, MapText(applyText), true, false);
+        apply = kit.DrawIconTextButton(l.apply, HudIcon::Check, MapText(SpotApplyText), true, false);
     }
     if (apply) {
         if (streetAudio) streetAudio->PlayUiTap();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Rect.h"
+#include "screens/WorldMap.h"
 
 namespace vestrel {
 
@@ -14,5 +15,8 @@ struct SpotPickerLayout {
 };
 
 SpotPickerLayout LayOutSpotPicker(const Rect& safe);
+
+// The labels of the picker's bottom row.
+extern const MapTexts SpotPreviewText, SpotRemoveText, SpotApplyText;
 
 }  // namespace vestrel

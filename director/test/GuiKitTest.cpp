@@ -90,6 +90,7 @@ TEST_F(Kit, FitMenuLabelShrinksDownToTwelve) {
         EXPECT_EQ(kit.FitMenuLabel(style, longLabel, 40, 16).fontSize, 12) << "cannot fit: the floor";
         EXPECT_EQ(&kit.FitMenuLabel(style, longLabel, 40, 16), &style) << "the shared style is changed";
         EXPECT_EQ(kit.FitMenuLabel(style, longLabel, 40, 11).fontSize, 11) << "below the floor stays";
+        EXPECT_EQ(kit.FitMenuLabel(style, longLabel, 40, 11, 8).fontSize, 8) << "a lower floor of its own";
         EXPECT_EQ(kit.FitMenuLabel(style, "홈", 200, 16).fontSize, 16) << "fits at once";
         // In between, the largest size that fits within width - 3.
         float width = 0;

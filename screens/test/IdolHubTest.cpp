@@ -232,17 +232,26 @@ protected:
 };
 
 TEST_F(IdolHub, TheIdolsButtonOpensTheSquadPageAndEscapeClosesIt) {
+    EXPECT_TRUE(d->HomeStoryPillShown()) << "plain home";
     Rect idols = d->CurrentHomeLayout().IdolsButton();
     Press(idols.center());
     Release(idols.center());
     ASSERT_TRUE(d->squadPanelOpen);
     EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
     EXPECT_NEAR(d->formationSlots[1].width, Layout().slots[1].width, 1e-3f);
+    // The story pill would lie over the hub's panel on a squarish screen: hidden on every tab.
+    for (auto tab : {FixedCourseDemo::IdolHubTab::Squad, FixedCourseDemo::IdolHubTab::Profile,
+                     FixedCourseDemo::IdolHubTab::Gear, FixedCourseDemo::IdolHubTab::Photo}) {
+        d->idolHubTab = tab;
+        EXPECT_FALSE(d->HomeStoryPillShown()) << static_cast<int>(tab);
+    }
+    d->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
     test::Frame();
     EXPECT_FALSE(d->squadPanelOpen);
+    EXPECT_TRUE(d->HomeStoryPillShown()) << "back home";
 }
 
 TEST_F(IdolHub, TapsAgainstDragThresholds) {
