@@ -33,7 +33,10 @@ struct ShaderProperty {
 //   #pragma vestrel property _BaseMap texture white
 //   #pragma vestrel pass ShadowCaster
 //   #pragma vestrel tag RenderType Opaque
-// Engine lines are blanked before compiling. Every material shader is
+//   #pragma vestrel include "Include/Surface"
+// Engine lines are blanked before compiling; an include line is replaced by
+// the text of Shaders/<path>.glsl (engine lines and all), once per shader
+// however often it is named, and only from inside the shader folder. Every material shader is
 // compiled after Shaders/Internal/Common.glsl, which declares the engine's
 // uniforms (vestrel_*), the vertex inputs (a_Position ...) and the lighting,
 // shadow, ambient and fog helpers; keywords the material enables and the
@@ -72,7 +75,9 @@ public:
     std::string GetTag(const std::string& tag) const;
 
 private:
+    struct IncludeState;
     static std::unique_ptr<Shader> Parse(std::string_view name, std::string_view text, std::string* error);
+    bool ParseText(std::string_view file, std::string_view text, IncludeState& inc, std::string* error);
 
     int id_ = 0;
     std::string name_;
