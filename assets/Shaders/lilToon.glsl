@@ -109,27 +109,13 @@ uniform float _GlitterPostContrast;
 uniform float _GlitterSensitivity;
 uniform float _GlitterEnableLighting;
 
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
-}
+void main() { SurfaceVertex(ObjectPosition(), a_UV0); }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
 
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 
@@ -146,8 +132,7 @@ float Glitter(vec2 uv, vec3 n, vec3 v) {
 
 void main() {
     vec4 albedo = texture(_MainTex, v_UV) * _Color * v_Color;
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     vec3 l = -vestrel_MainLightDir;
     float shadowMap = MainLightShadow(v_WorldPos, n);

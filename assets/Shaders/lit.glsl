@@ -34,57 +34,33 @@ uniform float _BumpScale;
 uniform float _Cutoff;
 uniform float _Blend;
 
+#define SURFACE_TANGENT
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec4 v_Tangent;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_Tangent = vec4(mat3(vestrel_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
-    v_UV = a_UV0 * _BaseMap_ST.xy + _BaseMap_ST.zw;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
-}
+void main() { SurfaceVertex(ObjectPosition(), a_UV0 * _BaseMap_ST.xy + _BaseMap_ST.zw); }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec4 v_Tangent;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
 void main() {
     vec4 albedo = texture(_BaseMap, v_UV) * _BaseColor * v_Color;
 #ifdef _ALPHATEST_ON
     if (albedo.a < _Cutoff) discard;
 #endif
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
 #ifdef _NORMALMAP
-    vec3 t = normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz));
-    vec3 b = cross(n, t) * v_Tangent.w;
-    vec3 tn = texture(_BumpMap, v_UV).xyz * 2.0 - 1.0;
-    tn.xy *= _BumpScale;
-    n = normalize(mat3(t, b, n) * tn);
+    n = NormalMapped(n, v_Tangent, texture(_BumpMap, v_UV).xyz, _BumpScale);
 #endif
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     float smoothness = clamp(_Smoothness, 0.0, 1.0);
     float perceptual = 1.0 - smoothness;
-    float roughness = max(perceptual * perceptual, 0.002);
+    float roughness = RoughnessFromSmoothness(smoothness);
     float metallic = clamp(_Metallic, 0.0, 1.0);
     vec3 diffuse = albedo.rgb * (0.96 - 0.96 * metallic);
     vec3 specular = mix(vec3(0.04), albedo.rgb, metallic);
 
     float shadow = MainLightShadow(v_WorldPos, normalize(v_Normal));
-    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn),
-                             diffuse, specular, roughness);
-    color += AdditionalLights(v_WorldPos, n, v, diffuse, specular, roughness);
-    color += AmbientLight(n) * diffuse;
+    vec3 color = SurfaceLight(n, v, diffuse, specular, roughness, shadow);
     float nv = clamp(dot(n, v), 0.0, 1.0);
     float fresnel = pow(1.0 - nv, 4.0);
     float grazing = clamp(smoothness + 1.0 - (0.96 - 0.96 * metallic), 0.0, 1.0);

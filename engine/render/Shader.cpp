@@ -1,5 +1,6 @@
 #include "engine/render/Shader.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unordered_map>
 
@@ -71,11 +72,41 @@ const std::string& Shader::IDToProperty(int id) {
     return id > 0 && id < static_cast<int>(names.size()) ? names[static_cast<size_t>(id)] : names[0];
 }
 
-std::unique_ptr<Shader> Shader::Parse(std::string_view name, std::string_view text, std::string* error) {
-    auto shader = std::unique_ptr<Shader>(new Shader());
-    shader->name_ = std::string(name);
-    std::istringstream in{std::string(text)};
+namespace {
+
+// Deep enough for a shared block that pulls in another; a longer chain is
+// almost certainly a mistake, and the limit keeps a bad file from recursing.
+constexpr int MaxIncludeDepth = 8;
+
+// An include names a file under the shader folder, never one beside or above it.
+bool IncludePathAllowed(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        std::string_view part(path.data() + start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+struct Shader::IncludeState {
+    std::vector<std::string> open;  // the chain of files being read, outermost first
+    std::set<std::string> done;     // files already expanded once
     std::ostringstream body;
+};
+
+// Reads one file's lines into the shader: engine lines set its header, the
+// rest goes to the body, and include lines are replaced in place by the named
+// file's text (read the same way, so a shared file may declare properties).
+// A file already included is not repeated, so two shared blocks may both
+// include a third.
+bool Shader::ParseText(std::string_view file, std::string_view text, IncludeState& inc, std::string* error) {
+    std::istringstream in{std::string(text)};
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -84,24 +115,53 @@ std::unique_ptr<Shader> Shader::Parse(std::string_view name, std::string_view te
         std::string pragma, engine, what;
         words >> pragma >> engine >> what;
         if (pragma != "#pragma" || engine != "vestrel") {
-            body << line << '\n';
+            inc.body << line << '\n';
             continue;
         }
-        body << '\n';
         auto fail = [&](const std::string& why) {
-            if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
-            return nullptr;
+            if (error) *error = (inc.open.size() > 1 ? "'" + std::string(file) + "' " : std::string()) + "line " +
+                                std::to_string(lineNo) + ": " + why;
+            return false;
         };
+        if (what == "include") {
+            std::string rest;
+            std::getline(words, rest);
+            size_t open = rest.find('"'), close = rest.rfind('"');
+            if (open == std::string::npos || close == open || rest.find_first_not_of(" \t\r", close + 1) != std::string::npos ||
+                rest.find_first_not_of(" \t", 0) != open)
+                return fail("include needs a quoted path");
+            std::string path = rest.substr(open + 1, close - open - 1);
+            if (path.size() > 5 && path.compare(path.size() - 5, 5, ".glsl") == 0) path.resize(path.size() - 5);
+            if (!IncludePathAllowed(path)) return fail("include \"" + path + "\" must name a file inside the shader folder");
+            if (std::find(inc.open.begin(), inc.open.end(), path) != inc.open.end()) {
+                std::string chain;
+                for (const auto& o : inc.open) chain += "\"" + o + "\" -> ";
+                return fail("include cycle " + chain + "\"" + path + "\"");
+            }
+            if (static_cast<int>(inc.open.size()) > MaxIncludeDepth)
+                return fail("include \"" + path + "\" nests deeper than " + std::to_string(MaxIncludeDepth));
+            if (!inc.done.insert(path).second) {
+                inc.body << '\n';
+                continue;
+            }
+            auto included = Resources::LoadText("Shaders/" + path + ".glsl");
+            if (!included) return fail("include \"" + path + "\" not found");
+            inc.open.push_back(path);
+            if (!ParseText(path, *included, inc, error)) return false;
+            inc.open.pop_back();
+            continue;
+        }
+        inc.body << '\n';
         if (what == "queue") {
-            if (!(words >> shader->queue_)) return fail("queue needs a number");
+            if (!(words >> queue_)) return fail("queue needs a number");
         } else if (what == "keywords") {
-            for (std::string k; words >> k;) shader->keywords_.insert(k);
+            for (std::string k; words >> k;) keywords_.insert(k);
         } else if (what == "pass") {
-            for (std::string p; words >> p;) shader->passes_.insert(p);
+            for (std::string p; words >> p;) passes_.insert(p);
         } else if (what == "tag") {
             std::string key, value;
             if (!(words >> key >> value)) return fail("tag needs a key and a value");
-            shader->tags_[key] = value;
+            tags_[key] = value;
         } else if (what == "property") {
             ShaderProperty p;
             std::string kind;
@@ -116,12 +176,22 @@ std::unique_ptr<Shader> Shader::Parse(std::string_view name, std::string_view te
                 if (n == 0) return fail("property " + p.name + " needs a default");
                 p.defaultValue = {v[0], v[1], v[2], v[3]};
             }
-            shader->properties_.push_back(std::move(p));
+            properties_.push_back(std::move(p));
         } else {
             return fail("unknown engine line '" + what + "'");
         }
     }
-    shader->source_ = body.str();
+    return true;
+}
+
+std::unique_ptr<Shader> Shader::Parse(std::string_view name, std::string_view text, std::string* error) {
+    auto shader = std::unique_ptr<Shader>(new Shader());
+    shader->name_ = std::string(name);
+    IncludeState inc;
+    // The shader's own name heads the chain, so a file that includes itself is caught.
+    inc.open.emplace_back(name);
+    if (!shader->ParseText(name, text, inc, error)) return nullptr;
+    shader->source_ = inc.body.str();
     return shader;
 }
 

@@ -33,20 +33,25 @@ struct ShaderProperty {
 //   #pragma vestrel property _BaseMap texture white
 //   #pragma vestrel pass ShadowCaster
 //   #pragma vestrel tag RenderType Opaque
-// Engine lines are blanked before compiling. Every material shader is
-// compiled after Shaders/Internal/Common.glsl, which declares the engine's
-// uniforms (vestrel_*), the vertex inputs (a_Position ...) and the lighting,
-// shadow, ambient and fog helpers; keywords the material enables and the
-// shader lists become #defines. Uniforms named like properties take the
-// material's (or the renderer's property block's) values; colours arrive as
-// linear light, textures as declared.
+//   #pragma vestrel include "Include/Surface"
+// Engine lines are blanked before compiling; an include line is replaced by
+// the text of Shaders/<path>.glsl (engine lines and all), once per shader
+// however often it is named, and only from inside the shader folder. Every
+// material shader is compiled after Shaders/Internal/Common.glsl, which
+// declares the engine's uniforms (vestrel_*), the vertex inputs (a_Position
+// ...) and the lighting, shadow, ambient and fog helpers; keywords the
+// material enables and the shader lists become #defines. Uniforms named like
+// properties take the material's (or the renderer's property block's)
+// values; colours arrive as linear light, textures as declared.
 class Shader {
 public:
-    // Null, with one warning per name, when no such shader exists or its
-    // header is malformed. Shaders live for the whole process.
+    // Null, with one warning per name, when no such shader exists, its
+    // header is malformed or an include is missing, cyclic or outside the
+    // shader folder. Shaders live for the whole process.
     static Shader* Find(std::string_view name);
     // Registers a shader from text (tests, generated shaders); replaces one of
-    // the same name. Null with a warning when the header is malformed.
+    // the same name; includes are read from the asset roots. Null with a
+    // warning when the header or an include is bad.
     static Shader* FromSource(std::string_view name, std::string_view source);
 
     // Textures every material sees under that name unless it (or the
@@ -72,7 +77,9 @@ public:
     std::string GetTag(const std::string& tag) const;
 
 private:
+    struct IncludeState;
     static std::unique_ptr<Shader> Parse(std::string_view name, std::string_view text, std::string* error);
+    bool ParseText(std::string_view file, std::string_view text, IncludeState& inc, std::string* error);
 
     int id_ = 0;
     std::string name_;

@@ -29,30 +29,14 @@ uniform float _WhiteCeiling;
 uniform float _WeaveStrength;
 uniform float _ClothDesaturate;
 
+#define SURFACE_TANGENT
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec4 v_Tangent;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_Tangent = vec4(mat3(vestrel_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
-}
+void main() { SurfaceVertex(ObjectPosition(), a_UV0); }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec4 v_Tangent;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
 void main() {
     vec4 albedo = texture(_BaseMap, v_UV) * _BaseColor * v_Color;
     float grey = dot(albedo.rgb, vec3(0.2126, 0.7152, 0.0722));
@@ -61,24 +45,16 @@ void main() {
     // A plain weave: two thread directions crossing every few hundredths of the UV.
     vec2 w = sin(v_UV * 1400.0);
     albedo.rgb *= 1.0 - _WeaveStrength * 0.5 * (1.0 + w.x * w.y);
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
 #ifdef _NORMALMAP
-    vec3 t = normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz));
-    vec3 b = cross(n, t) * v_Tangent.w;
-    vec3 tn = texture(_BumpMap, v_UV).xyz * 2.0 - 1.0;
-    tn.xy *= _BumpScale;
-    n = normalize(mat3(t, b, n) * tn);
+    n = NormalMapped(n, v_Tangent, texture(_BumpMap, v_UV).xyz, _BumpScale);
 #endif
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     float smoothness = clamp(_Smoothness, 0.0, 1.0);
-    float roughness = max((1.0 - smoothness) * (1.0 - smoothness), 0.002);
+    float roughness = RoughnessFromSmoothness(smoothness);
     vec3 diffuse = albedo.rgb * 0.96;
     float shadow = MainLightShadow(v_WorldPos, n);
-    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn),
-                             diffuse, vec3(0.03), roughness);
-    color += AdditionalLights(v_WorldPos, n, v, diffuse, vec3(0.03), roughness);
-    color += AmbientLight(n) * diffuse;
+    vec3 color = SurfaceLight(n, v, diffuse, vec3(0.03), roughness, shadow);
     // Fabric scatters light at grazing angles instead of going dark.
     color += AmbientLight(n) * albedo.rgb * 0.25 * pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 2.0);
     color = ApplyFog(color, v_WorldPos, vestrel_FogColor);

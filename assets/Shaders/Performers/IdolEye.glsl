@@ -15,28 +15,19 @@ uniform vec4 _BaseColor_Tint;
 uniform float _IrisDesaturate;
 uniform float _UpperLidShadow;
 
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
 out vec3 v_Object;
 void main() {
     vec3 p = ObjectPosition();
-    vec4 wp = vestrel_ObjectToWorld * vec4(p, 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_UV = a_UV0;
+    SurfaceVertex(p, a_UV0);
     v_Object = p;
-    gl_Position = vestrel_MatrixVP * wp;
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
 in vec3 v_Object;
-out vec4 fragColor;
 void main() {
     vec3 albedo = texture(_BaseMap, v_UV).rgb * _BaseColor_Tint.rgb;
     float grey = dot(albedo, vec3(0.2126, 0.7152, 0.0722));

@@ -36,31 +36,14 @@ uniform float _SecondaryStrength;
 uniform float _AlphaCutoff;
 uniform float _Smoothness;
 
+#define SURFACE_TANGENT
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec4 v_Tangent;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_Tangent = vec4(mat3(vestrel_ObjectToWorld) * a_Tangent.xyz, a_Tangent.w);
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
-}
+void main() { SurfaceVertex(ObjectPosition(), a_UV0); }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec4 v_Tangent;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
-
 // Sheen of a strand along `t` for half vector `h`, shifted along the normal.
 float StrandSheen(vec3 t, vec3 n, vec3 h, float shift, float exponent) {
     vec3 ts = normalize(t + n * shift);
@@ -75,8 +58,7 @@ void main() {
     float along = smoothstep(_RootBlendMin, 1.0, v_UV.y);
     vec3 ramp = mix(_Root_Color.rgb, _Tip_Color.rgb, along) * (1.0 - _RootShade * (1.0 - along));
     vec3 albedo = tex.rgb * ramp * 1.6 * (1.0 - _StrandVariation * (1.0 - aniso.b) * 2.0);
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
     vec3 t = length(v_Tangent.xyz) > 1e-4 ? normalize(v_Tangent.xyz - n * dot(n, v_Tangent.xyz)) : normalize(cross(n, vec3(1.0, 0.0, 0.0)) + vec3(0.0, 1e-4, 0.0));
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     vec3 l = -vestrel_MainLightDir;

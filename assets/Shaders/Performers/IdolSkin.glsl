@@ -38,27 +38,13 @@ uniform float _FeatureContrast;
 uniform float _SkinMicroTone;
 uniform float _SockCeiling;
 
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    vec4 wp = vestrel_ObjectToWorld * vec4(ObjectPosition(), 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
-}
+void main() { SurfaceVertex(ObjectPosition(), a_UV0); }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
 void main() {
     vec4 albedo = texture(_BaseMap, v_UV) * _BaseColor * _SkinToneTint * v_Color;
     float grey = dot(albedo.rgb, vec3(0.2126, 0.7152, 0.0722));
@@ -72,8 +58,7 @@ void main() {
     float micro = (pores.x * pores.y) * _Microdetail_Strength * 0.04 * _SkinMicroTone;
     albedo.rgb *= 1.0 + micro;
 
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     vec3 l = -vestrel_MainLightDir;
     // Curvature from how fast the normal turns across the pixel.
@@ -85,7 +70,7 @@ void main() {
     float shadow = MainLightShadow(v_WorldPos, n);
     vec3 radiance = vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn);
     float smoothness = clamp(_Smoothness, 0.0, 1.0);
-    float roughness = max((1.0 - smoothness) * (1.0 - smoothness), 0.002);
+    float roughness = RoughnessFromSmoothness(smoothness);
     vec3 color = albedo.rgb * 0.96 * diffuseLight * radiance;
     color += vec3(0.028) * SpecularTerm(n, l, v, roughness) * radiance * max(dot(n, l), 0.0);
     color += AdditionalLights(v_WorldPos, n, v, albedo.rgb * 0.96, vec3(0.028), roughness);

@@ -43,35 +43,22 @@ uniform float _StockingDenier;
 uniform float _StockingRimPower;
 uniform float _StockingSheen;
 
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Color;
 out float v_Height;
 void main() {
     vec3 p = ObjectPosition();
-    vec4 wp = vestrel_ObjectToWorld * vec4(p, 1.0);
     v_Height = p.y;
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
+    SurfaceVertex(p, a_UV0);
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
 in float v_Height;
-out vec4 fragColor;
 void main() {
     vec4 albedo = texture(_BaseMap, v_UV) * _BaseColor * v_Color;
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     float nv = clamp(dot(n, v), 0.0, 1.0);
     float smoothness = clamp(_Smoothness * texture(_MetallicGlossMap, v_UV).a, 0.0, 1.0);
@@ -89,15 +76,13 @@ void main() {
         sheen = vec3(_StockingGaussA * exp(-0.5 * x * x) * _StockingSheen * 0.25);
         smoothness = max(smoothness, 0.45);
     }
-    float roughness = max((1.0 - smoothness) * (1.0 - smoothness), 0.002);
+    float roughness = RoughnessFromSmoothness(smoothness);
     float metallic = clamp(_Metallic, 0.0, 1.0);
     vec3 diffuse = albedo.rgb * (0.96 - 0.96 * metallic);
     vec3 specular = mix(vec3(0.04), albedo.rgb, metallic);
     float shadow = MainLightShadow(v_WorldPos, n);
     vec3 light = vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn);
-    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, light, diffuse, specular, roughness);
-    color += AdditionalLights(v_WorldPos, n, v, diffuse, specular, roughness);
-    color += AmbientLight(n) * diffuse;
+    vec3 color = SurfaceLight(n, v, diffuse, specular, roughness, shadow);
     vec3 vn = normalize(mat3(vestrel_MatrixV) * n);
     vec3 matcap = texture(_MatCapTex, vn.xy * 0.5 + 0.5).rgb;
     color += matcap * albedo.rgb * _MatCapStrength * (0.4 + 0.6 * shadow);

@@ -19,28 +19,13 @@ uniform vec4 _SilkColor;
 uniform vec4 _LiningColor;
 uniform vec4 _WeaveColor;
 
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-    vec3 p = ObjectPosition();
-    vec4 wp = vestrel_ObjectToWorld * vec4(p, 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
-}
+void main() { SurfaceVertex(ObjectPosition(), a_UV0); }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
 
 // A six-armed star on a diamond lattice, 0 off the motif and 1 on it.
 float Jacquard(vec2 uv) {
@@ -70,18 +55,14 @@ void main() {
         albedo = v_Color.rgb;
         smoothness = clamp(v_UV.y, 0.0, 1.0);
     }
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     float perceptual = 1.0 - smoothness;
-    float roughness = max(perceptual * perceptual, 0.002);
+    float roughness = RoughnessFromSmoothness(smoothness);
     vec3 diffuse = albedo * 0.96;
     vec3 specular = vec3(0.04);
     float shadow = MainLightShadow(v_WorldPos, normalize(v_Normal));
-    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn),
-                             diffuse, specular, roughness);
-    color += AdditionalLights(v_WorldPos, n, v, diffuse, specular, roughness);
-    color += AmbientLight(n) * diffuse;
+    vec3 color = SurfaceLight(n, v, diffuse, specular, roughness, shadow);
     float nv = clamp(dot(n, v), 0.0, 1.0);
     // Silk glints at grazing angles: a soft rim tinted by the weave colour.
     color += _WeaveColor.rgb * pow(1.0 - nv, 3.0) * 0.18 * smoothness;

@@ -35,32 +35,20 @@ uniform vec4 _EyeAim;
 uniform vec4 _CostumeFlow;
 uniform float _Surface;
 
+#pragma vestrel include "Include/Surface"
+
 #ifdef VERTEX
-out vec3 v_WorldPos;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Color;
 void main() {
     vec3 p = ObjectPosition();
     // The flow sways strands further the lower they hang below the crown.
     float hang = clamp(0.12 - p.y, 0.0, 0.3);
     p.x += _CostumeFlow.x * hang * 0.08;
     p.z += _CostumeFlow.y * hang * 0.05;
-    vec4 wp = vestrel_ObjectToWorld * vec4(p, 1.0);
-    v_WorldPos = wp.xyz;
-    v_Normal = vestrel_NormalMatrix * ObjectNormal();
-    v_UV = a_UV0;
-    v_Color = a_Color;
-    gl_Position = vestrel_MatrixVP * wp;
+    SurfaceVertex(p, a_UV0);
 }
 #endif
 
 #ifdef FRAGMENT
-in vec3 v_WorldPos;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Color;
-out vec4 fragColor;
 void main() {
     int kind = int(_Surface + 0.5);
     vec2 uv = v_UV;
@@ -78,19 +66,15 @@ void main() {
     } else {
         albedo = texture(_BaseMap, uv) * _Tint * v_Color;
     }
-    vec3 n = normalize(v_Normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 n = FacingNormal();
     vec3 v = normalize(vestrel_CameraPos - v_WorldPos);
     float smoothness = clamp(_Gloss, 0.0, 1.0);
-    float roughness = max((1.0 - smoothness) * (1.0 - smoothness), 0.002);
+    float roughness = RoughnessFromSmoothness(smoothness);
     float metallic = clamp(_Metal, 0.0, 1.0);
     vec3 diffuse = albedo.rgb * (0.96 - 0.96 * metallic);
     vec3 specular = mix(vec3(0.04), albedo.rgb, metallic);
     float shadow = MainLightShadow(v_WorldPos, n);
-    vec3 color = DirectLight(n, v, -vestrel_MainLightDir, vestrel_MainLightColor * (shadow * vestrel_MainLightLayerOn),
-                             diffuse, specular, roughness);
-    color += AdditionalLights(v_WorldPos, n, v, diffuse, specular, roughness);
-    color += AmbientLight(n) * diffuse;
+    vec3 color = SurfaceLight(n, v, diffuse, specular, roughness, shadow);
     if (kind == 0) {
         // Light through the skin's edge warms the rim.
         float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0);
