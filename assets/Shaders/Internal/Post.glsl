@@ -72,8 +72,12 @@ float CircleOfConfusion(float depth) {
 vec3 DepthOfField(vec2 uv, vec3 sharp) {
     float coc = CircleOfConfusion(LinearDepth(uv));
     if (coc < 0.5) return sharp;
-    vec3 sum = sharp;
-    float weight = 1.0;
+    // Each tap is weighted down by its brightness: with two dozen taps over a
+    // wide disc, one small bright light (a lamp head) would otherwise be
+    // copied once per tap into a scatter of sharp little images around it.
+    float w0 = 1.0 / (1.0 + max(sharp.r, max(sharp.g, sharp.b)));
+    vec3 sum = sharp * w0;
+    float weight = w0;
     const float golden = 2.39996323;
     for (int i = 1; i < 24; ++i) {
         float r = sqrt(float(i) / 23.0) * coc;
@@ -81,7 +85,9 @@ vec3 DepthOfField(vec2 uv, vec3 sharp) {
         vec2 o = vec2(cos(a), sin(a)) * r * _TexelSize;
         float sampleCoc = CircleOfConfusion(LinearDepth(uv + o));
         float w = clamp(sampleCoc - r + 1.0, 0.0, 1.0);  // only samples whose own blur reaches here
-        sum += texture(_MainTex, uv + o).rgb * w;
+        vec3 tap = texture(_MainTex, uv + o).rgb;
+        w /= 1.0 + max(tap.r, max(tap.g, tap.b));
+        sum += tap * w;
         weight += w;
     }
     return sum / weight;

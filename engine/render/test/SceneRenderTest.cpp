@@ -509,6 +509,44 @@ TEST_F(GlScene, PostEffectsChangeThePictureAsTheirSettingsSay) {
     EXPECT_NEAR(Region(sharp, centre).r, card.r, 0.01f) << "in focus";
 }
 
+// A small light far out of focus spreads into a soft, dim disc: it is not
+// copied once per lens tap into a scatter of sharp little images.
+TEST_F(GlScene, ABrightSpeckOutOfFocusSpreadsSoftly) {
+    QualitySettings::Current().hdr = true;  // the light is brighter than white, as at home
+    RenderSettings::Reset();
+    Camera* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color::black;
+    camera->renderPostProcessing = true;
+    camera->antialiasing = AntiAliasingMode::None;
+    auto m = std::make_shared<Material>(Shader::Find("unlit"));
+    m->SetColor("_BaseColor", Color(400, 400, 400));
+    AddMesh("Speck", PrimitiveType::Quad, m, {0, 0, 4}, {0.06f, 0.06f, 1});
+    auto* volume = GameObject::Create("Volume")->AddComponent<PostProcessVolume>();
+    volume->profile = std::make_shared<VolumeProfile>();
+    auto& s = volume->profile->settings;
+    s.depthOfField.active = true;
+    s.depthOfField.mode = DepthOfFieldMode::Bokeh;
+    s.depthOfField.focalLength = 85;
+    s.depthOfField.aperture = 1.0f;
+    s.depthOfField.focusDistance = 0.3f;
+    Image blurred = Render();
+    Scene::Clear();
+    // Around the speck, outside its own pixels: lit, but short of the
+    // saturated copies each lens tap used to leave.
+    int lit = 0, brightest = 0;
+    for (int y = H / 2 - 24; y <= H / 2 + 24; ++y)
+        for (int x = W / 2 - 24; x <= W / 2 + 24; ++x) {
+            int dx = x - W / 2, dy = y - H / 2;
+            if (dx * dx + dy * dy < 4) continue;
+            const auto& p = blurred.pixels[static_cast<size_t>(y) * blurred.width + x];
+            brightest = std::max(brightest, int(p.r));
+            if (p.r > 2) ++lit;
+        }
+    EXPECT_GT(lit, 20) << "the speck spreads";
+    EXPECT_LT(brightest, 200) << "no sharp copies of the speck";
+}
+
 TEST_F(GlScene, MsaaAndRenderScaleFromTheQualitySettings) {
     CardScene scene;
     Image plain = Render();
