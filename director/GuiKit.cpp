@@ -182,6 +182,16 @@ float GuiKit::IconTextLabelWidth(const Rect& rect) {
     return rect.width - (10 + std::min(0.48f * rect.height, 22.0f)) - 12;
 }
 
+GUIStyle GuiKit::BoldLineLabel(TextAnchor alignment, int size, TextClipping clipping) {
+    GUIStyle style(GUI::skin().label);
+    style.alignment = alignment;
+    style.fontSize = size;
+    style.fontStyle = FontStyle::Bold;
+    style.wordWrap = false;
+    style.clipping = clipping;
+    return style;
+}
+
 GUIStyle& GuiKit::FitMenuLabel(GUIStyle& style, const std::string& label, float width, int size, int floor) {
     measureLabel.text = label;
     style.fontSize = size;

@@ -87,6 +87,9 @@ struct GuiKit {
     // changed and returned.
     GUIStyle& FitMenuLabel(GUIStyle& style, const std::string& label, float width, int size, int floor = 12);
 
+    // A bold single-line label on the skin's label style, for map and shelf captions.
+    static GUIStyle BoldLineLabel(TextAnchor alignment, int size, TextClipping clipping = TextClipping::Clip);
+
     void PrepareMenuStyles();
     void EnsureCheerStyles();
     void PrepareEconomyStyles();

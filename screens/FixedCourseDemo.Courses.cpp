@@ -212,19 +212,10 @@ int FixedCourseDemo::MapSelectedIndex() {
 void FixedCourseDemo::EnsureMapLabelStyles() {
     if (mapLabelStylesReady) return;
     mapLabelStylesReady = true;
-    auto make = [](TextAnchor alignment, int size) {
-        GUIStyle style(GUI::skin().label);
-        style.alignment = alignment;
-        style.fontSize = size;
-        style.fontStyle = FontStyle::Bold;
-        style.wordWrap = false;
-        style.clipping = TextClipping::Clip;
-        return style;
-    };
-    mapNodeLabelStyle = make(TextAnchor::MiddleCenter, 10);
-    mapCardTitleStyle = make(TextAnchor::MiddleLeft, 13);
-    mapTrackTagStyle = make(TextAnchor::MiddleCenter, 10);
-    globeInsetTagStyle = make(TextAnchor::MiddleCenter, 9);
+    mapNodeLabelStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10);
+    mapCardTitleStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 13);
+    mapTrackTagStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10);
+    globeInsetTagStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 9);
 }
 
 MapHubLayout FixedCourseDemo::CurrentMapHubLayout() const {

@@ -117,19 +117,8 @@ void FixedCourseDemo::DrawGpuGlobeRect(const Rect& rect, float lon, float lat, f
 void FixedCourseDemo::EnsureGlobeStyles() {
     if (globeStylesReady) return;
     globeStylesReady = true;
-    const GUIStyle& base = GUI::skin().label;
-    globeCityLabelStyle = base;
-    globeCityLabelStyle.alignment = TextAnchor::MiddleCenter;
-    globeCityLabelStyle.fontSize = 10;
-    globeCityLabelStyle.fontStyle = FontStyle::Bold;
-    globeCityLabelStyle.wordWrap = false;
-    globeCityLabelStyle.clipping = TextClipping::Overflow;
-    globeHintStyle = base;
-    globeHintStyle.alignment = TextAnchor::MiddleLeft;
-    globeHintStyle.fontSize = 10;
-    globeHintStyle.fontStyle = FontStyle::Bold;
-    globeHintStyle.wordWrap = false;
-    globeHintStyle.clipping = TextClipping::Clip;
+    globeCityLabelStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10, TextClipping::Overflow);
+    globeHintStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 10);
 }
 
 void FixedCourseDemo::OpenWorldGlobeView() {

@@ -69,18 +69,9 @@ void FixedCourseDemo::SelectRunnerOnSpotShelf(int who) {
 void FixedCourseDemo::EnsureSpotShelfStyles() {
     if (spotShelfStylesReady) return;
     spotShelfStylesReady = true;
-    auto make = [](TextAnchor alignment, int size) {
-        GUIStyle style(GUI::skin().label);
-        style.alignment = alignment;
-        style.fontSize = size;
-        style.fontStyle = FontStyle::Bold;
-        style.wordWrap = false;
-        style.clipping = TextClipping::Clip;
-        return style;
-    };
-    spotCardNameStyle = make(TextAnchor::MiddleCenter, 9);
-    spotCityBadgeStyle = make(TextAnchor::MiddleCenter, 8);
-    spotGuideStyle = make(TextAnchor::MiddleLeft, 11);
+    spotCardNameStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 9);
+    spotCityBadgeStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 8);
+    spotGuideStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 11);
 }
 
 void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) {
