@@ -6,8 +6,6 @@
 // manifest that reads back within its cap.
 #include "avatars/ContentOta.h"
 #include "avatars/OtaManifest.h"
-#include "avatars/OtaRuntimeLog.h"
-#include "engine/core/Application.h"
 #include "engine/core/FileUtil.h"
 #include "engine/net/FileUrl.h"
 #include "fuzz/FuzzSupport.h"
@@ -36,20 +34,10 @@ std::optional<fs::path> InFeed(const fs::path& feed, std::string_view path) {
     return out;
 }
 
-void CheckRoster() {
-    fuzz::Check(RunnerCatalog::Count() <= RunnerCatalog::MaxRoster, "the roster overflowed");
-    for (int i = RunnerCatalog::BuiltInCount; i < RunnerCatalog::Count(); ++i)
-        fuzz::Check(RunnerCatalog::IsSafeOtaId(RunnerCatalog::All()[i].Id()), "an unsafe id was registered");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::Quiet();
-    fuzz::ClearScratch();
-    RunnerCatalog::ClearOta();
-    Application::SetPersistentDataPath(fuzz::Scratch() / "data");
-    OtaRuntimeLog::Reset();
+    fuzz::FreshOtaState();
     const fs::path feed = fuzz::Scratch() / "feed";
     const fs::path cache = fuzz::Scratch() / "cache";
     auto parts = fuzz::SplitParts(data, size);
@@ -70,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              cache);
     for (int step = 0; step < 100000 && !task.isDone(); ++step) task.Step();
     fuzz::Check(task.isDone() && done, "a file feed's sync did not end");
-    CheckRoster();
+    fuzz::CheckRoster();
     if (result.Ok) {
         FileUtil::ReadFault fault{};
         auto text = FileUtil::ReadText(cache / ContentOta::InstalledManifestName,
@@ -80,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the sync left is what the next start loads.
     RunnerCatalog::ClearOta();
     ContentOta::LoadInstalledRunners(cache);
-    CheckRoster();
+    fuzz::CheckRoster();
     RunnerCatalog::ClearOta();
     return 0;
 }

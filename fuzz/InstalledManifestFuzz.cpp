@@ -3,8 +3,6 @@
 // never crashes, never overfills the roster and never admits an id unfit for
 // saved data, however the files and their records disagree.
 #include "avatars/ContentOta.h"
-#include "avatars/OtaRuntimeLog.h"
-#include "engine/core/Application.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/OtaFuzzSupport.h"
 #include "rules/RunnerCatalog.h"
@@ -13,11 +11,7 @@ using namespace vestrel;
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::Quiet();
-    fuzz::ClearScratch();
-    RunnerCatalog::ClearOta();
-    Application::SetPersistentDataPath(fuzz::Scratch() / "data");
-    OtaRuntimeLog::Reset();
+    fuzz::FreshOtaState();
     const fs::path cache = fuzz::Scratch() / "cache";
     auto parts = fuzz::SplitParts(data, size);
     std::string manifest = fuzz::FillFiles(parts, [&](const std::string& id, const std::string& file) -> std::optional<fs::path> {
@@ -28,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteFile(cache / ContentOta::InstalledManifestName, manifest);
     int registered = ContentOta::LoadInstalledRunners(cache);
     fuzz::Check(registered >= RunnerCatalog::OtaCount(), "the roster holds runners the load did not register");
-    fuzz::Check(RunnerCatalog::Count() <= RunnerCatalog::MaxRoster, "the roster overflowed");
-    for (int i = RunnerCatalog::BuiltInCount; i < RunnerCatalog::Count(); ++i)
-        fuzz::Check(RunnerCatalog::IsSafeOtaId(RunnerCatalog::All()[i].Id()), "an unsafe id was registered");
+    fuzz::CheckRoster();
     RunnerCatalog::ClearOta();
     return 0;
 }

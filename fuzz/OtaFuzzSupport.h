@@ -14,12 +14,30 @@
 #include <vector>
 
 #include "avatars/ContentOta.h"
+#include "avatars/OtaRuntimeLog.h"
+#include "engine/core/Application.h"
 #include "engine/core/Json.h"
 #include "fuzz/FuzzSupport.h"
+#include "rules/RunnerCatalog.h"
 
 namespace vestrel::fuzz {
 
 using PlaceFile = std::function<std::optional<std::filesystem::path>(const std::string& id, const std::string& file)>;
+
+// An empty scratch folder as the data folder, and a roster of built-ins only.
+inline void FreshOtaState() {
+    Quiet();
+    ClearScratch();
+    RunnerCatalog::ClearOta();
+    Application::SetPersistentDataPath(Scratch() / "data");
+    OtaRuntimeLog::Reset();
+}
+
+inline void CheckRoster() {
+    Check(RunnerCatalog::Count() <= RunnerCatalog::MaxRoster, "the roster overflowed");
+    for (int i = RunnerCatalog::BuiltInCount; i < RunnerCatalog::Count(); ++i)
+        Check(RunnerCatalog::IsSafeOtaId(RunnerCatalog::All()[i].Id()), "an unsafe id was registered");
+}
 
 inline std::string FillFiles(const std::vector<std::string>& parts, const PlaceFile& place, bool localOnly = false) {
     Json j = Json::parse(parts[0], nullptr, false);
