@@ -3,7 +3,7 @@
 
 #include "audio_fx/BurstShockwaveFx.h"
 #include "audio_fx/StreetAudio.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"

@@ -30,8 +30,6 @@ void FixedCourseDemo::HoldCurrentView() { manualHoldUntil = Time::unscaledTime()
 
 bool FixedCourseDemo::InManualHold() const { return Time::unscaledTime() < manualHoldUntil; }
 
-float FixedCourseDemo::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }
-
 float FixedCourseDemo::PortraitCoastWeight() const { return Smooth((CameraAspect() - 1.15f) / -0.64f); }
 
 float FixedCourseDemo::BicycleCameraClearance() const {

@@ -39,7 +39,7 @@ bool FixedCourseDemo::FanServiceWindowOpen() const {
 float FixedCourseDemo::ComputeCinematicFov(float sw, float actionFrame, float b, float chorus, float beat,
                                            float drop) const {
     if (!run) return 40;
-    if (run->Complete() && endingStaged) return followCamera && CameraAspect() < 0.78f ? 48 : 40;
+    if (run->Complete() && ending.state.staged) return followCamera && CameraAspect() < 0.78f ? 48 : 40;
     if (IsHome || run->Complete() || portrait) return 40;
     if (HasRunZoom()) return pinchFieldOfView;
     float wide = followCamera && CameraAspect() < 0.85f ? 40 : 48;
@@ -320,7 +320,7 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
     float sw = Smooth((el - 42) / 11);  // the survey weight: 1 on the overhead shot
     float d = DirectedDistance(sw, actionFrame, q, fanWindow);
     Vector3 direction = rootRotation * OrbitDirection(static_cast<float>(look.Yaw), el);
-    if (complete && endingStaged) FrameEnding(focus, direction, d, snap);
+    if (complete && ending.state.staged) ending.FrameEnding(focus, direction, d, snap);
     else if (complete) FrameFinishers(direction, d, snap);
     Vector3 aim = ClearCompanionHeads(direction, d, sw, snap);
     float b = ApplyBurstSnapCamera(aim, direction, d, sw);

@@ -50,11 +50,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     lastRunFunds = 0;
     lastRunFans = 0;
     resultRevealElapsed = 0;
-    endingWait.fill(0);
-    endingStaged = endingHideUi = endingUserMovedCamera = endingCamBlendPrimed = false;
-    endingHideUiBlend = 0;
-    endingClock = -1;
-    endingOrbitYaw = endingOrbitPitch = 0;
+    ending.state = {};
     lastCamValid = false;
 
     resultPrevCheer = TeamCheer();
@@ -216,7 +212,7 @@ void FixedCourseDemo::UpdateRunners() {
         // The fan-service gesture is sampled on the performer rig, which the
         // capsule avatars do not have yet.
     }
-    PoseEndings(runnerStepSeconds);
+    ending.PoseEndings(runnerStepSeconds);
     street->SampleBicycle(*run, RunView(run->Count() - 1));
 }
 
@@ -243,8 +239,8 @@ void FixedCourseDemo::FeedStageMusic() {
 }
 
 void FixedCourseDemo::AdvanceResult(float seconds) {
-    Guarded("ending", [&] { PoseEndings(seconds); });
-    if (endingHideUi) return;
+    Guarded("ending", [&] { ending.PoseEndings(seconds); });
+    if (ending.state.hideUi) return;
     resultRevealElapsed = std::min(ResultClockLimit, resultRevealElapsed + seconds);
     if (!autoNextCourse || resultRevealElapsed < AutoNextDelay || !run || run->Finishers() <= 0) return;
     if (std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr))
