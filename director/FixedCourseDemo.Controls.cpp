@@ -127,7 +127,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     RunControlLayout layout(safe, run->Count(), encounter);
     bool menu = cameraMenuOpen, wasPaused = paused;
     bool sheet = audioSettingsOpen;
-    bool snap = burstSnapElapsed >= 0;
+    bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
     DrawRunTrackChyron(layout.TrackChyron);

@@ -83,8 +83,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     dragging = false;
     look.Front();
 
-    ClearBurstSnap();
-    ClearRunFanService();
+    bursts.state = {};
     // The burst effects' shared meshes and textures take tens of
     // milliseconds to build: pay that while the run opens, not on the frame
     // of the first burst's impact.
@@ -157,8 +156,8 @@ void FixedCourseDemo::AdvancePresentation(double seconds) {
     double slowMotion = 1;
     Guarded("burst", [&] {
         StepAutoBurst(dt);
-        StepRunFanService(dt);
-        slowMotion = StepBurstSnap(dt);
+        bursts.StepRunFanService(dt);
+        slowMotion = bursts.StepBurstSnap(dt);
     });
     AdvanceRun(seconds * slowMotion);
 }
@@ -207,8 +206,8 @@ void FixedCourseDemo::UpdateRunners() {
         view->Pose(runner, FormationLaneFor(course, *run, slot), course, run->Encounter(), threatened,
                    crossingWeight, palm);
         if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
-        if (slot == burstSnapRunner && IsBurstSnapActive())
-            view->ApplyBurst(std::clamp(burstSnapElapsed / ActiveBurstSnapDuration(), 0.0f, 1.0f), burstSnapStyle);
+        if (slot == bursts.state.snapRunner && bursts.IsBurstSnapActive())
+            view->ApplyBurst(std::clamp(bursts.state.snapElapsed / bursts.ActiveBurstSnapDuration(), 0.0f, 1.0f), bursts.state.snapStyle);
         // The fan-service gesture is sampled on the performer rig, which the
         // capsule avatars do not have yet.
     }

@@ -14,6 +14,7 @@
 #include "avatars/ContentOta.h"
 #include "director/DirectorContext.h"
 #include "screens/GuiKit.h"
+#include "director/RunBursts.h"
 #include "director/RunEnding.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
@@ -107,6 +108,7 @@ public:
     ~FixedCourseDemo() override;
 
     // The topics, each with its own state, in the order a frame reaches them.
+    RunBursts bursts{*this};
     RunEnding ending{*this};
 
     // Engine entry points.
@@ -133,19 +135,6 @@ public:
     int finishWinner = -1;
 
     // Burst snap and fan service.
-    bool burstSnapSimple = false;
-    bool burstSnapImpacted = false;
-    // Flipped at every snap and never reset, so the first snap swings to -1.
-    int burstSnapSide = 1;
-    float burstSnapElapsed = -1;
-    int burstSnapRunner = -1;
-    BurstStyle burstSnapStyle = BurstStyle::HeelStomp;
-    float burstAutoCooldown = 0;
-    float burstReadyElapsed = 0;
-    int runFanServiceRunner = -1;
-    float runFanServiceElapsed = -1;
-    // Advanced at every fan service and never reset, so the first one has style 1.
-    int runFanServiceStyle = 0;
     int lastRunTapRunner = -1;
     float lastRunTapAt = -10;
     int lastFocusSubject = -1;
@@ -602,7 +591,6 @@ public:
     // Camera.
     void UpdateCamera(bool snap);
     void UpdateSpeedFeel(float burstWeight, float surveyWeight);
-    void SpawnBurstEffects();
     void DirectRun(float dt);
 
     // ---- Run camera: the broadcast director, the rig, the gimbal and the look ----
@@ -617,9 +605,6 @@ public:
     float broadcastFormation = 0;
     float manualHoldUntil = 0;
     bool cameraMenuOpen = false;
-    // Set by the burst snap when it starts.
-    bool burstSnapFull = false;
-    int burstSnapPerformer = -1;
     // Rig state.
     Vector3 focus{0, 1, 0};
     Vector3 lastTarget;
@@ -700,13 +685,6 @@ public:
                               float dropFlash);
     void SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float surveyWeight);
     void SyncCinematicFog(bool jongno, float surveyWeight);
-    float ComputeBurstShutterEnvelope() const;
-    float ActiveBurstSnapDuration() const { return burstSnapSimple ? 0.68f : 1.46f; }
-    float ActiveBurstImpactAt() const { return burstSnapSimple ? 0.16f : 0.34f; }
-    bool IsBurstSnapActive() const { return burstSnapElapsed >= 0 && burstSnapElapsed < ActiveBurstSnapDuration(); }
-    bool IsRunFanServiceActive() const {
-        return runFanServiceRunner >= 0 && runFanServiceElapsed >= 0 && runFanServiceElapsed < 2.25f;
-    }
     // ---- end of the run camera ----
 
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
@@ -948,31 +926,11 @@ public:
     // ---- end of run controls, HUD and result cards ----
 
     // ---- Bursts and fan service (.Burst) ----
-    static constexpr float BurstSnapDuration = 1.46f;
-    static constexpr float BurstSimpleDuration = 0.68f;
-    static constexpr float BurstImpactAt = 0.34f;
-    static constexpr float BurstSimpleImpactAt = 0.16f;
-    static constexpr float RunFanServiceDuration = 2.25f;
-    static constexpr float BurstAutoCooldownSeconds = 0.38f;
-
+    // The burst steps of one presentation step are StepAutoBurst, then the
+    // topic's StepRunFanService and StepBurstSnap (the slow-motion factor).
     bool TryBurst() { return TryBurstWithSource(false); }
-    void BeginBurstSnap(int runnerIndex, int performerIndex, bool isFullBurst);
-    void ClearBurstSnap();
-    void TriggerRunFanService(int runnerIndex);
-    void ClearRunFanService();
-    // The burst steps of one presentation step, on the unscaled clock `dt`, in
-    // their order; the last returns the slow-motion factor for the run's step.
     void StepAutoBurst(float dt);
-    void StepRunFanService(float dt);
-    double StepBurstSnap(float dt);
-    // The run's slow motion at `elapsed` seconds into a snap.
-    static double BurstSlowMotion(float elapsed, bool simple);
-    // Whether the automatic rule holds for the chorus drop, and whether it is
-    // on the beat, for music at `trackTime` (below 0: no music timing).
-    struct AutoBurstTiming {
-        bool hold = false, onBeat = false;
-    };
-    static AutoBurstTiming AutoBurstTimingAt(float trackTime, float bpm, float chorusDropAt, int burstStage);
+    void TriggerRunFanService(int runnerIndex);
     void DrawBurstStagePips(const Rect& rect, int litStage);
     void DrawComicActionSpikes(int count, const Rect& rect, Color accent, float alpha);
 
