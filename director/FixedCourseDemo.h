@@ -218,6 +218,8 @@ public:
     void AdvanceRun(double seconds);
     void UpdateRunners();
     void FeedStageMusic();
+    bool PoseRunFanService();
+    void PoseLensResponse();
     void AdvanceResult(float seconds);
 
     // Run-end bookkeeping and progression queries.
