@@ -17,6 +17,7 @@ uniform vec4 _SmhMidtones;
 uniform vec4 _SmhHighlights;
 uniform vec4 _SmhRanges;        // shadows start, end, highlights start, end
 uniform float _SmhOn;
+uniform float _Tonemap;         // 1: the tone curve after the grade
 uniform vec4 _Bloom;            // tint rgb, intensity
 uniform vec4 _VignetteColor;    // rgb, intensity
 uniform vec4 _VignetteParams;   // center xy, smoothness, on
@@ -177,7 +178,8 @@ void main() {
     vec3 c = SmoothedScene(v_UV);
     if (_Dof.x > 0.5) c = DepthOfField(v_UV, c);
     c += texture(_BloomTex, v_UV).rgb * _Bloom.rgb * _Bloom.w;
-    c = ToneCurve(Grade(c));
+    c = Grade(c);
+    if (_Tonemap > 0.5) c = ToneCurve(c);
     if (_VignetteParams.w > 0.5) {
         vec2 d = (v_UV - _VignetteParams.xy) * vec2(_Aspect, 1.0) * _VignetteColor.w * 2.0;
         float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _VignetteParams.z * 5.0 + 0.0001);
