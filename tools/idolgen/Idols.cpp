@@ -337,6 +337,33 @@ private:
     static constexpr float ShoeU = 0.5625f, SkinU = 0.02f;
     std::vector<Vector2> bodyUv_;  // by body vertex
 
+    // The trunk from the waist to the shoulders, on the pelvis, spine, breast
+    // and collar bones; `ease` metres (a share of the height) fuller all round,
+    // so the blouse is the body's own shape a little looser.
+    void Torso(SkinSurface& s, float ease) const {
+        const float H = b_.H;
+        s.AddBone(J("pelvis"), -1, Vector3(0, 0.49f * H, 0), W("spine_01"));
+        s.AddBone(J("spine_01"), J("pelvis"), W("spine_01"), W("spine_02"));
+        s.AddBone(J("spine_02"), J("spine_01"), W("spine_02"), W("spine_03"));
+        s.AddBone(J("spine_03"), J("spine_02"), W("spine_03"), W("neck_01"));
+        const Vector3 more(ease, ease, ease);
+        auto E = [&](const char* b, Vector3 c, Vector3 r, float blend) { s.Ellipsoid(J(b), c * H, (r + more) * H, blend * H); };
+        E("spine_01", {0, 0.597f, -0.002f}, {0.064f, 0.05f, 0.048f}, 0.04f);
+        E("spine_02", {0, 0.676f, 0.0f}, {0.07f, 0.058f, 0.052f}, 0.04f);
+        E("spine_03", {0, 0.752f, -0.004f}, {0.08f, 0.062f, 0.054f}, 0.035f);
+        s.Cone(J("spine_03"), Vector3(-0.07f, 0.798f, -0.008f) * H, Vector3(0.07f, 0.798f, -0.008f) * H, (0.028f + ease) * H,
+               (0.028f + ease) * H, 0.03f * H);
+        for (int side : {-1, 1}) {
+            const std::string sd = side < 0 ? "_l" : "_r";
+            const float x = static_cast<float>(side);
+            s.AddBone(J("breast" + sd), J("spine_03"), W("breast" + sd), W("breast" + sd) + Vector3(0, 0, 0.03f * H));
+            s.AddBone(J("clavicle" + sd), J("spine_03"), W("clavicle" + sd), W("upperarm" + sd));
+            s.Ellipsoid(J("breast" + sd), W("breast" + sd) + Vector3(0, -0.006f, -0.01f) * H, (Vector3(0.034f, 0.031f, 0.03f) + more) * H, 0.025f * H);
+            s.Cone(J("clavicle" + sd), Vector3(x * 0.03f, 0.805f, -0.006f) * H, W("upperarm" + sd) + Vector3(0, 0.002f, -0.004f) * H,
+                   (0.026f + ease) * H, (0.03f + ease) * H, 0.025f * H);
+        }
+    }
+
     // The body is one surface: soft shapes on the bones, melted together (see
     // SkinSurface). Sizes are fractions of the height: a head of about a
     // seventh, a narrow waist, long legs, mitten hands with a thumb and shoes.
@@ -346,17 +373,11 @@ private:
         auto bone = [&](const std::string& name, const std::string& parent, Vector3 tail, Vector3 head = Vector3(1e9f, 0, 0)) {
             s.AddBone(J(name), parent.empty() ? -1 : J(parent), head.x > 1e8f ? W(name) : head, tail);
         };
-        bone("pelvis", "", W("spine_01"), Vector3(0, 0.49f * H, 0));
-        bone("spine_01", "pelvis", W("spine_02"));
-        bone("spine_02", "spine_01", W("spine_03"));
-        bone("spine_03", "spine_02", W("neck_01"));
         bone("neck_01", "spine_03", W("head"));
         bone("head", "neck_01", Vector3(0, 0.99f * H, 0.01f * H));
         for (int side : {-1, 1}) {
             const std::string sd = side < 0 ? "_l" : "_r";
             const float x = static_cast<float>(side);
-            bone("breast" + sd, "spine_03", W("breast" + sd) + Vector3(0, 0, 0.03f * H));
-            bone("clavicle" + sd, "spine_03", W("upperarm" + sd));
             bone("upperarm" + sd, "clavicle" + sd, W("lowerarm" + sd));
             bone("lowerarm" + sd, "upperarm" + sd, W("hand" + sd));
             bone("hand" + sd, "lowerarm" + sd, W("hand" + sd) + Vector3(x * 0.055f * H, 0, 0));
@@ -375,18 +396,8 @@ private:
         // The trunk: hips, a narrow waist, ribs, chest and shoulders, neck and head.
         auto E = [&](const char* b, Vector3 c, Vector3 r, float blend, int region = SkinRegion) { s.Ellipsoid(J(b), c * H, r * H, blend * H, region); };
         E("pelvis", {0, 0.515f, -0.006f}, {0.086f, 0.062f, 0.064f}, 0.03f);
-        E("spine_01", {0, 0.597f, -0.002f}, {0.064f, 0.05f, 0.048f}, 0.04f);
-        E("spine_02", {0, 0.676f, 0.0f}, {0.07f, 0.058f, 0.052f}, 0.04f);
-        E("spine_03", {0, 0.752f, -0.004f}, {0.08f, 0.062f, 0.054f}, 0.035f);
-        s.Cone(J("spine_03"), Vector3(-0.07f, 0.798f, -0.008f) * H, Vector3(0.07f, 0.798f, -0.008f) * H, 0.028f * H, 0.028f * H, 0.03f * H);
-        for (int side : {-1, 1}) {
-            const std::string sd = side < 0 ? "_l" : "_r";
-            const float x = static_cast<float>(side);
-            s.Ellipsoid(J("breast" + sd), W("breast" + sd) + Vector3(0, -0.006f, -0.01f) * H, Vector3(0.034f, 0.031f, 0.03f) * H, 0.025f * H);
-            E("pelvis", {x * 0.042f, 0.492f, -0.022f}, {0.05f, 0.05f, 0.05f}, 0.03f);  // the seat
-            s.Cone(J("clavicle" + sd), Vector3(x * 0.03f, 0.805f, -0.006f) * H, W("upperarm" + sd) + Vector3(0, 0.002f, -0.004f) * H,
-                   0.026f * H, 0.03f * H, 0.025f * H);
-        }
+        for (float x : {-1.0f, 1.0f}) E("pelvis", {x * 0.042f, 0.492f, -0.022f}, {0.05f, 0.05f, 0.05f}, 0.03f);  // the seat
+        Torso(s, 0);
         s.Cone(J("neck_01"), Vector3(0, 0.81f, -0.006f) * H, Vector3(0, 0.885f, -0.002f) * H, 0.027f * H, 0.023f * H, 0.02f * H);
         // The skull as the hair and the face picture expect it, a narrower jaw
         // with a small chin under it, and a small nose.
@@ -698,31 +709,14 @@ private:
 
     // The blouse: the trunk's shapes a little fuller, cut at the arm holes,
     // over the collar bones and at a hem that hangs below the waistband, so a
-    // skirt hung on the body meets it at a seam; a little looser towards the
-    // hem, where it flares. The neck comes up through it.
+    // skirt hung on the body meets it at a seam, and looser over the hips.
+    // The neck comes up through it.
     MeshBuild TopMesh(int mat) {
         const float H = b_.H;
         SkinSurface s;
-        s.AddBone(J("pelvis"), -1, Vector3(0, 0.49f * H, 0), W("spine_01"));
-        s.AddBone(J("spine_01"), J("pelvis"), W("spine_01"), W("spine_02"));
-        s.AddBone(J("spine_02"), J("spine_01"), W("spine_02"), W("spine_03"));
-        s.AddBone(J("spine_03"), J("spine_02"), W("spine_03"), W("neck_01"));
         const float ease = 0.007f;
-        auto E = [&](const char* b, Vector3 c, Vector3 r, float blend) { s.Ellipsoid(J(b), c * H, (r + Vector3(ease, ease, ease)) * H, blend * H); };
-        E("pelvis", {0, 0.53f, -0.006f}, {0.09f, 0.05f, 0.07f}, 0.03f);
-        E("spine_01", {0, 0.597f, -0.002f}, {0.066f, 0.05f, 0.05f}, 0.04f);
-        E("spine_02", {0, 0.676f, 0.0f}, {0.07f, 0.058f, 0.052f}, 0.04f);
-        E("spine_03", {0, 0.752f, -0.004f}, {0.08f, 0.062f, 0.054f}, 0.035f);
-        s.Cone(J("spine_03"), Vector3(-0.07f, 0.798f, -0.008f) * H, Vector3(0.07f, 0.798f, -0.008f) * H, (0.028f + ease) * H, (0.028f + ease) * H, 0.03f * H);
-        for (int side : {-1, 1}) {
-            const std::string sd = side < 0 ? "_l" : "_r";
-            const float x = static_cast<float>(side);
-            s.AddBone(J("breast" + sd), J("spine_03"), W("breast" + sd), W("breast" + sd) + Vector3(0, 0, 0.03f * H));
-            s.AddBone(J("clavicle" + sd), J("spine_03"), W("clavicle" + sd), W("upperarm" + sd));
-            s.Ellipsoid(J("breast" + sd), W("breast" + sd) + Vector3(0, -0.006f, -0.01f) * H, Vector3(0.034f + ease, 0.031f + ease, 0.03f + ease) * H, 0.03f * H);
-            s.Cone(J("clavicle" + sd), Vector3(x * 0.03f, 0.805f, -0.006f) * H, W("upperarm" + sd) + Vector3(0, 0.002f, -0.004f) * H,
-                   (0.026f + ease) * H, (0.03f + ease) * H, 0.025f * H);
-        }
+        s.Ellipsoid(J("pelvis"), Vector3(0, 0.53f, -0.006f) * H, Vector3(0.09f + ease, 0.05f + ease, 0.07f + ease) * H, 0.03f * H);
+        Torso(s, ease);
         s.Cut(Vector3(1, 0, 0), 0.118f * H);
         s.Cut(Vector3(-1, 0, 0), 0.118f * H);
         s.Cut(Vector3(0, -1, 0), -(b_.waist() - 0.03f * H));
