@@ -30,9 +30,11 @@ MusicShelfLayout LayOutMusicShelf(const Rect& safe) {
     l.trackList = Rect(l.x0, top, l.W, std::max(80.0f, l.deck.y - 8 - top));
     l.deckWide = l.wide;
     // A short landscape screen leaves the list under the deck less than two
-    // rows: the deck stands beside the list instead, in its upright form.
-    if (l.wide && l.deck.y - 8 - top < 2 * MusicRowPitch) {
-        float dw = std::clamp(0.36f * l.W, 250.0f, 320.0f), bottom = l.panel.yMax() - 12;
+    // rows: where the panel is wide enough the deck stands beside the list
+    // instead, in its upright form.
+    float dw = std::clamp(0.36f * l.W, 200.0f, 320.0f);
+    if (l.wide && l.deck.y - 8 - top < 2 * MusicRowPitch && l.W - dw - 8 >= 220) {
+        float bottom = l.panel.yMax() - 12;
         l.deck = Rect(l.x0 + l.W - dw, top, dw, bottom - top);
         l.trackList = Rect(l.x0, top, l.W - dw - 8, bottom - top);
         l.deckWide = false;

@@ -1,4 +1,4 @@
-#include "screens/audit/LayoutAudit.h"
+#include "director/audit/LayoutAudit.h"
 
 #include <algorithm>
 #include <cmath>
