@@ -156,7 +156,7 @@ void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLay
 
 void FixedCourseDemo::DrawResultTutorialGuide() {
     if (Application::isBatchMode() || IsHome || !run || !run->Complete() || run->Finishers() < 1 ||
-        tutorialDismissedThisRun || tutorialStep != 5 || endingHideUi)
+        tutorialDismissedThisRun || tutorialStep != 5 || ending.state.hideUi)
         return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();

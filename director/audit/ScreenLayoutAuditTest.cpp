@@ -140,7 +140,7 @@ const std::vector<ScreenCase>& Screens() {
         {"result-hidden-ui", Start::ScenicRun,
          [](FixedCourseDemo& d) {
              ToResult(d);
-             d.endingHideUi = true;
+             d.ending.state.hideUi = true;
              Frames(10);
          }},
         {"result-encounter", Start::EncounterRun, ToResult},
