@@ -299,12 +299,12 @@ void FixedCourseDemo::Update() {
         UpdateWorldGlobePinch();
     });
     if (IsResultScreen()) {
-        UpdateRunTutorial(unscaled);
+        tutorial.UpdateRunTutorial(unscaled);
         if (!IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
         return;
     }
     AdvancePresentation(Time::deltaTimeAsDouble());
-    UpdateRunTutorial(unscaled);
+    tutorial.UpdateRunTutorial(unscaled);
 }
 
 void FixedCourseDemo::LateUpdate() {

@@ -121,10 +121,10 @@ const std::vector<ScreenCase>& Screens() {
         {"run-scenic", Start::ScenicRun, [](FixedCourseDemo&) {}},
         {"pause", Start::EncounterRun, [](FixedCourseDemo& d) { d.paused = true; }},
         {"camera-menu", Start::EncounterRun, [](FixedCourseDemo& d) { d.cameraMenuOpen = true; }},
-        {"tutorial-1", Start::ScenicRun, [](FixedCourseDemo& d) { d.SetTutorialStep(1); }},
-        {"tutorial-2", Start::ScenicRun, [](FixedCourseDemo& d) { d.SetTutorialStep(2); }},
-        {"tutorial-3", Start::ScenicRun, [](FixedCourseDemo& d) { d.SetTutorialStep(3); }},
-        {"tutorial-4", Start::EncounterRun, [](FixedCourseDemo& d) { d.SetTutorialStep(4); }},
+        {"tutorial-1", Start::ScenicRun, [](FixedCourseDemo& d) { d.tutorial.SetTutorialStep(1); }},
+        {"tutorial-2", Start::ScenicRun, [](FixedCourseDemo& d) { d.tutorial.SetTutorialStep(2); }},
+        {"tutorial-3", Start::ScenicRun, [](FixedCourseDemo& d) { d.tutorial.SetTutorialStep(3); }},
+        {"tutorial-4", Start::EncounterRun, [](FixedCourseDemo& d) { d.tutorial.SetTutorialStep(4); }},
         {"burst-callout", Start::EncounterRun,
          [](FixedCourseDemo& d) {
              d.stagePerformance.LastCalloutText = "STAGE BURST +731";
@@ -135,7 +135,7 @@ const std::vector<ScreenCase>& Screens() {
         {"result-tip", Start::ScenicRun,
          [](FixedCourseDemo& d) {
              ToResult(d);
-             d.SetTutorialStep(5);
+             d.tutorial.SetTutorialStep(5);
          }},
         {"result-hidden-ui", Start::ScenicRun,
          [](FixedCourseDemo& d) {
