@@ -155,7 +155,7 @@ FixedCourseDemo* Open(const ScreenCase& screen, const Size& size, AppLanguage la
     Log::SetConsoleEnabled(false);
     vestrel::Screen::SetSafeAreaInsets(0, size.insetTop, 0, size.insetBottom);
     PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
-    PlayerPrefs::SetInt(FixedCourseDemo::TutorialDoneKey, 1);
+    PlayerPrefs::SetInt(RunTutorial::TutorialDoneKey, 1);
     GameLocale::Set(language, false);
     FixedCourseDemo* d = test::CreateDirector();
     Frames(1);
