@@ -193,6 +193,8 @@ void FixedCourseDemo::BuildPostVolume() {
     s.bloom.intensity = 0.22f;
     s.bloom.scatter = 0.72f;
     s.bloom.tint = Color(1, 0.95f, 0.9f, 1);
+    // The grade's contrast lifts lit highlights past white; the curve rolls them off.
+    s.tonemapping.active = true;
     s.vignette.active = true;
     s.vignette.intensity = 0.16f;
     s.vignette.smoothness = 0.52f;
