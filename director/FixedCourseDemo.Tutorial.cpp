@@ -99,7 +99,7 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
     // Over the stage score card the guide would hide its score and lay its
     // close button on the card's cheer-room button, which takes the press
     // first: it goes beside the card, clear of the hide-UI toggle under it.
-    if (lastStageScore.Cleared) {
+    if (runResult.lastStageScore.Cleared) {
         Rect scoreCard = ResultScoreCardRect(safe);
         float inset = GuiKit::ScreenMargin(safe);
         if (safe.width >= 1.15f * safe.height) {
