@@ -80,7 +80,7 @@ void ToResult(FixedCourseDemo& d) {
     // The finishers walk to their marks and pose and the camera comes round:
     // the screen as it settles.
     Frames(150);
-    d.resultRevealElapsed = FixedCourseDemo::ResultClockLimit;
+    d.runResult.revealElapsed = FixedCourseDemo::ResultClockLimit;
 }
 
 const std::vector<ScreenCase>& Screens() {
