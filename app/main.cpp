@@ -8,12 +8,14 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/StartupHooks.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 
 using namespace vestrel;
 
 
 int main(int argc, char** argv) {
+    Application::InstallQuitSignals();
     std::string error;
     auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!cl) {

@@ -179,7 +179,7 @@ TEST_F(RunMoments, TheAutomaticRuleWaitsOutTheCooldown) {
     bool blocked = false;
     for (int i = 0; i < 5; ++i) director->AdvancePresentation(0.1);  // cooldown over, 0.3 s watched
     for (const Runner& r : director->run->Runners()) blocked |= r.State() == RunnerState::Blocked;
-    if (!blocked) EXPECT_FALSE(director->IsBurstSnapActive());
+    if (!blocked) { EXPECT_FALSE(director->IsBurstSnapActive()); }
     for (int i = 0; i < 3; ++i) director->AdvancePresentation(0.1);
     EXPECT_TRUE(director->IsBurstSnapActive()) << "fired by the rule";
 }

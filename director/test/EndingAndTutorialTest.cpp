@@ -52,7 +52,7 @@ TEST_F(Ending, FormationSpreadForOneTwoAndThreeFinishers) {
             if (middle) EXPECT_NEAR(across, 0, 1e-4) << c.count << " slot " << slot;
             else EXPECT_NEAR(std::abs(across), c.halfWidth, 1e-4) << c.count << " slot " << slot;
             // The mirrored member stands on the positive side.
-            if (!middle) EXPECT_EQ(across > 0, director->endingMirror[slot]) << c.count << " slot " << slot;
+            if (!middle) { EXPECT_EQ(across > 0, director->endingMirror[slot]) << c.count << " slot " << slot; }
         }
         Scene::Clear();
     }
@@ -70,7 +70,7 @@ TEST_F(Ending, WalkTimingForOneTwoAndThreeFinishers) {
             Vector3 from = director->endingFrom[slot], to = director->endingTo[slot];
             float travel = Vector3(to.x - from.x, 0, to.z - from.z).magnitude();
             Vector3 at = director->RunView(slot)->Root()->position();
-            if (travel > 0.16f) EXPECT_LT((at - from).magnitude(), 1e-4) << count << " slot " << slot;
+            if (travel > 0.16f) { EXPECT_LT((at - from).magnitude(), 1e-4) << count << " slot " << slot; }
         }
         director->PoseEndings(1.5f);
         for (int slot = 0; slot < count; ++slot) {
@@ -165,7 +165,7 @@ TEST_F(Tutorial, StepsByAction) {
         director->tutorialStepElapsed = 3;
         (director->*c.hook)();
         EXPECT_EQ(director->tutorialStep, c.to) << c.what;
-        if (c.to != c.from) EXPECT_EQ(director->tutorialStepElapsed, 0) << c.what << ": the step clock restarts";
+        if (c.to != c.from) { EXPECT_EQ(director->tutorialStepElapsed, 0) << c.what << ": the step clock restarts"; }
     }
 }
 

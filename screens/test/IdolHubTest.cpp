@@ -138,7 +138,7 @@ TEST(IdolHubLayout, ProfileTilesKeepTheirWidthAndScroll) {
         EXPECT_NEAR(row.tileWidth, c.tile, 1e-3f);
         EXPECT_EQ(row.scrolls, c.scrolls);
         EXPECT_NEAR(row.Tile(c.count - 1).xMax(), row.contentWidth, 1e-3f);
-        if (!c.scrolls) EXPECT_LE(row.contentWidth, c.width + 1e-3f);
+        if (!c.scrolls) { EXPECT_LE(row.contentWidth, c.width + 1e-3f); }
     }
 }
 
@@ -408,9 +408,10 @@ TEST_F(IdolHub, TrainingCostsFundsAndIsRefusedShortOfThem) {
         Tap({area.x + 40, y + 22});
         EXPECT_EQ(d->RunnerLevel(0), c.level + (c.trains ? 1 : 0));
         EXPECT_EQ(d->economy->Funds(), c.trains ? 0 : c.funds);
-        if (c.trains)
+        if (c.trains) {
             EXPECT_EQ(d->hubToastText,
                       name + " Lv." + std::to_string(c.level) + " → Lv." + std::to_string(c.level + 1) + "!");
+        }
         EXPECT_EQ(Time::unscaledTime() < d->hubToastUntil, c.trains);
     }
 }

@@ -100,8 +100,9 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     EXPECT_EQ(d->HomeFeaturedPerformer(), featured);
     const GwangalliCourse& scenic = GwangalliCourse::Scenic();
     for (int idol : d->spotChannels)
-        if (idol != featured)
+        if (idol != featured) {
             EXPECT_EQ(d->HomeSpotOf(idol), (FixedCourseDemo::HomeSpot{scenic.Id(), FixedCourseDemo::ClearHomeSpot(scenic, 12)}));
+        }
 }
 
 TEST_F(SpotPickerScreen, BottomRowLabelsShowWholeInEveryLanguage) {
@@ -346,8 +347,8 @@ TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
             Release(end);
         }
         EXPECT_EQ(d->spotPreviewing, c.previews) << c.what;
-        if (c.slide > 10) EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what;
-        if (c.slide > 0 && c.slide <= 10) EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing";
+        if (c.slide > 10) { EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what; }
+        if (c.slide > 0 && c.slide <= 10) { EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing"; }
     }
 }
 
