@@ -14,10 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FreshOtaState();
     const fs::path cache = fuzz::Scratch() / "cache";
     auto parts = fuzz::SplitParts(data, size);
-    std::string manifest = fuzz::FillFiles(parts, [&](const std::string& id, const std::string& file) -> std::optional<fs::path> {
+    std::string manifest = fuzz::FillFiles(parts, [&](const std::string& id, const std::string& file, const std::string& bytes) {
         std::string name = ContentOta::FileNameOf(file);
-        if (!ContentOta::IsSafeFileName(name)) return std::nullopt;
-        return cache / ContentOta::SanitizeId(id) / name;
+        if (!ContentOta::IsSafeFileName(name)) return false;
+        fuzz::WriteFile(cache / ContentOta::SanitizeId(id) / name, bytes);
+        return true;
     });
     fuzz::WriteFile(cache / ContentOta::InstalledManifestName, manifest);
     int registered = ContentOta::LoadInstalledRunners(cache);

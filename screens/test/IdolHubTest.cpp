@@ -124,6 +124,23 @@ TEST(IdolHubLayout, ProfileStatsLine) {
     for (const Case& c : cases) EXPECT_EQ(IdolProfileStatsLine(100, c.hpBonus, 20, c.atkBonus, c.reduction), c.line);
 }
 
+TEST(IdolHubLayout, StampIconsShrinkToNothingButNeverBelow) {
+    struct Case {
+        float available;
+        int n;
+        float largest, want;
+    } cases[] = {
+        {342, 4, 20, 20},          // room to spare: the largest size
+        {342, 20, 20, 13.3f},      // shrinks to share the row
+        {342, 87, 20, 0},          // 86 gaps alone overfill the row
+        {342, 100, 20, 0},         // more icons than gaps fit: zero, not negative
+        {40, 0, 19, 19},           // no courses: nothing to share
+        {40, 1, 19, 19},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(StampIconSize(c.available, c.n, c.largest), c.want, 0.01f) << c.n << " in " << c.available;
+}
+
 TEST(IdolHubLayout, ProfileTilesKeepTheirWidthAndScroll) {
     struct Case {
         float width;
