@@ -6,6 +6,7 @@
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -164,7 +165,7 @@ void FixedCourseDemo::StageEnding(PerformerMotion::EndingPose pose) {
         endingFromRot[slot] = root->rotation();
         endingTo[slot] = Vector3(centre.x + spread * spot.x * side.x + spot.z * facing.x, root->position().y,
                                  centre.z + spread * spot.x * side.z + spot.z * facing.z);
-        float lean = std::tan(spot.w * Mathf::Deg2Rad) * static_cast<float>(place);
+        float lean = PortableMath::Tan(spot.w * Mathf::Deg2Rad) * static_cast<float>(place);
         endingToRot[slot] = Quaternion::LookRotation(NormalizedOr(facing - side * lean, facing), Up);
         endingMirror[slot] = mirrored;
         endingLean[slot] = static_cast<float>(place) * -5;
@@ -177,7 +178,7 @@ void FixedCourseDemo::FrameEnding(Vector3& focusOut, Vector3& direction, float& 
     float clock = std::max(endingClock, 0.0f);
     float aspect = CameraAspect();
     bool landscape = aspect >= 1.2f;
-    float h = std::tan((followCamera ? followCamera->fieldOfView : 40) * 0.5f * Mathf::Deg2Rad);
+    float h = PortableMath::Tan((followCamera ? followCamera->fieldOfView : 40) * 0.5f * Mathf::Deg2Rad);
 
     float target = endingHideUi ? 1.0f : 0.0f;
     if (snap) endingHideUiBlend = target;
