@@ -3,7 +3,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Screen.h"
@@ -72,16 +72,8 @@ void FixedCourseDemo::SelectRunner(int slot) {
     broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
     companionClearance = clearanceVelocity = Vector3::zero;
     subject = slot;
-    OnTutorialRunnerSwitch();
+    tutorial.OnTutorialRunnerSwitch();
     HoldCurrentView();
-}
-
-void FixedCourseDemo::OnTutorialRunnerSwitch() {
-    tutorialRunnerSwitched = true;
-    if (tutorialStep == 1 || tutorialStep == 2) {
-        tutorialStep = 3;
-        tutorialStepElapsed = 0;
-    }
 }
 
 void FixedCourseDemo::ResetCameraZoom() {
@@ -127,7 +119,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     RunControlLayout layout(safe, run->Count(), encounter);
     bool menu = cameraMenuOpen, wasPaused = paused;
     bool sheet = audioSettingsOpen;
-    bool snap = burstSnapElapsed >= 0;
+    bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
     DrawRunTrackChyron(layout.TrackChyron);

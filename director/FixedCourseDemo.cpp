@@ -193,6 +193,8 @@ void FixedCourseDemo::BuildPostVolume() {
     s.bloom.intensity = 0.22f;
     s.bloom.scatter = 0.72f;
     s.bloom.tint = Color(1, 0.95f, 0.9f, 1);
+    // The grade's contrast lifts lit highlights past white; the curve rolls them off.
+    s.tonemapping.active = true;
     s.vignette.active = true;
     s.vignette.intensity = 0.16f;
     s.vignette.smoothness = 0.52f;
@@ -274,17 +276,6 @@ void FixedCourseDemo::EnsureViewSlots() {
     while (static_cast<int>(views.size()) < RunnerCatalog::Count()) views.emplace_back();
 }
 
-int FixedCourseDemo::RunPerformer(int slot) const {
-    if (!run || slot < 0 || slot >= run->Count()) return -1;
-    return run->Item(slot).Performer();
-}
-
-RunnerView* FixedCourseDemo::RunView(int slot) const {
-    int performer = RunPerformer(slot);
-    if (performer < 0 || performer >= static_cast<int>(views.size())) return nullptr;
-    return views[performer].get();
-}
-
 void FixedCourseDemo::AdvanceOpeningSplash(float dt) {
     splashElapsed += std::clamp(dt, 0.0f, SplashClockStep);
     if (splashElapsed >= SplashTotalSeconds) splashActive = false;
@@ -310,12 +301,12 @@ void FixedCourseDemo::Update() {
         UpdateWorldGlobePinch();
     });
     if (IsResultScreen()) {
-        UpdateRunTutorial(unscaled);
+        tutorial.UpdateRunTutorial(unscaled);
         if (!IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
         return;
     }
     AdvancePresentation(Time::deltaTimeAsDouble());
-    UpdateRunTutorial(unscaled);
+    tutorial.UpdateRunTutorial(unscaled);
 }
 
 void FixedCourseDemo::LateUpdate() {
@@ -363,7 +354,7 @@ void FixedCourseDemo::OnGUI() {
         Guarded("result guide", [&] { DrawResultTutorialGuide(); });
         Guarded("toast", [&] { DrawResetToastOverlay(); });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
-        else Guarded("ending pointer", [&] { HandleEndingPointer(); });
+        else Guarded("ending pointer", [&] { ending.HandleEndingPointer(); });
     } else if (run) {
         Guarded("HUD", [&] { DrawRunControls(); });
     }
@@ -374,8 +365,8 @@ void FixedCourseDemo::GestureReset() {
     previousPinchSpan = 0;
     dragging = false;
     orbiting = false;
-    endingPressing = false;
-    endingOrbiting = false;
+    ending.state.pressing = false;
+    ending.state.orbiting = false;
     EndAlbumSwipe();
     // The window reports focus and background changes between frames, so the
     // pointer events to swallow arrive in the frame that starts next.
@@ -408,11 +399,6 @@ void FixedCourseDemo::OnApplicationPause(bool goingToBackground) {
 void FixedCourseDemo::OnDisable() { ReleaseEp0StoryResources(); }
 
 void FixedCourseDemo::OnDestroy() {}
-
-float FixedCourseDemo::GuiScale() {
-    float shortSide = static_cast<float>(std::min(Screen::width(), Screen::height()));
-    return std::clamp(shortSide / 390.0f, 1.0f, 4.0f);
-}
 
 Rect FixedCourseDemo::GuiScreen() const {
     float s = GuiScale();

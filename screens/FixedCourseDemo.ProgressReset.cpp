@@ -3,7 +3,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
@@ -130,9 +130,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
 
     resetConfirmOpen = audioSettingsOpen = castingPanelOpen = cheerRoomOpen = IsAlbumOpen = false;
     SettleAudioSlider();
-    tutorialStep = 0;
-    tutorialStepElapsed = 0;
-    tutorialDismissedThisRun = false;
+    tutorial.state = {};
     ReturnHome();
 
     // The loads above wrote the first-launch records; the reset counts as
