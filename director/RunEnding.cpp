@@ -8,6 +8,7 @@
 #include "director/DirectorContext.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -167,7 +168,7 @@ void RunEnding::StageEnding(PerformerMotion::EndingPose pose) {
         state.fromRot[slot] = root->rotation();
         state.to[slot] = Vector3(centre.x + spread * spot.x * side.x + spot.z * facing.x, root->position().y,
                                  centre.z + spread * spot.x * side.z + spot.z * facing.z);
-        float lean = std::tan(spot.w * Mathf::Deg2Rad) * static_cast<float>(place);
+        float lean = PortableMath::Tan(spot.w * Mathf::Deg2Rad) * static_cast<float>(place);
         state.toRot[slot] = Quaternion::LookRotation(NormalizedOr(facing - side * lean, facing), Up);
         state.mirror[slot] = mirrored;
         state.lean[slot] = static_cast<float>(place) * -5;
@@ -180,7 +181,7 @@ void RunEnding::FrameEnding(Vector3& focusOut, Vector3& direction, float& distan
     float clock = std::max(state.clock, 0.0f);
     float aspect = ctx.CameraAspect();
     bool landscape = aspect >= 1.2f;
-    float h = std::tan((ctx.followCamera ? ctx.followCamera->fieldOfView : 40) * 0.5f * Mathf::Deg2Rad);
+    float h = PortableMath::Tan((ctx.followCamera ? ctx.followCamera->fieldOfView : 40) * 0.5f * Mathf::Deg2Rad);
 
     float target = state.hideUi ? 1.0f : 0.0f;
     if (snap) state.hideUiBlend = target;
@@ -214,7 +215,10 @@ void RunEnding::FrameEnding(Vector3& focusOut, Vector3& direction, float& distan
                                state.facing);
     float d = std::clamp((1 - 0.035f * bump) * push * fit * hide * distanceDrift * ctx.zoomDistanceScale, 0.85f,
                          std::max(2.8f * fit, 11.5f));
-    Vector3 f = state.centre + Up * (landscape ? 1.0f : 0.84f + 0.13f * blend);
+    // In landscape the stage score card holds the top right, where the group
+    // stands: the camera aims higher so the faces come down below the card,
+    // and back to the middle as the cards hide.
+    Vector3 f = state.centre + Up * (landscape ? 1.0f + 0.36f * (1 - blend) : 0.84f + 0.13f * blend);
     // Beside the result card the group sits off-centre, and returns to the centre as the card hides.
     if (landscape) f -= NormalizedOr(Vector3::Cross(dir, Up), Vector3::zero) * (aspect * h * d * 0.38f * (1 - blend));
 
