@@ -136,6 +136,9 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             DrawRunBurstCallout(safe);
         }
         if (snap && !paused) DrawBurstSkillBanner(safe, layout);
+        // The cream of a primary button all but vanishes against a bright sky:
+        // the paused play button gets a dark backing so it stays easy to find.
+        if (paused) RewardVisuals::DrawRoundedRect(layout.Pause, Color(0.05f, 0.07f, 0.12f, 0.62f), TouchTarget / 2);
         if (kit.DrawIconButton(layout.Pause, paused ? HudIcon::Play : HudIcon::Pause, paused, false))
             ToggleRunPause();
     }

@@ -277,7 +277,12 @@ void FixedCourseDemo::FrameHome() {
     float aspect = std::max(in.aspect, 0.25f);
     float halfTan = PortableMath::Tan(lens.fieldOfView * 0.5f * Mathf::Deg2Rad);
     if (lens.landscape) {
-        float factor = singleHub ? 0.38f : squadPanelOpen ? 0.49f : -0.22f;
+        // The bias moves the target to the camera's left, so the idol stands
+        // right of centre for a positive factor. The hub's panel holds the
+        // right of a landscape screen: beside it the idol goes left, into the
+        // room the panel leaves. On the plain home screen the buttons hold the
+        // lower left and the upper right: she stands in the middle, clear of both.
+        float factor = singleHub ? -0.38f : squadPanelOpen ? -0.49f : 0.0f;
         target += rotation * Vector3::right * (lens.distance * halfTan * aspect * factor);
     } else if (squadPanelOpen) {
         float d = singleHub ? 0.26f : squad.Count() == 1 ? 0.095f : 0.38f;
@@ -613,7 +618,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     std::string idols = GameLocale::T("아이돌", "Idols", "アイドル", "偶像");
     std::optional<Color> idolsDot;
     if (emptySquad) idolsDot = RewardVisuals::HpLow;
-    if (kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot))
+    if (kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot, 3))
         OpenIdolHub(IdolHubTab::Squad, -1);
     DrawSquadDotsOnButton(l.IdolsButton());
     {

@@ -141,7 +141,7 @@ bool GuiKit::DrawHomeButton(const Rect& rect, const std::string& label, bool pri
 }
 
 bool GuiKit::DrawDockLabeledIconButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary,
-                                       std::optional<Color> dotColor) {
+                                       std::optional<Color> dotColor, float captionLift) {
     PrepareMenuStyles();
     EnsureCheerStyles();
     bool hovered = GUI::enabled && PointerIn(rect);
@@ -149,7 +149,7 @@ bool GuiKit::DrawDockLabeledIconButton(const Rect& rect, HudIcon icon, const std
     bool tall = rect.height >= 54;
     float is = tall ? 24 : 20;
     Rect iconRect(rect.x + rect.width * 0.5f - is * 0.5f, rect.y + (tall ? 7 : 6), is, is);
-    Rect caption(rect.x + 2, rect.yMax() - (tall ? 19 : 17), rect.width - 4, 14);
+    Rect caption(rect.x + 2, rect.yMax() - (tall ? 19 : 17) - captionLift, rect.width - 4, 14);
     Color tint = ButtonTint(primary);
     RewardVisuals::DrawIcon(iconRect, icon, tint);
     cheerMicroCenterStyle.normal.textColor = tint;

@@ -80,8 +80,10 @@ struct GuiKit {
     // The width an icon-and-text button of that size leaves its label.
     static float IconTextLabelWidth(const Rect& rect);
     bool DrawHomeButton(const Rect& rect, const std::string& label, bool primary, bool displayOnly);
+    // captionLift raises the caption, leaving room under it (the home Idols
+    // button's squad dots sit on its bottom edge).
     bool DrawDockLabeledIconButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary,
-                                   std::optional<Color> dotColor = {});
+                                   std::optional<Color> dotColor = {}, float captionLift = 0);
     bool DrawHomeEdgeChevron(const Rect& hitRect, bool isLeft, float nudge);
 
     // Shrinks the style's font from size until the label fits width, down to

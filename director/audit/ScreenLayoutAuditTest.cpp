@@ -23,6 +23,7 @@
 #include "engine/gui/GuiAudit.h"
 #include "engine/render/HeadlessGlContext.h"
 #include "screens/CastingPanel.h"
+#include "screens/WorldGlobe.h"
 #include "screens/test/GuiPointer.h"
 
 using namespace vestrel;
@@ -90,6 +91,13 @@ const std::vector<ScreenCase>& Screens() {
         {"home", Start::Home, [](FixedCourseDemo&) {}},
         {"map-courses", Start::Home, [](FixedCourseDemo& d) { d.OpenWorldTourHub(Tab::Courses); }},
         {"map-globe", Start::Home, [](FixedCourseDemo& d) { d.OpenWorldTourHub(Tab::Globe); }},
+        {"globe-korea", Start::Home,
+         [](FixedCourseDemo& d) {
+             d.OpenWorldTourHub(Tab::Globe);
+             globe::View v = globe::PresetView(globe::Preset::Korea);
+             d.FlyGlobeTo(v.lat, v.lon, v.zoom);
+             Frames(60);  // the flight ends
+         }},
         {"spot-picker", Start::Home, [](FixedCourseDemo& d) { d.OpenWorldTourHub(Tab::HomeSpot); }},
         {"hub-squad", Start::Home, [](FixedCourseDemo& d) { d.OpenIdolHub(Hub::Squad, -1); }},
         {"hub-profile", Start::Home, [](FixedCourseDemo& d) { d.OpenIdolHub(Hub::Profile, -1); }},

@@ -155,16 +155,19 @@ Vector3 Seen(FixedCourseDemo* d, int performer) {
     return d->followCamera->WorldToViewportPoint(view->Root()->position() + Vector3(0, 1, 0));
 }
 
-TEST_F(HomeStage, ThePlainHomeScreenAndTheSingleIdolHubFrameTheIdolOnOppositeSides) {
+TEST_F(HomeStage, TheIdolStandsMidScreenAtHomeAndLeftOfTheHubsPanel) {
     FixedCourseDemo* d = Home(3, 1688, 780);
     int idol = d->squad.PerformerAt(0);
     test::Frame();
-    EXPECT_LT(Seen(d, idol).x, 0.5f) << "left of centre on the home screen";
+    float home = Seen(d, idol).x;
+    EXPECT_NEAR(home, 0.5f, 0.08f) << "between the buttons on the home screen";
     d->squadPanelOpen = true;
     d->idolHubTab = FixedCourseDemo::IdolHubTab::Profile;
     d->idolHubPerformer = idol;
     test::Frame();
-    EXPECT_GT(Seen(d, idol).x, 0.5f) << "right of centre beside the hub";
+    // The hub's panel holds the right half: she stands in the room it leaves.
+    EXPECT_LT(Seen(d, idol).x, home) << "further left beside the hub";
+    EXPECT_GT(Seen(d, idol).x, 0.1f);
     EXPECT_FLOAT_EQ(d->followCamera->fieldOfView, 32);  // the single-idol hub is no squad frame
 }
 
