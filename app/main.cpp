@@ -7,6 +7,7 @@
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/StartupHooks.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 
 using namespace vestrel;
@@ -17,6 +18,7 @@ void CreateDirector() { GameObject::Create("Fixed course demo")->AddComponent<Fi
 }  // namespace
 
 int main(int argc, char** argv) {
+    Application::InstallQuitSignals();
     std::string error;
     auto cl = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!cl) {

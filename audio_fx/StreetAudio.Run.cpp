@@ -88,6 +88,20 @@ void StreetAudio::PlayCharacter(int performerIndex, CharacterCue cue) {
     PlaySfxOneShot(characterSource, clip, volume, 1, 1);
 }
 
+void StreetAudio::PlayReaction(int performerIndex, HomeReaction reaction) {
+    CharacterCue sound = CharacterCue::Tap;
+    VoiceCue line = VoiceCue::Wave;
+    switch (reaction) {
+        case HomeReaction::Peace: sound = CharacterCue::Peace, line = VoiceCue::Peace; break;
+        case HomeReaction::BigHeart: sound = CharacterCue::Heart, line = VoiceCue::Heart; break;
+        case HomeReaction::Shy: sound = CharacterCue::Shy, line = VoiceCue::Shy; break;
+        case HomeReaction::Surprise: sound = CharacterCue::Surprise, line = VoiceCue::Surprise; break;
+        default: break;
+    }
+    PlayCharacter(performerIndex, sound);
+    PlayVoice(performerIndex, line, true);
+}
+
 void StreetAudio::PlayArrival(int performerIndex) {
     PlayCharacter(performerIndex, CharacterCue::Enter);
     PlayVoice(performerIndex, VoiceCue::Greet, true);

@@ -9,6 +9,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"
+#include "performers/HomeReaction.h"
 #include "performers/PerformerMotion.h"
 #include "rules/RunnerState.h"
 #include "rules/StageTrackCatalog.h"
@@ -169,6 +170,7 @@ public:
     void PlayFinish(int survivors, int winnerPerformer);
     void PlayVoice(int performerIndex, VoiceCue cue, bool force);
     void PlayCharacter(int performerIndex, CharacterCue cue);
+    void PlayReaction(int performerIndex, HomeReaction reaction);
     void PlayArrival(int performerIndex);
     static std::string ResolveVoiceKey(int performerIndex);
     static const char* CueName(VoiceCue cue);

@@ -113,7 +113,7 @@ std::shared_ptr<Texture2D> CastHeadMount::LoadOutfit(const fs::path& outfitPath)
         Log::Warning("Outfit picture " + shown + " refused: larger than " + std::to_string(MaxOutfitBytes >> 20) + " MiB");
         return nullptr;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = FileUtil::ReadBytes(outfitPath);
+    std::optional<std::vector<std::uint8_t>> bytes = FileUtil::ReadBytes(outfitPath, MaxOutfitBytes);
     int w = 0, h = 0;
     if (!bytes || !CastHeadRuntime::ImageSize(*bytes, w, h) || w < 1 || h < 1) {
         Log::Warning("Outfit picture " + shown + " refused: not a PNG or JPEG picture");

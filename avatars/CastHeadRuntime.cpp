@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutsideNumber.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Model.h"
@@ -69,9 +70,9 @@ float Number(const Json& object, const char* key) {
     const Json* v = Field(object, key);
     if (!v) return 0;
     if (!v->is_number()) Fail(Kind::InvalidData, std::string("Casting field \"") + key + "\" is not a number");
-    float f = v->get<float>();
-    if (!std::isfinite(f)) Fail(Kind::InvalidData, std::string("Casting field \"") + key + "\" is not finite");
-    return f;
+    auto f = OutsideNumber::ToFloat(*v);
+    if (!f) Fail(Kind::InvalidData, std::string("Casting field \"") + key + "\" is not finite");
+    return *f;
 }
 
 bool Flag(const Json& object, const char* key) {
@@ -172,10 +173,7 @@ std::shared_ptr<Texture2D> FileTexture(HeadBuild& head, const std::string& textu
     std::string key = Lower(path.string());
     if (auto it = head.files.find(key); it != head.files.end()) return it->second;
     std::vector<std::uint8_t> bytes;
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size <= CastHeadRuntime::MaxArrayBytes) {
-        if (auto read = FileUtil::ReadBytes(path)) bytes = std::move(*read);
-    }
+    if (auto read = FileUtil::ReadBytes(path, CastHeadRuntime::MaxTextureFileBytes)) bytes = std::move(*read);
     auto t = bytes.empty() ? nullptr : Picture(bytes, std::filesystem::path(bare).stem().string(), false);
     if (!t) Fail(Kind::InvalidData, "Invalid OTA texture: " + path.string());
     head.files.emplace(key, t);
@@ -195,8 +193,9 @@ std::shared_ptr<Material> Surface(HeadBuild& head, const Json* surface, const st
         float c[3];
         for (int i = 0; i < 3; ++i) {
             if (!(*t)[i].is_number()) Fail(Kind::InvalidData, "Casting field \"tint\" holds a non-number");
-            c[i] = (*t)[i].get<float>();
-            if (!std::isfinite(c[i])) Fail(Kind::InvalidData, "Casting field \"tint\" is not finite");
+            auto f = OutsideNumber::ToFloat((*t)[i]);
+            if (!f) Fail(Kind::InvalidData, "Casting field \"tint\" is not finite");
+            c[i] = *f;
         }
         tint = Color(c[0], c[1], c[2], 1);
     }

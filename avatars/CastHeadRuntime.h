@@ -34,10 +34,17 @@ private:
 // anything is allocated or built, and a failed load leaves nothing behind.
 class CastHeadRuntime {
 public:
-    // Bounds on one archive. Real heads sit far below each of them.
-    static constexpr std::size_t MaxFileBytes = 64u << 20;
-    static constexpr std::size_t MaxTextBytes = 96u << 20;
-    static constexpr std::size_t MaxArrayBytes = 48u << 20;
+    // Bounds on one archive. The largest head the generator makes (meshes,
+    // shapes and three embedded pictures) packs to 45 KB and inflates to
+    // 143 KB of text; the caps leave room of some fifty times that for heads
+    // with finer meshes and larger pictures, while an archive refused for its
+    // size costs no more than a few megabytes of memory. No array can be
+    // larger than the text that holds it.
+    static constexpr std::size_t MaxFileBytes = 4u << 20;
+    static constexpr std::size_t MaxTextBytes = 8u << 20;
+    static constexpr std::size_t MaxArrayBytes = MaxTextBytes;
+    // A texture beside the archive, as large as a download may bring.
+    static constexpr std::size_t MaxTextureFileBytes = 16u << 20;
     static constexpr std::size_t MaxVertices = 1u << 20;
     static constexpr std::size_t MaxParts = 256;
     static constexpr std::size_t MaxShapes = 256;

@@ -328,7 +328,11 @@ int ContentOta::LoadInstalledRunners(const fs::path& rootOverride) {
         fs::path manifestPath = root / InstalledManifestName;
         std::error_code ec;
         if (!fs::exists(manifestPath, ec)) return 0;
-        auto text = FileUtil::ReadText(manifestPath);
+        FileUtil::ReadFault fault = FileUtil::ReadFault::None;
+        auto text = FileUtil::ReadText(manifestPath, OtaLimits::MaxInstalledManifestBytes, &fault);
+        if (fault == FileUtil::ReadFault::TooLarge)
+            throw std::runtime_error("the installed manifest is larger than " +
+                                     std::to_string(OtaLimits::MaxInstalledManifestBytes >> 10) + " KB");
         if (!text) throw std::runtime_error("the installed manifest cannot be read");
         std::string error;
         auto manifest = OtaManifestJson::Parse(*text, &error);
@@ -494,7 +498,7 @@ void ReadInstalled(SyncRun& run) {
     fs::path path = run.root / ContentOta::InstalledManifestName;
     std::error_code ec;
     if (!fs::exists(path, ec)) return;
-    auto text = FileUtil::ReadText(path);
+    auto text = FileUtil::ReadText(path, OtaLimits::MaxInstalledManifestBytes);
     if (!text) return;
     auto manifest = OtaManifestJson::Parse(*text, nullptr);
     if (!manifest) return;

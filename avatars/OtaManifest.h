@@ -46,6 +46,10 @@ struct OtaManifest {
 // What the sync will fetch and keep, whatever a feed says.
 struct OtaLimits {
     static constexpr std::size_t MaxManifestBytes = 256 * 1024;
+    // The installed copy keeps what earlier feeds installed beside the latest
+    // one and is written indented, so it may outgrow a downloaded feed; it is
+    // still read whole at every start, so it is capped as well.
+    static constexpr std::size_t MaxInstalledManifestBytes = 4 * MaxManifestBytes;
     static constexpr std::size_t MaxHeadBytes = 32 * 1024 * 1024;
     static constexpr std::size_t MaxTextureBytes = 16 * 1024 * 1024;
     static constexpr std::size_t MaxImageBytes = 8 * 1024 * 1024;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "city/ShopStreet.h"
+#include "city/CityDistricts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
@@ -41,7 +42,7 @@ void UseEngine() {
 void BM_BuildCourseBlocks(benchmark::State& state) {
     UseEngine();
     GameObject* director = GameObject::Create("director");
-    CoastalStreet world(director->transform(), CoastSurface());
+    CoastalStreet world(director->transform(), CoastSurface(), &CityDistricts::Shared());
     int objects = 0, meshes = 0, vertices = 0;
     for (auto _ : state) {
         GameObject* district = GameObject::Create("Gwangalli district (bench)", director->transform());
@@ -82,7 +83,7 @@ void RunAlongCourse(benchmark::State& state, const GwangalliCourse& course, Grap
     QualitySettings::Reset();
     GraphicsQuality::Apply(tier, nullptr, nullptr, nullptr, nullptr, false);
     GameObject* root = GameObject::Create("director");
-    CoastalStreet world(root->transform(), CoastSurface());
+    CoastalStreet world(root->transform(), CoastSurface(), &CityDistricts::Shared());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, course, shot, camera);

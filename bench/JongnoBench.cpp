@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "city/CityDistricts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
@@ -56,7 +57,7 @@ void BM_BuildJongnoDistrict(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         GameObject* root = GameObject::Create("director");
-        auto world = std::make_unique<CoastalStreet>(root->transform(), surface);
+        auto world = std::make_unique<CoastalStreet>(root->transform(), surface, &CityDistricts::Shared());
         state.ResumeTiming();
         world->BuildJongnoDistrict();
         state.PauseTiming();
@@ -110,7 +111,7 @@ void BM_DrawsAlongCourse(benchmark::State& state) {
         return;
     }
     GameObject* root = GameObject::Create("director");
-    CoastalStreet world(root->transform(), CoastSurface());
+    CoastalStreet world(root->transform(), CoastSurface(), &CityDistricts::Shared());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, WorldShots[2], camera);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "city/ShopStreet.h"
+#include "city/CityDistricts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -48,7 +49,7 @@ struct Census {
 void BM_BuildShops(benchmark::State& state) {
     UseEngine();
     GameObject* director = GameObject::Create("director");
-    CoastalStreet world(director->transform(), CoastSurface());
+    CoastalStreet world(director->transform(), CoastSurface(), &CityDistricts::Shared());
     Census census;
     Transform* relief = world.inlandRelief;
     for (auto _ : state) {
@@ -82,7 +83,7 @@ void BM_BuildWorldWithShops(benchmark::State& state) {
     UseEngine();
     for (auto _ : state) {
         GameObject* director = GameObject::Create("director");
-        auto world = std::make_unique<CoastalStreet>(director->transform(), CoastSurface());
+        auto world = std::make_unique<CoastalStreet>(director->transform(), CoastSurface(), &CityDistricts::Shared());
         state.PauseTiming();
         world.reset();
         Scene::Clear();

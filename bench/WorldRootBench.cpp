@@ -6,6 +6,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "city/CityDistricts.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/QualitySettings.h"
@@ -100,7 +101,7 @@ void BM_StartUpWorld(benchmark::State& state) {
     Census census;
     for (auto _ : state) {
         GameObject* root = GameObject::Create("director");
-        CoastalStreet world(root->transform(), surface);
+        CoastalStreet world(root->transform(), surface, &CityDistricts::Shared());
         state.PauseTiming();
         census = Census{};
         census.Walk(root->transform());
@@ -127,7 +128,7 @@ void BM_FirstShowCourse(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         GameObject* root = GameObject::Create("director");
-        auto world = std::make_unique<CoastalStreet>(root->transform(), surface);
+        auto world = std::make_unique<CoastalStreet>(root->transform(), surface, &CityDistricts::Shared());
         state.ResumeTiming();
         world->ShowCourse(course, nullptr);
         state.PauseTiming();
@@ -151,7 +152,7 @@ void BM_Shot(benchmark::State& state) {
     for (const GwangalliCourse& c : all)
         if (c.Id() == shot.courseId) course = &c;
     GameObject* root = GameObject::Create("director");
-    CoastalStreet world(root->transform(), Surface());
+    CoastalStreet world(root->transform(), Surface(), &CityDistricts::Shared());
     AddShotSun(root->transform());
     Camera* camera = AddShotCamera(root->transform());
     StageShot(world, *course, shot, camera);

@@ -7,8 +7,10 @@
 #   engine/video on those and engine/audio, where its sound plays;
 #   engine/app, which boots them all, on every engine folder;
 #   rules/ on engine/core only, so the run simulation builds without a window;
-#   the game folders on engine/, rules/ and one another (the director's class
-#   spans director/ and screens/, the world's world/ and city/);
+#   the game folders on engine/, rules/ and the game folders before them, in
+#   the order performers, audio_fx, avatars, world, city, screens, director,
+#   app: the world calls the city through the DistrictBuilder it declares,
+#   and the director reaches its screens through their own headers;
 #   tools/ on engine/ and rules/.
 # An engine folder's tests may also use engine/app, where the test rig lives.
 # Nothing in engine/ reaches tools/ or a game folder.
@@ -24,7 +26,8 @@ endif()
 
 set(engine_folders engine/core engine/render engine/audio engine/physics engine/net
     engine/gui engine/model engine/video engine/app)
-set(game_folders director world performers audio_fx avatars city screens)
+# Lowest first: each may include the ones before it.
+set(game_folders performers audio_fx avatars world city screens director app)
 set(project_folders ${engine_folders} rules ${game_folders} tools)
 
 set(allowed_engine/core engine/core)
@@ -37,14 +40,21 @@ endforeach()
 set(allowed_engine/video engine/core engine/render engine/audio engine/video)
 set(allowed_engine/app ${engine_folders})
 set(allowed_rules engine/core rules)
+set(below ${engine_folders} rules)
 foreach(f ${game_folders})
-  set(allowed_${f} ${engine_folders} rules ${game_folders})
+  list(APPEND below ${f})
+  set(allowed_${f} ${below})
 endforeach()
 set(allowed_tools ${engine_folders} rules tools)
 
 # Known crossings, each to be removed when its fix is merged; keep this empty.
-# Form: "<including folder>|<included folder>".
-set(LAYER_EXCEPTIONS_TO_REMOVE)
+# Form: "<including folder>|<included folder or header>".
+# The home and roster screens still define methods of the director's class
+# and use its GUI kit; they leave as their sheets become classes of their own.
+# The world's tests build the street with the city's blocks in it, as the
+# game does; they go to city/test, or learn to do without, in time.
+set(LAYER_EXCEPTIONS_TO_REMOVE "screens|director" "screens/test|director"
+  "world/test|city/CityDistricts.h")
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)
@@ -83,7 +93,7 @@ foreach(from ${project_folders})
       if(NOT to OR NOT to IN_LIST project_folders OR to IN_LIST allowed)
         continue()
       endif()
-      if("${scope}|${to}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE)
+      if("${scope}|${to}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE OR "${scope}|${header}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE)
         continue()
       endif()
       message("layer violation: ${file} includes \"${header}\" (${from} may include only: ${allowed})")

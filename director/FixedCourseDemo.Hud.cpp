@@ -62,6 +62,15 @@ Matrix4x4 AboutPoint(Vector2 pivot, float degrees, float scale) {
            Matrix4x4::Translate(Vector3(-p.x, -p.y, 0));
 }
 
+// Scenic runs draw the lyric without ever drawing the burst switch, so either may make the styles first.
+void EnsureRunHudStyles(FixedCourseDemo& d) {
+    if (d.hudStylesReady) return;
+    d.burstAutoLabelStyle = Label(10, TextAnchor::MiddleCenter, true);
+    d.burstBannerTitleStyle = Label(16, TextAnchor::MiddleCenter, false);
+    d.lyricSubStyle = Label(12, TextAnchor::MiddleCenter, true);
+    d.hudStylesReady = true;
+}
+
 std::string TrackClock(float seconds) {
     int s = std::max(0, int(std::floor(seconds)));
     char text[16];
@@ -314,12 +323,7 @@ void FixedCourseDemo::DrawBurstOrb(const Rect& O) {
 }
 
 void FixedCourseDemo::DrawBurstAutoToggle(const Rect& A) {
-    if (!hudStylesReady) {
-        burstAutoLabelStyle = Label(10, TextAnchor::MiddleCenter, true);
-        burstBannerTitleStyle = Label(16, TextAnchor::MiddleCenter, false);
-        lyricSubStyle = Label(12, TextAnchor::MiddleCenter, true);
-        hudStylesReady = true;
-    }
+    EnsureRunHudStyles(*this);
     float radius = A.height / 2;
     GuiKit::DrawGlassSurface(A, autoBurst, PointerIn(A), radius);
     if (autoBurst) Rim(A, Alpha(RewardVisuals::BurstCyan, 0.72f), 1.2f, radius);
@@ -420,6 +424,45 @@ void FixedCourseDemo::DrawRunBurstCallout(const Rect& safe) {
 
 // The line needs the run track's own clock, which only the audio object keeps;
 // without it there is no honest time to show a line for.
-void FixedCourseDemo::DrawRunLyricSubtitle(const Rect&, const RunControlLayout&) {}
+void FixedCourseDemo::DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout) {
+    if (!streetAudio) return;
+    float t = streetAudio->CurrentRunTrackDisplayTime();
+    if (t < 0) return;
+    const StageTrackInfo* track = streetAudio->CurrentRunTrack();
+    if (!track) track = activeStageTrack;
+    if (!track) track = StageTrackCatalog::DefaultTrackForCourse(activeCourse ? &*activeCourse : nullptr);
+    LyricLine line;
+    float f = 0;
+    if (!StageLyrics::TryGetLine(track, t, line, f)) return;
+
+    EnsureRunHudStyles(*this);
+    bool wide = safe.width >= 560;
+    lyricSubStyle.fontSize = wide ? 13 : 12;
+    GUIContent content(line.Text);
+    float probeWidth = std::min(wide ? 440.0f : 336.0f, safe.width - 20);
+    float tw = std::max(probeWidth - 30, 80.0f);
+    Vector2 panel = LyricPanelSize(safe.width, lyricSubStyle.CalcHeight(content, tw));
+    float pw = panel.x, ph = panel.y;
+    bool twoLines = ph >= 44;
+    float radius = twoLines ? 13 : ph / 2;
+
+    float rise = (t - line.Start) / 0.18f;
+    float offset = rise < 0 ? 4 : 4 * (1 - std::min(rise, 1.0f));
+    Color lineColor = line.Highlight ? streetAudio->CurrentChorusColor() : streetAudio->CurrentVerseColor();
+
+    float x = safe.x + safe.width / 2 - pw / 2;
+    float y = std::min(layout.Camera.y, layout.Hud.y) - 8 - ph + offset;
+    Rect r(x, y, pw, ph);
+    Fill(r, Color(0.03f, 0.04f, 0.08f, f * (line.Highlight ? 0.54f : 0.42f)), radius);
+    if (line.Highlight) Rim(r, Alpha(lineColor, 0.55f * f), 1, radius);
+    float markerHeight = twoLines ? 22 : 10;
+    Fill(Rect(x + 10, y + ph / 2 - markerHeight / 2, 3, markerHeight), Alpha(lineColor, 0.95f * f), 1.5f);
+
+    Rect text = twoLines ? Rect(x + 18, y + 3, tw, ph - 6) : Rect(x + 18, y, tw, ph);
+    Color shadow(0.02f, 0.02f, 0.05f, 0.85f * f);
+    Text(Rect(text.x, text.y + 1.2f, text.width, text.height), line.Text, lyricSubStyle, shadow);
+    Text(Rect(text.x + 1, text.y, text.width, text.height), line.Text, lyricSubStyle, shadow);
+    Text(text, line.Text, lyricSubStyle, line.Highlight ? Color(1, 0.97f, 0.92f, f) : Color(0.95f, 0.97f, 1, 0.95f * f));
+}
 
 }  // namespace vestrel

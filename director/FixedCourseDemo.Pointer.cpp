@@ -79,11 +79,14 @@ void FixedCourseDemo::HandleRunPointer(Event& e, Vector2 pointer, bool overContr
         dragging = !overControl;
         if (dragging) cameraMenuOpen = false;
     } else if (e.type == EventType::MouseDrag && e.button == 0 && dragging) {
-        if ((pointer - pressPosition).sqrMagnitude() > DragThreshold * DragThreshold) orbiting = true;
+        // One drag counts once for the tutorial, however many moves it takes.
+        if (!orbiting && (pointer - pressPosition).sqrMagnitude() > DragThreshold * DragThreshold) {
+            orbiting = true;
+            OnTutorialCameraDrag();
+        }
         if (!orbiting) return;
         Vector2 delta = e.delta / std::max(scale, 1e-3f);
         look.Drag(delta.x * 0.4, delta.y * -0.3);
-        OnTutorialCameraDrag();
         HoldCurrentView();
         e.Use();
     } else if (e.type == EventType::MouseUp) {

@@ -213,11 +213,43 @@ void FixedCourseDemo::UpdateRunners() {
         if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
         if (slot == burstSnapRunner && IsBurstSnapActive())
             view->ApplyBurst(std::clamp(burstSnapElapsed / ActiveBurstSnapDuration(), 0.0f, 1.0f), burstSnapStyle);
-        // The fan-service gesture is sampled on the performer rig, which the
-        // capsule avatars do not have yet.
     }
     PoseEndings(runnerStepSeconds);
     street->SampleBicycle(*run, RunView(run->Count() - 1));
+    if (PoseRunFanService()) return;
+    PoseLensResponse();
+}
+
+// The double-tapped runner's gesture for the camera; a runner in a burst snap
+// keeps the burst move instead.
+bool FixedCourseDemo::PoseRunFanService() {
+    if (!IsRunFanServiceActive() || runFanServiceRunner >= run->Count()) return false;
+    if (run->Item(runFanServiceRunner).State() != RunnerState::Running) return false;
+    if (IsBurstSnapActive() && runFanServiceRunner == burstSnapRunner) return false;
+    RunnerView* view = RunView(runFanServiceRunner);
+    PerformerMotion* motion = view ? view->Performer() : nullptr;
+    if (!motion) return false;
+    motion->SampleRunFanService(runFanServiceElapsed, RunFanServiceDuration, runFanServiceStyle);
+    return true;
+}
+
+// Only the lead idol and the snow costume answer the lens: in close-up by the
+// subject's own distance, otherwise when the automatic camera holds a close shot.
+void FixedCourseDemo::PoseLensResponse() {
+    if (subject < 0 || subject >= run->Count()) return;
+    const Runner& runner = run->Item(subject);
+    RunnerView* view = RunView(subject);
+    PerformerMotion* motion = view ? view->Performer() : nullptr;
+    if (!motion || runner.State() != RunnerState::Running) return;
+    if (RunPerformer(subject) != 0 && !motion->HasSnowStyle()) return;
+    if (portrait) {
+        motion->SampleLensResponse(float((runner.Distance() - portraitAt) / 4.8));
+        return;
+    }
+    if (!autoCamera || broadcastClose <= 0.5f) return;
+    double lead = run->LeadDistance();
+    double reference = tourMembersMode && run->Count() == 3 && lead >= 39 ? 39 : 28;
+    motion->SampleLensResponse(float((lead - reference) / 4.8));
 }
 
 // The performers dance to the music clock on encounter runs; elsewhere every

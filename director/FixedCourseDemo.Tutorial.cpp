@@ -108,8 +108,14 @@ void FixedCourseDemo::CompleteEp0Tutorial() {
 }
 
 void FixedCourseDemo::OnTutorialCameraDrag() {
+    // The drag that ends step 1 is spent there: step 2 explains dragging and
+    // waits for a drag of its own.
+    if (tutorialStep == 1) {
+        SetTutorialStep(2);
+        return;
+    }
     tutorialCameraUsed = true;
-    if (tutorialStep == 1 || tutorialStep == 2) SetTutorialStep(tutorialStep + 1);
+    if (tutorialStep == 2) SetTutorialStep(3);
 }
 
 void FixedCourseDemo::OnTutorialBurstUsed() {

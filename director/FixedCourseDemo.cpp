@@ -32,6 +32,7 @@
 #include "rules/GameLocale.h"
 #include "rules/GraphicsQuality.h"
 #include "rules/RunnerCatalog.h"
+#include "city/CityDistricts.h"
 #include "world/CoastalStreet.h"
 
 namespace vestrel {
@@ -95,7 +96,7 @@ void FixedCourseDemo::StartUp() {
             surface->name = "Coast surface";
         }
     }
-    street = std::make_unique<CoastalStreet>(transform(), surface);
+    street = std::make_unique<CoastalStreet>(transform(), surface, &CityDistricts::Shared());
     BuildRig();
     Guarded("speed feel", [&] { speedFeelFx = std::make_unique<RunSpeedFeelFx>(transform(), followCamera); });
     ReadOptions();

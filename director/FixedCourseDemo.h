@@ -302,6 +302,8 @@ public:
     void AdvanceRun(double seconds);
     void UpdateRunners();
     void FeedStageMusic();
+    bool PoseRunFanService();
+    void PoseLensResponse();
     void AdvanceResult(float seconds);
     bool IsResultScreen() const { return !IsHome && run && run->Complete(); }
     bool IsLiveRun() const { return !IsHome && run && !run->Complete(); }

@@ -112,7 +112,7 @@ bool GuiKit::DrawIconButton(const Rect& rect, HudIcon icon, bool primary, bool d
 }
 
 bool GuiKit::DrawIconTextButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary,
-                                bool displayOnly) {
+                                bool displayOnly, int labelFloor) {
     PrepareMenuStyles();
     bool hovered = !displayOnly && PointerIn(rect);
     DrawGlassSurface(rect, primary, hovered, std::min(0.5f * rect.height, 16.0f));
@@ -122,7 +122,7 @@ bool GuiKit::DrawIconTextButton(const Rect& rect, HudIcon icon, const std::strin
     SetAllTextColors(menuButton, tint);
     float w = IconTextLabelWidth(rect);
     GUI::Label(Rect(rect.x + 10 + b + 5, rect.y, w, rect.height), GUIContent(label),
-               FitMenuLabel(menuButton, label, w, 15));
+               FitMenuLabel(menuButton, label, w, 15, labelFloor));
     if (displayOnly) return false;
     return InvisibleButton(rect);
 }

@@ -74,7 +74,9 @@ struct GuiKit {
     static void DrawGlassSurface(const Rect& rect, bool primary, bool hovered, float radius);
     bool DrawIconButton(const Rect& rect, HudIcon icon, bool primary, bool displayOnly, const std::string& badge = {},
                         std::optional<Color> dotBadge = {});
-    bool DrawIconTextButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary, bool displayOnly);
+    // The label shrinks to fit, down to labelFloor points.
+    bool DrawIconTextButton(const Rect& rect, HudIcon icon, const std::string& label, bool primary, bool displayOnly,
+                            int labelFloor = 12);
     // The width an icon-and-text button of that size leaves its label.
     static float IconTextLabelWidth(const Rect& rect);
     bool DrawHomeButton(const Rect& rect, const std::string& label, bool primary, bool displayOnly);

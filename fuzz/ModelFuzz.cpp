@@ -1,6 +1,7 @@
 // A model file as an asset folder or a download may hold it: the bytes as a
 // .gltf or .glb with no folder for external files, then an instance of
-// whatever loaded, with its clips sampled.
+// whatever loaded, with its clips sampled: never a crash, and never a value
+// that is not finite in its materials, weights or baked vertices.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/model/Model.h"
+#include "fuzz/ModelChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool quiet = (vestrel::Log::SetConsoleEnabled(false), true);
@@ -22,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             clip->SampleAnimation(go, 0.0f);
             clip->SampleAnimation(go, clip->length() * 0.37f);
         }
+        vestrel::fuzz::CheckFiniteModel(*go);
         vestrel::Scene::Clear();
     }
     return 0;

@@ -1,6 +1,7 @@
 // A VRM avatar file as a download may hold it: the bytes as a .vrm (glTF
 // binary or text) that must carry everything itself, then the avatar's
-// expressions at full weight and a second of its spring bones.
+// expressions at full weight and a second of its spring bones, leaving
+// nothing that is not finite in its materials, weights or baked vertices.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,7 @@
 #include "engine/model/VrmAvatarLoader.h"
 #include "engine/model/VrmInstance.h"
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/ModelChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     vestrel::fuzz::Quiet();
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : vrm->runtime.expressions.Names()) vrm->runtime.expressions.SetWeight(name, 1);
     vrm->runtime.expressions.Apply();
     for (int i = 0; i < 60; ++i) vrm->runtime.springBones.Update(1.0f / 60);
+    vestrel::fuzz::CheckFiniteModel(*vrm->gameObject());
     vestrel::Scene::Clear();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/OutsideNumber.h"
 #include "engine/core/PlayerPrefs.h"
 #include "rules/CappedCounter.h"
 #include "rules/RecordFields.h"
@@ -47,7 +48,7 @@ CoastRunRecord CoastRunRecord::Load(const std::string& key) {
     record.starterJSurvivalFinishes = fields.Int("starterJSurvivalFinishes", 0);
     record.extraSurvivalFinishes = fields.IntList("extraSurvivalFinishes");
     record.bestSurvivors = fields.Int("bestSurvivors", 0);
-    record.bestSeconds = static_cast<float>(fields.Double("bestSeconds", 0.0));
+    record.bestSeconds = OutsideNumber::ToFloatOr(fields.Double("bestSeconds", 0.0), 0.0f);
     fields.KeepOriginalIfUnusable(key);
 
     if (!record.Plausible()) {

@@ -113,6 +113,17 @@ int IdolCastingState::OwnedCount() const {
     return owned;
 }
 
+int IdolCastingState::GrantedCardMask() const {
+    int mask = 0;
+    for (int i = 0; i < RunnerCatalog::Count(); ++i) {
+        const RunnerProfile& idol = RunnerCatalog::All()[i];
+        bool granted = idol.Access() == RunnerAccess::FreeStarter ? LimitBreakOf(idol.Id()) >= 1
+                                                                   : unlockedSet.count(idol.Id()) != 0;
+        if (granted) mask |= int(1u << (i % 32));
+    }
+    return mask;
+}
+
 int IdolCastingState::FirstLockedPerformerIndex() const {
     for (int i = 0; i < RunnerCatalog::Count(); ++i)
         if (!IsUnlocked(i)) return i;

@@ -57,6 +57,11 @@ public:
     bool IsUnlocked(const std::string& runnerId) const;
     void EnsureUnlocked(const std::string& runnerId);
     int OwnedCount() const;
+    // Album bits (roster index mod 32) of every idol a draw or an exchange has
+    // granted: the saved record already tells them apart, as a free starter
+    // only reaches the record through a duplicate's limit break and any other
+    // idol only by being granted.
+    int GrantedCardMask() const;
     int FirstLockedPerformerIndex() const;
     float RosterFanRateMultiplier() const;
     int LimitBreakOf(const std::string& runnerId) const;

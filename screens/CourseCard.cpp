@@ -164,10 +164,13 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
             coursePickerOpen = worldGlobeOpen = false;
             BeginRun();
         }
-    } else {
-        // The squad page this opens is not built yet; until it is, the
-        // button shows the way but takes no press, so no blank panel opens.
-        kit.DrawIconTextButton(l.button, HudIcon::Squad, MapText(squadText), true, true);
+    } else if (kit.DrawIconTextButton(l.button, HudIcon::Squad, MapText(squadText), true, false)) {
+        // Back home with the idol hub open on the tab it was left at, to fill the squad.
+        if (streetAudio) streetAudio->PlayUiTap();
+        coursePickerOpen = worldGlobeOpen = false;
+        editingSlot = -1;
+        shelfOffset = 0;
+        squadPanelOpen = true;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/gui/GUI.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/CardAlbum.h"
+#include "screens/IdolHubLayout.h"
 
 namespace vestrel {
 namespace {
@@ -131,9 +132,10 @@ void FixedCourseDemo::DrawAlbumOverlay() {
     int m = DistrictCourseCount();
     float gaps = 4.0f * float(std::max(m - 1, 0));
     float slots = float(std::max(m, 1));
-    float u = std::min((std::max(l.right - 10 - (l.left + 132), 40.0f) - gaps) / slots, 20.0f);
+    float u = StampIconSize(std::max(l.right - 10 - (l.left + 132), 40.0f), m, 20.0f);
     float sx = l.right - 10 - (gaps + u * slots), sy = bar.y + (38 - u) / 2;
     for (const GwangalliCourse& course : courses) {
+        if (u <= 0) break;
         if (course.IsScenic()) continue;
         auto it = records.find(course.Id());
         bool stamped = inRoster && it != records.end() && it->second.Stamped(selectedCard);

@@ -64,6 +64,8 @@ void FixedCourseDemo::LoadCourses() {
         albumMask |= record.CardMask();
         records.insert_or_assign(course.Id(), std::move(record));
     }
+    // Cards won at the casting have no course record; the casting record keeps them.
+    if (idolCasting) albumMask |= idolCasting->GrantedCardMask();
     clearStreak = std::max(0, PlayerPrefs::GetInt(StreakKey, 0));
 }
 

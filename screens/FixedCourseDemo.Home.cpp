@@ -397,6 +397,7 @@ void FixedCourseDemo::TapHomeIdol(Vector2 pointer) {
     }
     homeReaction = reaction;
     homeReactionAt = now;
+    if (streetAudio) streetAudio->PlayReaction(featured, reaction);
 }
 
 void FixedCourseDemo::LoadHomeChannels() {

@@ -13,8 +13,6 @@ namespace vestrel {
 
 namespace {
 
-constexpr std::string_view Separators = ";=@";
-
 std::string_view TrimBlank(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
@@ -40,8 +38,12 @@ std::ostream& operator<<(std::ostream& out, const HomeSpot& spot) {
     return out << '"' << spot.CourseId << "\"@" << spot.Distance;
 }
 
-bool HomeSpotIdSaveable(std::string_view id) {
-    return !id.empty() && id.find_first_of(Separators) == std::string_view::npos;
+bool HomeSpotRunnerIdSaveable(std::string_view id) {
+    return !id.empty() && id.find_first_of(";=") == std::string_view::npos;
+}
+
+bool HomeSpotCourseIdSaveable(std::string_view id) {
+    return !id.empty() && id.find(';') == std::string_view::npos;
 }
 
 HomeSpotTable ParseHomeSpots(std::string_view saved) {
@@ -55,7 +57,7 @@ HomeSpotTable ParseHomeSpots(std::string_view saved) {
         if (eq == std::string_view::npos || eq < 1 || at == std::string_view::npos || at <= eq + 1) continue;
         std::string_view course = piece.substr(eq + 1, at - eq - 1);
         float distance = 0;
-        if (!HomeSpotIdSaveable(course) || !ReadDistance(piece.substr(at + 1), distance)) continue;
+        if (!ReadDistance(piece.substr(at + 1), distance)) continue;
         table.insert_or_assign(std::string(piece.substr(0, eq)), HomeSpot{std::string(course), distance});
     }
     return table;
@@ -64,7 +66,7 @@ HomeSpotTable ParseHomeSpots(std::string_view saved) {
 std::string FormatHomeSpots(const HomeSpotTable& table) {
     std::string saved;
     for (const auto& [runner, spot] : table) {
-        if (!HomeSpotIdSaveable(runner) || !HomeSpotIdSaveable(spot.CourseId) || !std::isfinite(spot.Distance)) {
+        if (!HomeSpotRunnerIdSaveable(runner) || !HomeSpotCourseIdSaveable(spot.CourseId) || !std::isfinite(spot.Distance)) {
             Log::Warning("home spot of '" + runner + "' on '" + spot.CourseId + "' cannot be saved; left out");
             continue;
         }

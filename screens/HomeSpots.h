@@ -22,13 +22,16 @@ using HomeSpotTable = std::map<std::string, HomeSpot, std::less<>>;
 constexpr float HomeSpotClearance = 3.2f;
 inline const std::string HomeSpotKey = "vestrel.coast.homespots.v1";
 
-// An id can be written into the saved text only when it holds none of the
-// text's separators; otherwise it would read back as a different entry.
-bool HomeSpotIdSaveable(std::string_view id);
+// Whether an entry can be written into the saved text and read back as itself.
+// The first '=' ends the runner id and the last '@' starts the distance, so a
+// course id may hold '=' and '@'; only ';' (between entries) is barred from
+// both, and '=' from the runner id.
+bool HomeSpotRunnerIdSaveable(std::string_view id);
+bool HomeSpotCourseIdSaveable(std::string_view id);
 
 // "runner=course@distance" entries joined by ';'. Malformed pieces are skipped
 // one by one: no '=', an empty runner id, no '@' after it, an empty course id,
-// a course id holding a separator, or a distance that is not a finite number.
+// or a distance that is not a finite number.
 HomeSpotTable ParseHomeSpots(std::string_view saved);
 // The table in its saved form; entries whose ids could not be read back are
 // left out with a warning. Distances use the shortest text that reads back to

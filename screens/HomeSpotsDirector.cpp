@@ -41,7 +41,7 @@ void FixedCourseDemo::PlaceHomeSpot(int performer, const GwangalliCourse& course
     const std::string& id = RunnerCatalog::All()[performer].Id();
     if (distance <= 0 && course.Id() == GwangalliCourse::Scenic().Id()) {
         homeSpots.erase(id);
-    } else if (!HomeSpotIdSaveable(id) || !HomeSpotIdSaveable(course.Id())) {
+    } else if (!HomeSpotRunnerIdSaveable(id) || !HomeSpotCourseIdSaveable(course.Id())) {
         // The saved text could not hold it; keep the idol's last good spot.
         Log::Warning("home spot of '" + id + "' on course '" + course.Id() + "' cannot be saved; kept the old one");
         return;

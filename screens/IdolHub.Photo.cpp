@@ -67,6 +67,7 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
     float s = StampIconSize(available, n, 19);
     float sx = bar.xMax() - 10 - (n * s + 4 * std::max(0, n - 1));
     for (const GwangalliCourse& course : courses) {
+        if (s <= 0) break;
         if (course.IsScenic()) continue;
         auto it = records.find(course.Id());
         bool stamped = it != records.end() && it->second.Stamped(idol);

@@ -113,6 +113,7 @@ void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
     float s = StampIconSize(W - 24, n, 20);
     float sx = x + 12;
     for (const GwangalliCourse& course : courses) {
+        if (s <= 0) break;
         if (course.IsScenic()) continue;
         auto it = records.find(course.Id());
         bool stamped = it != records.end() && it->second.Stamped(idol);

@@ -130,7 +130,8 @@ std::string IdolProfileStatsLine(int baseHp, int bonusHp, int baseAtk, int bonus
 }
 
 float StampIconSize(float available, int n, float largest) {
-    return std::min(largest, (available - 4 * (n - 1)) / std::max(1, n));
+    float size = std::min(largest, (available - 4.0f * float(std::max(n - 1, 0))) / float(std::max(1, n)));
+    return std::max(size, 0.0f);
 }
 
 IdolPhotoLayout LayOutIdolPhoto(const Rect& safe) {

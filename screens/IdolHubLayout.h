@@ -73,7 +73,9 @@ ProfileTileRow LayOutProfileTiles(float width, int count);
 // part only above a tenth of a percent, rounded half to even.
 std::string IdolProfileStatsLine(int baseHp, int bonusHp, int baseAtk, int bonusAtk, float damageReduction);
 
-// Size of each of n stamp icons side by side, 4 apart, in `available` units, at most `largest`.
+// Size of each of n stamp icons side by side, 4 apart, in `available` units, at
+// most `largest`. Never below 0: past the number that fits, the row is not
+// drawn at all rather than drawn inside out.
 float StampIconSize(float available, int n, float largest);
 
 // The Photo tab's frame over the safe rectangle.

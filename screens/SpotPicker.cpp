@@ -28,10 +28,8 @@ SpotPickerLayout LayOutSpotPicker(const Rect& safe) {
     float rowW = std::min(mapW, 380.0f);
     float rowX = safe.x + safe.width / 2 - rowW / 2;
     float rowY = safe.y + safe.height - c - 48;
-    // Preview and Remove take five sixteenths of the row each, so their
-    // labels show whole in every language; Apply keeps the rest.
-    float previewW = std::max(l.wide ? 108.0f : 96.0f, 0.3125f * (rowW - 16));
-    float removeW = previewW;
+    float previewW = l.wide ? 108.0f : 96.0f;
+    float removeW = l.wide ? 86.0f : 76.0f;
     float applyW = std::max(rowW - previewW - removeW - 16, 90.0f);
     l.preview = {rowX, rowY, previewW, 48};
     l.remove = {rowX + previewW + 8, rowY, removeW, 48};
@@ -104,7 +102,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     bool preview, remove, apply;
     {
         EnabledScope on(who >= 0);
-        preview = kit.DrawIconTextButton(l.preview, HudIcon::Eye, MapText(SpotPreviewText), false, false);
+        preview = kit.DrawIconTextButton(l.preview, HudIcon::Eye, MapText(SpotPreviewText), false, false, SpotLabelFloor);
     }
     if (preview) {
         EnterSpotPreview(who);
@@ -112,7 +110,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     }
     {
         EnabledScope on(who >= 0 && boardCount > 1);
-        remove = kit.DrawIconTextButton(l.remove, HudIcon::Clear, MapText(SpotRemoveText), false, false);
+        remove = kit.DrawIconTextButton(l.remove, HudIcon::Clear, MapText(SpotRemoveText), false, false, SpotLabelFloor);
     }
     if (remove) {
         auto at = std::find(spotChannels.begin(), spotChannels.end(), who);
@@ -126,7 +124,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
     }
     {
         EnabledScope on(!spotChannels.empty());
-        apply = kit.DrawIconTextButton(l.apply, HudIcon::Check, MapText(SpotApplyText), true, false);
+        apply = kit.DrawIconTextButton(l.apply, HudIcon::Check, MapText(SpotApplyText), true, false, SpotLabelFloor);
     }
     if (apply) {
         if (streetAudio) streetAudio->PlayUiTap();

@@ -16,7 +16,9 @@ struct SpotPickerLayout {
 
 SpotPickerLayout LayOutSpotPicker(const Rect& safe);
 
-// The labels of the picker's bottom row.
+// The labels of the picker's bottom row, and the least font size they shrink
+// to so that each shows whole on its narrow button.
 extern const MapTexts SpotPreviewText, SpotRemoveText, SpotApplyText;
+constexpr int SpotLabelFloor = 8;
 
 }  // namespace vestrel

@@ -24,7 +24,7 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/corpus/*/; do targets+=("$(basename "$f")"); done
 fi
-jobs=${VESTREL_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+jobs=${VESTREL_JOBS:-$(nproc)}
 cmake --build build-fuzz -j "$jobs" --target "${targets[@]/#/fuzz_}"
 mkdir -p build-fuzz/crashes
 status=0

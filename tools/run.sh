@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-jobs=${VESTREL_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+jobs=${VESTREL_JOBS:-$(nproc)}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target vestrel
 exec build/bin/vestrel "$@"

@@ -12,9 +12,9 @@
 #include "engine/render/Texture2D.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/StageTrackCatalog.h"
-#include "city/ShopStreet.h"
 #include "world/BatchObject.h"
 #include "world/CoastWalk.h"
+#include "world/DistrictBuilder.h"
 #include "world/HarbourSets.h"
 #include "world/Lookout.h"
 #include "world/Promenade.h"
@@ -29,7 +29,8 @@ void Show(Transform* t, bool shown) {
 
 }  // namespace
 
-CoastalStreet::CoastalStreet(Transform* root, std::shared_ptr<Material> surface) : root(root) {
+CoastalStreet::CoastalStreet(Transform* root, std::shared_ptr<Material> surface, DistrictBuilder* city)
+    : root(root), city(city) {
     this->surface = std::move(surface);
     scenicFixtures = GameObject::Create("Scenic coast fixtures", root)->transform();
     outerBlocks = GameObject::Create("Shared outer waterfront blocks", root)->transform();
@@ -59,7 +60,7 @@ void CoastalStreet::BuildCoast() {
     lookout.BuildPaddleRack();
     lookout.BuildSwimMarkers();
     BuildDuskSky();
-    BuildShops();
+    if (city) city->BuildShops(*this);
     SuspensionBridge(BridgeSite{root, surface, &tint}).BuildBridge();
     lookout.BuildBridgeLamps();
 }
@@ -151,7 +152,7 @@ bool CoastalStreet::ApplyBusanProbe(bool scenic) {
 void CoastalStreet::EnsureDistrict() {
     if (district) return;
     district = GameObject::Create("Gwangalli district", root)->transform();
-    ShopStreet(*this, district).BuildCourseBlocks();
+    if (city) city->BuildCourseBlocks(*this, district);
     startLine = CourseStart();
     finishLine = BuildMeetingPoint(district, "District finish", destinationPlaques);
     firstHurdle = CopyHurdle(district);
@@ -207,7 +208,7 @@ bool CoastalStreet::ShowHarbourStage(const GwangalliCourse& course) {
 }
 
 void CoastalStreet::ShowJongnoCourse(const GwangalliCourse& course) {
-    if (!jongnoDistrict) BuildJongnoDistrict();
+    if (!jongnoDistrict && city) city->BuildJongnoDistrict(*this);
     Show(jongnoDistrict, true);
     Show(donhwamun, course.Id() == "jn-01");
     Show(gwanghwamun, course.Id() != "jn-01");

@@ -22,6 +22,7 @@
 namespace vestrel {
 
 class Cubemap;
+class DistrictBuilder;
 class GameObject;
 class GwangalliCourse;
 class InfectedMotion;
@@ -48,7 +49,8 @@ public:
 // ShowCourse switches the one world between courses.
 //
 // The factories (surface, tint, Piece, ...) are the world's own: every coast
-// builder reaches them through this object.
+// builder reaches them through this object. The city's blocks and districts
+// come from the DistrictBuilder given at construction (none: the coast alone).
 class CoastalStreet : public WorldFactories {
 public:
     class ShopStreet;  // the city block builder (city/)
@@ -58,12 +60,13 @@ public:
     struct JongnoSkySample;
     enum class Photo : int;  // a cell of the Jongno photograph atlas (city/)
 
-    CoastalStreet(Transform* root, std::shared_ptr<Material> surface);
+    CoastalStreet(Transform* root, std::shared_ptr<Material> surface, DistrictBuilder* city);
     CoastalStreet(const CoastalStreet&) = delete;
     CoastalStreet& operator=(const CoastalStreet&) = delete;
 
     // ---- World roots and scenic props
     Transform* root = nullptr;  // the director's; not owned
+    DistrictBuilder* city = nullptr;  // not owned; null builds no shops or districts
     Transform* outerBlocks = nullptr;
     std::vector<GameObject*> gwangalliBackdrop;
     Transform* scenicRail = nullptr;  // also the hurdle template of every course
@@ -213,8 +216,7 @@ public:
                                  const std::shared_ptr<Material>& rightMat);
     static void RemoveColliderSafe(GameObject* object);
 
-    // ---- City district builder (city/)
-    void BuildShops();
+    // ---- The Jongno district (city/), which the world reaches through `city`
     void BuildJongnoDistrict();
 
     // ---- The Jongno district's parts (city/), in plan coordinates

@@ -147,9 +147,10 @@ TEST_F(BurstFxTest, MasksHaveTheirPeaksCentresAndCorners) {
         int peak = *std::max_element(a.get(), a.get() + n);
         EXPECT_NEAR(peak, c.peak, 1);
         int mid = c.size / 2;
-        if (c.centre >= 0) EXPECT_NEAR(a[mid * c.size + mid], c.centre, 1);
-        if (c.corner >= 0)
+        if (c.centre >= 0) { EXPECT_NEAR(a[mid * c.size + mid], c.centre, 1); }
+        if (c.corner >= 0) {
             for (int k : {0, c.size - 1, n - c.size, n - 1}) EXPECT_NEAR(a[k], c.corner, 1);
+        }
     }
     // The strips wrap along u: the jump across the seam is no larger than
     // the steepest step between neighbouring texels inside.

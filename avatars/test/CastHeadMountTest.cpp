@@ -123,7 +123,7 @@ TEST_F(CastHeadMountTest, ADownloadedRunnerWearsItsArchiveHeadAndOutfit) {
     bool restyled = false;
     for (Renderer* r : body->GetComponentsInChildren<Renderer>(true)) {
         const std::string& n = r->gameObject()->name();
-        if (n.starts_with("HarinCrown_") || n.starts_with("HarinLocks_")) EXPECT_FALSE(r->enabled) << n;
+        if (n.starts_with("HarinCrown_") || n.starts_with("HarinLocks_")) { EXPECT_FALSE(r->enabled) << n; }
         if (r->transform()->IsChildOf(head)) {
             EXPECT_EQ(r->sharedMaterial()->name.find("(OTA Outfit)"), std::string::npos) << "head parts keep their own look";
             continue;
@@ -185,7 +185,7 @@ TEST_F(CastHeadMountTest, BadDownloadsFallBackWithAWarning) {
         ASSERT_NE(head, nullptr) << "a head still stands";
         EXPECT_EQ(head->parent(), view.Head());
         for (Renderer* r : body->GetComponentsInChildren<Renderer>(true))
-            if (r->sharedMaterial()) EXPECT_EQ(r->sharedMaterial()->name.find("(OTA Outfit)"), std::string::npos);
+            if (r->sharedMaterial()) { EXPECT_EQ(r->sharedMaterial()->name.find("(OTA Outfit)"), std::string::npos); }
         GameObject::DestroyImmediate(view.Root()->gameObject());
     }
 }

@@ -278,6 +278,16 @@ TEST_F(ContentOtaCache, AMissingOrBrokenManifestLoadsNothing) {
     EXPECT_EQ(warnings_.back().rfind("OTA cache load skipped: ", 0), 0u);
 }
 
+// An installed manifest far past any real one (2 GiB, sparse) is refused by
+// its size at once rather than read whole at every start.
+TEST_F(ContentOtaCache, AHugeInstalledManifestLoadsNothingUnread) {
+    fs::path cache = Install(Feed());
+    fs::resize_file(cache / ContentOta::InstalledManifestName, std::uintmax_t{2} << 30);
+    EXPECT_EQ(ContentOta::LoadInstalledRunners(cache), 0);
+    ASSERT_FALSE(warnings_.empty());
+    EXPECT_EQ(warnings_.back(), "OTA cache load skipped: the installed manifest is larger than 1024 KB");
+}
+
 TEST_F(ContentOtaCache, TheManifestIsReplacedWholeWithNoTemporaryLeft) {
     fs::path cache = Install(Feed());
     OtaManifest one = Feed();

@@ -149,7 +149,7 @@ TEST_F(SecondaryMotionTest, ClothRecordsByNameAndBearing) {
     ASSERT_EQ(s.size(), 7u);
     for (size_t i = 1; i < s.size(); ++i) {  // by depth, then by bearing
         ASSERT_LE(s[i - 1].depth, s[i].depth);
-        if (s[i - 1].depth == s[i].depth) EXPECT_LE(s[i - 1].radialAngle, s[i].radialAngle);
+        if (s[i - 1].depth == s[i].depth) { EXPECT_LE(s[i - 1].radialAngle, s[i].radialAngle); }
     }
     struct Case { const char* name; float depth, angle, fwd; } cases[] = {
         {"WK_Skirt_Front_01", 0, 0, 1},
@@ -316,7 +316,7 @@ TEST_F(SecondaryMotionTest, BustSettlesOnBreathingWhenStill) {
         const float t = 0.02f * static_cast<float>(i);
         idol.sm.SyncPose(rig, Idol::Frame(0.02f, t), 0.05f);  // the bounce has no effect standing still
         idol.sm.LateUpdate(rig, Idol::Frame(0.02f, t));
-        if (i > 200) EXPECT_NEAR(idol.sm.bustBones[0].pitchAngle, 0.55f * std::sin(1.6f * t), 0.1f) << i;
+        if (i > 200) { EXPECT_NEAR(idol.sm.bustBones[0].pitchAngle, 0.55f * std::sin(1.6f * t), 0.1f) << i; }
     }
 }
 
@@ -326,7 +326,7 @@ TEST_F(SecondaryMotionTest, UprightCorrectionIsLimitedTo30Degrees) {
         const Vector3 headUp = Quaternion::AngleAxis(c.tilt, Vector3::forward) * Vector3::up;
         const Quaternion q = SecondaryMotion::UprightCorrection(headUp);
         EXPECT_NEAR(AngleBetween(q, Quaternion::identity), c.want, 0.01f) << c.tilt;
-        if (c.want > 0) EXPECT_LT(Vector3::Angle(q * headUp, Vector3::up), c.tilt);  // toward upright
+        if (c.want > 0) { EXPECT_LT(Vector3::Angle(q * headUp, Vector3::up), c.tilt); }  // toward upright
     }
 }
 

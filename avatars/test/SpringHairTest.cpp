@@ -125,9 +125,9 @@ TEST_F(SpringHair, JewelsGetAGlitteringToonCopy) {
         auto m = pieces[i]->sharedMaterial();
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->name, pieces[i]->gameObject()->name() + " (lilToon Jewel)");
-        if (m->HasProperty("_UseGlitter")) EXPECT_EQ(m->GetFloat("_UseGlitter"), 1);
-        if (m->HasProperty("_MatCapBlend")) EXPECT_FLOAT_EQ(m->GetFloat("_MatCapBlend"), 0.72f);
-        if (m->HasProperty("_Color")) EXPECT_FLOAT_EQ(m->GetColor("_Color").g, 0.97f);
+        if (m->HasProperty("_UseGlitter")) { EXPECT_EQ(m->GetFloat("_UseGlitter"), 1); }
+        if (m->HasProperty("_MatCapBlend")) { EXPECT_FLOAT_EQ(m->GetFloat("_MatCapBlend"), 0.72f); }
+        if (m->HasProperty("_Color")) { EXPECT_FLOAT_EQ(m->GetColor("_Color").g, 0.97f); }
     }
     EXPECT_EQ(pieces[2]->sharedMaterial(), nullptr);
 }

@@ -132,7 +132,7 @@ TEST_F(ThighCollisionTest, ProfilesAreMeasuredFromTheBodyMeshOnly) {
         }
         ASSERT_EQ(log.Count("WK_THIGH_PROFILE"), 1) << c.renderer;
         for (const auto& l : log.lines)
-            if (l.rfind("WK_THIGH_PROFILE", 0) == 0) EXPECT_EQ(l, c.line);
+            if (l.rfind("WK_THIGH_PROFILE", 0) == 0) { EXPECT_EQ(l, c.line); }
         EXPECT_FLOAT_EQ(tc.profileScale, 1);
     }
 }

@@ -7,6 +7,8 @@
 #include "audio_fx/BurstShockwaveFx.h"
 #include "engine/core/Scene.h"
 #include "engine/gui/test/GuiTestSupport.h"
+#include "performers/PerformerMotion.h"
+#include "performers/RunnerView.h"
 
 using namespace vestrel;
 
@@ -179,9 +181,25 @@ TEST_F(RunMoments, TheAutomaticRuleWaitsOutTheCooldown) {
     bool blocked = false;
     for (int i = 0; i < 5; ++i) director->AdvancePresentation(0.1);  // cooldown over, 0.3 s watched
     for (const Runner& r : director->run->Runners()) blocked |= r.State() == RunnerState::Blocked;
-    if (!blocked) EXPECT_FALSE(director->IsBurstSnapActive());
+    if (!blocked) { EXPECT_FALSE(director->IsBurstSnapActive()); }
     for (int i = 0; i < 3; ++i) director->AdvancePresentation(0.1);
     EXPECT_TRUE(director->IsBurstSnapActive()) << "fired by the rule";
+}
+
+// The fan service is the runner's gesture for the camera, not only the
+// camera's turn: it poses that runner alone, and stops posing when it ends.
+TEST_F(RunMoments, FanServicePosesTheTappedRunnersGesture) {
+    Start(2, "02-03");
+    auto joy = [&](int slot) { return director->RunView(slot)->Performer()->RunFanSignWeight; };
+    ASSERT_TRUE(director->RunView(1) && director->RunView(1)->Performer());
+    director->TriggerRunFanService(1);
+    ASSERT_EQ(director->runFanServiceRunner, 1);
+    director->AdvancePresentation(0.6);
+    EXPECT_GT(joy(1), 0.5f) << "the gesture is up by 0.6 s";
+    EXPECT_EQ(joy(0), 0) << "the other runner keeps running";
+    for (int i = 0; i < 20; ++i) director->AdvancePresentation(0.1);
+    EXPECT_EQ(director->runFanServiceRunner, -1);
+    EXPECT_EQ(joy(1), 0) << "over after 2.25 s";
 }
 
 TEST_F(RunMoments, DoubleTapInsideItsWindowStartsFanService) {

@@ -5,6 +5,7 @@
 
 #include "DirectorRig.h"
 #include "engine/core/Transform.h"
+#include "engine/gui/test/GuiTestSupport.h"
 #include "performers/RunnerView.h"
 
 using namespace vestrel;
@@ -52,7 +53,7 @@ TEST_F(Ending, FormationSpreadForOneTwoAndThreeFinishers) {
             if (middle) EXPECT_NEAR(across, 0, 1e-4) << c.count << " slot " << slot;
             else EXPECT_NEAR(std::abs(across), c.halfWidth, 1e-4) << c.count << " slot " << slot;
             // The mirrored member stands on the positive side.
-            if (!middle) EXPECT_EQ(across > 0, director->endingMirror[slot]) << c.count << " slot " << slot;
+            if (!middle) { EXPECT_EQ(across > 0, director->endingMirror[slot]) << c.count << " slot " << slot; }
         }
         Scene::Clear();
     }
@@ -70,7 +71,7 @@ TEST_F(Ending, WalkTimingForOneTwoAndThreeFinishers) {
             Vector3 from = director->endingFrom[slot], to = director->endingTo[slot];
             float travel = Vector3(to.x - from.x, 0, to.z - from.z).magnitude();
             Vector3 at = director->RunView(slot)->Root()->position();
-            if (travel > 0.16f) EXPECT_LT((at - from).magnitude(), 1e-4) << count << " slot " << slot;
+            if (travel > 0.16f) { EXPECT_LT((at - from).magnitude(), 1e-4) << count << " slot " << slot; }
         }
         director->PoseEndings(1.5f);
         for (int slot = 0; slot < count; ++slot) {
@@ -165,8 +166,33 @@ TEST_F(Tutorial, StepsByAction) {
         director->tutorialStepElapsed = 3;
         (director->*c.hook)();
         EXPECT_EQ(director->tutorialStep, c.to) << c.what;
-        if (c.to != c.from) EXPECT_EQ(director->tutorialStepElapsed, 0) << c.what << ": the step clock restarts";
+        if (c.to != c.from) { EXPECT_EQ(director->tutorialStepElapsed, 0) << c.what << ": the step clock restarts"; }
     }
+}
+
+// The drag that ends step 1 must not also end step 2: step 2 stays up through
+// the rest of that drag and the updates after it, until a drag of its own.
+TEST_F(Tutorial, StepTwoWaitsForItsOwnDrag) {
+    Run("02-03");
+    ASSERT_EQ(director->tutorialStep, 1);
+    auto drag = [&](float from, float to) {
+        Event down = test::Pointer(EventType::MouseDown, from, 300);
+        director->HandleRunPointer(down, {from, 300}, false, 1);
+        for (float x = from + 10; x <= to; x += 10) {
+            Event move = test::Pointer(EventType::MouseDrag, x, 300);
+            move.delta = Vector2(10, 0);
+            director->HandleRunPointer(move, {x, 300}, false, 1);
+            director->UpdateRunTutorial(0.016f);
+        }
+        Event up = test::Pointer(EventType::MouseUp, to, 300);
+        director->HandleRunPointer(up, {to, 300}, false, 1);
+    };
+    drag(100, 200);
+    EXPECT_EQ(director->tutorialStep, 2);
+    Wait(5);
+    EXPECT_EQ(director->tutorialStep, 2) << "no drag, switch or timeout of step 2 yet";
+    drag(200, 260);
+    EXPECT_EQ(director->tutorialStep, 3);
 }
 
 TEST_F(Tutorial, TheCloseButtonEndsItForGood) {

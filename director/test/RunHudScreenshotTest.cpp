@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "DirectorRig.h"
 #include "engine/core/FileUtil.h"
@@ -32,7 +33,8 @@ struct Size {
     AppLanguage language;
 };
 
-class RunHudShots : public ::testing::TestWithParam<Size> {};
+// One case a screen and size, so CTest runs them side by side.
+class RunHudShots : public ::testing::TestWithParam<std::tuple<Size, Shot>> {};
 
 // VESTREL_TEST_KEEP=1 keeps the pictures for a look, in the temp folder.
 void Keep(const Image& image, const std::string& name) {
@@ -75,45 +77,44 @@ void Stage(FixedCourseDemo& d, View scene) {
 }
 }  // namespace
 
-// Every run screen at one size and language, drawn over the scene on the GLES renderer.
+// A run screen at one size and language, drawn over the scene on the GLES renderer.
 TEST_P(RunHudShots, DrawsTheRunScreens) {
-    const Size& screen = GetParam();
+    const auto& [screen, shot] = GetParam();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     HeadlessGlContext context(screen.width, screen.height);
     if (!context.ok()) GTEST_SKIP() << "no GLES 3 context: " << context.error();
-    for (const Shot& shot : Shots) {
-        SCOPED_TRACE(shot.name);
-        test::StartEngine(true, screen.width, screen.height);
-        if (!test::UseGles()) GTEST_SKIP() << "no GLES 3 backend";
-        FixedCourseDemo* director = test::CreateDirector();
-        GameLocale::Set(screen.language, false);
-        Stage(*director, shot.scene);
-        for (int i = 0; i < 3; ++i) test::Frame(Step, i == 2);
-        auto image = Graphics::backend()->ReadScreenPixels();
-        ASSERT_TRUE(image.has_value());
-        Keep(*image, std::string("run-") + shot.name + "-" + screen.name + ".png");
+    test::StartEngine(true, screen.width, screen.height);
+    if (!test::UseGles()) GTEST_SKIP() << "no GLES 3 backend";
+    FixedCourseDemo* director = test::CreateDirector();
+    GameLocale::Set(screen.language, false);
+    Stage(*director, shot.scene);
+    for (int i = 0; i < 3; ++i) test::Frame(Step, i == 2);
+    auto image = Graphics::backend()->ReadScreenPixels();
+    ASSERT_TRUE(image.has_value());
+    Keep(*image, std::string("run-") + shot.name + "-" + screen.name + ".png");
 
-        // The first runner's portrait is the generated art, lit, not the dark backing.
-        if (director->IsLiveRun() && !director->run->Encounter()) {
-            float scale = FixedCourseDemo::GuiScale();
-            FixedCourseDemo::RunControlLayout layout(GuiKit::NativeSafeRect(scale), director->run->Count(), false);
-            float side = layout.Hud.height - 12;
-            Vector2 face{layout.Hud.x + 6 + side / 2, layout.Hud.y + 6 + side * 0.4f};
-            EXPECT_GT(Brightness(*image, face, scale), 300);
-        }
-        Scene::Clear();
-        Graphics::SetBackend(std::make_unique<NullBackend>());
+    // The first runner's portrait is the generated art, lit, not the dark backing.
+    if (director->IsLiveRun() && !director->run->Encounter()) {
+        float scale = FixedCourseDemo::GuiScale();
+        FixedCourseDemo::RunControlLayout layout(GuiKit::NativeSafeRect(scale), director->run->Count(), false);
+        float side = layout.Hud.height - 12;
+        Vector2 face{layout.Hud.x + 6 + side / 2, layout.Hud.y + 6 + side * 0.4f};
+        EXPECT_GT(Brightness(*image, face, scale), 300);
     }
+    Scene::Clear();
+    Graphics::SetBackend(std::make_unique<NullBackend>());
     GameLocale::Set(AppLanguage::En, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RunHudShots,
-                         ::testing::Values(Size{"portrait-ko", 390, 844, AppLanguage::Ko},
-                                           Size{"portrait-en", 390, 844, AppLanguage::En},
-                                           Size{"landscape-ko", 844, 390, AppLanguage::Ko},
-                                           Size{"landscape-en", 844, 390, AppLanguage::En}),
+                         ::testing::Combine(::testing::Values(Size{"portrait-ko", 390, 844, AppLanguage::Ko},
+                                                              Size{"portrait-en", 390, 844, AppLanguage::En},
+                                                              Size{"landscape-ko", 844, 390, AppLanguage::Ko},
+                                                              Size{"landscape-en", 844, 390, AppLanguage::En}),
+                                            ::testing::ValuesIn(Shots)),
                          [](const auto& info) {
-                             std::string name = info.param.name;
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                std::get<1>(info.param).name;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -249,6 +249,10 @@ int App::Run() {
     }
     Log::Diagnostic("Ran " + std::to_string(Time::frameCount()) + " frames");
     Scene::Clear();
+    if (int signal = Application::QuitSignal()) {
+        Log::Info("Stopped by signal " + std::to_string(signal));
+        return 128 + signal;
+    }
     return screenshotFailed_ ? 1 : 0;
 }
 

@@ -17,12 +17,14 @@ bool& Paused() {
 }
 }  // namespace
 
+// A stop asked for by a signal is seen between the passes: the rest of the
+// frame is skipped, as nobody will see it.
 void FrameLoop::RunFrame(double unscaledSeconds, const std::function<void()>& render) {
     Time::BeginFrame(unscaledSeconds);
     Scene::RunUpdate();
-    Scene::RunLateUpdate();
-    GuiPass::Run();
-    if (render) render();
+    if (Application::QuitSignal() == 0) Scene::RunLateUpdate();
+    if (Application::QuitSignal() == 0) GuiPass::Run();
+    if (render && Application::QuitSignal() == 0) render();
     FrameHooks::RunEndOfFrame();
     Scene::EndFrame();
 }

@@ -131,7 +131,10 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        ++number;
+        if (++number > MaxLines) {
+            error = "longer than the limit of " + std::to_string(MaxLines) + " lines";
+            return std::nullopt;
+        }
         line = line.substr(0, line.find('#'));
         std::vector<std::string> words = Words(line);
         if (words.empty()) continue;
@@ -151,7 +154,13 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, std::string
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& file, std::string& error) {
-    std::optional<std::string> text = FileUtil::ReadText(file);
+    FileUtil::ReadFault fault = FileUtil::ReadFault::None;
+    std::optional<std::string> text = FileUtil::ReadText(file, MaxFileBytes, &fault);
+    if (fault == FileUtil::ReadFault::TooLarge) {
+        error = "the input script \"" + file + "\" is larger than the limit of " +
+                std::to_string(MaxFileBytes >> 20) + " MB";
+        return std::nullopt;
+    }
     if (!text) {
         error = "cannot read the input script \"" + file + "\"";
         return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,12 @@ public:
         KeyCode key = KeyCode::None;
         int line = 0;
     };
+
+    // A script is written by hand or by a test, a few hundred lines at most;
+    // past these it is refused before it is played (batch mode would run a
+    // frame for every line's frame), with an error naming the limit.
+    static constexpr std::size_t MaxFileBytes = std::size_t{1} << 20;
+    static constexpr int MaxLines = 20000;
 
     // Nothing, with `error` naming the line and what is wrong with it, for a
     // bad script.

@@ -45,6 +45,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // Touches and the mouse are told apart by us; SDL must not fake one from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // SIGINT and SIGTERM are the application's (see Application::InstallQuitSignals):
+    // SDL would only turn them into a quit event seen after a stalled frame.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: SDL could not start its video (") + SDL_GetError() +
                 "); without a screen run with SDL_VIDEODRIVER=offscreen, or use --batch";

@@ -1,7 +1,11 @@
 #include "engine/core/Application.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
@@ -21,6 +25,23 @@ struct AppState {
 AppState& State() {
     static AppState s;
     return s;
+}
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+extern "C" void OnQuitAlarm(int) { ::_exit(128 + quitSignal); }
+
+extern "C" void OnQuitSignal(int signal) {
+    if (quitSignal != 0) ::_exit(128 + signal);
+    quitSignal = signal;
+    ::alarm(1);
+}
+
+void Handle(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
 }
 }  // namespace
 
@@ -102,8 +123,16 @@ int Application::vSyncCount() { return QualitySettings::Current().vSyncCount; }
 void Application::SetVSyncCount(int count) { QualitySettings::Current().vSyncCount = std::clamp(count, 0, 4); }
 
 void Application::Quit() { State().quit = true; }
-bool Application::QuitRequested() { return State().quit; }
+bool Application::QuitRequested() { return State().quit || quitSignal != 0; }
 void Application::ClearQuitRequest() { State().quit = false; }
+
+void Application::InstallQuitSignals() {
+    Handle(SIGALRM, OnQuitAlarm);
+    Handle(SIGINT, OnQuitSignal);
+    Handle(SIGTERM, OnQuitSignal);
+}
+
+int Application::QuitSignal() { return quitSignal; }
 
 void Application::Reset() {
     State() = AppState{};

@@ -46,6 +46,15 @@ public:
     static bool QuitRequested();
     static void ClearQuitRequest();
 
+    // SIGINT and SIGTERM ask the frame loop to stop; it looks between the
+    // passes of a frame. A pass can run for long (a software-rendered frame at
+    // the top tier), so a signal also arms a one-second alarm that ends the
+    // process outright, and a second signal ends it at once. Nothing is lost:
+    // every record is written atomically at the moment it changes.
+    static void InstallQuitSignals();
+    // The signal that asked to stop, or 0.
+    static int QuitSignal();
+
     // Everything back as at process start (the system language read afresh).
     static void Reset();
 };

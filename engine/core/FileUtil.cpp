@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,30 +79,42 @@ namespace {
 // Only regular files are read: a folder would make the stream throw, and a
 // FIFO would block the game for ever. Opened without blocking so a FIFO is
 // seen for what it is; read to the end rather than by the size the file
-// claims, since files under /proc report a size of 0.
+// claims, since files under /proc report a size of 0, but never past the cap.
 template <class Container>
-std::optional<Container> ReadAll(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+std::optional<Container> ReadAll(const fs::path& path, std::size_t maxBytes, FileUtil::ReadFault* fault) {
+    using Fault = FileUtil::ReadFault;
+    auto fail = [&](Fault why) -> std::optional<Container> {
+        if (fault) *fault = why;
         return std::nullopt;
-    }
-    Container data;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
+    };
+    if (fault) *fault = Fault::None;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(Fault::Unreadable);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail(Fault::Unreadable);
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) return fail(Fault::TooLarge);
+    try {
+        Container data;
+        data.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(Fault::Unreadable);
+            if (n == 0) break;
+            if (static_cast<std::size_t>(n) > maxBytes - data.size()) return fail(Fault::TooLarge);
+            data.insert(data.end(), buffer, buffer + n);
         }
-        if (n == 0) break;
-        data.insert(data.end(), buffer, buffer + n);
+        return data;
+    } catch (const std::bad_alloc&) {
+        return fail(Fault::Unreadable);
+    } catch (const std::length_error&) {
+        return fail(Fault::Unreadable);
     }
-    ::close(fd);
-    return data;
 }
 }  // namespace
 
@@ -108,10 +122,13 @@ bool FileUtil::WriteAtomically(const fs::path& path, std::span<const std::uint8_
     return WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::optional<std::string> FileUtil::ReadText(const fs::path& path) { return ReadAll<std::string>(path); }
+std::optional<std::string> FileUtil::ReadText(const fs::path& path, std::size_t maxBytes, ReadFault* fault) {
+    return ReadAll<std::string>(path, maxBytes, fault);
+}
 
-std::optional<std::vector<std::uint8_t>> FileUtil::ReadBytes(const fs::path& path) {
-    return ReadAll<std::vector<std::uint8_t>>(path);
+std::optional<std::vector<std::uint8_t>> FileUtil::ReadBytes(const fs::path& path, std::size_t maxBytes,
+                                                              ReadFault* fault) {
+    return ReadAll<std::vector<std::uint8_t>>(path, maxBytes, fault);
 }
 
 std::optional<fs::path> FileUtil::MoveAside(const fs::path& path, std::string_view suffix) {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutsideNumber.h"
 
 namespace vestrel {
 
@@ -14,21 +16,29 @@ PrefsStore::PrefsStore(std::filesystem::path file) : file_(std::move(file)) { Lo
 void PrefsStore::Load() {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
-    auto text = FileUtil::ReadText(file_);
+    FileUtil::ReadFault fault = FileUtil::ReadFault::None;
+    auto text = FileUtil::ReadText(file_, MaxFileBytes, &fault);
     Json root;
     bool readable = false;
     if (text) {
-        root = Json::parse(*text, nullptr, false);
-        readable = !root.is_discarded() && root.is_object();
+        try {
+            root = Json::parse(*text, nullptr, false);
+            readable = !root.is_discarded() && root.is_object();
+        } catch (const std::bad_alloc&) {
+            root = Json();
+        }
     }
     if (!readable) {
         auto aside = FileUtil::MoveAside(file_, ".unreadable");
+        std::string why = fault == FileUtil::ReadFault::TooLarge
+                              ? " is larger than " + std::to_string(MaxFileBytes >> 20) + " MB"
+                              : " is unreadable";
         if (aside) {
-            Log::Warning("Preference store " + file_.string() + " is unreadable; kept as " + aside->string() +
+            Log::Warning("Preference store " + file_.string() + why + "; kept as " + aside->string() +
                          " and starting empty");
         } else {
             // Never write over a store we could not keep: the next save would lose it.
-            Log::Error("Preference store " + file_.string() + " is unreadable and could not be moved aside;" +
+            Log::Error("Preference store " + file_.string() + why + " and could not be moved aside;" +
                        " saving is disabled for this run");
             file_.clear();
             blockedFile_ = true;
@@ -45,9 +55,8 @@ void PrefsStore::Load() {
         } else if (value.is_number_float()) {
             // Beyond the float range the value would load as infinity, and the
             // next save would write it as null and lose the key.
-            double v = value.get<double>();
-            if (std::fabs(v) <= std::numeric_limits<float>::max()) {
-                values_[key] = static_cast<float>(v);
+            if (auto v = OutsideNumber::ToFloat(value)) {
+                values_[key] = *v;
                 continue;
             }
         } else if (value.is_string()) {

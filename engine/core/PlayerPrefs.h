@@ -14,6 +14,10 @@ class PrefsStore {
 public:
     using Value = std::variant<int, float, std::string>;
 
+    // A real store holds settings and a few saved records, well under a
+    // megabyte; one past this is taken for damage and kept aside unread.
+    static constexpr std::size_t MaxFileBytes = std::size_t{16} << 20;
+
     PrefsStore() = default;  // in memory
     // Reads the file if present. An unreadable file is moved aside (kept for
     // inspection, never overwritten) and the store starts empty.

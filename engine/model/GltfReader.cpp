@@ -11,6 +11,7 @@
 
 #include "engine/core/ArgumentError.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutsideNumber.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
@@ -22,6 +23,11 @@
 namespace vestrel {
 
 namespace {
+
+// Far past what any real file holds (glTF's weights sit in 0..1, normal scales
+// near 1), yet small enough that a shape's delta times its weight stays finite.
+constexpr double MaxMorphWeight = 1000;
+constexpr double MaxBumpScale = 100;
 
 int ComponentCount(int type) {
     switch (type) {
@@ -173,7 +179,9 @@ private:
             for (int c = 0; c < n; ++c)
                 out[e * n + c] = ReadComponent(p + e * stride + static_cast<size_t>(c) * bytes, a.componentType, a.normalized);
         for (float& f : out)
-            if (!std::isfinite(f)) throw ModelError(std::string(what) + ": accessor " + std::to_string(index) + " holds a value that is not finite");
+            if (!(std::fabs(f) <= Model::MaxCoordinate))
+                throw ModelError(std::string(what) + ": accessor " + std::to_string(index) +
+                                 " holds a value that is not finite or beyond " + std::to_string(int(Model::MaxCoordinate)));
         return out;
     }
 
@@ -256,7 +264,7 @@ private:
 
     void ReadPose(const tinygltf::Node& n, ModelNode& m, int index) {
         auto finite = [](const std::vector<double>& v) {
-            return std::all_of(v.begin(), v.end(), [](double d) { return std::isfinite(d) && std::fabs(d) < 1e30; });
+            return std::all_of(v.begin(), v.end(), [](double d) { return OutsideNumber::ToFloat(d, -Model::MaxCoordinate, Model::MaxCoordinate).has_value(); });
         };
         if (!n.matrix.empty()) {
             if (n.matrix.size() != 16 || !finite(n.matrix)) {
@@ -355,7 +363,7 @@ private:
             if (auto t = Texture(pbr.metallicRoughnessTexture.index, false, m->name)) m->SetTexture("_MetallicGlossMap", t);
             if (auto t = Texture(g.normalTexture.index, false, m->name)) {
                 m->SetTexture("_BumpMap", t);
-                m->SetFloat("_BumpScale", static_cast<float>(g.normalTexture.scale));
+                m->SetFloat("_BumpScale", OutsideNumber::ToFloatOr(g.normalTexture.scale, 1.0f, -MaxBumpScale, MaxBumpScale));
                 m->EnableKeyword("_NORMALMAP");
             }
             const auto& e = g.emissiveFactor;
@@ -367,7 +375,7 @@ private:
             }
             if (g.alphaMode == "MASK") {
                 m->EnableKeyword("_ALPHATEST_ON");
-                m->SetFloat("_Cutoff", static_cast<float>(g.alphaCutoff));
+                m->SetFloat("_Cutoff", OutsideNumber::ToFloatOr(g.alphaCutoff, 0.5f));
                 m->SetRenderQueue(RenderQueue::AlphaTest);
             } else if (g.alphaMode == "BLEND") {
                 m->EnableKeyword("_SURFACE_TYPE_TRANSPARENT");
@@ -508,6 +516,13 @@ private:
         int joints = Attribute(p, "JOINTS_0"), weights = Attribute(p, "WEIGHTS_0");
         if (boneCount > 0 && joints >= 0 && weights >= 0) {
             auto j = Floats(joints, 4, "JOINTS_0");
+            // Weights are floats or normalised unsigned bytes or shorts; whole
+            // numbers of any width are not weights, whatever they add up to.
+            const tinygltf::Accessor& wa = Accessor(weights, "WEIGHTS_0");
+            if (wa.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT &&
+                (!wa.normalized || (wa.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+                                    wa.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)))
+                throw ModelError("mesh \"" + meshName + "\": WEIGHTS_0 are neither floats nor normalised unsigned bytes or shorts");
             auto w = Floats(weights, 4, "WEIGHTS_0");
             fits(j, 4, "JOINTS_0");
             fits(w, 4, "WEIGHTS_0");
@@ -666,7 +681,7 @@ private:
         for (const auto& p : src.primitives) node.materials.push_back(MaterialIndex(p.material));
         const std::vector<double>& w = n.weights.empty() ? src.weights : n.weights;
         for (size_t i = 0; i < w.size() && i < static_cast<size_t>(mesh.blendShapeCount()); ++i)
-            node.blendShapeWeights.push_back(std::isfinite(w[i]) ? static_cast<float>(w[i] * 100.0) : 0.0f);
+            node.blendShapeWeights.push_back(OutsideNumber::ToFloatOr(w[i], 0.0f, -MaxMorphWeight, MaxMorphWeight) * 100.0f);
         node.skinned = skin >= 0 || mesh.blendShapeCount() > 0;
         if (skin < 0) return;
         const tinygltf::Skin& s = doc_.skins[static_cast<size_t>(skin)];

@@ -65,6 +65,12 @@ public:
     static constexpr int MaxNodes = 65536;
     static constexpr std::uint64_t MaxElements = 1u << 22;  // per accessor: 4M vertices is far beyond any game model
     static constexpr int MaxBones = 1024;
+    // The largest magnitude taken in a vertex, a shape delta, a bind matrix,
+    // a key or a node's placement: a thousand kilometres in metres, past any
+    // scene the game draws, and small enough that a vertex skinned by a bind
+    // matrix stays far inside the float range. An accessor past it refuses
+    // the file; a node placement past it is left at rest.
+    static constexpr float MaxCoordinate = 1e6f;
     static constexpr int MaxBlendShapes = 256;
     static constexpr int MaxJsonDepth = 64;
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/core/OutsideNumber.h"
 #include "engine/model/GltfSpace.h"
 #include "engine/model/Model.h"
 
@@ -20,9 +21,8 @@ const Json* Member(const Json& j, const char* key) {
 
 float Number(const Json& j, const char* key, float fallback) {
     const Json* v = Member(j, key);
-    if (!v || !v->is_number()) return fallback;
-    double d = v->get<double>();
-    return std::isfinite(d) && std::fabs(d) < 1e6 ? static_cast<float>(d) : fallback;
+    if (!v) return fallback;
+    return OutsideNumber::ToFloat(*v, -Model::MaxCoordinate, Model::MaxCoordinate).value_or(fallback);
 }
 
 int Index(const Json& j, const char* key) {
@@ -54,9 +54,9 @@ Vector3 ArrayVector(const Json& j, const char* key, Vector3 fallback, bool turne
     if (!v || !v->is_array() || v->size() != 3) return fallback;
     float c[3];
     for (size_t i = 0; i < 3; ++i) {
-        if (!(*v)[i].is_number()) return fallback;
-        c[i] = (*v)[i].get<float>();
-        if (!std::isfinite(c[i])) return fallback;
+        auto f = OutsideNumber::ToFloat((*v)[i], -Model::MaxCoordinate, Model::MaxCoordinate);
+        if (!f) return fallback;
+        c[i] = *f;
     }
     return FromFile(c[0], c[1], c[2], turned);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/ByteResult.h"
 #include "engine/net/FrameTask.h"
 
 namespace vestrel {
@@ -28,6 +29,13 @@ public:
 
     // Calls exactly one of the two callbacks (either may be empty).
     static FrameTask Bytes(std::string url, DownloadOptions options, OnData onData, OnError onError);
+
+    // Stands in for the network in tests and fuzzing: every http(s) address
+    // is answered by `answer` after `frames` frame steps, as a slow server
+    // would, and an answer over the size limit is refused as a response would
+    // be. An empty `answer` restores the network.
+    using FakeAnswer = std::function<ByteResult(const std::string& url)>;
+    static void UseFake(FakeAnswer answer, int frames = 1);
 };
 
 }  // namespace vestrel

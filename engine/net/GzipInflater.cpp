@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace vestrel {
 
 struct GzipInflater::Stream {
@@ -51,6 +53,12 @@ bool GzipInflater::Feed(std::span<const std::uint8_t> input, std::vector<std::ui
         std::size_t remaining = limits_.maxOutput - outputMade_;
         std::size_t room = remaining >= Chunk ? Chunk : remaining + 1;
         std::size_t before = output.size();
+        // Grown by doubling, as resize would, but never past the cap: a stream
+        // refused for its size then costs no more memory than the cap itself.
+        if (output.capacity() < before + room) {
+            std::size_t ceiling = before + remaining + 1;
+            output.reserve(std::max(before + room, std::min(ceiling, output.capacity() * 2)));
+        }
         output.resize(before + room);
         z.next_out = output.data() + before;
         z.avail_out = static_cast<uInt>(room);

@@ -6,6 +6,7 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutsideNumber.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Texture2D.h"
 
@@ -13,12 +14,13 @@ namespace vestrel {
 
 namespace {
 
-// Reads up to four finite numbers; false when the value is not such a list.
+// Reads up to four numbers inside the float range; false when the value is not such a list.
 bool ReadNumbers(const Json& v, size_t count, float* out) {
     if (!v.is_array() || v.size() != count) return false;
     for (size_t i = 0; i < count; ++i) {
-        if (!v[i].is_number() || !std::isfinite(v[i].get<double>())) return false;
-        out[i] = v[i].get<float>();
+        auto f = OutsideNumber::ToFloat(v[i]);
+        if (!f) return false;
+        out[i] = *f;
     }
     return true;
 }
@@ -37,7 +39,7 @@ bool ReadFours(const Json& root, const char* key, const char* kind, std::string&
     for (const auto& [prop, v] : root[key].items()) {
         float c[4];
         if (!ReadNumbers(v, 4, c)) {
-            why = std::string(kind) + " \"" + prop + "\" is not four numbers";
+            why = std::string(kind) + " \"" + prop + "\" is not four numbers inside the float range";
             return false;
         }
         set(prop, c);
@@ -108,11 +110,12 @@ std::shared_ptr<Material> MaterialFile::Parse(std::string_view text, std::string
         return nullptr;
     if (root.contains("floats"))
         for (const auto& [prop, v] : root["floats"].items()) {
-            if (!v.is_number() || !std::isfinite(v.get<double>())) {
-                why = "float \"" + prop + "\" is not a finite number";
+            auto f = OutsideNumber::ToFloat(v);
+            if (!f) {
+                why = "float \"" + prop + "\" is not a number inside the float range";
                 return nullptr;
             }
-            m->SetFloat(prop, v.get<float>());
+            m->SetFloat(prop, *f);
         }
     if (root.contains("keywords")) {
         const Json& k = root["keywords"];

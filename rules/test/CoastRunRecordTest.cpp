@@ -178,6 +178,7 @@ TEST(CoastRunRecord, ImplausibleOrUnreadableRecordsLoadFreshAndAreKeptAside) {
         "{\"cardMask\":3,\"clears\":2,\"bestSurvivors\":2,\"bestSeconds\":0}",
         "{\"cardMask\":3,\"clears\":0,\"bestSurvivors\":2,\"bestSeconds\":40}",
         "{\"cardMask\":3,\"clears\":2,\"bestSurvivors\":2,\"bestSeconds\":\"fast\"}",
+        "{\"cardMask\":3,\"clears\":2,\"bestSurvivors\":2,\"bestSeconds\":1e39}",
         "{\"cardMask\":3,",
     };
     for (const char* text : texts) {

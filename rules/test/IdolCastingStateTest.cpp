@@ -225,6 +225,21 @@ TEST_F(IdolCastingTest, OwnershipAndTheFanRate) {
     EXPECT_EQ(back.OwnedCount(), 4);
 }
 
+// Only grants count as album cards: a free starter merely marked owned (as the
+// squad's are at start-up) has none until a duplicate of her is drawn.
+TEST_F(IdolCastingTest, GrantedCardsAreTheDrawnIdolsAlone) {
+    IdolCastingState s = IdolCastingState::Load();
+    s.EnsureUnlocked("mina");
+    EXPECT_EQ(s.GrantedCardMask(), 0);
+    s.GrantPerformer(1, nullptr, nullptr);  // a duplicate of the starter Harin
+    s.GrantPerformer(3, nullptr, nullptr);  // noir, newly owned
+    s.GrantPerformer(ssrIndex, nullptr, nullptr);
+    int want = (1 << 1) | (1 << 3) | (1 << ssrIndex);
+    EXPECT_EQ(s.GrantedCardMask(), want);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(IdolCastingState::Load().GrantedCardMask(), want);
+}
+
 TEST_F(IdolCastingTest, ContractExchange) {
     IdolCastingState s = IdolCastingState::Load();
     CastingPullResult result;

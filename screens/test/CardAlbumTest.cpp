@@ -219,7 +219,7 @@ TEST_F(AlbumButton, HiddenWithoutCardsAndOpensOnTheFirstNewCardAfterARun) {
         d->albumSlideOffset = 30;
         EXPECT_EQ(Tap(), c.opens);
         EXPECT_EQ(d->selectedCard, c.card);
-        if (c.opens) EXPECT_FLOAT_EQ(d->albumSlideOffset, 0);
+        if (c.opens) { EXPECT_FLOAT_EQ(d->albumSlideOffset, 0); }
     }
     d->IsHome = true;
 }

@@ -240,6 +240,29 @@ TEST_F(CastingScreen, ADrawUnlocksAlbumCardsAndForgettingShowsTheRosterAgain) {
     EXPECT_FALSE(d->CastingRevealRunning());
 }
 
+// The album is rebuilt at start-up, so a card won only at the casting must come
+// back from the casting record; the squad's free starters, owned without a draw, must not.
+TEST_F(CastingScreen, CastCardsSurviveARestartAndOwnedStartersGetNone) {
+    auto restart = [&] {
+        Scene::Clear();
+        d = test::CreateDirector();
+        test::Frame();
+    };
+    restart();
+    EXPECT_EQ(d->albumMask, 0) << "no run finished and nothing drawn yet";
+    d->idolCasting->starGems = 1400;
+    d->OpenCastingPanel();
+    test::Frame();
+    Tap(Layout().buttons[1]);
+    Wait(0.4);
+    Tap(Layout().buttons[1]);
+    ASSERT_EQ(d->idolCasting->TotalPulls(), 10);
+    int won = d->albumMask;
+    ASSERT_NE(won, 0);
+    restart();
+    EXPECT_EQ(d->albumMask, won);
+}
+
 TEST_F(CastingScreen, EveryIdolOwnedTargetsIndexThreeOrZeroAndTheExchangeRecruitsIt) {
     for (int i = 0; i < RunnerCatalog::Count(); ++i)
         d->idolCasting->EnsureUnlocked(RunnerCatalog::All()[std::size_t(i)].Id());

@@ -54,7 +54,9 @@ TEST(HomeSpots, SavedTextReadsEntryByEntry) {
         {"=a@1;mina@a=1;mina=@1;mina=a@;mina", {}},                       // empty or missing fields
         {"mina=a@ +7.5e1 ;j=b@-2", {{"j", {"b", -2}}, {"mina", {"a", 75}}}},  // blanks, sign, exponent
         {"mina=a@nan;j=b@inf;snow=c@-infinity;rose=d@1,5;velvet=e@0x10", {}},  // not finite or not plain
-        {"mina=a@b@3;j=x=y@4", {}},  // course ids holding separators are refused
+        // The first '=' and the last '@' split the fields, so course ids may hold both.
+        {"a=c@x@3;j=x=y@4;k=@@5;m==@6", {{"a", {"c@x", 3}}, {"j", {"x=y", 4}}, {"k", {"@", 5}}, {"m", {"=", 6}}}},
+        {"mina=a@b@", {}},  // the last '@' starts the distance, even when empty
         {"mina=a@2;;bad;j=b@3", {{"j", {"b", 3}}, {"mina", {"a", 2}}}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseHomeSpots(c.saved), c.want) << '"' << c.saved << '"';
@@ -76,11 +78,17 @@ TEST(HomeSpots, DistancesRoundTripExactly) {
     }
 }
 
+TEST(HomeSpots, CourseIdsWithSeparatorsRoundTrip) {
+    HomeSpotTable table{{"a", {"c@x", 3}}, {"b", {"=", 1.5f}}, {"c", {"x=y@z@", 0.1f}}, {"d@e", {"02-03", 2}}};
+    std::string saved = FormatHomeSpots(table);
+    EXPECT_EQ(ParseHomeSpots(saved), table) << saved;
+}
+
 TEST(HomeSpots, EntriesThatCannotReadBackAreNotWritten) {
     HomeSpotTable table{{"mina", {"02-03", 4}},
                         {"j;x", {"02-03", 5}},
+                        {"j=x", {"02-03", 5}},
                         {"snow", {"a;b", 6}},
-                        {"rose", {"a@b", 7}},
                         {"velvet", {"02-03", std::numeric_limits<float>::infinity()}}};
     EXPECT_EQ(FormatHomeSpots(table), "mina=02-03@4");
 }

@@ -147,8 +147,8 @@ TEST_F(IdleScreen, TheClaimMessageReportsOnlyWhatTheRecordsTook) {
         int gems = d->idolCasting ? d->idolCasting->StarGems() : 0;
         d->ApplyFandomClaimBonus(3, 30, false, 10, 5);
         EXPECT_EQ(d->idleToastMessage, c.message);
-        if (d->cheerFandom) EXPECT_EQ(d->cheerFandom->Sticks(), sticks + c.sticks);
-        if (d->idolCasting) EXPECT_EQ(d->idolCasting->StarGems(), gems + c.gems);
+        if (d->cheerFandom) { EXPECT_EQ(d->cheerFandom->Sticks(), sticks + c.sticks); }
+        if (d->idolCasting) { EXPECT_EQ(d->idolCasting->StarGems(), gems + c.gems); }
     }
 }
 

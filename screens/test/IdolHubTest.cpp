@@ -124,6 +124,23 @@ TEST(IdolHubLayout, ProfileStatsLine) {
     for (const Case& c : cases) EXPECT_EQ(IdolProfileStatsLine(100, c.hpBonus, 20, c.atkBonus, c.reduction), c.line);
 }
 
+TEST(IdolHubLayout, StampIconsShrinkToNothingButNeverBelow) {
+    struct Case {
+        float available;
+        int n;
+        float largest, want;
+    } cases[] = {
+        {342, 4, 20, 20},          // room to spare: the largest size
+        {342, 20, 20, 13.3f},      // shrinks to share the row
+        {342, 87, 20, 0},          // 86 gaps alone overfill the row
+        {342, 100, 20, 0},         // more icons than gaps fit: zero, not negative
+        {40, 0, 19, 19},           // no courses: nothing to share
+        {40, 1, 19, 19},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(StampIconSize(c.available, c.n, c.largest), c.want, 0.01f) << c.n << " in " << c.available;
+}
+
 TEST(IdolHubLayout, ProfileTilesKeepTheirWidthAndScroll) {
     struct Case {
         float width;
@@ -138,7 +155,7 @@ TEST(IdolHubLayout, ProfileTilesKeepTheirWidthAndScroll) {
         EXPECT_NEAR(row.tileWidth, c.tile, 1e-3f);
         EXPECT_EQ(row.scrolls, c.scrolls);
         EXPECT_NEAR(row.Tile(c.count - 1).xMax(), row.contentWidth, 1e-3f);
-        if (!c.scrolls) EXPECT_LE(row.contentWidth, c.width + 1e-3f);
+        if (!c.scrolls) { EXPECT_LE(row.contentWidth, c.width + 1e-3f); }
     }
 }
 
@@ -408,9 +425,10 @@ TEST_F(IdolHub, TrainingCostsFundsAndIsRefusedShortOfThem) {
         Tap({area.x + 40, y + 22});
         EXPECT_EQ(d->RunnerLevel(0), c.level + (c.trains ? 1 : 0));
         EXPECT_EQ(d->economy->Funds(), c.trains ? 0 : c.funds);
-        if (c.trains)
+        if (c.trains) {
             EXPECT_EQ(d->hubToastText,
                       name + " Lv." + std::to_string(c.level) + " → Lv." + std::to_string(c.level + 1) + "!");
+        }
         EXPECT_EQ(Time::unscaledTime() < d->hubToastUntil, c.trains);
     }
 }

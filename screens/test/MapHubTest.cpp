@@ -303,9 +303,14 @@ TEST_F(MapHub, TheCardsButtonAndHearts) {
         test::Frame();
         EXPECT_EQ(director->IsLiveRun(), c.members > 0) << c.id;
         if (c.members == 0) {
+            director->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
+            director->editingSlot = 1;
             Tap(LayOutCourseCard(card, hub.wide).button.center());
             EXPECT_TRUE(director->IsHome);
-            EXPECT_FALSE(director->squadPanelOpen) << "the squad page is not built; nothing may open blank";
+            EXPECT_TRUE(director->squadPanelOpen) << "an empty squad's button opens the squad page";
+            EXPECT_FALSE(director->coursePickerOpen || director->worldGlobeOpen) << "the map hub closes";
+            EXPECT_EQ(director->editingSlot, -1);
+            EXPECT_EQ(director->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
         } else {
             EXPECT_EQ(director->activeCourse->Id(), c.id);
         }

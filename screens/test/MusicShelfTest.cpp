@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "audio_fx/StreetAudio.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/test/AudioTestKit.h"
 #include "rules/GameLocale.h"
+#include "rules/StageLyrics.h"
 #include "rules/StageTrackCatalog.h"
 #include "screens/MusicShelf.h"
 #include "screens/test/HomeDirector.h"
@@ -193,6 +197,41 @@ TEST_F(MusicShelfScreen, WithoutAudioTheDeckDrawsAndOnlyTheToastAnswers) {
     EXPECT_FALSE(PlayerPrefs::HasKey(StreetAudio::HomeTrackPrefKey));
     d->streetAudio = audio;
     EXPECT_EQ(audio->PreviewTrack(), nullptr);
+}
+
+// While a track previews, the deck's info line shows its lyric line at the
+// preview position, in white for a verse; between lines, its vibe and tempo.
+TEST_F(MusicShelfScreen, ThePlayingPreviewShowsItsLyricLine) {
+    const StageTrackInfo* track = StageTrackCatalog::Find(StageTrackCatalog::TrackGoldenWave);
+    d->OpenMusicShelf(track->AlbumId, track->Id);
+    d->streetAudio->PlayAlbumPreview(track, false);
+    ASSERT_EQ(d->streetAudio->PreviewTrack(), track);
+    float line = -1, gap = -1;
+    for (float t = 1; t < d->streetAudio->PreviewLength() - 1 && (line < 0 || gap < 0); t += 0.05f) {
+        LyricLine l;
+        float alpha = 0;
+        bool sung = StageLyrics::TryGetLine(track, t, l, alpha);
+        if (sung && !l.Highlight && alpha > 0.99f && line < 0) line = t;
+        if (!sung && gap < 0) gap = t;
+    }
+    ASSERT_GE(line, 0);
+    ASSERT_GE(gap, 0);
+    // The info line is the only text drawn in either of its two colours.
+    const Color verse(0.95f, 0.98f, 1, 1), vibe(0.76f, 0.86f, 0.96f, 0.85f);
+    auto shows = [&](float t, Color want) {
+        d->streetAudio->previewSource->SetTime(t);
+        test::Frame();
+        for (const GuiDrawCommand& c : GuiLayer::drawList().commands())
+            if (c.kind == GuiDrawCommand::Kind::Glyphs && std::abs(c.color.r - want.r) < 0.005f &&
+                std::abs(c.color.g - want.g) < 0.005f && std::abs(c.color.b - want.b) < 0.005f &&
+                std::abs(c.color.a - want.a) < 0.005f)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(line, verse));
+    EXPECT_FALSE(shows(line, vibe));
+    EXPECT_TRUE(shows(gap, vibe));
+    EXPECT_FALSE(shows(gap, verse));
 }
 
 // The director on the loopback output, with stand-in clips for one unlocked

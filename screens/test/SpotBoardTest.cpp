@@ -33,7 +33,7 @@ TEST(SpotBoard, PressesSnapOnlyWithinTheRadius) {
     for (const Case& c : cases) {
         float best = HomeSpotSnapRadius * HomeSpotSnapRadius, fraction = 0;
         EXPECT_EQ(NearestOnRoute(route, c.press, best, fraction), c.found) << c.press.x << "," << c.press.y;
-        if (c.found) EXPECT_NEAR(fraction, c.fraction, 1e-5f) << c.press.x << "," << c.press.y;
+        if (c.found) { EXPECT_NEAR(fraction, c.fraction, 1e-5f) << c.press.x << "," << c.press.y; }
     }
 }
 

@@ -30,14 +30,14 @@ TEST(SpotPicker, ButtonsTrayAndMapShareTheSafeArea) {
         bool wide;
         Rect preview, remove, apply, map, tray;
     } cases[] = {
-        {"portrait", {0, 0, 540, 960}, false, {80, 896, 113.75f, 48}, {201.75f, 896, 113.75f, 48}, {323.5f, 896, 136.5f, 48},
+        {"portrait", {0, 0, 540, 960}, false, {80, 896, 96, 48}, {184, 896, 76, 48}, {268, 896, 192, 48},
          {16, 68, 508, 738}, {16, 814, 508, 74}},
-        {"landscape, map capped", {0, 0, 960, 540}, true, {290, 476, 113.75f, 48}, {411.75f, 476, 113.75f, 48},
-         {533.5f, 476, 136.5f, 48}, {90, 68, 780, 322}, {90, 398, 780, 70}},
+        {"landscape, map capped", {0, 0, 960, 540}, true, {290, 476, 108, 48}, {406, 476, 86, 48},
+         {500, 476, 170, 48}, {90, 68, 780, 322}, {90, 398, 780, 70}},
         {"short: the map keeps its least height", {0, 0, 320, 300}, false, {10, 242, 96, 48},
-         {114, 242, 96, 48}, {218, 242, 92, 48}, {10, 62, 300, 140}, {10, 160, 300, 74}},
+         {114, 242, 76, 48}, {198, 242, 112, 48}, {10, 62, 300, 140}, {10, 160, 300, 74}},
         {"narrow: Apply keeps its least width", {20, 40, 200, 700}, false, {30, 682, 96, 48},
-         {134, 682, 96, 48}, {238, 682, 90, 48}, {30, 102, 180, 490}, {30, 600, 180, 74}},
+         {134, 682, 76, 48}, {218, 682, 90, 48}, {30, 102, 180, 490}, {30, 600, 180, 74}},
     };
     for (const Case& c : cases) {
         SpotPickerLayout l = LayOutSpotPicker(c.safe);
@@ -100,8 +100,9 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     EXPECT_EQ(d->HomeFeaturedPerformer(), featured);
     const GwangalliCourse& scenic = GwangalliCourse::Scenic();
     for (int idol : d->spotChannels)
-        if (idol != featured)
+        if (idol != featured) {
             EXPECT_EQ(d->HomeSpotOf(idol), (FixedCourseDemo::HomeSpot{scenic.Id(), FixedCourseDemo::ClearHomeSpot(scenic, 12)}));
+        }
 }
 
 TEST_F(SpotPickerScreen, BottomRowLabelsShowWholeInEveryLanguage) {
@@ -120,7 +121,7 @@ TEST_F(SpotPickerScreen, BottomRowLabelsShowWholeInEveryLanguage) {
             for (const Button& b : buttons) {
                 const std::string& label = MapText(*b.text);
                 float width = GuiKit::IconTextLabelWidth(l.*b.rect);
-                GUIStyle& style = d->kit.FitMenuLabel(d->kit.menuButton, label, width, 15);
+                GUIStyle& style = d->kit.FitMenuLabel(d->kit.menuButton, label, width, 15, SpotLabelFloor);
                 EXPECT_LE(style.CalcSize(GUIContent(label)).x, width) << label << " in " << safe.width << " wide";
             }
         }
@@ -346,8 +347,8 @@ TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
             Release(end);
         }
         EXPECT_EQ(d->spotPreviewing, c.previews) << c.what;
-        if (c.slide > 10) EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what;
-        if (c.slide > 0 && c.slide <= 10) EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing";
+        if (c.slide > 10) { EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what; }
+        if (c.slide > 0 && c.slide <= 10) { EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing"; }
     }
 }
 

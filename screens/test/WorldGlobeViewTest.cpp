@@ -42,7 +42,7 @@ protected:
         const globe::Camera& c = d.worldGlobeCam;
         Vector2 p;
         bool shown = globe::ProjectLatLonToGlobe(lat, lon, c.lon, c.lat, c.zoom, Inner(d), p);
-        if (mustShow) EXPECT_TRUE(shown);
+        if (mustShow) { EXPECT_TRUE(shown); }
         return p;
     }
     static void Tap(Vector2 gui) {

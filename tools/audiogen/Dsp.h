@@ -120,7 +120,10 @@ struct Oscillator {
             case Wave::Square:
             case Wave::Pulse25: {
                 double width = wave == Wave::Square ? 0.5 : 0.25;
-                v = (t < width ? 1 : -1) + PolyBlep(t, dt) - PolyBlep(std::fmod(t + 1 - width, 1.0), dt);
+                // A narrow pulse sits off centre (its mean is 2 × width - 1); centring it keeps
+                // every note from carrying a step of DC that thumps and eats headroom.
+                v = (t < width ? 1 : -1) - (2 * width - 1) + PolyBlep(t, dt) -
+                    PolyBlep(std::fmod(t + 1 - width, 1.0), dt);
                 break;
             }
         }
@@ -176,6 +179,8 @@ public:
 
 // Scales the mix to `rms` and rounds off the few peaks above 0.7 so nothing clips.
 void Master(LoopBuffer& mix, double rms);
+// The same to an integrated loudness (LUFS), so that songs of any arrangement play equally loud.
+void MasterToLoudness(LoopBuffer& mix, double lufs);
 PcmClip ToClip(const LoopBuffer& mix, int channels);
 
 }  // namespace vestrel::dsp

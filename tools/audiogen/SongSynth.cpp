@@ -8,6 +8,10 @@ using namespace dsp;
 
 namespace {
 constexpr int Rate = SongSynth::Rate;
+// Every song's integrated loudness, LUFS.
+constexpr double SongLoudness = -15;
+// The level of everything but the choruses against them (-5 dB).
+constexpr double OutsideChorus = 0.56;
 using Part = SongSynth::Part;
 
 constexpr int MajorScale[7] = {0, 2, 4, 5, 7, 9, 11};
@@ -50,6 +54,7 @@ public:
     explicit Song(const SongRecipe& recipe)
         : r(recipe),
           beat(60.0 / recipe.bpm),
+          offset(SongSynth::GridOffset(recipe)),
           frames(SongSynth::LengthFrames(recipe)),
           sections(SongSynth::Arrange(recipe)),
           drums(frames, Rate, true),
@@ -99,7 +104,12 @@ private:
         return part == Part::Intro || (part == Part::Outro && t > end - 8 * beat);
     }
     int ChordAt(long bar) const { return r.chords[std::size_t(bar % 4)]; }
-    long Frame(double t) const { return std::lround(t * Rate); }
+    // Song time is counted on the beat grid; the grid sits `offset` seconds into the clip.
+    long Frame(double t) const { return std::lround((t + offset) * Rate); }
+    double GridTime(long frame) const {
+        double length = double(frames) / Rate, t = double(frame) / Rate - offset;
+        return t < 0 ? t + length : t >= length ? t - length : t;
+    }
 
     // Drums ------------------------------------------------------------------
     void Drums(double t, Part part, int stepInBar, long s) {
@@ -425,6 +435,8 @@ private:
         }
     }
 
+    double Fader(double t) const { return PartAt(t) == Part::Chorus ? 1.0 : OutsideChorus; }
+
     // The held breath before a drop: whatever still rings is cut down to a whisper.
     double Gate(double t) const {
         for (const auto& s : sections)
@@ -438,8 +450,14 @@ private:
         long gap = std::lround(0.75 * beat * Rate);
         LoopBuffer out(frames, Rate, true);
         const bool pumps = r.groove == Groove::FourOnFloor;
+        // The arrangement's fader: all but the choruses sit lower, so every drop lifts
+        // the song, however busy its build. It moves in a few milliseconds, so the
+        // drop lands at once and a chorus's last notes do not step down.
+        const double glide = 1 - std::exp(-1.0 / (0.005 * Rate));
+        double fader = Fader(GridTime(0));
         for (long i = 0; i < frames; ++i) {
-            double t = double(i) / Rate;
+            double t = GridTime(i);
+            fader += glide * (Fader(t) - fader);
             double inBeat = std::fmod(t, beat);
             double depth = pumps ? (PartAt(t) == Part::Chorus ? 0.45 : 0.3) : 0.12;
             double pump = 1 - depth * std::exp(-inBeat / 0.09);
@@ -450,15 +468,15 @@ private:
                 double echo = g * send.left[std::size_t(send.Index(i - k * gap))];
                 (k % 2 ? l : rr) += echo;
             }
-            double gate = Gate(t);
+            double gate = Gate(t) * fader;
             out.AddStereo(i, gate * l, gate * rr);
         }
-        Master(out, r.crackle ? 0.13 : 0.16);
+        MasterToLoudness(out, SongLoudness);
         return ToClip(out, 2);
     }
 
     const SongRecipe& r;
-    double beat;
+    double beat, offset;
     long frames;
     std::vector<SongSynth::Section> sections;
     LoopBuffer drums, music, send;
@@ -482,7 +500,7 @@ std::vector<SongSynth::Section> SongSynth::Arrange(const SongRecipe& recipe) {
     auto add = [&](Part part, double a, double b) {
         if (b > a) out.push_back({part, a, b});
     };
-    double drop = recipe.dropAt;
+    double drop = recipe.dropAt - GridOffset(recipe);
     double build = std::max(0.0, drop - 16 * beat);
     double intro = std::min(16 * beat, build);
     add(Part::Intro, 0, intro);
@@ -506,6 +524,11 @@ std::vector<SongSynth::Section> SongSynth::Arrange(const SongRecipe& recipe) {
         drop = next;
     }
     return out;
+}
+
+double SongSynth::GridOffset(const SongRecipe& recipe) {
+    double bar = 4 * 60.0 / recipe.bpm;
+    return recipe.dropAt - bar * std::max(1.0, std::round(recipe.dropAt / bar));
 }
 
 PcmClip SongSynth::Render(const SongRecipe& recipe) { return Song(recipe).Render(); }

@@ -37,9 +37,11 @@ struct SongRecipe {
     double seconds = 150;    // rounded to whole bars
 };
 
-// Renders a song as a seamless loop: whole bars, the beat grid from sample 0,
-// a rising build over the 16 beats before each chorus and the chorus landing
-// exactly at `dropAt` with a crash, the full arrangement and a lead only heard there.
+// Renders a song as a seamless loop: whole bars, a rising build over the 16
+// beats before each chorus and the chorus landing exactly at `dropAt` with a
+// crash, the full arrangement and a lead only heard there. The catalogue's drop
+// is rarely a whole number of bars from second 0, so the beat grid is shifted
+// (the clip starts a little into or before its first bar) to put the drop on a bar line.
 class SongSynth {
 public:
     enum class Part { Intro, Verse, Build, Breath, Chorus, Outro };
@@ -51,6 +53,9 @@ public:
     static constexpr int Rate = 44100;
 
     static long LengthFrames(const SongRecipe& recipe);
+    // Seconds from the clip's start to the beat grid's first bar line (within half a bar either way).
+    static double GridOffset(const SongRecipe& recipe);
+    // The sections on the beat grid; heard `GridOffset` seconds later, round the loop.
     static std::vector<Section> Arrange(const SongRecipe& recipe);
     static PcmClip Render(const SongRecipe& recipe);
 };

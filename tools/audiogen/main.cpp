@@ -4,13 +4,18 @@
 //   audiogen tone HZ SECONDS FILE
 //   audiogen click BPM SECONDS FILE
 // FILE ending in .ogg is written as OGG Vorbis, anything else as WAV.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioDecoder.h"
+#include "engine/audio/testkit/Loudness.h"
 #include "engine/audio/testkit/OggVorbisWriter.h"
 #include "engine/audio/testkit/Synth.h"
 #include "engine/audio/testkit/WavWriter.h"
@@ -38,8 +43,37 @@ const Entry TestClips[] = {
 };
 constexpr const char* TestGroup = "test";
 
+// The true peak of a written Vorbis file as the game decodes it; 0 when it does not decode.
+double DecodedTruePeak(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                   std::istreambuf_iterator<char>());
+    std::string error;
+    auto decoder = AudioDecoder::Open(bytes, error);
+    if (!decoder) return 0;
+    std::vector<float> samples;
+    std::vector<std::int16_t> block(2 * 8192);
+    for (std::int64_t n; (n = decoder->ReadStereo(block.data(), 8192)) > 0;)
+        for (std::int64_t i = 0; i < 2 * n; ++i) samples.push_back(block[std::size_t(i)] / 32768.0f);
+    return TruePeak(samples, 2);
+}
+
+// Vorbis rings a little past the peaks it is given, most in bright, limited
+// music; a file whose decoded true peak comes within 1 dB of full scale is
+// written again that much quieter.
+bool WriteVorbis(const fs::path& file, PcmClip clip, float quality) {
+    const double most = std::pow(10.0, -1.2 / 20);
+    for (int attempt = 0;; ++attempt) {
+        if (!OggVorbisWriter::Write(file, clip, quality)) return false;
+        double peak = DecodedTruePeak(file);
+        if (peak <= most || attempt == 4) return true;
+        // The ringing does not scale with the level, so aim past the mark.
+        for (float& s : clip.samples) s = float(s * std::pow(most / peak, 2));
+    }
+}
+
 bool Write(const fs::path& file, const PcmClip& clip, float quality = 0.5f) {
-    bool ok = file.extension() == ".ogg" ? OggVorbisWriter::Write(file, clip, quality) : WavWriter::Write(file, clip);
+    bool ok = file.extension() == ".ogg" ? WriteVorbis(file, clip, quality) : WavWriter::Write(file, clip);
     if (!ok) std::fprintf(stderr, "audiogen: cannot write %s\n", file.string().c_str());
     return ok;
 }

@@ -76,11 +76,13 @@ const Seed Continents[] = {{48, 95, 34, 0.55f},  {22, 18, 26, 0.5f},   {-12, 24,
                            {45, -100, 28, 0.55f}, {-15, -58, 20, 0.5f}, {-25, 135, 15, 0.45f}, {-80, 0, 14, 0.6f},
                            {72, -40, 10, 0.4f},  {44, 120, 9, 0.45f}};
 
-// The peninsula the two cities stand on, as a soft ellipse tilted along its length.
+// The peninsula the two cities stand on, as a soft ellipse tilted along its
+// length, wide enough that Busan on its south-east coast stands on land in
+// the close-ups too, not only in the blur of the whole-world map.
 float Peninsula(float lat, float lon) {
     float dl = lat - 36.4f, dn = (lon - 127.7f) * std::cos(36.4f * Deg);
     float a = 20 * Deg, along = dl * std::cos(a) + dn * std::sin(a), across = -dl * std::sin(a) + dn * std::cos(a);
-    float d = std::hypot(along / 2.9f, across / 1.45f);
+    float d = std::hypot(along / 2.9f, across / 1.75f);
     return 1 - Smooth(0.85f, 1.05f, d);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "city/CityDistricts.h"
 #include "rules/GwangalliCourse.h"
 #include "world/CoastalStreet.h"
 #include "world/test/WorldTestKit.h"
@@ -98,7 +99,7 @@ protected:
         throw std::logic_error("no course " + std::string(id));
     }
     CoastalStreet& Street() {
-        if (!street) street = std::make_unique<CoastalStreet>(director->transform(), surface);
+        if (!street) street = std::make_unique<CoastalStreet>(director->transform(), surface, city);
         return *street;
     }
 
@@ -108,6 +109,9 @@ protected:
     std::shared_ptr<Material> surface;
     std::vector<GwangalliCourse> courses;
     std::unique_ptr<CoastalStreet> street;
+    // The streets of these tests are the game's, with the city's blocks and
+    // districts in them; a test of the coast alone sets this to null.
+    DistrictBuilder* city = &CityDistricts::Shared();
 };
 
 }  // namespace vestrel

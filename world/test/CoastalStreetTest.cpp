@@ -336,7 +336,7 @@ TEST_F(CoastalStreetTest, GwanganBuildingsAreIndexedByWayFirstRecordWins) {
     EXPECT_EQ(&w.LoadGwanganGeo(), &geo);  // loaded once
 
     Resources::SetRoots({probes});  // no data at all
-    CoastalStreet bare(GameObject::Create("bare")->transform(), surface);
+    CoastalStreet bare(GameObject::Create("bare")->transform(), surface, city);
     EXPECT_TRUE(bare.LoadGwanganGeo().buildings.empty());
     EXPECT_FALSE(bare.TryGetBuildingGeo(101, info));
 }

@@ -5,12 +5,17 @@
 // _ViewParams: centre longitude and latitude (radians), zoom, rect aspect.
 // _TimeParams: day phase 0..1 (the sun's longitude), night-side light,
 // alpha, 1 for the small corner inset.
+// The close-ups of Korea, Seoul and Busan are sharper crops of the same day
+// map; each fades in over its own box as the zoom nears the view it serves.
 #pragma vestrel queue 3000
 #pragma vestrel tag RenderType Transparent
 #pragma vestrel property _MainTex texture white
 #pragma vestrel property _NightTex texture black
 #pragma vestrel property _SpecTex texture black
 #pragma vestrel property _CloudTex texture black
+#pragma vestrel property _KoreaTex texture black
+#pragma vestrel property _SeoulTex texture black
+#pragma vestrel property _BusanTex texture black
 #pragma vestrel property _ViewParams vector 0 0 1 1
 #pragma vestrel property _TimeParams vector 0 0.42 1 0
 #pragma vestrel property _Surface float 1
@@ -22,6 +27,9 @@ uniform sampler2D _MainTex;
 uniform sampler2D _NightTex;
 uniform sampler2D _SpecTex;
 uniform sampler2D _CloudTex;
+uniform sampler2D _KoreaTex;
+uniform sampler2D _SeoulTex;
+uniform sampler2D _BusanTex;
 uniform vec4 _ViewParams;
 uniform vec4 _TimeParams;
 
@@ -45,6 +53,24 @@ const float PI = 3.14159265;
 
 vec2 MapUv(float lat, float lon) {
     return vec2(fract(lon / (2.0 * PI) + 0.5), clamp(lat / PI + 0.5, 0.0, 1.0));
+}
+
+// Boxes of the close-ups in degrees (south, north, west, east), as the map
+// generator cuts them; rows run from the south like the world map's.
+const vec4 KoreaBox = vec4(33.0, 39.5, 124.5, 131.0);
+const vec4 SeoulBox = vec4(37.2, 37.9, 126.6, 127.4);
+const vec4 BusanBox = vec4(34.9, 35.5, 128.7, 129.4);
+
+// Lays a close-up over `base` inside its box, feathered at the box's edges.
+// An unbound close-up samples the clear default and leaves the base alone.
+vec3 Closeup(sampler2D tex, vec4 box, vec2 latLonDeg, float fade, vec3 base) {
+    if (fade <= 0.0) return base;
+    vec2 uv = vec2((latLonDeg.y - box.z) / (box.w - box.z), (latLonDeg.x - box.x) / (box.y - box.x));
+    if (any(lessThan(uv, vec2(0.0))) || any(greaterThan(uv, vec2(1.0)))) return base;
+    vec2 edge = min(uv, 1.0 - uv);
+    float feather = smoothstep(0.0, 0.08, min(edge.x, edge.y));
+    vec4 c = texture(tex, uv);
+    return mix(base, c.rgb, fade * feather * c.a);
 }
 
 void main() {
@@ -82,6 +108,12 @@ void main() {
     float day = smoothstep(-0.12, 0.18, light);
 
     vec3 dayColor = texture(_MainTex, uv).rgb;
+    vec2 latLonDeg = vec2(lat, mod(lon + PI, 2.0 * PI) - PI) * (180.0 / PI);
+    float zoom = _ViewParams.z;
+    dayColor = Closeup(_KoreaTex, KoreaBox, latLonDeg, smoothstep(2.2, 4.8, zoom), dayColor);
+    float cityFade = smoothstep(14.0, 36.0, zoom);
+    dayColor = Closeup(_SeoulTex, SeoulBox, latLonDeg, cityFade, dayColor);
+    dayColor = Closeup(_BusanTex, BusanBox, latLonDeg, cityFade, dayColor);
     vec3 night = texture(_NightTex, uv).rgb;
     float water = texture(_SpecTex, uv).r;
     vec2 cloudUv = vec2(fract(uv.x + _TimeParams.x * 0.35), uv.y);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "engine/app/InputScript.h"
+#include "engine/core/FileUtil.h"
 
 using namespace vestrel;
 
@@ -63,6 +67,26 @@ TEST(InputScript, BadLinesNameTheirLineAndWhatIsWrong) {
     std::string error;
     EXPECT_FALSE(InputScript::Load("/nonexistent/vestrel/taps.txt", error));
     EXPECT_NE(error.find("cannot read the input script"), std::string::npos) << error;
+}
+
+// A script of millions of lines is refused before it is played, by its size
+// on disk or by its count of lines, with an error that names the limit.
+TEST(InputScript, AnOversizedScriptIsRefusedNamingTheLimit) {
+    std::string lines;
+    for (int i = 0; i <= InputScript::MaxLines; ++i) lines += "1 leave\n";
+    std::string error;
+    EXPECT_FALSE(InputScript::Parse(lines, error));
+    EXPECT_NE(error.find("limit of " + std::to_string(InputScript::MaxLines) + " lines"), std::string::npos) << error;
+    lines.resize(lines.size() - 8);
+    EXPECT_TRUE(InputScript::Parse(lines, error)) << error;
+
+    namespace fs = std::filesystem;
+    fs::path file = fs::temp_directory_path() / ("vestrel-script-" + std::to_string(::getpid()) + ".txt");
+    ASSERT_TRUE(FileUtil::WriteAtomically(file, "1 leave\n"));
+    fs::resize_file(file, std::uintmax_t{2} << 30);  // sparse: costs no disk
+    EXPECT_FALSE(InputScript::Load(file.string(), error));
+    EXPECT_NE(error.find("larger than the limit of 1 MB"), std::string::npos) << error;
+    fs::remove(file);
 }
 
 TEST(InputScript, KeyNames) {

@@ -51,7 +51,8 @@ TEST(PrefsCrashConsistency, KilledWhileSavingTheStoreLoadsTheLastOrTheNextState)
     std::mt19937 random(12345);
     int last = 0;
     for (int kill = 0; kill < 300; ++kill) {
-        progress->started = progress->saved = last;
+        progress->started = last;
+        progress->saved = last;
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

@@ -150,6 +150,41 @@ TEST_F(PrefsFileTest, AFolderOrFifoInPlaceOfTheStoreIsKeptAside) {
     }
 }
 
+// A store far larger than any real one (a 2 GiB sparse file here) is neither
+// read nor parsed: it is kept aside with a warning and the store starts empty.
+TEST_F(PrefsFileTest, AHugeStoreIsKeptAsideUnread) {
+    ASSERT_TRUE(FileUtil::WriteAtomically(file, "{\"a\": 1}"));
+    fs::resize_file(file, std::uintmax_t{2} << 30);
+    std::string warning;
+    int id = Log::AddListener([&](LogLevel level, const std::string& m) {
+        if (level == LogLevel::Warning) warning = m;
+    });
+    PrefsStore s(file);
+    Log::RemoveListener(id);
+    EXPECT_TRUE(s.Values().empty());
+    EXPECT_NE(warning.find("larger than 16 MB"), std::string::npos) << warning;
+    EXPECT_EQ(fs::file_size(file.string() + ".unreadable"), std::uintmax_t{2} << 30);
+    s.SetInt("fresh", 1);
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(PrefsStore(file).GetInt("fresh"), 1);
+}
+
+TEST(FileUtil, ReadsNothingPastItsCap) {
+    fs::path file = fs::temp_directory_path() / ("vestrel-cap-" + std::to_string(::getpid()));
+    ASSERT_TRUE(FileUtil::WriteAtomically(file, "0123456789"));
+    FileUtil::ReadFault fault{};
+    EXPECT_EQ(FileUtil::ReadText(file, 10, &fault), std::string("0123456789"));
+    EXPECT_EQ(fault, FileUtil::ReadFault::None);
+    EXPECT_FALSE(FileUtil::ReadBytes(file, 9, &fault));
+    EXPECT_EQ(fault, FileUtil::ReadFault::TooLarge);
+    EXPECT_FALSE(FileUtil::ReadText(file.string() + ".missing", 10, &fault));
+    EXPECT_EQ(fault, FileUtil::ReadFault::Unreadable);
+    // /proc files claim a size of 0, so the cap holds while reading too.
+    EXPECT_FALSE(FileUtil::ReadText("/proc/self/maps", 4, &fault));
+    EXPECT_EQ(fault, FileUtil::ReadFault::TooLarge);
+    fs::remove(file);
+}
+
 TEST(FileUtil, ReadsOnlyRegularFiles) {
     EXPECT_FALSE(FileUtil::ReadText(fs::temp_directory_path()));
     EXPECT_FALSE(FileUtil::ReadBytes("/nonexistent/vestrel"));

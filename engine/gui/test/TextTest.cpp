@@ -134,7 +134,7 @@ TEST(Text, WrapBreaksLatinAtSpacesAndCjkBetweenCharacters) {
         for (float width = 24; width <= 120; width += 1) {
             TextBlock carried = Lay(text, 20, width);
             for (const auto& l : carried.lines)
-                if (l.glyphCount > 1) EXPECT_LE(l.width, width) << text << " at " << width;
+                if (l.glyphCount > 1) { EXPECT_LE(l.width, width) << text << " at " << width; }
         }
     }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "engine/model/test/ModelTestSupport.h"
+#include "engine/model/testkit/GltfWriter.h"
 #include "engine/render/Material.h"
 
 using namespace vestrel;
@@ -154,4 +156,78 @@ TEST_F(ModelTest, ExternalPathsMayNotLeaveTheModelsFolder) {
     std::string error;
     EXPECT_TRUE(Model::LoadFromFile(dir / "model" / "m.gltf", &error)) << error;
     fs::remove_all(dir);
+}
+
+// Numbers finite as doubles but past the float range (or past any real
+// model's scale) never load as infinity: a default stands in for a material
+// or weight setting, and geometry that could not be skinned finitely is refused.
+TEST_F(ModelTest, NumbersPastTheFloatRangeNeverLoadAsInfinity) {
+    std::string error;
+    {
+        Json doc = Triangle();
+        doc["meshes"][0]["primitives"][0]["targets"] = {{{"POSITION", 0}}};
+        doc["meshes"][0]["weights"] = {-1e37};
+        doc["materials"] = {{{"alphaMode", "MASK"}, {"alphaCutoff", 1e39}}};
+        doc["meshes"][0]["primitives"][0]["material"] = 0;
+        auto m = FromJson(doc, &error);
+        ASSERT_TRUE(m) << error;
+        ASSERT_EQ(m->nodes()[0].blendShapeWeights.size(), 1u);
+        EXPECT_EQ(m->nodes()[0].blendShapeWeights[0], 0.0f);
+        EXPECT_EQ(m->materials()[0]->GetFloat("_Cutoff"), 0.5f);
+    }
+    // A vertex of 1.8e34 and an inverse bind matrix near 1e29 are finite
+    // floats, yet skin to infinity.
+    struct Case {
+        const char* what;
+        float position;
+        float bind;
+        int weightType;  // 5126 float, 5125 unsigned int
+        const char* reason;
+    } cases[] = {
+        {"a huge vertex", 1.8e34f, 1, 5126, "POSITION: accessor 0 holds a value that is not finite or beyond"},
+        {"a huge bind matrix", 1, 1e29f, 5126, "inverseBindMatrices"},
+        {"unsigned-int weights", 1, 1, 5125, "WEIGHTS_0 are neither floats"},
+        {"a sound skin", 1, 1, 5126, nullptr},
+    };
+    for (const Case& c : cases) {
+        // Positions (36 bytes), indices (8), joints (12), weights (48), one bind matrix (64).
+        std::vector<std::uint8_t> bin(168, 0);
+        const float pos[9] = {0, 0, 0, c.position, 0, 0, 0, 1, 0};
+        const std::uint16_t idx[3] = {0, 1, 2};
+        std::memcpy(bin.data(), pos, 36);
+        std::memcpy(bin.data() + 36, idx, 6);
+        for (int v = 0; v < 3; ++v) {
+            if (c.weightType == 5126) {
+                const float w = 1;
+                std::memcpy(bin.data() + 56 + 16 * v, &w, 4);
+            } else {
+                const std::uint32_t w = 1000000;
+                std::memcpy(bin.data() + 56 + 16 * v, &w, 4);
+            }
+        }
+        float bind[16] = {c.bind, 0, 0, 0, 0, c.bind, 0, 0, 0, 0, c.bind, 0, 0, 0, 0, 1};
+        std::memcpy(bin.data() + 104, bind, 64);
+        Json doc = Triangle();
+        doc["buffers"][0] = {{"byteLength", 168}, {"uri", "data:application/octet-stream;base64," + modelgen::Base64(bin)}};
+        doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 44}, {"byteLength", 12}});
+        doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 56}, {"byteLength", 48}});
+        doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 104}, {"byteLength", 64}});
+        doc["accessors"].push_back({{"bufferView", 2}, {"componentType", 5121}, {"count", 3}, {"type", "VEC4"}});
+        doc["accessors"].push_back({{"bufferView", 3}, {"componentType", c.weightType}, {"count", 3}, {"type", "VEC4"}});
+        doc["accessors"].push_back({{"bufferView", 4}, {"componentType", 5126}, {"count", 1}, {"type", "MAT4"}});
+        doc["accessors"][0].erase("max");
+        doc["accessors"][0].erase("min");
+        doc["meshes"][0]["primitives"][0]["attributes"]["JOINTS_0"] = 2;
+        doc["meshes"][0]["primitives"][0]["attributes"]["WEIGHTS_0"] = 3;
+        doc["nodes"] = {{{"name", "Tri"}, {"mesh", 0}, {"skin", 0}}, {{"name", "Bone"}}};
+        doc["skins"] = {{{"joints", {1}}, {"inverseBindMatrices", 4}}};
+        doc["scenes"][0]["nodes"] = {0, 1};
+        auto m = FromJson(doc, &error);
+        if (!c.reason) {
+            EXPECT_TRUE(m) << c.what << ": " << error;
+            continue;
+        }
+        EXPECT_EQ(m, nullptr) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
 }

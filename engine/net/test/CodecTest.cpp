@@ -155,6 +155,8 @@ TEST(Gzip, AGibibyteOfZerosIsRefusedWithinItsCaps) {
     EXPECT_FALSE(accepted);
     EXPECT_NE(inflater.error().find("output exceeds the limit"), std::string::npos) << inflater.error();
     EXPECT_LE(out.size(), outputCap);
+    // Its memory stops at the cap too, not at the next doubling past it.
+    EXPECT_LE(out.capacity(), outputCap + 1);
     EXPECT_LT(inflater.inputSeen(), (bomb.head.size() + 32 * bomb.block.size()));  // stopped early
     EXPECT_FALSE(inflater.Finish());
 

@@ -92,3 +92,38 @@ TEST_F(FileUrls, FileDownloadFinishesInItsFirstStep) {
     EXPECT_FALSE(refused.Step());
     EXPECT_NE(error.find("outside the feed's folder"), std::string::npos);
 }
+
+// The stand-in for the network answers web addresses after its frames, holds
+// to the size limit and leaves file addresses to the file reader.
+TEST(DownloadFake, AnswersWebAddressesAfterItsFramesWithinTheLimit) {
+    Download::UseFake([](const std::string& url) {
+        if (url.ends_with("/missing")) return ByteResult::Fail("HTTP 404");
+        return ByteResult::Of(std::vector<std::uint8_t>(url.size(), 'x'));
+    }, 3);
+    struct Case {
+        const char* url;
+        std::size_t limit;
+        const char* got;  // the bytes' count as text, or part of the error
+    } cases[] = {
+        {"https://feed.example/a", 1000, "22"},
+        {"https://feed.example/a", 10, "exceeds the limit of 10 bytes"},
+        {"https://feed.example/missing", 1000, "HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        std::string got;
+        DownloadOptions options;
+        options.maxBytes = c.limit;
+        FrameTask task = Download::Bytes(
+            c.url, options, [&](std::vector<std::uint8_t> b) { got = std::to_string(b.size()); },
+            [&](const std::string& e) { got = e; });
+        int steps = 1;
+        while (task.Step()) ++steps;
+        EXPECT_EQ(steps, 4) << c.url;
+        EXPECT_NE(got.find(c.got), std::string::npos) << c.url << " gave " << got;
+    }
+    std::string error;
+    FrameTask local = Download::Bytes("file:///nowhere/x", {}, nullptr, [&](const std::string& e) { error = e; });
+    EXPECT_FALSE(local.Step());
+    EXPECT_FALSE(error.empty());  // the file reader's refusal, not the stand-in's bytes
+    Download::UseFake(nullptr);
+}

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,17 +13,22 @@
 #include <vector>
 
 #include "engine/audio/AudioDecoder.h"
+#include "engine/audio/testkit/Loudness.h"
 #include "rules/StageTrackCatalog.h"
+#include "tools/audiogen/Soundtrack.h"
 
 using namespace vestrel;
 
 namespace {
-const std::filesystem::path Assets = VESTREL_GENERATED_ASSETS;
+// VESTREL_AUDIO_ASSETS measures another asset folder (an older build, to compare).
+const std::filesystem::path Assets =
+    std::getenv("VESTREL_AUDIO_ASSETS") ? std::getenv("VESTREL_AUDIO_ASSETS") : VESTREL_GENERATED_ASSETS;
 
 struct Decoded {
     int rate = 0;
     std::vector<float> mono;  // the two decoded sides averaged
     std::vector<float> left;
+    std::vector<float> stereo;  // interleaved
 
     double seconds() const { return rate ? double(mono.size()) / rate : 0; }
     double Rms(double from, double to) const {
@@ -48,6 +55,8 @@ Decoded Decode(const std::string& path) {
         if (n <= 0) break;
         for (long i = 0; i < n; ++i) {
             out.left.push_back(block[2 * i] / 32768.0f);
+            out.stereo.push_back(block[2 * i] / 32768.0f);
+            out.stereo.push_back(block[2 * i + 1] / 32768.0f);
             out.mono.push_back((block[2 * i] + block[2 * i + 1]) / 65536.0f);
         }
     }
@@ -150,10 +159,56 @@ Decoded LowBand(const Decoded& clip) {
     return low;
 }
 
+// The full-band onsets within `window` seconds of `t`: the strongest is the hit.
+double HitNear(const std::vector<double>& onsets, int rate, double t, double window) {
+    double best = -1, at = t;
+    for (long h = long((t - window) * rate / Hop); h <= long((t + window) * rate / Hop); ++h)
+        if (h > 0 && h < long(onsets.size()) && onsets[std::size_t(h)] > best) best = onsets[std::size_t(h)], at = h * double(Hop) / rate;
+    return at;
+}
+
+double FromGrid(double t, double phase, double period) { return std::remainder(t - phase, period); }
+
+// Each chorus of a song against the build before it, on the clip's own clock.
+struct Lift {
+    double drop, build, chorus;  // seconds, and short-term LUFS
+};
+
+const SongRecipe* RecipeOf(const std::string& path) {
+    static const std::vector<SongRecipe> songs = Soundtrack::Songs();
+    for (const auto& recipe : songs)
+        if (recipe.path == path) return &recipe;
+    return nullptr;
+}
+
+std::vector<Lift> ChorusLifts(const Decoded& clip, const LoudnessMeter& meter, const std::string& path) {
+    std::vector<Lift> lifts;
+    if (const SongRecipe* found = RecipeOf(path)) {
+        const SongRecipe& recipe = *found;
+        auto sections = SongSynth::Arrange(recipe);
+        double offset = SongSynth::GridOffset(recipe);
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            if (sections[i].part != SongSynth::Part::Chorus || i < 2 || sections[i - 2].part != SongSynth::Part::Build)
+                continue;
+            double buildFrom = sections[i - 2].start + offset, drop = sections[i].start + offset;
+            double chorusTo = std::min(std::min(sections[i].end + offset, drop + 9), clip.seconds());
+            // The build at its loudest against the chorus as it goes on (the middle of its first bars).
+            double build = -100;
+            for (double end = buildFrom + 3; end <= drop + 1e-9; end += 0.1) build = std::max(build, meter.ShortTerm(end));
+            std::vector<double> chorus;
+            for (double end = drop + 3; end <= chorusTo + 1e-9; end += 0.1) chorus.push_back(meter.ShortTerm(end));
+            if (chorus.empty()) continue;
+            std::nth_element(chorus.begin(), chorus.begin() + long(chorus.size() / 2), chorus.end());
+            lifts.push_back({drop, build, chorus[chorus.size() / 2]});
+        }
+    }
+    return lifts;
+}
+
 class SongTest : public ::testing::TestWithParam<Song> {};
 
 // One test per song, as decoding 150 s of music is the slow part.
-TEST_P(SongTest, LoopsSeamlesslyInWholeBarsAtItsTempoWithTheDropInPlace) {
+TEST_P(SongTest, LoopsSeamlesslyInWholeBarsAtItsTempoWithTheDropOnABarLine) {
     const Song& song = GetParam();
     Decoded clip = Decode(song.path);
     ASSERT_GT(clip.rate, 0) << song.path;
@@ -164,19 +219,54 @@ TEST_P(SongTest, LoopsSeamlesslyInWholeBarsAtItsTempoWithTheDropInPlace) {
 
     auto onsets = Onsets(LowBand(clip));
     EXPECT_NEAR(FindTempo(onsets, clip.rate, song.bpm), song.bpm, 0.3);
-    EXPECT_NEAR(BeatPhase(onsets, clip.rate, song.bpm), 0.0, 0.012) << "the beat grid does not start at sample 0";
+
+    LoudnessMeter meter(clip.stereo, 2, clip.rate);
+    double peak = Decibels(TruePeak(clip.stereo, 2)), dc = DcOffset(clip.stereo, 2);
+    std::printf("%-34s %6.1f LUFS  true peak %5.2f dBTP  DC %.4f\n", song.path.c_str(), meter.Integrated(), peak, dc);
+    EXPECT_LT(peak, -1.0);
+    EXPECT_LT(dc, 0.002);
 
     if (song.path == "Audio/GwangalliBurstBgm") return;  // the chorus throughout
     double beat = 60.0 / song.bpm, drop = song.dropAt;
-    double verse = clip.Rms(drop - 16 * beat - 8, drop - 16 * beat);
-    double chorus = clip.Rms(drop + 0.5, drop + 8.5);
-    EXPECT_GT(chorus, 1.3 * verse) << "chorus " << chorus << " verse " << verse;
+    // The heard beat (from the kick and snare) must be the generator's grid,
+    // whose bars are laid from the drop, and the drop's hit must fall on it.
+    const SongRecipe* recipe = RecipeOf(song.path);
+    ASSERT_TRUE(recipe);
+    double barPhase = SongSynth::GridOffset(*recipe), beatPhase = BeatPhase(onsets, clip.rate, song.bpm);
+    double hit = HitNear(Onsets(clip), clip.rate, drop, 0.05);
+    std::printf("%-34s drop hit %+6.1f ms from the drop, %+6.1f ms from a bar line, heard beat %+6.1f ms off the grid\n",
+                song.path.c_str(), 1000 * (hit - drop), 1000 * FromGrid(hit, barPhase, 4 * beat),
+                1000 * FromGrid(beatPhase, barPhase, beat));
+    EXPECT_NEAR(FromGrid(drop, barPhase, 4 * beat), 0, 1e-6) << "the grid's bars are not laid from the drop";
+    EXPECT_NEAR(FromGrid(beatPhase, barPhase, beat), 0, 0.010) << "the heard beat is off the grid";
+    EXPECT_NEAR(hit, drop, 0.010) << "the drop is not at its catalogue time";
+    EXPECT_NEAR(FromGrid(hit, barPhase, 4 * beat), 0, 0.010) << "the drop is off the bar line";
     // The drop itself: a hit right on the second after the held breath.
     EXPECT_GT(clip.Rms(drop, drop + 0.1), 2.5 * clip.Rms(drop - 0.12, drop));
+
+    for (const Lift& lift : ChorusLifts(clip, meter, song.path)) {
+        std::printf("%-34s chorus at %6.2f s: %+5.1f LU over its build\n", song.path.c_str(), lift.drop,
+                    lift.chorus - lift.build);
+        EXPECT_GE(lift.chorus - lift.build, 3.0) << "the chorus at " << lift.drop << " s";
+    }
 }
 
 std::string SongName(const ::testing::TestParamInfo<Song>& info) { return info.param.path.substr(6); }
 INSTANTIATE_TEST_SUITE_P(Music, SongTest, ::testing::ValuesIn(Songs()), SongName);
+
+// A player switching tracks should not reach for the volume: every song within 3 LU of every other.
+TEST(Music, TracksAreWithinThreeLoudnessUnitsOfEachOther) {
+    double quietest = 0, loudest = -100;
+    for (const Song& song : Songs()) {
+        Decoded clip = Decode(song.path);
+        ASSERT_GT(clip.rate, 0) << song.path;
+        double lufs = LoudnessMeter(clip.stereo, 2, clip.rate).Integrated();
+        quietest = std::min(quietest, lufs);
+        loudest = std::max(loudest, lufs);
+    }
+    std::printf("music from %.1f to %.1f LUFS\n", quietest, loudest);
+    EXPECT_LE(loudest - quietest, 3.0);
+}
 
 TEST(RunLoop, BurstLayerIsSampleForSampleAsLongAsTheRunLoop) {
     Decoded run = Decode("Audio/GwangalliRunBgm"), burst = Decode("Audio/GwangalliBurstBgm");

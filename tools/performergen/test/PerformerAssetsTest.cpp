@@ -187,7 +187,7 @@ TEST_F(AssetTest, EveryPerformerBoneTheAnimationSearchesForResolvesInTheShapeItR
         EXPECT_TRUE(Prefix(root, std::string(body) + "Locks_"));
         Transform* shorts = Prefix(root, "HarinDenimShorts_");
         EXPECT_EQ(shorts != nullptr, std::string(body) == "Harin");
-        if (shorts) EXPECT_TRUE(shorts->gameObject()->GetComponent<SkinnedMeshRenderer>());
+        if (shorts) { EXPECT_TRUE(shorts->gameObject()->GetComponent<SkinnedMeshRenderer>()); }
         for (auto* skin : go->GetComponentsInChildren<SkinnedMeshRenderer>(true))
             EXPECT_LE(skin->bones.size(), SkinnedMeshRenderer::MaxGpuBones) << skin->gameObject()->name();
     }
@@ -269,7 +269,7 @@ TEST_F(AssetTest, StrideBootsStayWhereTheyArePlanted) {
                 EXPECT_GT(p.y, -0.004f) << "below the floor at " << distance;
                 bool down = p.y < 0.003f;
                 float onCourse = p.z + distance;
-                if (down && wasDown) EXPECT_NEAR(onCourse, plantedAt, 0.012f) << "sliding at " << distance;
+                if (down && wasDown) { EXPECT_NEAR(onCourse, plantedAt, 0.012f) << "sliding at " << distance; }
                 if (down && !wasDown) plantedAt = onCourse;
                 if (down) ++grounded;
                 wasDown = down;

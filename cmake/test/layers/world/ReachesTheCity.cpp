@@ -1,0 +1,2 @@
+#include "city/Blocks.h"
+#include "performers/Runner.h"
