@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "director/GuiKit.h"
-#include "director/HudIcons.h"
+#include "screens/GuiKit.h"
+#include "screens/HudIcons.h"
 #include "engine/core/Event.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GuiLayer.h"

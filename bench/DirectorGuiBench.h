@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/AllocationCount.h"
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "director/test/DirectorRig.h"
 #include "rules/RunnerCatalog.h"
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/AllocationCount.h"
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "director/test/DirectorRig.h"
 
 using namespace vestrel;

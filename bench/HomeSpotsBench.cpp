@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bench/AllocationCount.h"
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "director/test/DirectorRig.h"
 #include "screens/HomeSpots.h"
 

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "director/test/DirectorRig.h"
 
 using namespace vestrel;

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/DirectorGuiBench.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 
 using namespace vestrel;
 

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "bench/AllocationCount.h"
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "director/test/DirectorRig.h"
 #include "rules/JongnoAlignment.h"
 #include "screens/WorldMap.h"

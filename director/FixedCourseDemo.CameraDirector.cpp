@@ -30,8 +30,6 @@ void FixedCourseDemo::HoldCurrentView() { manualHoldUntil = Time::unscaledTime()
 
 bool FixedCourseDemo::InManualHold() const { return Time::unscaledTime() < manualHoldUntil; }
 
-float FixedCourseDemo::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }
-
 float FixedCourseDemo::PortraitCoastWeight() const { return Smooth((CameraAspect() - 1.15f) / -0.64f); }
 
 float FixedCourseDemo::BicycleCameraClearance() const {
@@ -119,10 +117,10 @@ void FixedCourseDemo::DirectRun(float dt) {
     if (InManualHold()) return;
     RunSession& session = *run;
 
-    if (IsRunFanServiceActive() && runFanServiceRunner < session.Count() &&
-        session.Item(runFanServiceRunner).OnCourse()) {
+    if (bursts.IsRunFanServiceActive() && bursts.state.fanServiceRunner < session.Count() &&
+        session.Item(bursts.state.fanServiceRunner).OnCourse()) {
         portrait = false;
-        subject = runFanServiceRunner;
+        subject = bursts.state.fanServiceRunner;
         float a = C01(1 - std::exp(-6.5f * dt));
         broadcastClose += a * (1 - broadcastClose);
         broadcastTracking += a * (0 - broadcastTracking);

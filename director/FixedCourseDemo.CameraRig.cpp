@@ -33,13 +33,13 @@ float FixedCourseDemo::FocalLengthForFov(float verticalFov) {
 float FixedCourseDemo::ZoomFaceWeight() const { return Smooth((1 - zoomDistanceScale) / 0.55f); }
 
 bool FixedCourseDemo::FanServiceWindowOpen() const {
-    return IsRunFanServiceActive() && autoCamera && !dragging && !orbiting && runFanServiceRunner == subject;
+    return bursts.IsRunFanServiceActive() && autoCamera && !dragging && !orbiting && bursts.state.fanServiceRunner == subject;
 }
 
 float FixedCourseDemo::ComputeCinematicFov(float sw, float actionFrame, float b, float chorus, float beat,
                                            float drop) const {
     if (!run) return 40;
-    if (run->Complete() && endingStaged) return followCamera && CameraAspect() < 0.78f ? 48 : 40;
+    if (run->Complete() && ending.state.staged) return followCamera && CameraAspect() < 0.78f ? 48 : 40;
     if (IsHome || run->Complete() || portrait) return 40;
     if (HasRunZoom()) return pinchFieldOfView;
     float wide = followCamera && CameraAspect() < 0.85f ? 40 : 48;
@@ -48,7 +48,7 @@ float FixedCourseDemo::ComputeCinematicFov(float sw, float actionFrame, float b,
     f = Lerp(f, 43, C01(sw));
     f = Lerp(f, 34, C01(std::max(broadcastTracking, 0.85f * actionFrame)));
     f = Lerp(f, 28, C01(broadcastClose));
-    float env = ComputeBurstShutterEnvelope();
+    float env = bursts.ComputeBurstShutterEnvelope();
     if (env > 0.001f) f *= 1 + 0.08f * env;
     else if (run->FullBurstActive()) f += 2.2f;
     if (b > 0.001f) f = Lerp(f, 37 * (1 + 0.06f * env), C01(0.65f * b));
@@ -271,10 +271,10 @@ Vector3 FixedCourseDemo::ClearCompanionHeads(Vector3 direction, float d, float s
 // The burst snap swings the camera in low and close on the bursting
 // subject, shaking on the impact; returns the snap's weight.
 float FixedCourseDemo::ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& d, float sw) {
-    float e = burstSnapElapsed;
+    float e = bursts.state.snapElapsed;
     RunnerView* view = RunView(subject);
     Transform* root = view ? view->Root() : nullptr;
-    bool engaged = e >= 0 && e < 1.46f && !burstSnapSimple && !run->Complete() && burstSnapRunner == subject &&
+    bool engaged = e >= 0 && e < 1.46f && !bursts.state.snapSimple && !run->Complete() && bursts.state.snapRunner == subject &&
                    subject >= 0 && subject < run->Count() && autoCamera && !portrait && !dragging &&
                    !cameraMenuOpen && sw < 0.05f && !InManualHold() && root;
     if (!engaged) return 0;
@@ -282,18 +282,18 @@ float FixedCourseDemo::ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, fl
     float p = C01(e / 1.46f);
     Vector3 s = root->position() + Up * Lerp(1.04f, 0.86f, 0.16f + 0.26f * k);
     float snapEl = Lerp(11, 17.5f, 0.28f + 0.46f * k);
-    float snapYaw = Lerp(48, 18, p) * burstSnapSide;
+    float snapYaw = Lerp(48, 18, p) * bursts.burstSnapSide;
     Vector3 snapDir = root->rotation() * OrbitDirection(snapYaw, snapEl);
     float b = Smooth(e / 0.18f) * (1 - Smooth((e - 1.02f) / 0.44f));
     if (e >= 0.34f && e < 0.58f) {
         float fall = 1 - (e - 0.34f) / 0.24f;
-        float a = fall * fall * (burstSnapFull ? 0.072f : 0.052f);
+        float a = fall * fall * (bursts.state.snapFull ? 0.072f : 0.052f);
         s.x += 0.45f * a * std::sin(95 * e);
         s.y -= a * std::abs(std::cos(78 * e));
     }
     aim = Lerp(aim, s, C01(b));
     direction = Slerp(NormalizedOr(direction, Vector3::forward), snapDir.normalized(), b);
-    if (!HasRunZoom()) d = Lerp(d, (CameraAspect() < 0.85f ? 3.65f : 2.9f) + (burstSnapFull ? 0.25f : 0), C01(b));
+    if (!HasRunZoom()) d = Lerp(d, (CameraAspect() < 0.85f ? 3.65f : 2.9f) + (bursts.state.snapFull ? 0.25f : 0), C01(b));
     return b;
 }
 
@@ -313,14 +313,14 @@ void FixedCourseDemo::UpdateCamera(bool snap) {
     Transform* root = view ? view->Root() : nullptr;
     Quaternion rootRotation = root ? root->rotation() : Quaternion::identity;
     bool fanWindow = FanServiceWindowOpen();
-    float e = runFanServiceElapsed;
+    float e = bursts.state.fanServiceElapsed;
     float q = fanWindow ? Smooth(e / 0.28f) * (1 - Smooth((e - 1.89f) / 0.36f)) : 0;
     float actionFrame = !complete && root ? FollowSubjectFocus(*view, snap, q) : 0;
 
     float sw = Smooth((el - 42) / 11);  // the survey weight: 1 on the overhead shot
     float d = DirectedDistance(sw, actionFrame, q, fanWindow);
     Vector3 direction = rootRotation * OrbitDirection(static_cast<float>(look.Yaw), el);
-    if (complete && endingStaged) FrameEnding(focus, direction, d, snap);
+    if (complete && ending.state.staged) ending.FrameEnding(focus, direction, d, snap);
     else if (complete) FrameFinishers(direction, d, snap);
     Vector3 aim = ClearCompanionHeads(direction, d, sw, snap);
     float b = ApplyBurstSnapCamera(aim, direction, d, sw);

@@ -2,7 +2,7 @@
 
 #include "director/CameraMath.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
@@ -68,17 +68,6 @@ void FixedCourseDemo::ResetCinematicState() {
     gimbalLastSubject = -1;
 }
 
-// A quick flash as the snap opens, and a brighter one on the impact.
-float FixedCourseDemo::ComputeBurstShutterEnvelope() const {
-    float e = burstSnapElapsed;
-    if (e < 0 || e >= ActiveBurstSnapDuration()) return 0;
-    float impact = ActiveBurstImpactAt();
-    float start = 0.75f * Smooth(e / 0.09f) * (1 - Smooth((e - 0.18f) / 0.24f));
-    float hit = Smooth((e - (impact - 0.04f)) / 0.10f) * (1 - Smooth((e - (impact + 0.14f)) / 0.24f));
-    float env = C01(std::max(start, hit));
-    return burstSnapSimple ? env * 0.28f : env;
-}
-
 void FixedCourseDemo::SyncStageLights(bool snap, float sw, float beat, float chorus, float drop) {
     if (!followCamera) return;
     Transform* cam = followCamera->transform();
@@ -102,12 +91,12 @@ void FixedCourseDemo::SyncStageLights(bool snap, float sw, float beat, float cho
             colour = home ? Color(1, 0.76f, 0.46f, 1) : Color(1, 0.85f, 0.69f, 1);
             rim.intensity = home ? 0.58f : 0.11f;
         }
-        if (IsBurstSnapActive()) {
-            float env = ComputeBurstShutterEnvelope();
-            Color accent = RewardVisuals::RunnerAccent(burstSnapPerformer);
-            float m = burstSnapSimple ? 0.35f : 1;
+        if (bursts.IsBurstSnapActive()) {
+            float env = bursts.ComputeBurstShutterEnvelope();
+            Color accent = RewardVisuals::RunnerAccent(bursts.state.snapPerformer);
+            float m = bursts.state.snapSimple ? 0.35f : 1;
             colour = Mix(colour, Mix(accent, Color::white, 0.2f), C01(0.82f * env * m));
-            rim.intensity += m * env * (burstSnapFull ? 0.76f : 0.56f);
+            rim.intensity += m * env * (bursts.state.snapFull ? 0.76f : 0.56f);
         }
         rim.color = colour;
     }
@@ -225,11 +214,11 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
     }
     ease(cinematicExposureOffset, exposureTarget, 2.5f);
 
-    float env = ComputeBurstShutterEnvelope();
-    float e = burstSnapElapsed;
-    float swell = IsBurstSnapActive() && !burstSnapSimple ? Smooth(e / 0.16f) * (1 - Smooth((e - 1.02f) / 0.44f)) : 0;
-    bool fullSnap = burstSnapFull;
-    Color accent = RewardVisuals::RunnerAccent(burstSnapPerformer);
+    float env = bursts.ComputeBurstShutterEnvelope();
+    float e = bursts.state.snapElapsed;
+    float swell = bursts.IsBurstSnapActive() && !bursts.state.snapSimple ? Smooth(e / 0.16f) * (1 - Smooth((e - 1.02f) / 0.44f)) : 0;
+    bool fullSnap = bursts.state.snapFull;
+    Color accent = RewardVisuals::RunnerAccent(bursts.state.snapPerformer);
 
     if (runtimeColorAdj) {
         float exposure = jongno ? 0.1f : home ? 0.02f : 0.15f;
@@ -316,7 +305,7 @@ void FixedCourseDemo::SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float
         float cl = C01(std::max(broadcastClose, 0.65f * broadcastTracking));
         k = jongno ? (0.85f + 0.6f * cl) * Lerp(0.45f, 1, C01(v)) : v * (0.32f + 0.63f * cl);
     }
-    if (IsBurstSnapActive()) k += 0.38f * ComputeBurstShutterEnvelope();
+    if (bursts.IsBurstSnapActive()) k += 0.38f * bursts.ComputeBurstShutterEnvelope();
     spot.color = jongno ? Color(1, 0.9f, 0.78f, 1) : home ? Color(1, 0.93f, 0.84f, 1) : Color(0.95f, 0.96f, 1, 1);
     float low = !home ? 3 : jongno ? 1.55f : 1.98f;
     float intensity = k * Lerp(low, 1, back);

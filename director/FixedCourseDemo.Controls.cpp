@@ -3,7 +3,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Screen.h"
@@ -127,7 +127,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     RunControlLayout layout(safe, run->Count(), encounter);
     bool menu = cameraMenuOpen, wasPaused = paused;
     bool sheet = audioSettingsOpen;
-    bool snap = burstSnapElapsed >= 0;
+    bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
     DrawRunTrackChyron(layout.TrackChyron);

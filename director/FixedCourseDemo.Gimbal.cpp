@@ -51,7 +51,7 @@ void FixedCourseDemo::ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float
     float dtc = ClampedDt(Time::unscaledDeltaTime());
     bool validSubject = run && subject >= 0 && subject < run->Count() && run->Item(subject).OnCourse();
     bool live = !snap && !IsHome && run && !run->Complete() && !paused && autoCamera && !dragging && !orbiting &&
-                sw < 0.1f && !portrait && !InManualHold() && !IsRunFanServiceActive() && validSubject;
+                sw < 0.1f && !portrait && !InManualHold() && !bursts.IsRunFanServiceActive() && validSubject;
     if (!live) {
         gimbalImpactVel = 0;
         gimbalPrevAttackW = 0;

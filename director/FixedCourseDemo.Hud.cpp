@@ -4,7 +4,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Quaternion.h"
@@ -337,8 +337,8 @@ void FixedCourseDemo::DrawBurstAutoToggle(const Rect& A) {
 
 void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout) {
     if (!hudStylesReady) DrawBurstAutoToggle(Rect());
-    float t = burstSnapElapsed;
-    bool simple = burstSnapSimple;
+    float t = bursts.state.snapElapsed;
+    bool simple = bursts.state.snapSimple;
     float fadeIn = simple ? 0.13f : 0.17f, outStart = simple ? 0.48f : 1.10f, outLength = simple ? 0.20f : 0.36f;
     float size = simple ? 28.0f : 34.0f, BH = simple ? 34.0f : 42.0f;
     float in = Clamp01((t - 0.01f) / fadeIn);
@@ -347,11 +347,11 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     if (a <= 0.02f) return;
     burstBannerTitleStyle.fontSize = simple ? 14 : 16;
     // The move's own name comes with the burst effects; until then the banner names the runner.
-    std::string title = PerformerName(burstSnapPerformer);
+    std::string title = PerformerName(bursts.state.snapPerformer);
     float textWidth = burstBannerTitleStyle.CalcSize(GUIContent(title)).x;
     float BW = SkillBannerWidth(textWidth, size, safe.width);
     float pop = in < 1 ? 0.62f + 0.47f * Clamp01(std::sin(in * Pi / 2)) : 1.09f - 0.09f * Clamp01((t - 0.18f) / 0.12f);
-    Color accent = RewardVisuals::RunnerAccent(burstSnapPerformer);
+    Color accent = RewardVisuals::RunnerAccent(bursts.state.snapPerformer);
     float x0 = safe.x + 16;
     float y0 = std::max(layout.TrackChyron.y + layout.TrackChyron.height + 14, safe.y + 58) - 8 * out;
     MatrixScope banner;
@@ -372,7 +372,7 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     Color savedTint = GUI::color;
     GUI::color = Color(1, 1, 1, a);
     RewardVisuals::DrawPortraitThumb(Rect(x0 + 5, y0 + BH / 2 - size / 2, size, size),
-                                     RunnerPortrait(burstSnapPerformer), accent, 2, false, true);
+                                     RunnerPortrait(bursts.state.snapPerformer), accent, 2, false, true);
     GUI::color = savedTint;
     Rect text(x0 + size + 9, y0 + 1, BW - size - 17, BH - 2);
     Text(Rect(text.x + 1.5f, text.y + 1.5f, text.width, text.height), title, burstBannerTitleStyle,

@@ -122,7 +122,7 @@ bool FixedCourseDemo::CameraPinchAllowed() const {
     if (AnyOverlayOpen() || audioSettingsOpen) return false;
     if (IsHome) return squad.Count() > 0;
     if (!run) return false;
-    if (run->Complete()) return endingStaged;
+    if (run->Complete()) return ending.state.staged;
     return !cameraMenuOpen;
 }
 
@@ -145,7 +145,7 @@ void FixedCourseDemo::ProcessCameraTouches(int touches, const Touch& a, const To
     if (allowed && touches >= 3) {
         // A third finger claims the gesture without zooming.
         pinchOwnsPointer = true;
-        dragging = orbiting = endingPressing = endingOrbiting = false;
+        dragging = orbiting = ending.state.pressing = ending.state.orbiting = false;
         previousPinchSpan = 0;
         return;
     }
@@ -166,8 +166,8 @@ void FixedCourseDemo::SampleCameraPinch(const Touch& first, const Touch& second)
                  second.phase != TouchPhase::Began && !SameSpan(span, previousPinchSpan);
     if (zooms) {
         float wanted = zoomDistanceScale * previousPinchSpan / span;
-        if (IsResultScreen() && endingStaged) {
-            TakeEndingCameraControl();
+        if (IsResultScreen() && ending.state.staged) {
+            ending.TakeEndingCameraControl();
             zoomDistanceScale = std::clamp(wanted, EndingZoomMin, EndingZoomMax);
         } else {
             if (IsLiveRun() && directedRunDistance > 0 && !pinchReferenceDistance) {
@@ -187,7 +187,7 @@ void FixedCourseDemo::SampleCameraPinch(const Touch& first, const Touch& second)
     pinchFingerA = first.fingerId;
     pinchFingerB = second.fingerId;
     previousPinchSpan = span;
-    dragging = orbiting = endingPressing = endingOrbiting = false;
+    dragging = orbiting = ending.state.pressing = ending.state.orbiting = false;
     if (!IsHome && (!run || !run->Complete())) HoldCurrentView();
 }
 

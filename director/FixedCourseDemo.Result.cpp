@@ -4,7 +4,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
@@ -87,12 +87,12 @@ void FixedCourseDemo::DrawResultMenu() {
         Rect view = GuiScreen();
         Rect safe = GuiKit::NativeSafeRect(scale);
         float inset = GuiKit::ScreenMargin(safe);
-        if (!endingHideUi)
+        if (!ending.state.hideUi)
             DrawVisualResultCard(view.width, view.height, safe, safe.x + inset, safe.y + safe.height - inset, inset);
         if (!run) return;  // the card's Home button ended the run
         DrawEndingHideUiToggle(safe, inset, Landscape(view.width, view.height));
     }
-    if (run && !endingHideUi) DrawResultStageScoreCard();
+    if (run && !ending.state.hideUi) DrawResultStageScoreCard();
 }
 
 void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom,
@@ -273,12 +273,12 @@ bool FixedCourseDemo::DrawAutoNextCheckboxButton(const Rect& B, bool isOn) {
 void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape) {
     if (!run || !run->Complete()) return;
     float y = safe.y + inset;
-    if (!endingHideUi)
+    if (!ending.state.hideUi)
         y = lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + (safe.height < 430 ? 82 : 92) + 8
                                    : safe.y + inset + 56;
     Rect r(safe.x + safe.width - inset - 44, y, 44, 44);
     bool clicked;
-    if (endingHideUi) {
+    if (ending.state.hideUi) {
         Color saved = GUI::color;
         GUI::color = Color(1, 1, 1, 0.62f);
         clicked = kit.DrawIconButton(r, HudIcon::EyeOff, true, false);
@@ -288,7 +288,7 @@ void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool
         clicked = kit.DrawIconButton(r, HudIcon::Eye, false, false);
     }
     if (clicked) {
-        endingHideUi = !endingHideUi;
+        ending.state.hideUi = !ending.state.hideUi;
         if (streetAudio) streetAudio->PlayUiSwitch();
     }
 }

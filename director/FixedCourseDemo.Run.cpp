@@ -50,11 +50,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     lastRunFunds = 0;
     lastRunFans = 0;
     resultRevealElapsed = 0;
-    endingWait.fill(0);
-    endingStaged = endingHideUi = endingUserMovedCamera = endingCamBlendPrimed = false;
-    endingHideUiBlend = 0;
-    endingClock = -1;
-    endingOrbitYaw = endingOrbitPitch = 0;
+    ending.state = {};
     lastCamValid = false;
 
     resultPrevCheer = TeamCheer();
@@ -87,8 +83,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     dragging = false;
     look.Front();
 
-    ClearBurstSnap();
-    ClearRunFanService();
+    bursts.state = {};
     // The burst effects' shared meshes and textures take tens of
     // milliseconds to build: pay that while the run opens, not on the frame
     // of the first burst's impact.
@@ -161,8 +156,8 @@ void FixedCourseDemo::AdvancePresentation(double seconds) {
     double slowMotion = 1;
     Guarded("burst", [&] {
         StepAutoBurst(dt);
-        StepRunFanService(dt);
-        slowMotion = StepBurstSnap(dt);
+        bursts.StepRunFanService(dt);
+        slowMotion = bursts.StepBurstSnap(dt);
     });
     AdvanceRun(seconds * slowMotion);
 }
@@ -211,10 +206,10 @@ void FixedCourseDemo::UpdateRunners() {
         view->Pose(runner, FormationLaneFor(course, *run, slot), course, run->Encounter(), threatened,
                    crossingWeight, palm);
         if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
-        if (slot == burstSnapRunner && IsBurstSnapActive())
-            view->ApplyBurst(std::clamp(burstSnapElapsed / ActiveBurstSnapDuration(), 0.0f, 1.0f), burstSnapStyle);
+        if (slot == bursts.state.snapRunner && bursts.IsBurstSnapActive())
+            view->ApplyBurst(std::clamp(bursts.state.snapElapsed / bursts.ActiveBurstSnapDuration(), 0.0f, 1.0f), bursts.state.snapStyle);
     }
-    PoseEndings(runnerStepSeconds);
+    ending.PoseEndings(runnerStepSeconds);
     street->SampleBicycle(*run, RunView(run->Count() - 1));
     if (PoseRunFanService()) return;
     PoseLensResponse();
@@ -223,13 +218,13 @@ void FixedCourseDemo::UpdateRunners() {
 // The double-tapped runner's gesture for the camera; a runner in a burst snap
 // keeps the burst move instead.
 bool FixedCourseDemo::PoseRunFanService() {
-    if (!IsRunFanServiceActive() || runFanServiceRunner >= run->Count()) return false;
-    if (run->Item(runFanServiceRunner).State() != RunnerState::Running) return false;
-    if (IsBurstSnapActive() && runFanServiceRunner == burstSnapRunner) return false;
-    RunnerView* view = RunView(runFanServiceRunner);
+    if (!bursts.IsRunFanServiceActive() || bursts.state.fanServiceRunner >= run->Count()) return false;
+    if (run->Item(bursts.state.fanServiceRunner).State() != RunnerState::Running) return false;
+    if (bursts.IsBurstSnapActive() && bursts.state.fanServiceRunner == bursts.state.snapRunner) return false;
+    RunnerView* view = RunView(bursts.state.fanServiceRunner);
     PerformerMotion* motion = view ? view->Performer() : nullptr;
     if (!motion) return false;
-    motion->SampleRunFanService(runFanServiceElapsed, RunFanServiceDuration, runFanServiceStyle);
+    motion->SampleRunFanService(bursts.state.fanServiceElapsed, RunBursts::RunFanServiceDuration, bursts.runFanServiceStyle);
     return true;
 }
 
@@ -275,8 +270,8 @@ void FixedCourseDemo::FeedStageMusic() {
 }
 
 void FixedCourseDemo::AdvanceResult(float seconds) {
-    Guarded("ending", [&] { PoseEndings(seconds); });
-    if (endingHideUi) return;
+    Guarded("ending", [&] { ending.PoseEndings(seconds); });
+    if (ending.state.hideUi) return;
     resultRevealElapsed = std::min(ResultClockLimit, resultRevealElapsed + seconds);
     if (!autoNextCourse || resultRevealElapsed < AutoNextDelay || !run || run->Finishers() <= 0) return;
     if (std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr))

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"

@@ -2,7 +2,7 @@
 
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Input.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/Screen.h"

@@ -274,17 +274,6 @@ void FixedCourseDemo::EnsureViewSlots() {
     while (static_cast<int>(views.size()) < RunnerCatalog::Count()) views.emplace_back();
 }
 
-int FixedCourseDemo::RunPerformer(int slot) const {
-    if (!run || slot < 0 || slot >= run->Count()) return -1;
-    return run->Item(slot).Performer();
-}
-
-RunnerView* FixedCourseDemo::RunView(int slot) const {
-    int performer = RunPerformer(slot);
-    if (performer < 0 || performer >= static_cast<int>(views.size())) return nullptr;
-    return views[performer].get();
-}
-
 void FixedCourseDemo::AdvanceOpeningSplash(float dt) {
     splashElapsed += std::clamp(dt, 0.0f, SplashClockStep);
     if (splashElapsed >= SplashTotalSeconds) splashActive = false;
@@ -363,7 +352,7 @@ void FixedCourseDemo::OnGUI() {
         Guarded("result guide", [&] { DrawResultTutorialGuide(); });
         Guarded("toast", [&] { DrawResetToastOverlay(); });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
-        else Guarded("ending pointer", [&] { HandleEndingPointer(); });
+        else Guarded("ending pointer", [&] { ending.HandleEndingPointer(); });
     } else if (run) {
         Guarded("HUD", [&] { DrawRunControls(); });
     }
@@ -374,8 +363,8 @@ void FixedCourseDemo::GestureReset() {
     previousPinchSpan = 0;
     dragging = false;
     orbiting = false;
-    endingPressing = false;
-    endingOrbiting = false;
+    ending.state.pressing = false;
+    ending.state.orbiting = false;
     EndAlbumSwipe();
     // The window reports focus and background changes between frames, so the
     // pointer events to swallow arrive in the frame that starts next.
@@ -408,11 +397,6 @@ void FixedCourseDemo::OnApplicationPause(bool goingToBackground) {
 void FixedCourseDemo::OnDisable() { ReleaseEp0StoryResources(); }
 
 void FixedCourseDemo::OnDestroy() {}
-
-float FixedCourseDemo::GuiScale() {
-    float shortSide = static_cast<float>(std::min(Screen::width(), Screen::height()));
-    return std::clamp(shortSide / 390.0f, 1.0f, 4.0f);
-}
 
 Rect FixedCourseDemo::GuiScreen() const {
     float s = GuiScale();

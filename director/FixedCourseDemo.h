@@ -12,7 +12,10 @@
 
 #include "audio_fx/CameraLook.h"
 #include "avatars/ContentOta.h"
-#include "director/GuiKit.h"
+#include "director/DirectorContext.h"
+#include "screens/GuiKit.h"
+#include "director/RunBursts.h"
+#include "director/RunEnding.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
@@ -83,7 +86,7 @@ class StreetAudio;
 // .Records, the splash and story in .Splash and .StoryTutorial, the run camera
 // in .CameraDirector, .CameraRig, .Gimbal and .Cinematic, and the home
 // and roster screens under screens/.
-class FixedCourseDemo : public Behaviour {
+class FixedCourseDemo : public Behaviour, public DirectorContext {
 public:
     static constexpr double OpeningDuration = 0.9;
     static constexpr float AutoNextDelay = 3;
@@ -104,6 +107,10 @@ public:
     FixedCourseDemo();
     ~FixedCourseDemo() override;
 
+    // The topics, each with its own state, in the order a frame reaches them.
+    RunBursts bursts{*this};
+    RunEnding ending{*this};
+
     // Engine entry points.
     void Awake() override;
     void Update() override;
@@ -114,52 +121,8 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    // World and rig.
-    std::unique_ptr<CoastalStreet> street;
-    Camera* followCamera = nullptr;
-    CameraLook look;
-    // The sound component, made at start-up; every audio call is skipped while it is absent.
-    StreetAudio* streetAudio = nullptr;
-    // Wind streaks and foot puffs, driven by the run camera; hidden at home.
-    std::unique_ptr<RunSpeedFeelFx> speedFeelFx;
-    Light* sunLight = nullptr;
-    Light* homeRimLight = nullptr;
-    Light* beautyFillLight = nullptr;
-    Light* runnerSpotFillLight = nullptr;
     std::shared_ptr<VolumeProfile> twilightProfile;
-    ColorAdjustments* runtimeColorAdj = nullptr;
-    WhiteBalance* runtimeWhiteBalance = nullptr;
-    ShadowsMidtonesHighlights* runtimeSmh = nullptr;
-    SplitToning* runtimeSplitToning = nullptr;
-    Bloom* runtimeBloom = nullptr;
-    Vignette* runtimeVignette = nullptr;
-    FilmGrain* runtimeFilmGrain = nullptr;
-    DepthOfField* homeDof = nullptr;
-
-    // Progress. Each state may be absent; the steps that need a missing one are skipped.
-    std::optional<IdleEconomy> economy;
-    std::optional<IdolCastingState> idolCasting;
-    std::optional<CheerFandomState> cheerFandom;
-    std::optional<StageItemInventory> stageItems;
-    std::vector<GwangalliCourse> courses;
-    CourseRecords records;
-    int albumMask = 0;
-    int clearStreak = 0;
-    std::optional<GwangalliCourse> selectedCourse;
-    std::map<std::string, int, std::less<>> coursePlayCounts;
-
-    // Squad and views: one view slot per roster entry, empty until made.
-    SquadLineup squad;
-    std::vector<std::unique_ptr<RunnerView>> views;
-
     // Current run.
-    std::optional<RunSession> run;
-    std::optional<GwangalliCourse> activeCourse;
-    SquadLineup activeLineup;
-    SquadTacticsSummary activeTactics;
-    const StageTrackInfo* activeStageTrack = nullptr;
-    bool paused = false;
-    int subject = 0;
     bool portrait = false;
     double portraitAt = 0;
     double openingRemaining = 0;
@@ -172,24 +135,10 @@ public:
     int finishWinner = -1;
 
     // Burst snap and fan service.
-    bool burstSnapSimple = false;
-    bool burstSnapImpacted = false;
-    // Flipped at every snap and never reset, so the first snap swings to -1.
-    int burstSnapSide = 1;
-    float burstSnapElapsed = -1;
-    int burstSnapRunner = -1;
-    BurstStyle burstSnapStyle = BurstStyle::HeelStomp;
-    float burstAutoCooldown = 0;
-    float burstReadyElapsed = 0;
-    int runFanServiceRunner = -1;
-    float runFanServiceElapsed = -1;
-    // Advanced at every fan service and never reset, so the first one has style 1.
-    int runFanServiceStyle = 0;
     int lastRunTapRunner = -1;
     float lastRunTapAt = -10;
     int lastFocusSubject = -1;
     int gimbalLastSubject = -1;
-    float zoomDistanceScale = 1;
     bool tourMembersMode = false;
 
     // Run-end results, kept until the next run start.
@@ -207,34 +156,6 @@ public:
     std::array<Vector3, 3> fxRunnerPos{};
     std::array<Vector3, 3> fxRunnerFwd{};
 
-    // Ending state.
-    std::array<float, 3> endingWait{};
-    bool endingStaged = false;
-    bool endingHideUi = false;
-    bool endingUserMovedCamera = false;
-    bool endingCamBlendPrimed = false;
-    float endingHideUiBlend = 0;
-    float endingClock = -1;
-    float endingOrbitYaw = 0;
-    float endingOrbitPitch = 0;
-    bool lastCamValid = false;
-    bool endingPressing = false;
-    bool endingOrbiting = false;
-    Vector3 endingCentre;
-    Vector3 endingFacing{0, 0, 1};
-    float endingHalfWidth = 0;
-    std::array<Vector3, 3> endingFrom{}, endingTo{};
-    std::array<Quaternion, 3> endingFromRot{Quaternion::identity, Quaternion::identity, Quaternion::identity};
-    std::array<Quaternion, 3> endingToRot{Quaternion::identity, Quaternion::identity, Quaternion::identity};
-    std::array<bool, 3> endingMirror{};
-    std::array<float, 3> endingLean{};
-    std::array<float, 3> endingSpinSign{1, 1, 1};
-    float endingBaseLookYaw = 0, endingBaseLookElevation = 0;
-    float endingCraneYawLast = 0, endingCranePitchLast = 0;
-    Vector3 endingCamEntryFocus;
-    Vector3 endingCamEntryDir{0, 0, 1};
-    float endingCamEntryDist = 0;
-    Vector2 endingPressPosition;
 
     // Options.
     bool autoNextCourse = false;
@@ -244,7 +165,6 @@ public:
     bool autoCamera = true;
 
     // Screen flags.
-    bool IsHome = false;
     bool splashActive = false;
     float splashElapsed = 0;
     bool ep0StoryOpen = false;
@@ -258,8 +178,6 @@ public:
     bool itemsPanelOpen = false;
     bool castingPanelOpen = false;
     bool audioSettingsOpen = false;
-    bool pinchOwnsPointer = false;
-    std::int64_t suppressPointerFrame = -1;
     float previousPinchSpan = 0;
     float resetToastRemaining = 0;
     int selectedCard = 0;
@@ -280,8 +198,6 @@ public:
     bool AutoBurst() const { return autoBurst; }
     int DefaultRunSubject = 0;
     void EnsureViewSlots();
-    int RunPerformer(int slot) const;
-    RunnerView* RunView(int slot) const;
     void AdvanceOpeningSplash(float dt);
     void AdvanceResetToast(float dt);
     void InterruptCameraPinch();
@@ -305,8 +221,6 @@ public:
     bool PoseRunFanService();
     void PoseLensResponse();
     void AdvanceResult(float seconds);
-    bool IsResultScreen() const { return !IsHome && run && run->Complete(); }
-    bool IsLiveRun() const { return !IsHome && run && !run->Complete(); }
 
     // Run-end bookkeeping and progression queries.
     void RecordCompletedRun();
@@ -679,7 +593,6 @@ public:
     // Camera.
     void UpdateCamera(bool snap);
     void UpdateSpeedFeel(float burstWeight, float surveyWeight);
-    void SpawnBurstEffects();
     void DirectRun(float dt);
 
     // ---- Run camera: the broadcast director, the rig, the gimbal and the look ----
@@ -694,19 +607,12 @@ public:
     float broadcastFormation = 0;
     float manualHoldUntil = 0;
     bool cameraMenuOpen = false;
-    // Set by the burst snap when it starts.
-    bool burstSnapFull = false;
-    int burstSnapPerformer = -1;
     // Rig state.
     Vector3 focus{0, 1, 0};
     Vector3 lastTarget;
     Vector3 companionClearance;
     Vector3 clearanceVelocity;
-    Vector3 lastCamFocus;
-    Vector3 lastCamDir{0, 0, 1};
-    float lastCamDist = 0;
     float directedRunDistance = 0;
-    std::optional<float> pinchReferenceDistance;
     float pinchFieldOfView = 40;
     Vector3 cinematicLagFocus;
     Vector3 cinematicLagVel;
@@ -750,7 +656,6 @@ public:
     static float FocalLengthForFov(float verticalFov);
     bool HasRunZoom() const { return pinchReferenceDistance.has_value(); }
     float ZoomFaceWeight() const;
-    float CameraAspect() const;
     // Steps of UpdateCamera, in its order.
     float ActionFrame(const RunnerView& view, float& side) const;
     float FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight);
@@ -782,17 +687,9 @@ public:
                               float dropFlash);
     void SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float surveyWeight);
     void SyncCinematicFog(bool jongno, float surveyWeight);
-    float ComputeBurstShutterEnvelope() const;
-    float ActiveBurstSnapDuration() const { return burstSnapSimple ? 0.68f : 1.46f; }
-    float ActiveBurstImpactAt() const { return burstSnapSimple ? 0.16f : 0.34f; }
-    bool IsBurstSnapActive() const { return burstSnapElapsed >= 0 && burstSnapElapsed < ActiveBurstSnapDuration(); }
-    bool IsRunFanServiceActive() const {
-        return runFanServiceRunner >= 0 && runFanServiceElapsed >= 0 && runFanServiceElapsed < 2.25f;
-    }
     // ---- end of the run camera ----
 
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
-    static float GuiScale();
     Rect GuiScreen() const;
     // The plain controls the screens draw with until the glass kit is in.
     static bool MenuButton(const Rect& rect, const std::string& text);
@@ -1031,44 +928,18 @@ public:
     // ---- end of run controls, HUD and result cards ----
 
     // ---- Bursts and fan service (.Burst) ----
-    static constexpr float BurstSnapDuration = 1.46f;
-    static constexpr float BurstSimpleDuration = 0.68f;
-    static constexpr float BurstImpactAt = 0.34f;
-    static constexpr float BurstSimpleImpactAt = 0.16f;
-    static constexpr float RunFanServiceDuration = 2.25f;
-    static constexpr float BurstAutoCooldownSeconds = 0.38f;
-
+    // The burst steps of one presentation step are StepAutoBurst, then the
+    // topic's StepRunFanService and StepBurstSnap (the slow-motion factor).
     bool TryBurst() { return TryBurstWithSource(false); }
-    void BeginBurstSnap(int runnerIndex, int performerIndex, bool isFullBurst);
-    void ClearBurstSnap();
-    void TriggerRunFanService(int runnerIndex);
-    void ClearRunFanService();
-    // The burst steps of one presentation step, on the unscaled clock `dt`, in
-    // their order; the last returns the slow-motion factor for the run's step.
     void StepAutoBurst(float dt);
-    void StepRunFanService(float dt);
-    double StepBurstSnap(float dt);
-    // The run's slow motion at `elapsed` seconds into a snap.
-    static double BurstSlowMotion(float elapsed, bool simple);
-    // Whether the automatic rule holds for the chorus drop, and whether it is
-    // on the beat, for music at `trackTime` (below 0: no music timing).
-    struct AutoBurstTiming {
-        bool hold = false, onBeat = false;
-    };
-    static AutoBurstTiming AutoBurstTimingAt(float trackTime, float bpm, float chorusDropAt, int burstStage);
+    void TriggerRunFanService(int runnerIndex);
     void DrawBurstStagePips(const Rect& rect, int litStage);
     void DrawComicActionSpikes(int count, const Rect& rect, Color accent, float alpha);
 
     // ---- Finish-line ending (.Ending) ----
-    void PoseEndings(float seconds);
-    void StageEnding(PerformerMotion::EndingPose pose);
-    void FrameEnding(Vector3& focus, Vector3& direction, float& distance, bool snap);
-    void HandleEndingPointer();
-    void TakeEndingCameraControl();
 
     // ---- Run pointer and pinch zoom (.Pointer) ----
     static constexpr float RunDoubleTapSeconds = 0.42f;
-    static constexpr float DragThreshold = 8;
     Vector2 pressPosition;
     int pinchFingerA = -1, pinchFingerB = -1;
     void UpdateCameraPinch();

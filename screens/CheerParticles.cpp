@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Random.h"
 
 namespace vestrel {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/HudIcons.h"
-#include "director/RewardVisuals.h"
+#include "screens/HudIcons.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
@@ -68,7 +68,7 @@ void FixedCourseDemo::ReturnHome() {
         musicShelfOpen = false;
         if (streetAudio) streetAudio->StopAlbumPreview();
     }
-    endingHideUi = false;
+    ending.state.hideUi = false;
     SettleSheetInput();
     ResetHomeOrbit();
     paused = dragging = orbiting = portrait = false;
@@ -528,7 +528,7 @@ void FixedCourseDemo::DrawMenu() {
     float width = Screen::width() / scale, height = Screen::height() / scale;
     Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
     if (!IsHome) {
-        if (!run || !run->Complete() || (!lastStageScore.Cleared && !endingHideUi))
+        if (!run || !run->Complete() || (!lastStageScore.Cleared && !ending.state.hideUi))
             DrawAlbumButton(HomeHeaderRightButton(safe));
         if (run && !IsAlbumOpen) DrawResultMenu();
         return;

@@ -5,7 +5,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Screen.h"

@@ -4,7 +4,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"

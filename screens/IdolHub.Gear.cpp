@@ -4,7 +4,7 @@
 #include <string>
 
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "rules/GameLocale.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "director/HudIcons.h"
-#include "director/RewardVisuals.h"
+#include "screens/HudIcons.h"
+#include "screens/RewardVisuals.h"
 #include "rules/RunnerProfile.h"
 
 // What the idol hub's pages share when they draw an idol.

@@ -3,7 +3,7 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"

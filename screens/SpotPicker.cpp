@@ -5,8 +5,8 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/HudIcons.h"
-#include "director/RewardVisuals.h"
+#include "screens/HudIcons.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"

@@ -5,8 +5,8 @@
 
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
-#include "director/GuiKit.h"
-#include "director/RewardVisuals.h"
+#include "screens/GuiKit.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"

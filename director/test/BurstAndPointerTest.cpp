@@ -64,7 +64,7 @@ TEST(BurstSlowMotion, FactorOverTheSnap) {
         {0.3f, true, 1.0},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(FixedCourseDemo::BurstSlowMotion(c.elapsed, c.simple), c.factor, 1e-5)
+        EXPECT_NEAR(RunBursts::BurstSlowMotion(c.elapsed, c.simple), c.factor, 1e-5)
             << c.elapsed << (c.simple ? " simple" : "");
 }
 
@@ -85,7 +85,7 @@ TEST(AutoBurstTiming, HoldForTheDropAndTheBeat) {
         {"between beats", 10.16f, 60, 100, 0, false, false},
     };
     for (const Case& c : cases) {
-        FixedCourseDemo::AutoBurstTiming t = FixedCourseDemo::AutoBurstTimingAt(c.trackTime, c.bpm, c.drop, c.stage);
+        RunBursts::AutoBurstTiming t = RunBursts::AutoBurstTimingAt(c.trackTime, c.bpm, c.drop, c.stage);
         EXPECT_EQ(t.hold, c.hold) << c.what;
         EXPECT_EQ(t.onBeat, c.onBeat) << c.what;
     }
@@ -102,24 +102,24 @@ TEST_F(RunMoments, SnapImpactAndEndInBothEffectModes) {
         ReadyBurst();
         director->simpleBurstVfx = c.simple;
         ASSERT_TRUE(director->TryBurst());
-        ASSERT_TRUE(director->IsBurstSnapActive());
+        ASSERT_TRUE(director->bursts.IsBurstSnapActive());
         const float dt = 0.02f;
         float impactedAt = -1, endedAt = -1;
         for (int i = 1; i <= 100 && endedAt < 0; ++i) {
             double before = director->run->ElapsedSeconds();
-            float e = director->burstSnapElapsed + dt;
+            float e = director->bursts.state.snapElapsed + dt;
             director->AdvancePresentation(dt);
             if (director->run->Complete()) break;
-            EXPECT_NEAR(director->run->ElapsedSeconds() - before, dt * FixedCourseDemo::BurstSlowMotion(e, c.simple),
+            EXPECT_NEAR(director->run->ElapsedSeconds() - before, dt * RunBursts::BurstSlowMotion(e, c.simple),
                         1e-6);
-            if (impactedAt < 0 && director->burstSnapImpacted) impactedAt = e;
-            if (director->burstSnapElapsed < 0) endedAt = e;
+            if (impactedAt < 0 && director->bursts.state.snapImpacted) impactedAt = e;
+            if (director->bursts.state.snapElapsed < 0) endedAt = e;
         }
         EXPECT_GE(impactedAt, c.impactAt);
         EXPECT_LT(impactedAt, c.impactAt + dt);
         EXPECT_GE(endedAt, c.duration);
         EXPECT_LT(endedAt, c.duration + dt);
-        EXPECT_FLOAT_EQ(director->burstAutoCooldown, FixedCourseDemo::BurstAutoCooldownSeconds);
+        EXPECT_FLOAT_EQ(director->bursts.state.autoCooldown, RunBursts::BurstAutoCooldownSeconds);
         Scene::Clear();
     }
 }
@@ -129,21 +129,21 @@ TEST_F(RunMoments, SnapImpactAndEndInBothEffectModes) {
 TEST_F(RunMoments, TheImpactSpawnsTheEffectInThePerformersStyle) {
     ReadyBurst();
     ASSERT_TRUE(director->TryBurst());
-    EXPECT_EQ(director->burstSnapStyle, BurstShockwaveFx::StyleForPerformer(director->burstSnapPerformer));
-    while (!director->burstSnapImpacted && director->IsBurstSnapActive()) director->AdvancePresentation(0.02);
+    EXPECT_EQ(director->bursts.state.snapStyle, BurstShockwaveFx::StyleForPerformer(director->bursts.state.snapPerformer));
+    while (!director->bursts.state.snapImpacted && director->bursts.IsBurstSnapActive()) director->AdvancePresentation(0.02);
     std::vector<BurstShockwaveFx*> effects = Scene::FindObjectsOfType<BurstShockwaveFx>();
     ASSERT_FALSE(effects.empty());
     int mates = 0;
     for (int slot = 0; slot < director->run->Count(); ++slot) {
         RunnerState state = director->run->Item(slot).State();
-        mates += slot != director->burstSnapRunner && (state == RunnerState::Running || state == RunnerState::Blocked);
+        mates += slot != director->bursts.state.snapRunner && (state == RunnerState::Running || state == RunnerState::Blocked);
     }
-    bool heal = director->burstSnapStyle == BurstStyle::HealBloom;
+    bool heal = director->bursts.state.snapStyle == BurstStyle::HealBloom;
     EXPECT_EQ(static_cast<int>(effects.size()), heal ? 1 + mates : 1);
-    std::string expected = std::string("BurstFantasyFx_") + BurstShockwaveFx::StyleName(director->burstSnapStyle);
+    std::string expected = std::string("BurstFantasyFx_") + BurstShockwaveFx::StyleName(director->bursts.state.snapStyle);
     for (BurstShockwaveFx* fx : effects) {
         EXPECT_EQ(fx->gameObject()->name(), expected);
-        EXPECT_EQ(fx->Style(), director->burstSnapStyle);
+        EXPECT_EQ(fx->Style(), director->bursts.state.snapStyle);
     }
 }
 
@@ -152,17 +152,17 @@ TEST_F(RunMoments, TheImpactSpawnsTheEffectInThePerformersStyle) {
 TEST_F(RunMoments, ASecondBurstWaitsForTheSnapAndSwingsToTheOtherSide) {
     ReadyBurst();
     ASSERT_TRUE(director->TryBurst());
-    EXPECT_EQ(director->burstSnapSide, -1) << "the first snap of the program";
+    EXPECT_EQ(director->bursts.burstSnapSide, -1) << "the first snap of the program";
     int bursts = director->run->BurstCount();
     director->AdvancePresentation(0.1);
     if (!director->run->BurstReady()) GTEST_SKIP() << "this course opens no chain stage";
     EXPECT_FALSE(director->TryBurst());
     EXPECT_EQ(director->run->BurstCount(), bursts);
-    EXPECT_NEAR(director->burstSnapElapsed, 0.1f, 1e-6);
-    for (int i = 0; i < 20 && director->IsBurstSnapActive(); ++i) director->AdvancePresentation(0.1);
-    ASSERT_FALSE(director->IsBurstSnapActive());
+    EXPECT_NEAR(director->bursts.state.snapElapsed, 0.1f, 1e-6);
+    for (int i = 0; i < 20 && director->bursts.IsBurstSnapActive(); ++i) director->AdvancePresentation(0.1);
+    ASSERT_FALSE(director->bursts.IsBurstSnapActive());
     EXPECT_TRUE(director->TryBurst());
-    EXPECT_EQ(director->burstSnapSide, 1);
+    EXPECT_EQ(director->bursts.burstSnapSide, 1);
 }
 
 // After a snap the automatic rule sits out the cooldown, keeping how long the
@@ -171,19 +171,19 @@ TEST_F(RunMoments, TheAutomaticRuleWaitsOutTheCooldown) {
     ReadyBurst();
     ASSERT_TRUE(director->TryBurst());
     director->SetAutoBurst(true, false);
-    while (director->IsBurstSnapActive()) director->AdvancePresentation(0.02);
+    while (director->bursts.IsBurstSnapActive()) director->AdvancePresentation(0.02);
     if (!director->run->BurstReady()) GTEST_SKIP() << "this course opens no chain stage";
-    director->burstReadyElapsed = 0.2f;
+    director->bursts.state.readyElapsed = 0.2f;
     director->AdvancePresentation(0.2);
-    EXPECT_NEAR(director->burstAutoCooldown, 0.18f, 1e-5);
-    EXPECT_FLOAT_EQ(director->burstReadyElapsed, 0.2f) << "held back, the ready time is kept";
-    director->burstReadyElapsed = 0;
+    EXPECT_NEAR(director->bursts.state.autoCooldown, 0.18f, 1e-5);
+    EXPECT_FLOAT_EQ(director->bursts.state.readyElapsed, 0.2f) << "held back, the ready time is kept";
+    director->bursts.state.readyElapsed = 0;
     bool blocked = false;
     for (int i = 0; i < 5; ++i) director->AdvancePresentation(0.1);  // cooldown over, 0.3 s watched
     for (const Runner& r : director->run->Runners()) blocked |= r.State() == RunnerState::Blocked;
-    if (!blocked) { EXPECT_FALSE(director->IsBurstSnapActive()); }
+    if (!blocked) { EXPECT_FALSE(director->bursts.IsBurstSnapActive()); }
     for (int i = 0; i < 3; ++i) director->AdvancePresentation(0.1);
-    EXPECT_TRUE(director->IsBurstSnapActive()) << "fired by the rule";
+    EXPECT_TRUE(director->bursts.IsBurstSnapActive()) << "fired by the rule";
 }
 
 // The fan service is the runner's gesture for the camera, not only the
@@ -193,12 +193,12 @@ TEST_F(RunMoments, FanServicePosesTheTappedRunnersGesture) {
     auto joy = [&](int slot) { return director->RunView(slot)->Performer()->RunFanSignWeight; };
     ASSERT_TRUE(director->RunView(1) && director->RunView(1)->Performer());
     director->TriggerRunFanService(1);
-    ASSERT_EQ(director->runFanServiceRunner, 1);
+    ASSERT_EQ(director->bursts.state.fanServiceRunner, 1);
     director->AdvancePresentation(0.6);
     EXPECT_GT(joy(1), 0.5f) << "the gesture is up by 0.6 s";
     EXPECT_EQ(joy(0), 0) << "the other runner keeps running";
     for (int i = 0; i < 20; ++i) director->AdvancePresentation(0.1);
-    EXPECT_EQ(director->runFanServiceRunner, -1);
+    EXPECT_EQ(director->bursts.state.fanServiceRunner, -1);
     EXPECT_EQ(joy(1), 0) << "over after 2.25 s";
 }
 
@@ -213,9 +213,9 @@ TEST_F(RunMoments, DoubleTapInsideItsWindowStartsFanService) {
         EXPECT_EQ(director->subject, 2) << "the first tap follows the runner";
         test::Frame(c.gap, false);
         director->HandleRunnerTapWithDoubleTap(2);
-        EXPECT_EQ(director->runFanServiceRunner, c.fan ? 2 : -1) << c.gap;
+        EXPECT_EQ(director->bursts.state.fanServiceRunner, c.fan ? 2 : -1) << c.gap;
         if (c.fan) {
-            EXPECT_EQ(director->runFanServiceStyle, 1) << "the first fan service has style 1";
+            EXPECT_EQ(director->bursts.runFanServiceStyle, 1) << "the first fan service has style 1";
             EXPECT_EQ(director->lastRunTapRunner, -1) << "the double tap is forgotten";
         }
         Scene::Clear();

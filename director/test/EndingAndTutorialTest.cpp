@@ -40,20 +40,20 @@ TEST_F(Ending, FormationSpreadForOneTwoAndThreeFinishers) {
         FixedCourseDemo* director = Finish(c.count);
         ASSERT_TRUE(director->IsResultScreen());
         ASSERT_EQ(director->run->Finishers(), c.count);
-        director->PoseEndings(0.35f);
-        ASSERT_TRUE(director->endingStaged) << c.count;
-        EXPECT_NEAR(director->endingHalfWidth, c.halfWidth, 1e-4) << c.count;
+        director->ending.PoseEndings(0.35f);
+        ASSERT_TRUE(director->ending.state.staged) << c.count;
+        EXPECT_NEAR(director->ending.state.halfWidth, c.halfWidth, 1e-4) << c.count;
         int mirrored = 0;
-        for (int slot = 0; slot < c.count; ++slot) mirrored += director->endingMirror[slot];
+        for (int slot = 0; slot < c.count; ++slot) mirrored += director->ending.state.mirror[slot];
         EXPECT_EQ(mirrored, c.count == 1 ? 0 : 1) << c.count;
-        Vector3 side = Vector3::Cross(director->endingFacing, Vector3::up).normalized();
+        Vector3 side = Vector3::Cross(director->ending.state.facing, Vector3::up).normalized();
         for (int slot = 0; slot < c.count; ++slot) {
-            float across = Vector3::Dot(director->endingTo[slot] - director->endingCentre, side);
+            float across = Vector3::Dot(director->ending.state.to[slot] - director->ending.state.centre, side);
             bool middle = c.count == 1 || (c.count == 3 && slot == director->subject);
             if (middle) EXPECT_NEAR(across, 0, 1e-4) << c.count << " slot " << slot;
             else EXPECT_NEAR(std::abs(across), c.halfWidth, 1e-4) << c.count << " slot " << slot;
             // The mirrored member stands on the positive side.
-            if (!middle) { EXPECT_EQ(across > 0, director->endingMirror[slot]) << c.count << " slot " << slot; }
+            if (!middle) { EXPECT_EQ(across > 0, director->ending.state.mirror[slot]) << c.count << " slot " << slot; }
         }
         Scene::Clear();
     }
@@ -64,20 +64,20 @@ TEST_F(Ending, FormationSpreadForOneTwoAndThreeFinishers) {
 TEST_F(Ending, WalkTimingForOneTwoAndThreeFinishers) {
     for (int count : {1, 2, 3}) {
         FixedCourseDemo* director = Finish(count);
-        director->PoseEndings(0.35f);
-        ASSERT_TRUE(director->endingStaged);
-        director->PoseEndings(0.04f);  // before any walk starts
+        director->ending.PoseEndings(0.35f);
+        ASSERT_TRUE(director->ending.state.staged);
+        director->ending.PoseEndings(0.04f);  // before any walk starts
         for (int slot = 0; slot < count; ++slot) {
-            Vector3 from = director->endingFrom[slot], to = director->endingTo[slot];
+            Vector3 from = director->ending.state.from[slot], to = director->ending.state.to[slot];
             float travel = Vector3(to.x - from.x, 0, to.z - from.z).magnitude();
             Vector3 at = director->RunView(slot)->Root()->position();
             if (travel > 0.16f) { EXPECT_LT((at - from).magnitude(), 1e-4) << count << " slot " << slot; }
         }
-        director->PoseEndings(1.5f);
+        director->ending.PoseEndings(1.5f);
         for (int slot = 0; slot < count; ++slot) {
             Transform* root = director->RunView(slot)->Root();
-            EXPECT_LT((root->position() - director->endingTo[slot]).magnitude(), 1e-3) << count << " slot " << slot;
-            EXPECT_GT(Quaternion::Dot(root->rotation(), director->endingToRot[slot]), 0.9999f)
+            EXPECT_LT((root->position() - director->ending.state.to[slot]).magnitude(), 1e-3) << count << " slot " << slot;
+            EXPECT_GT(Quaternion::Dot(root->rotation(), director->ending.state.toRot[slot]), 0.9999f)
                 << count << " slot " << slot;
         }
         Scene::Clear();

@@ -188,12 +188,12 @@ TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {
     test::Frame(0.5);
     EXPECT_EQ(director->resultRevealElapsed, 0);
     FrameLoop::SetFocus(true);
-    director->PoseEndings(1);  // staging the ending shows the result again, so hide it after
-    ASSERT_TRUE(director->endingStaged);
-    director->endingHideUi = true;  // a hidden result waits too
+    director->ending.PoseEndings(1);  // staging the ending shows the result again, so hide it after
+    ASSERT_TRUE(director->ending.state.staged);
+    director->ending.state.hideUi = true;  // a hidden result waits too
     director->AdvanceResult(5);
     EXPECT_EQ(director->resultRevealElapsed, 0);
-    director->endingHideUi = false;
+    director->ending.state.hideUi = false;
     director->AdvanceResult(2.9f);
     EXPECT_TRUE(director->IsResultScreen());
     director->AdvanceResult(0.2f);

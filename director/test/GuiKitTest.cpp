@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "director/GuiKit.h"
-#include "director/RewardVisuals.h"
+#include "screens/GuiKit.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/NullBackend.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "director/GuiKit.h"
+#include "screens/GuiKit.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/gui/GUI.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/test/GuiTestSupport.h"
 

@@ -249,8 +249,8 @@ TEST_F(RunCameraTest, TheLastMetresLookAcrossToTheNextRunner) {
 TEST_F(RunCameraTest, FanServiceTakesTheCameraWithoutTheShotList) {
     FixedCourseDemo* director = Start(3);
     AdvanceTo(*director, 10);
-    director->runFanServiceRunner = 2;
-    director->runFanServiceElapsed = 0.5f;
+    director->bursts.state.fanServiceRunner = 2;
+    director->bursts.state.fanServiceElapsed = 0.5f;
     director->portrait = true;
     int lastFocus = director->lastFocusSubject;
     director->DirectRun(0.1f);
@@ -260,7 +260,7 @@ TEST_F(RunCameraTest, FanServiceTakesTheCameraWithoutTheShotList) {
     EXPECT_NEAR(director->broadcastClose, a, Eps);
     EXPECT_NEAR(director->broadcastFormation, 1 - a, Eps);
     EXPECT_EQ(director->lastFocusSubject, lastFocus);  // no snap
-    director->runFanServiceElapsed = 2.25f;  // over: the shot list is back
+    director->bursts.state.fanServiceElapsed = 2.25f;  // over: the shot list is back
     director->DirectRun(0.1f);
     EXPECT_NE(director->broadcastClose, 0);
 }
@@ -334,9 +334,9 @@ TEST_F(RunCameraTest, TheBurstSnapCameraMovesInOnlyForTheFollowedRunnersFullSnap
         FixedCourseDemo* director = Start(2);
         if (c.overhead) director->look.Overhead();
         director->broadcastFormation = 0;
-        director->burstSnapSimple = c.simple;
-        director->burstSnapRunner = (director->subject + c.runnerAfterSubject) % 2;
-        director->burstSnapElapsed = 0.5f;  // snap weight 1
+        director->bursts.state.snapSimple = c.simple;
+        director->bursts.state.snapRunner = (director->subject + c.runnerAfterSubject) % 2;
+        director->bursts.state.snapElapsed = 0.5f;  // snap weight 1
         director->UpdateCamera(true);
         EXPECT_NEAR(director->lastCamDist, c.distance, Eps) << c.name;
         Scene::Clear();
@@ -457,8 +457,8 @@ TEST_F(RunCameraTest, GimbalSwaysOnlyWhileTheDirectorIsInCharge) {
         {"manual hold", [](FixedCourseDemo& d, float&) { d.HoldCurrentView(); }},
         {"fan service",
          [](FixedCourseDemo& d, float&) {
-             d.runFanServiceRunner = 0;
-             d.runFanServiceElapsed = 1;
+             d.bursts.state.fanServiceRunner = 0;
+             d.bursts.state.fanServiceElapsed = 1;
          }},
         {"survey weight 0.1", [](FixedCourseDemo&, float& sw) { sw = 0.1f; }},
     };
@@ -561,9 +561,9 @@ TEST_F(RunCameraTest, BurstShutterEnvelopeAtTheSnapTimes) {
         {true, 0.09f, 0.21f}, {true, 0.26f, 0.28f}, {true, 0.68f, 0},
     };
     for (const Case& c : cases) {
-        director->burstSnapSimple = c.simple;
-        director->burstSnapElapsed = c.elapsed;
-        EXPECT_NEAR(director->ComputeBurstShutterEnvelope(), c.envelope, Eps)
+        director->bursts.state.snapSimple = c.simple;
+        director->bursts.state.snapElapsed = c.elapsed;
+        EXPECT_NEAR(director->bursts.ComputeBurstShutterEnvelope(), c.envelope, Eps)
             << (c.simple ? "simple " : "") << c.elapsed;
     }
 }
@@ -586,9 +586,9 @@ TEST_F(RunCameraTest, TheOverheadRunLookHasNoDepthOfFieldVeilOrSpot) {
 
 TEST_F(RunCameraTest, ASimpleBurstFlashesTheRimLightlyAndDoesNotSwell) {
     FixedCourseDemo* director = Start(1);
-    director->burstSnapSimple = true;
-    director->burstSnapElapsed = 0.26f;
-    director->burstSnapPerformer = 0;
+    director->bursts.state.snapSimple = true;
+    director->bursts.state.snapElapsed = 0.26f;
+    director->bursts.state.snapPerformer = 0;
     director->UpdateCamera(true);
     float env = 0.28f;
     EXPECT_NEAR(director->homeRimLight->intensity, 0.11f + 0.35f * env * 0.56f, Eps);

@@ -6,8 +6,8 @@
 #include "DirectorRig.h"
 #include <cmath>
 
-#include "director/HudIcons.h"
-#include "director/RewardVisuals.h"
+#include "screens/HudIcons.h"
+#include "screens/RewardVisuals.h"
 #include "engine/gui/test/GuiTestSupport.h"
 #include "engine/render/ImageCodec.h"
 
@@ -397,13 +397,13 @@ TEST_F(ResultCard, EscapeShowsAHiddenResultOnly) {
     ASSERT_TRUE(director->IsResultScreen());
     director->lastStageScore.Cleared = false;
     Gui({test::Key(KeyCode::Escape)});
-    EXPECT_FALSE(director->endingHideUi);
+    EXPECT_FALSE(director->ending.state.hideUi);
     // With no score card the eye sits 56 below the margin.
     Rect safe = GuiKit::NativeSafeRect(scale);
     float inset = GuiKit::ScreenMargin(safe);
     Tap({safe.xMax() - inset - 22, safe.y + inset + 56 + 22});
-    EXPECT_TRUE(director->endingHideUi);
+    EXPECT_TRUE(director->ending.state.hideUi);
     Gui({test::Key(KeyCode::Escape)});
-    EXPECT_FALSE(director->endingHideUi);
+    EXPECT_FALSE(director->ending.state.hideUi);
 }
 }  // namespace

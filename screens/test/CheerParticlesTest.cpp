@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Random.h"
 #include "screens/CheerParticles.h"
 

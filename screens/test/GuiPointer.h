@@ -1,5 +1,5 @@
 #pragma once
-#include "director/GuiKit.h"
+#include "screens/GuiKit.h"
 #include "director/test/DirectorRig.h"
 #include "engine/core/Input.h"
 #include "engine/core/Rect.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 #include "director/test/DirectorRig.h"
 #include "engine/render/GuiDrawList.h"
 #include "engine/core/Transform.h"

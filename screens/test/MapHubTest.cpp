@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "director/HudIcons.h"
-#include "director/RewardVisuals.h"
+#include "screens/HudIcons.h"
+#include "screens/RewardVisuals.h"
 #include "director/test/DirectorRig.h"
 #include "engine/core/Event.h"
 #include "screens/CourseCard.h"

@@ -1,10 +1,10 @@
-#include "director/RewardVisuals.h"
+#include "screens/RewardVisuals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "director/GeneratedTexture.h"
+#include "screens/GeneratedTexture.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Quaternion.h"

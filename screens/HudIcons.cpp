@@ -1,9 +1,9 @@
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "director/GeneratedTexture.h"
+#include "screens/GeneratedTexture.h"
 
 namespace vestrel {
 

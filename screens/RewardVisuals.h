@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "engine/core/Color.h"
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"

@@ -1,4 +1,4 @@
-#include "director/GeneratedTexture.h"
+#include "screens/GeneratedTexture.h"
 
 #include <cmath>
 

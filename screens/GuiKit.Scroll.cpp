@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "director/GuiKit.h"
-#include "director/RewardVisuals.h"
+#include "screens/GuiKit.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"

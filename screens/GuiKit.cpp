@@ -1,10 +1,10 @@
-#include "director/GuiKit.h"
+#include "screens/GuiKit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "director/GeneratedTexture.h"
-#include "director/RewardVisuals.h"
+#include "screens/GeneratedTexture.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Screen.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "director/HudIcons.h"
+#include "screens/HudIcons.h"
 #include "engine/core/Color.h"
 #include "engine/core/Matrix4x4.h"
 #include "engine/core/Rect.h"

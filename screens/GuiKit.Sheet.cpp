@@ -2,8 +2,8 @@
 #include <cmath>
 #include <functional>
 
-#include "director/GuiKit.h"
-#include "director/RewardVisuals.h"
+#include "screens/GuiKit.h"
+#include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
 #include "rules/GameLocale.h"
