@@ -69,8 +69,8 @@ struct RunCase {
     const char* course;
     GraphicsTier tier;
     int runners;
-    // Above DrawBudget where the run still goes over it: the Busan coast's
-    // static pieces cast one draw a material into every cascade, and the end
+    // Above DrawBudget where the run still goes over it: the scenic coast's
+    // ground pieces cast one draw a material into every cascade, and the end
     // of the first Jongno course draws 232 for the camera alone. The check
     // then holds the run to what it needs now, so it can only come down.
     int ceiling = DrawBudget;
@@ -148,11 +148,7 @@ TEST_P(RunDrawBudget, EveryFrameOfTheRunStaysWithinTheBudget) {
 // first and the highest Jongno course; each at the lowest, a middle and the
 // top tier, alone and with a full squad.
 std::vector<RunCase> Cases() {
-    const std::map<std::string, int> over = {
-        {"02_03_High_1", 263},  {"02_03_High_3", 272},  {"02_03_Ultra_1", 272}, {"02_03_Ultra_3", 286},
-        {"07_17_High_1", 265},  {"07_17_High_3", 286},  {"07_17_Ultra_1", 269}, {"07_17_Ultra_3", 284},
-        {"jn_01_High_3", 253},  {"jn_01_Ultra_3", 255},
-    };
+    const std::map<std::string, int> over = {{"02_03_Ultra_3", 258}, {"jn_01_High_3", 253}, {"jn_01_Ultra_3", 255}};
     std::vector<RunCase> out;
     for (const char* course : {"02-03", "02-11", "07-17", "jn-01", "jn-03"})
         for (GraphicsTier tier : {GraphicsTier::Low, GraphicsTier::High, GraphicsTier::Ultra})

@@ -325,7 +325,7 @@ struct ShadowBatchMesh {
     std::vector<int> triangles;
 };
 
-ShadowBatchMesh& ShadowBatch() {
+ShadowBatchMesh& PosedCasters() {
     static auto* batch = [] {
         auto* b = new ShadowBatchMesh();  // lives for the process, like the sky
         b->mesh.name = "Shadow batch";
@@ -367,7 +367,7 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
         last = &item;
     }
     const bool batching = posed >= 2;
-    ShadowBatchMesh& batch = ShadowBatch();
+    ShadowBatchMesh& batch = PosedCasters();
     batch.vertices.clear();
     batch.triangles.clear();
     const DrawItem* firstPosed = nullptr;
