@@ -36,14 +36,15 @@ bool FixedCourseDemo::TryBurstWithSource(bool triggeredByAuto) {
     }
     bursts.BeginBurstSnap(slot, performer, full, simpleBurstVfx);
     if (streetAudio) streetAudio->PlayBurst(stage, full, performer);
-    OnTutorialBurstUsed();
+    tutorial.OnTutorialBurstUsed();
     return true;
 }
 
 void FixedCourseDemo::StepAutoBurst(float dt) {
     bursts.state.autoCooldown = std::max(0.0f, bursts.state.autoCooldown - dt);
     bool ready = run && run->BurstReady();
-    bool watching = autoBurst && run && run->Encounter() && ready && !bursts.IsBurstSnapActive() && bursts.state.autoCooldown <= 0;
+    bool watching = autoBurst && run && run->Encounter() && ready && !bursts.IsBurstSnapActive() &&
+                    bursts.state.autoCooldown <= 0;
     if (!watching) {
         if (!ready) bursts.state.readyElapsed = 0;
         return;
@@ -60,7 +61,8 @@ void FixedCourseDemo::StepAutoBurst(float dt) {
                                         streetAudio->CurrentChorusDropSeconds(), run->BurstStage())
                     : RunBursts::AutoBurstTimingAt(SilentTrackTime, SilentBpm, SilentChorusDrop, run->BurstStage());
     if (timing.hold) return;
-    if (bursts.state.readyElapsed >= 0.12f && (bursts.state.readyElapsed >= 0.52f || timing.onBeat)) TryBurstWithSource(true);
+    if (bursts.state.readyElapsed >= 0.12f && (bursts.state.readyElapsed >= 0.52f || timing.onBeat))
+        TryBurstWithSource(true);
 }
 
 void FixedCourseDemo::TriggerRunFanService(int runnerIndex) {

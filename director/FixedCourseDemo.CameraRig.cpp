@@ -33,7 +33,8 @@ float FixedCourseDemo::FocalLengthForFov(float verticalFov) {
 float FixedCourseDemo::ZoomFaceWeight() const { return Smooth((1 - zoomDistanceScale) / 0.55f); }
 
 bool FixedCourseDemo::FanServiceWindowOpen() const {
-    return bursts.IsRunFanServiceActive() && autoCamera && !dragging && !orbiting && bursts.state.fanServiceRunner == subject;
+    return bursts.IsRunFanServiceActive() && autoCamera && !dragging && !orbiting &&
+           bursts.state.fanServiceRunner == subject;
 }
 
 float FixedCourseDemo::ComputeCinematicFov(float sw, float actionFrame, float b, float chorus, float beat,
@@ -274,8 +275,8 @@ float FixedCourseDemo::ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, fl
     float e = bursts.state.snapElapsed;
     RunnerView* view = RunView(subject);
     Transform* root = view ? view->Root() : nullptr;
-    bool engaged = e >= 0 && e < 1.46f && !bursts.state.snapSimple && !run->Complete() && bursts.state.snapRunner == subject &&
-                   subject >= 0 && subject < run->Count() && autoCamera && !portrait && !dragging &&
+    bool engaged = e >= 0 && e < 1.46f && !bursts.state.snapSimple && !run->Complete() &&
+                   bursts.state.snapRunner == subject && subject >= 0 && subject < run->Count() && autoCamera && !portrait && !dragging &&
                    !cameraMenuOpen && sw < 0.05f && !InManualHold() && root;
     if (!engaged) return 0;
     float k = Smooth(e);
@@ -293,7 +294,8 @@ float FixedCourseDemo::ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, fl
     }
     aim = Lerp(aim, s, C01(b));
     direction = Slerp(NormalizedOr(direction, Vector3::forward), snapDir.normalized(), b);
-    if (!HasRunZoom()) d = Lerp(d, (CameraAspect() < 0.85f ? 3.65f : 2.9f) + (bursts.state.snapFull ? 0.25f : 0), C01(b));
+    if (!HasRunZoom())
+        d = Lerp(d, (CameraAspect() < 0.85f ? 3.65f : 2.9f) + (bursts.state.snapFull ? 0.25f : 0), C01(b));
     return b;
 }
 

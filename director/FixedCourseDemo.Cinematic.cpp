@@ -216,7 +216,8 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
 
     float env = bursts.ComputeBurstShutterEnvelope();
     float e = bursts.state.snapElapsed;
-    float swell = bursts.IsBurstSnapActive() && !bursts.state.snapSimple ? Smooth(e / 0.16f) * (1 - Smooth((e - 1.02f) / 0.44f)) : 0;
+    bool swelling = bursts.IsBurstSnapActive() && !bursts.state.snapSimple;
+    float swell = swelling ? Smooth(e / 0.16f) * (1 - Smooth((e - 1.02f) / 0.44f)) : 0;
     bool fullSnap = bursts.state.snapFull;
     Color accent = RewardVisuals::RunnerAccent(bursts.state.snapPerformer);
 

@@ -72,16 +72,8 @@ void FixedCourseDemo::SelectRunner(int slot) {
     broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
     companionClearance = clearanceVelocity = Vector3::zero;
     subject = slot;
-    OnTutorialRunnerSwitch();
+    tutorial.OnTutorialRunnerSwitch();
     HoldCurrentView();
-}
-
-void FixedCourseDemo::OnTutorialRunnerSwitch() {
-    tutorialRunnerSwitched = true;
-    if (tutorialStep == 1 || tutorialStep == 2) {
-        tutorialStep = 3;
-        tutorialStepElapsed = 0;
-    }
 }
 
 void FixedCourseDemo::ResetCameraZoom() {

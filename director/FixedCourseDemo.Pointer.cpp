@@ -82,7 +82,7 @@ void FixedCourseDemo::HandleRunPointer(Event& e, Vector2 pointer, bool overContr
         // One drag counts once for the tutorial, however many moves it takes.
         if (!orbiting && (pointer - pressPosition).sqrMagnitude() > DragThreshold * DragThreshold) {
             orbiting = true;
-            OnTutorialCameraDrag();
+            tutorial.OnTutorialCameraDrag();
         }
         if (!orbiting) return;
         Vector2 delta = e.delta / std::max(scale, 1e-3f);

@@ -100,7 +100,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     ResetCinematicState();
     UpdateCamera(true);
     if (streetAudio) Guarded("run audio", [&] { streetAudio->BeginRun(&*run, RunPerformer(subject), &course, activeStageTrack); });
-    BeginRunTutorial();
+    tutorial.BeginRunTutorial();
 }
 
 std::optional<GwangalliCourse> FixedCourseDemo::NextCourseAfter(const GwangalliCourse* current) const {
@@ -207,7 +207,8 @@ void FixedCourseDemo::UpdateRunners() {
                    crossingWeight, palm);
         if (run->Encounter()) street->ShowCounter(course, runner, view, slot);
         if (slot == bursts.state.snapRunner && bursts.IsBurstSnapActive())
-            view->ApplyBurst(std::clamp(bursts.state.snapElapsed / bursts.ActiveBurstSnapDuration(), 0.0f, 1.0f), bursts.state.snapStyle);
+            view->ApplyBurst(std::clamp(bursts.state.snapElapsed / bursts.ActiveBurstSnapDuration(), 0.0f, 1.0f),
+                             bursts.state.snapStyle);
     }
     ending.PoseEndings(runnerStepSeconds);
     street->SampleBicycle(*run, RunView(run->Count() - 1));
@@ -224,7 +225,8 @@ bool FixedCourseDemo::PoseRunFanService() {
     RunnerView* view = RunView(bursts.state.fanServiceRunner);
     PerformerMotion* motion = view ? view->Performer() : nullptr;
     if (!motion) return false;
-    motion->SampleRunFanService(bursts.state.fanServiceElapsed, RunBursts::RunFanServiceDuration, bursts.runFanServiceStyle);
+    motion->SampleRunFanService(bursts.state.fanServiceElapsed, RunBursts::RunFanServiceDuration,
+                                bursts.runFanServiceStyle);
     return true;
 }
 

@@ -151,11 +151,9 @@ void FixedCourseDemo::ReleaseEp0StoryResources() {
 
 void FixedCourseDemo::ReplayStoryAndTutorial() {
     PlayerPrefs::DeleteKey(StorySeenKey);
-    PlayerPrefs::DeleteKey(TutorialDoneKey);
+    PlayerPrefs::DeleteKey(RunTutorial::TutorialDoneKey);
     PlayerPrefs::Save();
-    tutorialStep = 0;
-    tutorialStepElapsed = 0;
-    tutorialDismissedThisRun = false;
+    tutorial.state = {};
     OpenEp0StoryCutscene();
 }
 

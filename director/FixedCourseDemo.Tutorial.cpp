@@ -5,16 +5,11 @@
 #include "director/FixedCourseDemo.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
-#include "engine/core/PlayerPrefs.h"
 #include "engine/gui/GUI.h"
 #include "rules/GameLocale.h"
 
 namespace vestrel {
 namespace {
-constexpr float IntroSeconds = 5.2f;
-constexpr float AimSeconds = 10.5f;
-constexpr float StageSecondsWithoutBurst = 9;
-
 struct GuideStep {
     const char* badge;
     Color accent;
@@ -58,75 +53,11 @@ void Label(const Rect& r, const std::string& text, GUIStyle& style, Color colour
 }
 }  // namespace
 
-bool FixedCourseDemo::IsEp0TutorialDone() { return PlayerPrefs::GetInt(TutorialDoneKey, 0) != 0; }
-
-void FixedCourseDemo::SetTutorialStep(int step) {
-    tutorialStep = step;
-    tutorialStepElapsed = 0;
-}
-
-void FixedCourseDemo::BeginRunTutorial() {
-    tutorialCameraUsed = tutorialRunnerSwitched = tutorialBurstTriggered = tutorialDismissedThisRun = false;
-    SetTutorialStep(Application::isBatchMode() || IsEp0TutorialDone() ? 0 : 1);
-}
-
-void FixedCourseDemo::UpdateRunTutorial(float dt) {
-    if (IsHome && tutorialStep == 5) {
-        CompleteEp0Tutorial();
-        return;
-    }
-    if (Application::isBatchMode() || tutorialStep <= 0 || tutorialDismissedThisRun || IsHome || !run || paused)
-        return;
-    tutorialStepElapsed += std::clamp(dt, 0.0f, 0.1f);
-    if (run->Complete()) {
-        if (tutorialStep >= 1 && tutorialStep <= 4 && run->Finishers() > 0) SetTutorialStep(5);
-        return;
-    }
-    switch (tutorialStep) {
-        case 1:
-            if (tutorialStepElapsed >= IntroSeconds) SetTutorialStep(2);
-            break;
-        case 2:
-            if (tutorialCameraUsed || tutorialRunnerSwitched || tutorialStepElapsed >= AimSeconds) SetTutorialStep(3);
-            break;
-        case 3:
-            if (run->Encounter() && run->BurstReady()) SetTutorialStep(4);
-            else if (!run->Encounter() && tutorialStepElapsed >= StageSecondsWithoutBurst) SetTutorialStep(5);
-            break;
-        case 4:
-            if (tutorialBurstTriggered) SetTutorialStep(5);
-            break;
-        default: break;
-    }
-}
-
-void FixedCourseDemo::CompleteEp0Tutorial() {
-    SetTutorialStep(0);
-    tutorialDismissedThisRun = true;
-    PlayerPrefs::SetInt(TutorialDoneKey, 1);
-    PlayerPrefs::Save();
-}
-
-void FixedCourseDemo::OnTutorialCameraDrag() {
-    // The drag that ends step 1 is spent there: step 2 explains dragging and
-    // waits for a drag of its own.
-    if (tutorialStep == 1) {
-        SetTutorialStep(2);
-        return;
-    }
-    tutorialCameraUsed = true;
-    if (tutorialStep == 2) SetTutorialStep(3);
-}
-
-void FixedCourseDemo::OnTutorialBurstUsed() {
-    tutorialBurstTriggered = true;
-    if (tutorialStep >= 1 && tutorialStep <= 4) SetTutorialStep(5);
-}
-
 void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLayout& layout) {
-    if (Application::isBatchMode() || tutorialDismissedThisRun || tutorialStep < 1 || tutorialStep > 4) return;
+    const RunTutorial::State& guide = tutorial.state;
+    if (Application::isBatchMode() || guide.dismissedThisRun || guide.step < 1 || guide.step > 4) return;
     EnsureStoryTutorialStyles();
-    const GuideStep& step = GuideFor(tutorialStep);
+    const GuideStep& step = GuideFor(tutorial.state.step);
     const Rect& chyron = layout.TrackChyron;
     float left = safe.x + 8;
     float top = chyron.width > 0 ? chyron.y + chyron.height + 8 : safe.y + 56;
@@ -142,13 +73,13 @@ void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLay
     tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.72f);
     if (GUI::Button(Rect(left + width - 24, top + 4, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
         if (streetAudio) streetAudio->PlayUiBack();
-        CompleteEp0Tutorial();
+        tutorial.CompleteEp0Tutorial();
     }
 }
 
 void FixedCourseDemo::DrawResultTutorialGuide() {
     if (Application::isBatchMode() || IsHome || !run || !run->Complete() || run->Finishers() < 1 ||
-        tutorialDismissedThisRun || tutorialStep != 5)
+        tutorial.state.dismissedThisRun || tutorial.state.step != 5)
         return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
@@ -168,7 +99,7 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
     tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.8f);
     if (GUI::Button(Rect(left + width - 24, top + 5, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
         if (streetAudio) streetAudio->PlayUiConfirm();
-        CompleteEp0Tutorial();
+        tutorial.CompleteEp0Tutorial();
     }
 }
 

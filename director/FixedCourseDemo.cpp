@@ -193,6 +193,8 @@ void FixedCourseDemo::BuildPostVolume() {
     s.bloom.intensity = 0.22f;
     s.bloom.scatter = 0.72f;
     s.bloom.tint = Color(1, 0.95f, 0.9f, 1);
+    // The grade's contrast lifts lit highlights past white; the curve rolls them off.
+    s.tonemapping.active = true;
     s.vignette.active = true;
     s.vignette.intensity = 0.16f;
     s.vignette.smoothness = 0.52f;
@@ -299,12 +301,12 @@ void FixedCourseDemo::Update() {
         UpdateWorldGlobePinch();
     });
     if (IsResultScreen()) {
-        UpdateRunTutorial(unscaled);
+        tutorial.UpdateRunTutorial(unscaled);
         if (!IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
         return;
     }
     AdvancePresentation(Time::deltaTimeAsDouble());
-    UpdateRunTutorial(unscaled);
+    tutorial.UpdateRunTutorial(unscaled);
 }
 
 void FixedCourseDemo::LateUpdate() {

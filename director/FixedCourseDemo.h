@@ -16,6 +16,7 @@
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunEnding.h"
+#include "director/RunTutorial.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
@@ -54,38 +55,26 @@
 
 namespace vestrel {
 
-class Camera;
 struct Event;
-class Texture2D;
-class CoastalStreet;
-class Light;
 class Material;
-class RunnerView;
-class RunSpeedFeelFx;
 class SkinnedMeshRenderer;
-struct Bloom;
-struct ColorAdjustments;
-struct DepthOfField;
-struct FilmGrain;
-struct ShadowsMidtonesHighlights;
-struct SplitToning;
 struct VolumeProfile;
-struct Vignette;
-struct WhiteBalance;
 class GameObject;
 class RenderTexture;
 class Texture2D;
 struct StageAlbumInfo;
 class VideoPlayer;
-class StreetAudio;
 
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
-// Its methods live in topic files: this one's start-up and frame loop in
-// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in
-// .Records, the splash and story in .Splash and .StoryTutorial, the run camera
-// in .CameraDirector, .CameraRig, .Gimbal and .Cinematic, and the home
-// and roster screens under screens/.
+// The state its topics share is the DirectorContext it derives from; the
+// topics that have their own class so far (RunEnding, RunBursts, RunTutorial)
+// get that context and keep their state to themselves. The rest still live
+// in topic files: this one's start-up and frame loop in FixedCourseDemo.cpp,
+// the run flow in .Run, the run-end records in .Records, the splash and story
+// in .Splash and .StoryTutorial, the run camera in .CameraDirector,
+// .CameraRig, .Gimbal and .Cinematic, and the home and roster screens under
+// screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -102,7 +91,6 @@ public:
     static inline const std::string StreakKey = "vestrel.coast.streak.v1";
     static inline const std::string CourseKey = "vestrel.coast.course.v1";
     static inline const std::string StorySeenKey = "vestrel.ep0.story_seen.v1";
-    static inline const std::string TutorialDoneKey = "vestrel.ep0.tutorial_done.v1";
 
     FixedCourseDemo();
     ~FixedCourseDemo() override;
@@ -110,6 +98,7 @@ public:
     // The topics, each with its own state, in the order a frame reaches them.
     RunBursts bursts{*this};
     RunEnding ending{*this};
+    RunTutorial tutorial{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -258,7 +247,6 @@ public:
     // The focus last handed to the game's sound: on only while the
     // application has focus and the story is closed.
     bool audioFocusGiven = true;
-    bool tutorialDismissedThisRun = false;
 
     void BeginOpeningSplash();
     void OnOpeningSplashFinished();
@@ -712,9 +700,6 @@ public:
 
     GuiKit kit;
     int activeAudioSlider = -1;
-    int tutorialStep = 0;
-    float tutorialStepElapsed = 0;
-    bool tutorialRunnerSwitched = false;
     GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
@@ -884,7 +869,6 @@ public:
 
     void ToggleRunPause();
     void SelectRunner(int slot);
-    void OnTutorialRunnerSwitch();
     void ResetRunControls();
     void ResetCameraZoom();
     std::string RunName(int slot) const;
@@ -949,16 +933,7 @@ public:
     // The runner slot whose tap target the pointer (GUI units) lies over, nearest first; -1 for none.
     int RunnerUnderPointer(Vector2 pointer, float scale) const;
 
-    // ---- First-run tutorial (.Tutorial) ----
-    bool tutorialCameraUsed = false;
-    bool tutorialBurstTriggered = false;
-    static bool IsEp0TutorialDone();
-    void BeginRunTutorial();
-    void UpdateRunTutorial(float dt);
-    void CompleteEp0Tutorial();
-    void SetTutorialStep(int step);
-    void OnTutorialCameraDrag();
-    void OnTutorialBurstUsed();
+    // ---- The first-run tutorial's guide cards (.Tutorial; its steps are RunTutorial) ----
     void DrawRunTutorialGuide(const Rect& safe, const RunControlLayout& layout);
     void DrawResultTutorialGuide();
 

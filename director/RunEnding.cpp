@@ -245,7 +245,8 @@ void RunEnding::TakeEndingCameraControl() {
 void RunEnding::HandleEndingPointer() {
     Event* e = Event::current;
     if (!e) return;
-    if (!state.staged || !ctx.run || !ctx.run->Complete() || ctx.pinchOwnsPointer || ctx.suppressPointerFrame == Time::frameCount()) {
+    if (!state.staged || !ctx.run || !ctx.run->Complete() || ctx.pinchOwnsPointer ||
+        ctx.suppressPointerFrame == Time::frameCount()) {
         state.pressing = state.orbiting = false;
         return;
     }
@@ -261,7 +262,8 @@ void RunEnding::HandleEndingPointer() {
         state.orbiting = false;
         state.pressPosition = pointer;
     } else if (e->type == EventType::MouseDrag && e->button == 0 && state.pressing) {
-        if ((pointer - state.pressPosition).sqrMagnitude() > DirectorContext::DragThreshold * DirectorContext::DragThreshold) state.orbiting = true;
+        float reach = DirectorContext::DragThreshold;
+        if ((pointer - state.pressPosition).sqrMagnitude() > reach * reach) state.orbiting = true;
         if (!state.orbiting) return;
         TakeEndingCameraControl();
         Vector2 delta = e->delta / scale;

@@ -130,9 +130,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
 
     resetConfirmOpen = audioSettingsOpen = castingPanelOpen = cheerRoomOpen = IsAlbumOpen = false;
     SettleAudioSlider();
-    tutorialStep = 0;
-    tutorialStepElapsed = 0;
-    tutorialDismissedThisRun = false;
+    tutorial.state = {};
     ReturnHome();
 
     // The loads above wrote the first-launch records; the reset counts as

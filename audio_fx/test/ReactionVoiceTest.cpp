@@ -60,7 +60,7 @@ TEST_F(ReactionVoice, EachReactionPlaysItsOwnSoundAndLine) {
         EXPECT_GT(mix.Tone(c.voiceHz, 0.02, 0.25), 0.05) << "the voice line";
         EXPECT_GT(mix.Tone(c.characterHz, 0.02, 0.25), 0.02) << "the character sound";
         for (const Cue& other : Cues)
-            if (other.voiceHz != c.voiceHz) EXPECT_LT(mix.Tone(other.voiceHz, 0.02, 0.25), 0.01) << other.part;
+            if (other.voiceHz != c.voiceHz) { EXPECT_LT(mix.Tone(other.voiceHz, 0.02, 0.25), 0.01) << other.part; }
         audio->voiceSource->Stop();
         audio->characterSource->Stop();
         Render(0.4);  // lets the character one-shot ring out

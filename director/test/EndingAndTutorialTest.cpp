@@ -105,7 +105,7 @@ protected:
         director->AdvancePresentation(FixedCourseDemo::OpeningDuration);
     }
     void Wait(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += 0.1f) director->UpdateRunTutorial(0.1f);
+        for (float t = 0; t < seconds - 1e-4f; t += 0.1f) director->tutorial.UpdateRunTutorial(0.1f);
     }
     FixedCourseDemo* director = nullptr;
 };
@@ -115,58 +115,58 @@ protected:
 TEST_F(Tutorial, StepsByTimeOnACourseWithoutEncounters) {
     Run("02-03");
     ASSERT_FALSE(director->run->Encounter());
-    EXPECT_EQ(director->tutorialStep, 1);
+    EXPECT_EQ(director->tutorial.state.step, 1);
     Wait(5.1f);
-    EXPECT_EQ(director->tutorialStep, 1);
+    EXPECT_EQ(director->tutorial.state.step, 1);
     Wait(0.15f);
-    EXPECT_EQ(director->tutorialStep, 2);
+    EXPECT_EQ(director->tutorial.state.step, 2);
     director->paused = true;
     Wait(20);
-    EXPECT_EQ(director->tutorialStep, 2) << "paused, the clock stands";
+    EXPECT_EQ(director->tutorial.state.step, 2) << "paused, the clock stands";
     director->paused = false;
     Wait(10.4f);
-    EXPECT_EQ(director->tutorialStep, 2);
+    EXPECT_EQ(director->tutorial.state.step, 2);
     Wait(0.15f);
-    EXPECT_EQ(director->tutorialStep, 3);
+    EXPECT_EQ(director->tutorial.state.step, 3);
     Wait(8.9f);
-    EXPECT_EQ(director->tutorialStep, 3);
+    EXPECT_EQ(director->tutorial.state.step, 3);
     Wait(0.15f);
-    EXPECT_EQ(director->tutorialStep, 5);
+    EXPECT_EQ(director->tutorial.state.step, 5);
 
     director->ReturnHome();
-    director->UpdateRunTutorial(0.016f);
-    EXPECT_EQ(director->tutorialStep, 0);
-    EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::TutorialDoneKey), 1);
-    PlayerPrefs::DeleteKey(FixedCourseDemo::TutorialDoneKey);
-    director->UpdateRunTutorial(0.016f);
-    EXPECT_FALSE(PlayerPrefs::HasKey(FixedCourseDemo::TutorialDoneKey)) << "stored once, not again";
-    PlayerPrefs::SetInt(FixedCourseDemo::TutorialDoneKey, 1);
+    director->tutorial.UpdateRunTutorial(0.016f);
+    EXPECT_EQ(director->tutorial.state.step, 0);
+    EXPECT_EQ(PlayerPrefs::GetInt(RunTutorial::TutorialDoneKey), 1);
+    PlayerPrefs::DeleteKey(RunTutorial::TutorialDoneKey);
+    director->tutorial.UpdateRunTutorial(0.016f);
+    EXPECT_FALSE(PlayerPrefs::HasKey(RunTutorial::TutorialDoneKey)) << "stored once, not again";
+    PlayerPrefs::SetInt(RunTutorial::TutorialDoneKey, 1);
     Run("02-03");
-    EXPECT_EQ(director->tutorialStep, 0) << "a finished tutorial stays off";
+    EXPECT_EQ(director->tutorial.state.step, 0) << "a finished tutorial stays off";
 }
 
 TEST_F(Tutorial, StepsByAction) {
     struct Case {
         const char* what;
         int from;
-        void (FixedCourseDemo::*hook)();
+        void (RunTutorial::*hook)();
         int to;
     };
     const Case cases[] = {
-        {"a drag in step 1", 1, &FixedCourseDemo::OnTutorialCameraDrag, 2},
-        {"a drag in step 2", 2, &FixedCourseDemo::OnTutorialCameraDrag, 3},
-        {"a switch in step 1", 1, &FixedCourseDemo::OnTutorialRunnerSwitch, 3},
-        {"a switch in step 3", 3, &FixedCourseDemo::OnTutorialRunnerSwitch, 3},
-        {"a burst in step 2", 2, &FixedCourseDemo::OnTutorialBurstUsed, 5},
-        {"a burst in step 4", 4, &FixedCourseDemo::OnTutorialBurstUsed, 5},
+        {"a drag in step 1", 1, &RunTutorial::OnTutorialCameraDrag, 2},
+        {"a drag in step 2", 2, &RunTutorial::OnTutorialCameraDrag, 3},
+        {"a switch in step 1", 1, &RunTutorial::OnTutorialRunnerSwitch, 3},
+        {"a switch in step 3", 3, &RunTutorial::OnTutorialRunnerSwitch, 3},
+        {"a burst in step 2", 2, &RunTutorial::OnTutorialBurstUsed, 5},
+        {"a burst in step 4", 4, &RunTutorial::OnTutorialBurstUsed, 5},
     };
     Run("02-03");
     for (const Case& c : cases) {
-        director->SetTutorialStep(c.from);
-        director->tutorialStepElapsed = 3;
-        (director->*c.hook)();
-        EXPECT_EQ(director->tutorialStep, c.to) << c.what;
-        if (c.to != c.from) { EXPECT_EQ(director->tutorialStepElapsed, 0) << c.what << ": the step clock restarts"; }
+        director->tutorial.SetTutorialStep(c.from);
+        director->tutorial.state.stepElapsed = 3;
+        (director->tutorial.*c.hook)();
+        EXPECT_EQ(director->tutorial.state.step, c.to) << c.what;
+        if (c.to != c.from) { EXPECT_EQ(director->tutorial.state.stepElapsed, 0) << c.what << ": the step clock restarts"; }
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(Tutorial, StepsByAction) {
 // the rest of that drag and the updates after it, until a drag of its own.
 TEST_F(Tutorial, StepTwoWaitsForItsOwnDrag) {
     Run("02-03");
-    ASSERT_EQ(director->tutorialStep, 1);
+    ASSERT_EQ(director->tutorial.state.step, 1);
     auto drag = [&](float from, float to) {
         Event down = test::Pointer(EventType::MouseDown, from, 300);
         director->HandleRunPointer(down, {from, 300}, false, 1);
@@ -182,26 +182,26 @@ TEST_F(Tutorial, StepTwoWaitsForItsOwnDrag) {
             Event move = test::Pointer(EventType::MouseDrag, x, 300);
             move.delta = Vector2(10, 0);
             director->HandleRunPointer(move, {x, 300}, false, 1);
-            director->UpdateRunTutorial(0.016f);
+            director->tutorial.UpdateRunTutorial(0.016f);
         }
         Event up = test::Pointer(EventType::MouseUp, to, 300);
         director->HandleRunPointer(up, {to, 300}, false, 1);
     };
     drag(100, 200);
-    EXPECT_EQ(director->tutorialStep, 2);
+    EXPECT_EQ(director->tutorial.state.step, 2);
     Wait(5);
-    EXPECT_EQ(director->tutorialStep, 2) << "no drag, switch or timeout of step 2 yet";
+    EXPECT_EQ(director->tutorial.state.step, 2) << "no drag, switch or timeout of step 2 yet";
     drag(200, 260);
-    EXPECT_EQ(director->tutorialStep, 3);
+    EXPECT_EQ(director->tutorial.state.step, 3);
 }
 
 TEST_F(Tutorial, TheCloseButtonEndsItForGood) {
     Run("02-03");
-    director->CompleteEp0Tutorial();
-    EXPECT_TRUE(director->tutorialDismissedThisRun);
-    EXPECT_TRUE(FixedCourseDemo::IsEp0TutorialDone());
+    director->tutorial.CompleteEp0Tutorial();
+    EXPECT_TRUE(director->tutorial.state.dismissedThisRun);
+    EXPECT_TRUE(RunTutorial::IsEp0TutorialDone());
     director->ReplayStoryAndTutorial();
-    EXPECT_FALSE(FixedCourseDemo::IsEp0TutorialDone());
+    EXPECT_FALSE(RunTutorial::IsEp0TutorialDone());
 }
 
 }  // namespace

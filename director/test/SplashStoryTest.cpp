@@ -357,14 +357,14 @@ TEST_F(SplashStory, DisablingTheDirectorClosesTheStoryAndReleasesItsPlayer) {
 TEST_F(SplashStory, ReplayDeletesBothFlagsAndOpensTheStory) {
     FixedCourseDemo* director = Home();
     director->splashActive = false;
-    PlayerPrefs::SetInt(FixedCourseDemo::TutorialDoneKey, 1);
-    director->tutorialStep = 3;
-    director->tutorialDismissedThisRun = true;
+    PlayerPrefs::SetInt(RunTutorial::TutorialDoneKey, 1);
+    director->tutorial.state.step = 3;
+    director->tutorial.state.dismissedThisRun = true;
     director->ReplayStoryAndTutorial();
     EXPECT_FALSE(PlayerPrefs::HasKey(FixedCourseDemo::StorySeenKey));
-    EXPECT_FALSE(PlayerPrefs::HasKey(FixedCourseDemo::TutorialDoneKey));
-    EXPECT_EQ(director->tutorialStep, 0);
-    EXPECT_FALSE(director->tutorialDismissedThisRun);
+    EXPECT_FALSE(PlayerPrefs::HasKey(RunTutorial::TutorialDoneKey));
+    EXPECT_EQ(director->tutorial.state.step, 0);
+    EXPECT_FALSE(director->tutorial.state.dismissedThisRun);
     EXPECT_TRUE(director->ep0StoryOpen);
 }
 

@@ -139,6 +139,7 @@ void SetGradeUniforms(GlProgram* p, const PostProcessSettings& pp) {
     Uniform(p, "_SmhHighlights", smh.highlights.x, smh.highlights.y, smh.highlights.z, smh.highlights.w);
     Uniform(p, "_SmhRanges", smh.shadowsStart, smh.shadowsEnd, smh.highlightsStart, smh.highlightsEnd);
     Uniform(p, "_SmhOn", smh.active ? 1.0f : 0.0f);
+    Uniform(p, "_Tonemap", pp.tonemapping.active ? 1.0f : 0.0f);
 }
 
 // Bloom's tint and strength, vignette and film grain (seeded per camera pass).

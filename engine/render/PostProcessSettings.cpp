@@ -69,6 +69,8 @@ void PostProcessSettings::BlendFrom(const PostProcessSettings& o, float t) {
         filmGrain.intensity = L(filmGrain.intensity, o.filmGrain.intensity, t);
         filmGrain.response = L(filmGrain.response, o.filmGrain.response, t);
     }
+    // A curve cannot be faded: any share of a volume that bends its light bends it.
+    if (o.tonemapping.active && t > 0) tonemapping.active = true;
     if (o.depthOfField.active && o.depthOfField.mode != DepthOfFieldMode::Off) {
         auto& a = depthOfField;
         const auto& b = o.depthOfField;

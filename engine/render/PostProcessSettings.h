@@ -64,6 +64,11 @@ struct FilmGrain {
     float response = 0.8f;  // how much brightness hides the grain
 };
 
+// The tone curve: light above a knee rolls off toward white instead of clipping.
+struct Tonemapping {
+    bool active = false;
+};
+
 struct DepthOfField {
     bool active = false;
     DepthOfFieldMode mode = DepthOfFieldMode::Off;
@@ -85,6 +90,7 @@ struct PostProcessSettings {
     Bloom bloom;
     Vignette vignette;
     FilmGrain filmGrain;
+    Tonemapping tonemapping;
     DepthOfField depthOfField;
 
     // This profile faded toward `over` by t (0 keeps this, 1 gives over's

@@ -94,6 +94,7 @@ std::shared_ptr<VolumeProfile> VolumeProfile::Load(std::string_view path) {
         Read(*c, "intensity", s.filmGrain.intensity); Read(*c, "response", s.filmGrain.response);
         s.filmGrain.type = static_cast<FilmGrainType>(std::clamp(type, 0, 6));
     }
+    if (const Json* c = Section(j, "tonemapping")) Read(*c, "active", s.tonemapping.active);
     if (const Json* c = Section(j, "depthOfField")) {
         auto& a = s.depthOfField;
         int mode = static_cast<int>(a.mode);

@@ -7,11 +7,13 @@
 #include "engine/model/Animator.h"
 #include "engine/render/ImageCodec.h"
 #include "tools/performergen/FigureBuilder.h"
+#include "tools/performergen/SkinSurface.h"
 
 namespace vestrel::idolgen {
 
 using performergen::FigureBuilder;
 using performergen::MeshBuild;
+using performergen::SkinSurface;
 using Json = modelgen::GltfWriter::Json;
 
 namespace {
@@ -77,6 +79,7 @@ public:
         int browMat = Material(s_.name + "_Brow", s_.hair * 0.6f, 0.9f);
         int corneaMat = Material(s_.name + "_Cornea", Color(0.9f, 0.95f, 1.0f), 0.05f);
         faceMat_ = faceMat;
+        skinMat_ = skinMat;
 
         // Body first: it is mesh 0, which the 0.x expressions name.
         Attach("Body", BodyMesh(skinMat, faceMat));
@@ -109,8 +112,8 @@ private:
     std::map<int, int> jointOf_;            // node -> joint index
     std::vector<std::string> hairChains_, skirtChains_;  // first bones of spring chains
     std::vector<Color> colours_;  // by material
-    int faceMat_ = -1;
-    int headStart_ = -1;          // the head's first vertex in the body mesh
+    int faceMat_ = -1, skinMat_ = -1;
+    int headStart_ = -1;          // the body's first vertex after its surface (the lids)
     std::map<std::string, std::vector<float>> uvs_;  // by mesh, two per vertex
     int bodyNode_ = -1;
     struct Shapes {
@@ -139,7 +142,7 @@ private:
     // Meshes are built facing +z and turned here as a whole, so both files
     // hold the same vertices in the same order.
     void Attach(const std::string& name, MeshBuild mesh) {
-        if (name == "Body") uvs_[name] = FaceUvs(mesh);
+        if (name == "Body") uvs_[name] = FaceUvs();
         for (Vector3& p : mesh.positions) p = Put(p);
         for (Vector3& n : mesh.normals) n = Put(n);
         for (auto& shape : mesh.shapes)
@@ -328,64 +331,243 @@ private:
         m.Ellipsoid(mat, J(bone), c, r, seg, rings);
     }
 
-    MeshBuild BodyMesh(int skin, int face) {
+    // Where each vertex of the body samples its maps: the front of the head
+    // the face picture, the shoes their corner of the skin map, the rest skin.
+    enum Region { SkinRegion = 0, ShoeRegion = 1, HeadRegion = 2 };
+    static constexpr float ShoeU = 0.5625f, SkinU = 0.02f;
+    std::vector<Vector2> bodyUv_;  // by body vertex
+
+    // The trunk from the waist to the shoulders, on the pelvis, spine, breast
+    // and collar bones; `ease` metres (a share of the height) fuller all round,
+    // so the blouse is the body's own shape a little looser.
+    void Torso(SkinSurface& s, float ease) const {
         const float H = b_.H;
-        MeshBuild m;
-        Limb(m, skin, "pelvis", {0, 0.47f * H, 0}, {0, 0.58f * H, 0}, 0.085f * H, 0.075f * H, 1.3f);
-        Limb(m, skin, "spine_01", {0, 0.58f * H, 0}, {0, 0.65f * H, 0}, 0.072f * H, 0.07f * H, 1.3f);
-        Limb(m, skin, "spine_02", {0, 0.65f * H, 0}, {0, 0.72f * H, 0}, 0.07f * H, 0.075f * H, 1.3f);
-        Limb(m, skin, "spine_03", {0, 0.72f * H, 0}, {0, 0.83f * H, 0}, 0.078f * H, 0.06f * H, 1.35f);
-        Limb(m, skin, "neck_01", {0, 0.82f * H, 0}, {0, 0.89f * H, 0}, 0.026f * H, 0.024f * H);
+        s.AddBone(J("pelvis"), -1, Vector3(0, 0.49f * H, 0), W("spine_01"));
+        s.AddBone(J("spine_01"), J("pelvis"), W("spine_01"), W("spine_02"));
+        s.AddBone(J("spine_02"), J("spine_01"), W("spine_02"), W("spine_03"));
+        s.AddBone(J("spine_03"), J("spine_02"), W("spine_03"), W("neck_01"));
+        const Vector3 more(ease, ease, ease);
+        auto E = [&](const char* b, Vector3 c, Vector3 r, float blend) { s.Ellipsoid(J(b), c * H, (r + more) * H, blend * H); };
+        E("spine_01", {0, 0.597f, -0.002f}, {0.064f, 0.05f, 0.048f}, 0.04f);
+        E("spine_02", {0, 0.676f, 0.0f}, {0.07f, 0.058f, 0.052f}, 0.04f);
+        E("spine_03", {0, 0.752f, -0.004f}, {0.08f, 0.062f, 0.054f}, 0.035f);
+        s.Cone(J("spine_03"), Vector3(-0.07f, 0.798f, -0.008f) * H, Vector3(0.07f, 0.798f, -0.008f) * H, (0.028f + ease) * H,
+               (0.028f + ease) * H, 0.03f * H);
         for (int side : {-1, 1}) {
-            const std::string s = side < 0 ? "_l" : "_r";
+            const std::string sd = side < 0 ? "_l" : "_r";
             const float x = static_cast<float>(side);
-            Ellipsoid(m, skin, "breast" + s, W("breast" + s) + Vector3(0, 0, -0.01f * H), Vector3(0.035f, 0.032f, 0.03f) * H, 10, 6);
-            Vector3 a = W("upperarm" + s), e = W("lowerarm" + s), w = W("hand" + s);
-            Limb(m, skin, "upperarm" + s, a, e, 0.028f * H, 0.023f * H);
-            Limb(m, skin, "lowerarm" + s, e, w, 0.022f * H, 0.017f * H);
-            m.Box(skin, J("hand" + s), w + Vector3(x * 0.03f * H, 0, 0), Vector3(0.028f, 0.008f, 0.022f) * H);
-            for (const char* finger : {"index", "middle", "ring", "pinky", "thumb"})
-                for (int j = 1; j <= 3; ++j) {
-                    std::string bone = std::string(finger) + "_0" + std::to_string(j) + s;
-                    Vector3 from = W(bone);
-                    Vector3 to = j < 3 ? W(std::string(finger) + "_0" + std::to_string(j + 1) + s)
-                                       : from + (from - W(std::string(finger) + "_02" + s)) * 0.8f;
-                    m.Limb(skin, J(bone), from, to, 0.006f * H, 0.005f * H, 6);
-                }
-            Vector3 hip = W("thigh" + s), knee = W("calf" + s), ankle = W("foot" + s);
-            Tube(m, skin, "thigh" + s, "calf" + s, hip + Vector3(0, 0.02f * H, 0), knee, 0.062f * H, 0.038f * H);
-            Tube(m, skin, "calf" + s, "foot" + s, knee, ankle, 0.038f * H, 0.022f * H);
-            m.Box(skin, J("foot" + s), Vector3(ankle.x, 0.02f * H, 0.04f * H), Vector3(0.024f, 0.02f, 0.065f) * H);
+            s.AddBone(J("breast" + sd), J("spine_03"), W("breast" + sd), W("breast" + sd) + Vector3(0, 0, 0.03f * H));
+            s.AddBone(J("clavicle" + sd), J("spine_03"), W("clavicle" + sd), W("upperarm" + sd));
+            s.Ellipsoid(J("breast" + sd), W("breast" + sd) + Vector3(0, -0.006f, -0.01f) * H, (Vector3(0.034f, 0.031f, 0.03f) + more) * H, 0.025f * H);
+            s.Cone(J("clavicle" + sd), Vector3(x * 0.03f, 0.805f, -0.006f) * H, W("upperarm" + sd) + Vector3(0, 0.002f, -0.004f) * H,
+                   (0.026f + ease) * H, (0.03f + ease) * H, 0.025f * H);
         }
-        headStart_ = m.VertexCount();
-        Ellipsoid(m, face, "head", {0, HeadY * H, HeadZ * H}, HeadRadii(), 20, 14);
-        FaceShapes(m, headStart_);
-        return m;
     }
 
-    // Blink lowers the eye band, smile lifts the mouth corners outwards,
-    // cheek raises the cheeks; each on one side of the face.
-    void FaceShapes(MeshBuild& m, int headStart) {
+    // The body is one surface: soft shapes on the bones, melted together (see
+    // SkinSurface). Sizes are fractions of the height: a head of about a
+    // seventh, a narrow waist, long legs, mitten hands with a thumb and shoes.
+    MeshBuild BodyMesh(int skin, int face) {
         const float H = b_.H;
-        auto shape = [&](float yLo, float yHi, float xLo, float xHi, int side, Vector3 delta) {
-            std::vector<Vector3> d(static_cast<size_t>(m.VertexCount()), Vector3::zero);
-            for (int i = headStart; i < m.VertexCount(); ++i) {
-                Vector3 p = m.positions[static_cast<size_t>(i)];
-                float ax = std::fabs(p.x);
-                bool onSide = side == 0 || (side < 0 ? p.x < 0 : p.x > 0);
-                if (p.z > 0.02f * H && p.y >= yLo * H && p.y <= yHi * H && ax >= xLo * H && ax <= xHi * H && onSide)
-                    d[static_cast<size_t>(i)] = Vector3(p.x < 0 ? -delta.x : delta.x, delta.y, delta.z) * H;
+        SkinSurface s;
+        auto bone = [&](const std::string& name, const std::string& parent, Vector3 tail, Vector3 head = Vector3(1e9f, 0, 0)) {
+            s.AddBone(J(name), parent.empty() ? -1 : J(parent), head.x > 1e8f ? W(name) : head, tail);
+        };
+        bone("neck_01", "spine_03", W("head"));
+        bone("head", "neck_01", Vector3(0, 0.99f * H, 0.01f * H));
+        for (int side : {-1, 1}) {
+            const std::string sd = side < 0 ? "_l" : "_r";
+            const float x = static_cast<float>(side);
+            bone("upperarm" + sd, "clavicle" + sd, W("lowerarm" + sd));
+            bone("lowerarm" + sd, "upperarm" + sd, W("hand" + sd));
+            bone("hand" + sd, "lowerarm" + sd, W("hand" + sd) + Vector3(x * 0.055f * H, 0, 0));
+            for (const char* finger : {"index", "middle", "ring", "pinky", "thumb"})
+                for (int j = 1; j <= 3; ++j) {
+                    std::string name = std::string(finger) + "_0" + std::to_string(j) + sd;
+                    std::string parent = j == 1 ? "hand" + sd : std::string(finger) + "_0" + std::to_string(j - 1) + sd;
+                    bone(name, parent, FingerTip(finger, j, sd));
+                }
+            bone("thigh" + sd, "pelvis", W("calf" + sd));
+            bone("calf" + sd, "thigh" + sd, W("foot" + sd));
+            bone("foot" + sd, "calf" + sd, W("ball" + sd));
+            bone("ball" + sd, "foot" + sd, W("ball" + sd) + Vector3(0, 0, 0.04f * H));
+        }
+
+        // The trunk: hips, a narrow waist, ribs, chest and shoulders, neck and head.
+        auto E = [&](const char* b, Vector3 c, Vector3 r, float blend, int region = SkinRegion) { s.Ellipsoid(J(b), c * H, r * H, blend * H, region); };
+        E("pelvis", {0, 0.515f, -0.006f}, {0.086f, 0.062f, 0.064f}, 0.03f);
+        for (float x : {-1.0f, 1.0f}) E("pelvis", {x * 0.042f, 0.492f, -0.022f}, {0.05f, 0.05f, 0.05f}, 0.03f);  // the seat
+        Torso(s, 0);
+        s.Cone(J("neck_01"), Vector3(0, 0.81f, -0.006f) * H, Vector3(0, 0.885f, -0.002f) * H, 0.027f * H, 0.023f * H, 0.02f * H);
+        // The skull as the hair and the face picture expect it, a narrower jaw
+        // with a small chin under it, and a small nose.
+        s.Ellipsoid(J("head"), Vector3(0, HeadY, HeadZ) * H, HeadRadii(), 0.012f * H, HeadRegion);
+        E("head", {0, 0.9f, 0.014f}, {0.043f, 0.036f, 0.046f}, 0.022f, HeadRegion);
+        E("head", {0, 0.91f, 0.06f}, {0.0045f, 0.009f, 0.006f}, 0.007f, HeadRegion);
+
+        for (int side : {-1, 1}) {
+            const std::string sd = side < 0 ? "_l" : "_r";
+            const float x = static_cast<float>(side);
+            // An arm: shoulder to wrist, a mitten of four fused fingers and a thumb.
+            s.BeginLimb(0.02f * H);
+            Vector3 a = W("upperarm" + sd), e = W("lowerarm" + sd), w = W("hand" + sd);
+            s.Cone(J("upperarm" + sd), a, e, 0.03f * H, 0.022f * H, 0.02f * H);
+            s.Cone(J("lowerarm" + sd), e, w, 0.021f * H, 0.0155f * H, 0.02f * H);
+            s.Ellipsoid(J("hand" + sd), w + Vector3(x * 0.03f, -0.001f, -0.001f) * H, Vector3(0.032f, 0.0105f, 0.025f) * H, 0.012f * H);
+            for (const char* finger : {"index", "middle", "ring", "pinky", "thumb"}) {
+                bool thumb = std::string(finger) == "thumb";
+                for (int j = 1; j <= 3; ++j) {
+                    std::string name = std::string(finger) + "_0" + std::to_string(j) + sd;
+                    float r = (thumb ? 0.0068f : 0.006f) * H * (1 - 0.08f * static_cast<float>(j - 1));
+                    s.Cone(J(name), W(name), FingerTip(finger, j, sd), r, r * 0.92f, (thumb ? 0.006f : 0.007f) * H);
+                }
+            }
+        }
+        for (int side : {-1, 1}) {
+            const std::string sd = side < 0 ? "_l" : "_r";
+            // A leg: a full thigh tapering to the knee, a shaped calf, a slim ankle and a shoe.
+            s.BeginLimb(0.035f * H);
+            Vector3 hip = W("thigh" + sd), knee = W("calf" + sd), ankle = W("foot" + sd), ball = W("ball" + sd);
+            s.Cone(J("thigh" + sd), hip + Vector3(0, 0.02f * H, -0.004f * H), knee, 0.056f * H, 0.034f * H, 0.02f * H);
+            s.Cone(J("calf" + sd), knee, ankle + Vector3(0, 0.01f * H, 0), 0.033f * H, 0.018f * H, 0.02f * H);
+            s.Ellipsoid(J("calf" + sd), Vector3(ankle.x, 0.215f * H, -0.008f * H), Vector3(0.031f, 0.06f, 0.031f) * H, 0.03f * H);
+            s.Ellipsoid(J("foot" + sd), Vector3(ankle.x, 0.03f * H, 0.012f * H), Vector3(0.026f, 0.03f, 0.048f) * H, 0.012f * H, ShoeRegion);
+            s.Ellipsoid(J("ball" + sd), Vector3(ball.x, 0.017f * H, ball.z), Vector3(0.025f, 0.017f, 0.04f) * H, 0.015f * H, ShoeRegion);
+        }
+
+        MeshBuild m;
+        auto built = s.Build(m, Cell * H, [&](int region) { return region == HeadRegion ? face : skin; });
+        surface_ = std::move(s);
+        bodyUv_.assign(static_cast<size_t>(m.VertexCount()), Vector2(SkinU, SkinU));
+        for (size_t n = 0; n < built.vertices.size(); ++n) {
+            size_t v = static_cast<size_t>(built.vertices[n]);
+            Vector3 p = m.positions[v];
+            if (built.regions[n] == ShoeRegion && p.y < 0.075f * H) bodyUv_[v] = Vector2(ShoeU, ShoeU);
+            if (built.regions[n] == HeadRegion && p.z > 0) bodyUv_[v] = Vector2(std::clamp(FaceU(p.x), 0.0f, 1.0f), std::clamp(FaceV(p.y), 0.0f, 1.0f));
+        }
+        headStart_ = m.VertexCount();
+        Lids(m, face);
+        FaceShapes(m);
+        return m;
+    }
+    // The metres between the body's vertices, as a share of the height.
+    static constexpr float Cell = 0.0072f;
+    SkinSurface surface_;
+
+    // The end of a finger segment: the next joint, or past the last one.
+    Vector3 FingerTip(const std::string& finger, int j, const std::string& sd) const {
+        std::string name = finger + "_0" + std::to_string(j) + sd;
+        if (j < 3) return W(finger + "_0" + std::to_string(j + 1) + sd);
+        return W(name) + (W(name) - W(finger + "_02" + sd)) * 0.8f;
+    }
+
+    // The painted eye's outline, in the head's space: centre and half sizes.
+    Vector3 EyeCentre(int side) const { return Vector3(static_cast<float>(side) * 0.019f * b_.H, 0.935f * b_.H, 0); }
+    float EyeHalfWidth() const { return EyeW * 0.112f * b_.H; }
+    float EyeHalfHeight() const { return EyeH * 0.136f * b_.H; }
+    static constexpr float EyeW = 0.085f, EyeH = 0.105f;  // in the face picture
+
+    // A point on the face's surface, seen straight from the front, a little out.
+    Vector3 OnFace(float x, float y, float out) const {
+        Vector3 hit;
+        if (!surface_.Cast(Vector3(x, y, 0.2f * b_.H), Vector3(0, 0, -1), 0.2f * b_.H, hit)) hit = Vector3(x, y, 0.06f * b_.H);
+        return hit + surface_.Gradient(hit).normalized() * out;
+    }
+
+    // Eyelids: skin over each painted eye that lies folded flat along the lash
+    // line when open; the blink shapes unfold it down over the eye, ending in
+    // a lash-dark edge.
+    struct LidRows {
+        std::vector<int> verts;
+        std::vector<Vector3> shut;  // where each vertex goes with the eye closed
+    };
+    LidRows lids_[2];
+    void Lids(MeshBuild& m, int face) {
+        const int columns = 9;
+        const float rows[] = {0, 0.4f, 0.75f, 0.93f, 1};  // shares of the way down to the lower lid
+        for (int e = 0; e < 2; ++e) {
+            int side = e == 0 ? -1 : 1;
+            Vector3 c = EyeCentre(side);
+            float hw = EyeHalfWidth() * 1.1f, hh = EyeHalfHeight() * 1.06f;
+            LidRows& lid = lids_[e];
+            std::vector<std::vector<int>> grid;
+            for (size_t r = 0; r < std::size(rows); ++r) {
+                grid.emplace_back();
+                for (int k = 0; k < columns; ++k) {
+                    float u = -1 + 2 * static_cast<float>(k) / (columns - 1);
+                    float arc = std::sqrt(std::max(0.0f, 1 - u * u));
+                    float x = c.x + u * hw, top = c.y + hh * arc, bottom = c.y - hh * arc;
+                    Vector3 open = OnFace(x, top, 0.0012f * b_.H);
+                    Vector3 shut = OnFace(x, top + (bottom - top) * rows[r], 0.0015f * b_.H);
+                    // The lid's edge samples the lash line, the rest plain skin.
+                    Vector2 uv = r >= 3 ? Vector2(FaceU(c.x), FaceV(c.y + EyeHalfHeight() * 1.04f)) : Vector2(SkinU, SkinU);
+                    int v = m.AddVertex(open, surface_.Gradient(open), J("head"));
+                    bodyUv_.push_back(uv);
+                    lid.verts.push_back(v);
+                    lid.shut.push_back(shut);
+                    grid.back().push_back(v);
+                }
+            }
+            // Wound by the shut shape: open, every triangle is flat.
+            auto& tris = m.triangles[face];
+            auto shutAt = [&](int v) {
+                for (size_t i = 0; i < lid.verts.size(); ++i)
+                    if (lid.verts[i] == v) return lid.shut[i];
+                return m.positions[static_cast<size_t>(v)];
+            };
+            auto tri = [&](int a, int b, int d) {
+                Vector3 n = Vector3::Cross(shutAt(b) - shutAt(a), shutAt(d) - shutAt(a));
+                if (n.z < 0) std::swap(b, d);
+                tris.insert(tris.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)});
+            };
+            for (size_t r = 0; r + 1 < grid.size(); ++r)
+                for (int k = 0; k + 1 < columns; ++k) {
+                    tri(grid[r][k], grid[r][k + 1], grid[r + 1][k]);
+                    tri(grid[r][k + 1], grid[r + 1][k + 1], grid[r + 1][k]);
+                }
+        }
+    }
+
+    // Blink unfolds the lids; smile lifts the mouth's corners up and out;
+    // cheek raises and rounds the cheek under each eye; each on its own side.
+    void FaceShapes(MeshBuild& m) {
+        const float H = b_.H;
+        auto zero = [&] { return std::vector<Vector3>(static_cast<size_t>(m.VertexCount()), Vector3::zero); };
+        auto blinkSide = [&](int side) {
+            auto d = zero();
+            for (int e = 0; e < 2; ++e) {
+                if (side != 0 && (e == 0) != (side < 0)) continue;
+                for (size_t i = 0; i < lids_[e].verts.size(); ++i) {
+                    size_t v = static_cast<size_t>(lids_[e].verts[i]);
+                    d[v] = lids_[e].shut[i] - m.positions[v];
+                }
             }
             return d;
         };
+        // A soft round patch of the face around `centre`, moved by `delta` (mirrored on the left).
+        auto patch = [&](Vector3 centre, float radius, Vector3 delta, int side) {
+            auto d = zero();
+            for (int i = 0; i < headStart_; ++i) {
+                Vector3 p = m.positions[static_cast<size_t>(i)];
+                if (p.z < 0.02f * H) continue;
+                for (int k : {-1, 1}) {
+                    if (side != 0 && k != side) continue;
+                    Vector3 c(static_cast<float>(k) * centre.x, centre.y, 0);
+                    float t = std::hypot(p.x - c.x, p.y - c.y) / radius;
+                    if (t >= 1) continue;
+                    float w = 1 - t * t * (3 - 2 * t);
+                    d[static_cast<size_t>(i)] += Vector3(static_cast<float>(k) * delta.x, delta.y, delta.z) * w;
+                }
+            }
+            return d;
+        };
+        const float mouthY = 0.897f * H, cornerX = 0.0065f * H;
+        auto smileSide = [&](int side) { return patch(Vector3(cornerX, mouthY, 0), 0.011f * H, Vector3(0.0018f, 0.0032f, 0.0008f) * H, side); };
+        auto cheekSide = [&](int side) { return patch(Vector3(0.029f * H, 0.912f * H, 0), 0.016f * H, Vector3(0, 0.0035f, 0.0022f) * H, side); };
         auto add = [&](const std::string& name, std::vector<Vector3> d) {
             m.shapes.push_back({name, std::move(d)});
             return static_cast<int>(m.shapes.size()) - 1;
         };
-        const Vector3 blink(0, -0.008f, -0.002f), smile(0.004f, 0.004f, 0), cheek(0, 0.004f, 0.002f);
-        auto blinkSide = [&](int side) { return shape(0.922f, 0.95f, 0.005f, 0.04f, side, blink); };
-        auto smileSide = [&](int side) { return shape(0.893f, 0.91f, 0.008f, 0.03f, side, smile); };
-        auto cheekSide = [&](int side) { return shape(0.905f, 0.925f, 0.02f, 0.05f, side, cheek); };
         switch (s_.face) {
             case FaceNames::Paired:
                 shapes_.blinkL = add("eyeBlinkLeft", blinkSide(-1));
@@ -525,19 +707,26 @@ private:
         return m;
     }
 
+    // The blouse: the trunk's shapes a little fuller, cut at the arm holes,
+    // over the collar bones and at a hem that hangs below the waistband, so a
+    // skirt hung on the body meets it at a seam, and looser over the hips.
+    // The neck comes up through it.
     MeshBuild TopMesh(int mat) {
         const float H = b_.H;
+        SkinSurface s;
+        const float ease = 0.007f;
+        s.Ellipsoid(J("pelvis"), Vector3(0, 0.53f, -0.006f) * H, Vector3(0.09f + ease, 0.05f + ease, 0.07f + ease) * H, 0.03f * H);
+        Torso(s, ease);
+        s.Cut(Vector3(1, 0, 0), 0.118f * H);
+        s.Cut(Vector3(-1, 0, 0), 0.118f * H);
+        s.Cut(Vector3(0, -1, 0), -(b_.waist() - 0.03f * H));
         MeshBuild m;
-        // A blouse over the torso whose hem hangs below the waistband, so a
-        // skirt hung on the body meets it at a seam.
-        Limb(m, mat, "pelvis", {0, b_.waist() - 0.03f * H, 0}, {0, 0.62f * H, 0}, 0.081f * H, 0.077f * H, 1.3f);
-        Limb(m, mat, "spine_02", {0, 0.62f * H, 0}, {0, 0.72f * H, 0}, 0.077f * H, 0.082f * H, 1.3f);
-        Limb(m, mat, "spine_03", {0, 0.72f * H, 0}, {0, 0.815f * H, 0}, 0.086f * H, 0.066f * H, 1.35f);
-        // Tie and bow, each on its own spring bones.
-        m.Box(mat, J("wk_tie_01"), W("wk_tie_01") + Vector3(0, -0.02f * H, 0.004f * H), Vector3(0.01f, 0.022f, 0.003f) * H);
-        m.Box(mat, J("wk_tie_02"), W("wk_tie_02") + Vector3(0, -0.015f * H, 0.004f * H), Vector3(0.012f, 0.02f, 0.003f) * H);
-        m.Box(mat, J("wk_ribbon_01"), W("wk_ribbon_01"), Vector3(0.035f, 0.012f, 0.006f) * H);
-        m.Box(mat, J("wk_ribbon_02"), W("wk_ribbon_02"), Vector3(0.012f, 0.025f, 0.004f) * H);
+        s.Build(m, Cell * H, [&](int) { return mat; });
+        // Tie and bow, each on its own spring bones, clear of the blouse's front and back.
+        m.Box(mat, J("wk_tie_01"), W("wk_tie_01") + Vector3(0, -0.02f * H, 0.016f * H), Vector3(0.01f, 0.022f, 0.003f) * H);
+        m.Box(mat, J("wk_tie_02"), W("wk_tie_02") + Vector3(0, -0.015f * H, 0.012f * H), Vector3(0.012f, 0.02f, 0.003f) * H);
+        m.Box(mat, J("wk_ribbon_01"), W("wk_ribbon_01") + Vector3(0, 0, -0.008f * H), Vector3(0.035f, 0.012f, 0.006f) * H);
+        m.Box(mat, J("wk_ribbon_02"), W("wk_ribbon_02") + Vector3(0, 0, -0.006f * H), Vector3(0.012f, 0.025f, 0.004f) * H);
         return m;
     }
 
@@ -634,8 +823,13 @@ private:
                 img = FaceImage();
             } else {
                 img.width = img.height = 8;
+                // The skin map keeps the shoes' colour in its two middle columns.
+                bool skin = static_cast<int>(i) == skinMat_;
                 for (int y = 0; y < 8; ++y)
-                    for (int x = 0; x < 8; ++x) img.pixels.push_back(Texel(colours_[i], (x + y) % 2 ? 1.0f : 0.94f));
+                    for (int x = 0; x < 8; ++x) {
+                        Color tone = skin && (x == 4 || x == 5) ? Shoes() : colours_[i];
+                        img.pixels.push_back(Texel(tone, (x + y) % 2 ? 1.0f : 0.94f));
+                    }
             }
             int view = w.AddBytes(ImageCodec::EncodePng(img));
             Json& mat = w.doc["materials"][i];
@@ -646,21 +840,17 @@ private:
         }
     }
 
+    // Shoes a darker shade of the skirt.
+    Color Shoes() const { return s_.skirtColor * 0.55f + Color(0.03f, 0.025f, 0.025f); }
+
     // Where the face texture's features sit: the head seen from the front,
     // u across its width and v down its height (glTF's v runs down the image).
     float FaceU(float x) const { return 0.5f + x / (0.112f * b_.H); }
     float FaceV(float y) const { return 0.5f - (y - 0.935f * b_.H) / (0.136f * b_.H); }
 
-    // The head is mapped straight from the front; the rest of the body, and
-    // the back of the head, sample a plain skin corner.
-    std::vector<float> FaceUvs(const MeshBuild& m) const {
+    std::vector<float> FaceUvs() const {
         std::vector<float> uv;
-        for (int i = 0; i < m.VertexCount(); ++i) {
-            Vector3 p = m.positions[static_cast<size_t>(i)];
-            bool front = i >= headStart_ && p.z > 0;
-            uv.push_back(front ? std::clamp(FaceU(p.x), 0.0f, 1.0f) : 0.02f);
-            uv.push_back(front ? std::clamp(FaceV(p.y), 0.0f, 1.0f) : 0.02f);
-        }
+        for (Vector2 t : bodyUv_) uv.insert(uv.end(), {t.x, t.y});
         return uv;
     }
 
@@ -683,7 +873,7 @@ private:
         const Color skin = s_.skin, white(0.86f, 0.86f, 0.88f), lash(0.03f, 0.02f, 0.02f);
         const Color lip = Color(0.62f, 0.22f, 0.22f), blush = Color(0.95f, 0.45f, 0.45f);
         const float ev = FaceV(0.935f * H), eu = FaceU(0.019f * H) - 0.5f;
-        const float ew = 0.085f, eh = 0.105f;  // the eye's half width and height in the texture
+        const float ew = EyeW, eh = EyeH;  // the eye's half width and height in the texture
         const float mv = FaceV(0.897f * H);
         auto mix = [](Color a, Color b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); };
         for (int y = 0; y < size; ++y)

@@ -1,5 +1,5 @@
-// The final pass: depth of field, bloom, the colour grade, vignette, grain,
-// and the step from linear light to the display's sRGB.
+// The final pass: depth of field, bloom, the colour grade and tone curve,
+// vignette, grain, and the step from linear light to the display's sRGB.
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
 uniform highp sampler2D _DepthTex;
@@ -17,6 +17,7 @@ uniform vec4 _SmhMidtones;
 uniform vec4 _SmhHighlights;
 uniform vec4 _SmhRanges;        // shadows start, end, highlights start, end
 uniform float _SmhOn;
+uniform float _Tonemap;         // 1: the tone curve after the grade
 uniform vec4 _Bloom;            // tint rgb, intensity
 uniform vec4 _VignetteColor;    // rgb, intensity
 uniform vec4 _VignetteParams;   // center xy, smoothness, on
@@ -150,6 +151,18 @@ vec3 Grade(vec3 c) {
     return c;
 }
 
+// The tone curve: light above the knee rolls off toward white instead of
+// clipping. The brightest channel is bent and the other two scaled with it,
+// so a bright lit colour keeps its hue and saturation rather than flattening
+// to a white patch; everything below the knee is left as graded.
+vec3 ToneCurve(vec3 c) {
+    const float knee = 0.6;
+    float m = max(c.r, max(c.g, c.b));
+    if (m <= knee) return c;
+    float bent = knee + (1.0 - knee) * (1.0 - exp(-(m - knee) / (1.0 - knee)));
+    return c * (bent / m);
+}
+
 vec3 ToSrgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
@@ -166,6 +179,7 @@ void main() {
     if (_Dof.x > 0.5) c = DepthOfField(v_UV, c);
     c += texture(_BloomTex, v_UV).rgb * _Bloom.rgb * _Bloom.w;
     c = Grade(c);
+    if (_Tonemap > 0.5) c = ToneCurve(c);
     if (_VignetteParams.w > 0.5) {
         vec2 d = (v_UV - _VignetteParams.xy) * vec2(_Aspect, 1.0) * _VignetteColor.w * 2.0;
         float f = pow(clamp(1.0 - dot(d, d), 0.0, 1.0), _VignetteParams.z * 5.0 + 0.0001);

@@ -230,15 +230,37 @@ TEST_P(IdolAssets, BaseMapsCarryTheToneAndTheFaceDrawsItsEyes) {
     const Mesh& body = *R("Body")->sharedMesh;
     ASSERT_EQ(body.uv().size(), body.vertices().size());
     const float H = spec.height;
+    // The eyelids lie folded along the lash line while the eyes are open: the
+    // face is what shows around them.
+    std::vector<bool> lid(body.vertices().size(), false);
+    int blink = FindShape(body, {"eyeBlinkLeft", "blink_L", "blink"});
+    ASSERT_GE(blink, 0);
+    for (int s : {blink, FindShape(body, {"eyeBlinkRight", "blink_R", "blink"})}) {
+        const auto& deltas = body.blendShapes().at(static_cast<size_t>(s)).frames.at(0).deltaVertices;
+        for (size_t i = 0; i < deltas.size() && i < lid.size(); ++i) lid[i] = lid[i] || deltas[i].sqrMagnitude() > 0;
+    }
+    // The face picture where the front of the face shows it: the UV inside the
+    // frontmost triangle under the point, seen straight from the front.
     auto sampleAt = [&](float x, float y) {
-        size_t best = 0;
-        float d = 1e9f;
-        for (size_t i = 0; i < body.vertices().size(); ++i) {
-            Vector3 v = body.vertices()[i];
-            float e = std::hypot(v.x - x, v.y - y);
-            if (v.z > 0.03f * H && e < d) d = e, best = i;
+        float nearest = -1e9f;
+        Vector2 uv;
+        for (int sub = 0; sub < body.subMeshCount(); ++sub) {
+            auto t = body.GetTriangles(sub);
+            for (size_t i = 0; i + 2 < t.size(); i += 3) {
+                size_t a = static_cast<size_t>(t[i]), b = static_cast<size_t>(t[i + 1]), c = static_cast<size_t>(t[i + 2]);
+                if (lid[a] || lid[b] || lid[c]) continue;
+                Vector3 pa = body.vertices()[a], pb = body.vertices()[b], pc = body.vertices()[c];
+                float det = (pb.x - pa.x) * (pc.y - pa.y) - (pc.x - pa.x) * (pb.y - pa.y);
+                if (std::fabs(det) < 1e-12f) continue;
+                float u = ((x - pa.x) * (pc.y - pa.y) - (pc.x - pa.x) * (y - pa.y)) / det;
+                float v = ((pb.x - pa.x) * (y - pa.y) - (x - pa.x) * (pb.y - pa.y)) / det;
+                if (u < 0 || v < 0 || u + v > 1) continue;
+                float z = pa.z + (pb.z - pa.z) * u + (pc.z - pa.z) * v;
+                if (z < 0.03f * H || z < nearest) continue;
+                nearest = z;
+                uv = body.uv()[a] + (body.uv()[b] - body.uv()[a]) * u + (body.uv()[c] - body.uv()[a]) * v;
+            }
         }
-        Vector2 uv = body.uv()[best];
         return face->GetPixelBilinear(uv.x, uv.y);
     };
     auto light = [](Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
