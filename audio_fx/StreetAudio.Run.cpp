@@ -79,6 +79,8 @@ void StreetAudio::PlayVoice(int performerIndex, VoiceCue cue, bool force) {
     lastVoiceTime = now;
     // A line nobody can hear must not dip the music either.
     if (voiceVolume > AudibleVolume) duckRemaining = std::max(duckRemaining, std::min(0.85f * clip->length(), 1.6f));
+    // The effects dip with the line's first sample, under the stings it is said over.
+    ApplyVolumes(0);
 }
 
 void StreetAudio::PlayCharacter(int performerIndex, CharacterCue cue) {

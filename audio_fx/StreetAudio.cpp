@@ -290,7 +290,11 @@ StreetAudio::MixTargets StreetAudio::ComputeTargets() const {
     else if (q) a = 0.04f;
     else a = city ? 0.06f : 0.11f;
     t.ambience = e * a;
+    // An idol's line is said over the sounds that come with it (the burst's stings,
+    // the finish fanfare): the effect and footstep channels dip under it as the
+    // music does, so the line sits on top.
     t.effects = e;
+    t.effectsUnderLine = LineSpeaking() ? e * EffectsUnderLine : e;
     return t;
 }
 
@@ -306,8 +310,16 @@ void StreetAudio::ApplyVolumes(float blend) {
     glide(runBgmSource, t.run);
     glide(burstBgmSource, t.burst);
     glide(ambienceSource, t.ambience);
-    for (AudioSource* s : {sfxSource, characterSource, footstepSource})
-        if (s) s->SetVolume(t.effects);
+    if (characterSource) characterSource->SetVolume(t.effects);
+    // Down at once, with the line; back up as the music comes back, not in a step
+    // under the stings' tails.
+    for (AudioSource* s : {sfxSource, footstepSource})
+        if (s) s->SetVolume(t.effectsUnderLine < s->volume() ? t.effectsUnderLine
+                                                             : s->volume() + k * (t.effectsUnderLine - s->volume()));
+}
+
+bool StreetAudio::LineSpeaking() const {
+    return voiceSource && voiceEnabled && voiceVolume > 0.005f && voiceSource->isPlaying();
 }
 
 void StreetAudio::Update() {

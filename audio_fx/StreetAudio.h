@@ -115,7 +115,12 @@ public:
     // What the mix aims each channel at now (the per-frame update glides there).
     struct MixTargets {
         float home = 0, preview = 0, pause = 0, run = 0, burst = 0, ambience = 0, effects = 0;
+        float effectsUnderLine = 0;  // the effect and footstep channels, dipped while a line is said
     };
+    // How far the effect and footstep channels dip under a voice line (-5 dB).
+    static constexpr float EffectsUnderLine = 0.56f;
+    // A voice line is being said and can be heard.
+    bool LineSpeaking() const;
     MixTargets ComputeTargets() const;
 
     // ---- Stage music timing (StreetAudio.Timing.cpp) ----

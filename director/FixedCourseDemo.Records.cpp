@@ -17,12 +17,12 @@ void FixedCourseDemo::RecordCompletedRun() {
     bool encounterRun = run->Encounter();
     if (!scenic && !encounterRun) return;
 
-    resultRevealElapsed = 0;
-    resultPrevCheer = TeamCheer();
+    runResult.revealElapsed = 0;
+    runResult.prevCheer = TeamCheer();
     for (int slot = 0; slot < std::min(run->Count(), 3); ++slot) {
         int performer = RunPerformer(slot);
-        resultPrevXp[slot] = RunnerXp(performer);
-        resultPrevLevel[slot] = RunnerLevel(performer);
+        runResult.prevXp[slot] = RunnerXp(performer);
+        runResult.prevLevel[slot] = RunnerLevel(performer);
     }
     auto found = records.find(course.Id());
     if (found == records.end())
@@ -32,7 +32,7 @@ void FixedCourseDemo::RecordCompletedRun() {
     if (encounterRun)
         for (const Runner& runner : run->Runners())
             if (runner.State() == RunnerState::Finished && !record.Stamped(runner.Performer()))
-                newStampMask |= Bit(runner.Performer());
+                runResult.newStampMask |= Bit(runner.Performer());
 
     int clearsBefore = record.Clears();
     bool firstClear = clearsBefore == 0;
@@ -40,38 +40,38 @@ void FixedCourseDemo::RecordCompletedRun() {
     std::int64_t cheerBefore = course.EarnedCheer(clearsBefore);
 
     int cards = record.Record(*run);
-    newCardMask = cards & ~albumMask;
-    runCheer = course.EarnedCheer(record.Clears()) - cheerBefore;
-    albumMask |= newCardMask;
+    runResult.newCardMask = cards & ~albumMask;
+    runResult.runCheer = course.EarnedCheer(record.Clears()) - cheerBefore;
+    albumMask |= runResult.newCardMask;
 
     StageItemInventory* items = stageItems ? &*stageItems : nullptr;
-    lastStageScore =
+    runResult.lastStageScore =
         stagePerformance.FinalizeRun(&*run, &course, firstClear, alreadyHadS, items, &activeLineup, activeTactics);
     bool encounterCourse = encounterRun && !scenic;
     bool finished = run->Finishers() > 0;
-    if (finished && items) items->RecordStageClear(lastStageScore, encounterCourse);
-    lastRunGems = IdolCastingState::StageClearGems(lastStageScore, firstClear, encounterCourse);
+    if (finished && items) items->RecordStageClear(runResult.lastStageScore, encounterCourse);
+    runResult.lastRunGems = IdolCastingState::StageClearGems(runResult.lastStageScore, firstClear, encounterCourse);
     if (finished && cheerFandom) {
-        lastStageScore.IsNewBestScore = cheerFandom->RecordCoursePerformance(course.Id(), lastStageScore);
-        if (lastStageScore.EarnedSticks > 0) cheerFandom->AddSticks(lastStageScore.EarnedSticks);
+        runResult.lastStageScore.IsNewBestScore = cheerFandom->RecordCoursePerformance(course.Id(), runResult.lastStageScore);
+        if (runResult.lastStageScore.EarnedSticks > 0) cheerFandom->AddSticks(runResult.lastStageScore.EarnedSticks);
     }
     if (finished && economy) {
         IdleEconomy::Payout paid;
-        economy->GrantRunClearReward(course.RecommendedLevel(), firstClear, scenic, lastStageScore.RewardMultiplier,
+        economy->GrantRunClearReward(course.RecommendedLevel(), firstClear, scenic, runResult.lastStageScore.RewardMultiplier,
                                      CurrentFundRateMultiplier(), CurrentFanRateMultiplier(), paid);
-        lastRunFunds = paid.funds;
-        lastRunFans = paid.fans;
-        lastRunGems += paid.milestoneGems;
+        runResult.lastRunFunds = paid.funds;
+        runResult.lastRunFans = paid.fans;
+        runResult.lastRunGems += paid.milestoneGems;
     } else {
-        lastRunFunds = 0;
-        lastRunFans = 0;
+        runResult.lastRunFunds = 0;
+        runResult.lastRunFans = 0;
     }
-    // The result cards show lastRunGems: without a casting state to pay them
+    // The result cards show runResult.lastRunGems: without a casting state to pay them
     // into, nothing was earned, so nothing may be shown either.
-    if (lastRunGems > 0 && idolCasting)
-        idolCasting->AddGems(lastRunGems);
+    if (runResult.lastRunGems > 0 && idolCasting)
+        idolCasting->AddGems(runResult.lastRunGems);
     else
-        lastRunGems = 0;
+        runResult.lastRunGems = 0;
 
     if (encounterRun) {
         clearStreak = finished ? std::min(clearStreak + 1, MaxClearStreak) : 0;

@@ -68,8 +68,8 @@ std::string FixedCourseDemo::ResultHeadline() const {
 
 float FixedCourseDemo::ResultCardHeight(const Rect& safe) const {
     bool compact = safe.height < 420;
-    bool newCard = newCardMask != 0;
-    bool rewards = lastRunFunds >= 1 || lastRunFans > 0;
+    bool newCard = runResult.newCardMask != 0;
+    bool rewards = runResult.lastRunFunds >= 1 || runResult.lastRunFans > 0;
     float header = newCard ? (compact ? 52.0f : 62.0f) : (compact ? 38.0f : 44.0f);
     float row = compact ? 36.0f : 42.0f;
     float cheer = run && run->Encounter() ? 30.0f : 0.0f;
@@ -107,14 +107,14 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     int finishers = run->Finishers(), count = run->Count();
     bool fail = finishers == 0, encounter = run->Encounter();
     bool timeUp = fail && encounter && run->ElapsedSeconds() >= 89.999;
-    bool newCard = newCardMask != 0;
-    bool rewards = lastRunFunds >= 1 || lastRunFans > 0;
+    bool newCard = runResult.newCardMask != 0;
+    bool rewards = runResult.lastRunFunds >= 1 || runResult.lastRunFans > 0;
     float HH = newCard ? (compact ? 52.0f : 62.0f) : (compact ? 38.0f : 44.0f);
     float RH = compact ? 36.0f : 42.0f;
     float cheerRow = encounter ? 30.0f : 0.0f;
     float CH = ResultCardHeight(safe);
     float T = bottom - 60 - CH;
-    float e = Smooth01(resultRevealElapsed / 0.85f);
+    float e = Smooth01(runResult.revealElapsed / 0.85f);
     float p = 0.5f + 0.5f * std::sin(Time::unscaledTime() * 6);
 
     if (kit.menuShade) GUI::DrawTexture(Rect(0, T - 52, width, height - T + 52), kit.menuShade.get());
@@ -139,7 +139,7 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
                          Blend(RV::FlameOrange, RV::XpGold, Clamp01(0.25f * p + 0.28f * i)));
     }
     if (newCard) {
-        int idol = FirstCardInMask(newCardMask);
+        int idol = FirstCardInMask(runResult.newCardMask);
         Rect card(left + CW - 54, T + 10, 42, HH - 4);
         RV::DrawPortraitThumb(card, LoadRunnerCardTexture(idol), Blend(RV::XpGold, Color::white, Clamp01(0.5f * p)),
                               2.2f, false, false);
@@ -162,15 +162,15 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
         RV::DrawPortraitThumb(Rect(xa, yc - 17, 34, 34), RunnerPortrait(performer), done ? RV::XpGold : RV::HpLow,
                               done ? 1.8f : 1.3f, out, true);
         int level = RunnerLevel(performer);
-        bool levelled = done && encounter && i < 3 && resultPrevLevel[i] < level;
-        bool stamped = performer >= 0 && (newStampMask >> performer & 1);
+        bool levelled = done && encounter && i < 3 && runResult.prevLevel[i] < level;
+        bool stamped = performer >= 0 && (runResult.newStampMask >> performer & 1);
         float K = stamped ? 88.0f : 64.0f;
         float BW = std::max(xe - xb - K - 6, 40.0f);
         float ratio = out ? 0 : runner.HealthRatio();
         RV::DrawColorBar(Rect(xb, y + 6, BW, 8), ratio, done ? RV::HealthColor(ratio) : RV::HpLow);
         if (encounter) {
             std::int64_t now = RunnerXp(performer);
-            std::int64_t prev = i < 3 ? resultPrevXp[i] : now;
+            std::int64_t prev = i < 3 ? runResult.prevXp[i] : now;
             double shown = double(prev) + Clamp01(e) * double(now - prev);
             float fill = float(std::fmod(shown, 200.0) / 200.0);
             if (levelled && e > 0.85f) fill = std::max(fill, 0.15f);
@@ -192,18 +192,18 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
         float Y1 = Y0 + RH * count + 4;
         Fill(Rect(xa, Y1 - 3, CW - 24, 1), GuiKit::MenuLine, 0);
         std::int64_t team = TeamCheer();
-        auto shown = std::int64_t(std::nearbyint(double(resultPrevCheer) + Clamp01(e) * double(team - resultPrevCheer)));
-        int tier = RV::CheerTier(shown), before = RV::CheerTier(resultPrevCheer);
+        auto shown = std::int64_t(std::nearbyint(double(runResult.prevCheer) + Clamp01(e) * double(team - runResult.prevCheer)));
+        int tier = RV::CheerTier(shown), before = RV::CheerTier(runResult.prevCheer);
         Color tierColor = RV::CheerTierColor(tier);
         if (tier > before) tierColor = Blend(tierColor, Color::white, Clamp01(0.5f * p));
         RV::DrawIcon(Rect(xa, Y1 + 4, 22, 22), RV::CheerTierIcon(tier), tierColor);
-        float barWidth = std::max(CW - 24 - 28 - (runCheer < 6 ? 26 : 48), 40.0f);
+        float barWidth = std::max(CW - 24 - 28 - (runResult.runCheer < 6 ? 26 : 48), 40.0f);
         RV::DrawColorBar(Rect(xa + 28, Y1 + 9, barWidth, 11), RV::CheerTierFraction(shown),
                          Blend(RV::CheerRose, tierColor, 0.45f));
         int nextTier = std::min(tier + 1, 5);
         RV::DrawIcon(Rect(xa + 28 + barWidth + 6, Y1 + 5, 19, 19), RV::CheerTierIcon(nextTier),
                      tier >= 5 ? tierColor : RV::DimIcon);
-        if (runCheer > 5)
+        if (runResult.runCheer > 5)
             RV::DrawIcon(Rect(xe - 21, Y1 + 4, 21, 21), HudIcon::Gift,
                          Blend(RV::XpGold, Color::white, Clamp01(0.45f * p)));
     }
@@ -211,9 +211,9 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
         float Y2 = Y0 + RH * count + cheerRow + 4;
         Rect pill(xa, Y2, CW - 24, 22);
         Fill(pill, Color(0.06f, 0.09f, 0.15f, 0.78f), 8);
-        std::string line = "정산 +" + IdleEconomy::FormatCompact(lastRunFunds) + "  ·  팬 +" +
-                           IdleEconomy::FormatCompact(lastRunFans);
-        if (lastRunGems >= 1) line += "  ·  젬 +" + std::to_string(lastRunGems);
+        std::string line = "정산 +" + IdleEconomy::FormatCompact(runResult.lastRunFunds) + "  ·  팬 +" +
+                           IdleEconomy::FormatCompact(runResult.lastRunFans);
+        if (runResult.lastRunGems >= 1) line += "  ·  젬 +" + std::to_string(runResult.lastRunGems);
         Text(pill, line, kit.ecoBtnStyle, RV::XpGold);
     }
 
@@ -231,7 +231,7 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
             if (streetAudio) streetAudio->PlayUiSwitch();
         }
         std::string label = next->Round();
-        if (autoNextCourse) label += " · " + std::to_string(NextStageSecondsLeft(resultRevealElapsed)) + "s";
+        if (autoNextCourse) label += " · " + std::to_string(NextStageSecondsLeft(runResult.revealElapsed)) + "s";
         bool go = kit.DrawIconTextButton(Rect(left + 191, by, std::max(CW - 191, 90.0f), 52), HudIcon::NextStage,
                                          label, true, false);
         if (go || KeyPressed(KeyCode::Return)) {
@@ -274,7 +274,7 @@ void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool
     if (!run || !run->Complete()) return;
     float y = safe.y + inset;
     if (!ending.state.hideUi)
-        y = lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + (safe.height < 430 ? 82 : 92) + 8
+        y = runResult.lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + (safe.height < 430 ? 82 : 92) + 8
                                    : safe.y + inset + 56;
     Rect r(safe.x + safe.width - inset - 44, y, 44, 44);
     bool clicked;
@@ -294,12 +294,12 @@ void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool
 }
 
 void FixedCourseDemo::DrawResultStageScoreCard() {
-    if (!lastStageScore.Cleared) return;
+    if (!runResult.lastStageScore.Cleared) return;
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame frame(scale);
     kit.EnsureCheerStyles();
     Rect safe = GuiKit::NativeSafeRect(scale);
-    float s = Smooth01(resultRevealElapsed * 2.8f);
+    float s = Smooth01(runResult.revealElapsed * 2.8f);
     bool low = safe.height < 430;
     float SH = low ? 82.0f : 92.0f, SW, x, m;
     if (safe.width >= 1.15f * safe.height) {
@@ -312,7 +312,7 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
         x = safe.x + (safe.width - SW) / 2;
     }
     float y = safe.y + m;
-    const StageScoreResult& score = lastStageScore;
+    const StageScoreResult& score = runResult.lastStageScore;
     Color GC = StageScoreResult::GradeColor(score.Grade);
     Fill(Rect(x, y, SW, SH), Color(0.06f, 0.07f, 0.12f, 0.86f * s), 16);
     Rim(Rect(x, y, SW, SH), GC.WithAlpha(0.85f * s), 1.6f, 16);
@@ -336,8 +336,8 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
 
     float x2 = x + 76, w2 = std::max(button.x - x2 - 9, 80.0f);
     std::string total = Thousands(score.TotalScore) + " pt";
-    if (lastRunGems > 0) total += "  젬+" + std::to_string(lastRunGems);
-    else if (lastRunFans > 0) total += "  팬+" + IdleEconomy::FormatCompact(lastRunFans);
+    if (runResult.lastRunGems > 0) total += "  젬+" + std::to_string(runResult.lastRunGems);
+    else if (runResult.lastRunFans > 0) total += "  팬+" + IdleEconomy::FormatCompact(runResult.lastRunFans);
     else if (score.IsNewBestScore) total += "  NEW!";
     Text(Rect(x2, y + 6, w2, 20), total, kit.cheerBigNumStyle, Color::white);
     struct Part {

@@ -40,20 +40,13 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     if (followCamera) followCamera->fieldOfView = 40;
     if (homeDof) homeDof->active = false;
 
-    newCardMask = 0;
-    newStampMask = 0;
-    runCheer = 0;
+    runResult = {};
     cheerRoomOpen = itemsPanelOpen = castingPanelOpen = musicShelfOpen = false;
     stagePerformance.Reset();
-    lastStageScore = StageScoreResult{};
-    lastRunGems = 0;
-    lastRunFunds = 0;
-    lastRunFans = 0;
-    resultRevealElapsed = 0;
     ending.state = {};
     lastCamValid = false;
 
-    resultPrevCheer = TeamCheer();
+    runResult.prevCheer = TeamCheer();
     activeCourse = course;
     activeLineup = lineup;
 
@@ -274,8 +267,8 @@ void FixedCourseDemo::FeedStageMusic() {
 void FixedCourseDemo::AdvanceResult(float seconds) {
     Guarded("ending", [&] { ending.PoseEndings(seconds); });
     if (ending.state.hideUi) return;
-    resultRevealElapsed = std::min(ResultClockLimit, resultRevealElapsed + seconds);
-    if (!autoNextCourse || resultRevealElapsed < AutoNextDelay || !run || run->Finishers() <= 0) return;
+    runResult.revealElapsed = std::min(ResultClockLimit, runResult.revealElapsed + seconds);
+    if (!autoNextCourse || runResult.revealElapsed < AutoNextDelay || !run || run->Finishers() <= 0) return;
     if (std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr))
         StartNextCourse(*next);
 }

@@ -130,20 +130,21 @@ public:
     int gimbalLastSubject = -1;
     bool tourMembersMode = false;
 
-    // Run-end results, kept until the next run start.
-    float resultRevealElapsed = 0;
-    std::int64_t resultPrevCheer = 0;
-    std::array<std::int64_t, 3> resultPrevXp{};
-    std::array<int, 3> resultPrevLevel{};
-    int newStampMask = 0;
-    int newCardMask = 0;
-    std::int64_t runCheer = 0;
-    StageScoreResult lastStageScore;
-    int lastRunGems = 0;
-    std::int64_t lastRunFunds = 0;
-    std::int64_t lastRunFans = 0;
-    std::array<Vector3, 3> fxRunnerPos{};
-    std::array<Vector3, 3> fxRunnerFwd{};
+    // Run-end results, kept until the next run start clears them whole.
+    struct RunResult {
+        float revealElapsed = 0;
+        std::int64_t prevCheer = 0;  // the team's cheer when the run started
+        std::array<std::int64_t, 3> prevXp{};
+        std::array<int, 3> prevLevel{};
+        int newStampMask = 0;
+        int newCardMask = 0;
+        std::int64_t runCheer = 0;
+        StageScoreResult lastStageScore;
+        int lastRunGems = 0;
+        std::int64_t lastRunFunds = 0;
+        std::int64_t lastRunFans = 0;
+    };
+    RunResult runResult;
 
 
     // Options.

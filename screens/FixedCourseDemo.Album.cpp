@@ -60,12 +60,12 @@ void FixedCourseDemo::RecheckAlbumSelection() {
 
 void FixedCourseDemo::DrawAlbumButton(const Rect& rect) {
     if (albumMask == 0) return;
-    bool fresh = !IsHome && newCardMask != 0;
+    bool fresh = !IsHome && runResult.newCardMask != 0;
     std::optional<Color> dot;
     if (fresh) dot = RV::XpGold;
     if (!kit.DrawIconButton(rect, HudIcon::Photos, fresh, false, {}, dot)) return;
     CloseMusicShelf();
-    selectedCard = FirstCardInMask(fresh ? newCardMask : albumMask);
+    selectedCard = FirstCardInMask(fresh ? runResult.newCardMask : albumMask);
     EndAlbumSwipe();
     albumSlideOffset = 0;
     IsAlbumOpen = true;

@@ -528,7 +528,7 @@ void FixedCourseDemo::DrawMenu() {
     float width = Screen::width() / scale, height = Screen::height() / scale;
     Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
     if (!IsHome) {
-        if (!run || !run->Complete() || (!lastStageScore.Cleared && !ending.state.hideUi))
+        if (!run || !run->Complete() || (!runResult.lastStageScore.Cleared && !ending.state.hideUi))
             DrawAlbumButton(HomeHeaderRightButton(safe));
         if (run && !IsAlbumOpen) DrawResultMenu();
         return;

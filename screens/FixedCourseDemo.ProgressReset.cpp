@@ -104,7 +104,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     idolCasting = IdolCastingState::Load();
 
     records.clear();
-    albumMask = clearStreak = newCardMask = newStampMask = 0;
+    albumMask = clearStreak = runResult.newCardMask = runResult.newStampMask = 0;
     coursePlayCounts.clear();
     LoadCourses();
 

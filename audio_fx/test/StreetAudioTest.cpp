@@ -519,3 +519,30 @@ TEST_F(StreetAudioTest, BatchModeLoadsSettingsAndPlaysNothing) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(StreetAudioTest, EffectsDipUnderAVoiceLineAndComeBackGently) {
+    StreetAudio& a = Make();
+    const float e = a.SfxVolume(), dipped = e * StreetAudio::EffectsUnderLine;
+    a.BeginRun(nullptr, 0, nullptr, nullptr);  // the opening line, a second long
+    ASSERT_TRUE(a.voiceSource->isPlaying());
+    EXPECT_FLOAT_EQ(a.sfxSource->volume(), dipped);
+    EXPECT_FLOAT_EQ(a.footstepSource->volume(), dipped);
+    EXPECT_FLOAT_EQ(a.characterSource->volume(), e);  // the idol's own sounds go with her line
+    Frames(0.5);
+    EXPECT_FLOAT_EQ(a.sfxSource->volume(), dipped);
+    Frames(0.6);
+    ASSERT_FALSE(a.voiceSource->isPlaying());
+    Frames(0.05);
+    EXPECT_GT(a.sfxSource->volume(), dipped);
+    EXPECT_LT(a.sfxSource->volume(), e - 0.05f);
+    Frames(1.0);
+    EXPECT_NEAR(a.sfxSource->volume(), e, 0.01f);
+
+    // A line nobody hears dips nothing.
+    a.SetVoiceVolume(0, false);
+    a.PlayVoice(0, VoiceCue::Start, true);
+    Frames(0.1);
+    EXPECT_NEAR(a.sfxSource->volume(), e, 0.002f);
+}
+}  // namespace

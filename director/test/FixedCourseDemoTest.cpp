@@ -182,17 +182,17 @@ TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {
 
     director->IsAlbumOpen = true;  // the album stops the clock ...
     test::Frame(0.5);
-    EXPECT_EQ(director->resultRevealElapsed, 0);
+    EXPECT_EQ(director->runResult.revealElapsed, 0);
     director->IsAlbumOpen = false;
     FrameLoop::SetFocus(false);  // ... and so does a lost focus
     test::Frame(0.5);
-    EXPECT_EQ(director->resultRevealElapsed, 0);
+    EXPECT_EQ(director->runResult.revealElapsed, 0);
     FrameLoop::SetFocus(true);
     director->ending.PoseEndings(1);  // staging the ending shows the result again, so hide it after
     ASSERT_TRUE(director->ending.state.staged);
     director->ending.state.hideUi = true;  // a hidden result waits too
     director->AdvanceResult(5);
-    EXPECT_EQ(director->resultRevealElapsed, 0);
+    EXPECT_EQ(director->runResult.revealElapsed, 0);
     director->ending.state.hideUi = false;
     director->AdvanceResult(2.9f);
     EXPECT_TRUE(director->IsResultScreen());
@@ -205,7 +205,7 @@ TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {
     director->autoNextCourse = false;
     test::RunToEnd(*director);
     director->AdvanceResult(60);
-    EXPECT_FLOAT_EQ(director->resultRevealElapsed, 4);
+    EXPECT_FLOAT_EQ(director->runResult.revealElapsed, 4);
 }
 
 // Every course of the course files starts from home and runs to its result.
@@ -262,17 +262,17 @@ TEST_F(DirectorTest, AnEncounterRunWritesItsRecords) {
     CoastRunRecord saved = CoastRunRecord::Load(CoastRunRecord::StorageKeyFor("02-11"));
     EXPECT_EQ(saved.Clears(), 1);
     EXPECT_TRUE(saved.Stamped(performer));
-    EXPECT_EQ(director->newStampMask, 1 << performer);
-    EXPECT_EQ(director->newCardMask & (1 << performer), 1 << performer);
-    EXPECT_EQ(director->runCheer, Course(*director, "02-11").EarnedCheer(1));
-    EXPECT_EQ(director->resultPrevLevel[0], 1);
+    EXPECT_EQ(director->runResult.newStampMask, 1 << performer);
+    EXPECT_EQ(director->runResult.newCardMask & (1 << performer), 1 << performer);
+    EXPECT_EQ(director->runResult.runCheer, Course(*director, "02-11").EarnedCheer(1));
+    EXPECT_EQ(director->runResult.prevLevel[0], 1);
     EXPECT_EQ(director->RunnerXp(performer), 100);
     EXPECT_EQ(director->clearStreak, 99);
     EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::StreakKey), 99);
     EXPECT_EQ(StageItemInventory::Load().TotalStageClears(), 1);
-    EXPECT_GE(director->cheerFandom->Sticks(), sticksBefore + director->lastStageScore.EarnedSticks);
-    EXPECT_GT(director->lastRunFunds, 0);
-    EXPECT_EQ(IdolCastingState::Load().StarGems(), IdolCastingState::WelcomeGems + director->lastRunGems);
+    EXPECT_GE(director->cheerFandom->Sticks(), sticksBefore + director->runResult.lastStageScore.EarnedSticks);
+    EXPECT_GT(director->runResult.lastRunFunds, 0);
+    EXPECT_EQ(IdolCastingState::Load().StarGems(), IdolCastingState::WelcomeGems + director->runResult.lastRunGems);
 
     // Another finishing encounter run keeps the streak at its cap.
     director->BeginRun();
@@ -288,8 +288,8 @@ TEST_F(DirectorTest, ANonScenicRunWithoutEncountersRecordsNothing) {
     ASSERT_TRUE(director->IsResultScreen());
     EXPECT_FALSE(director->run->Recorded());
     EXPECT_EQ(CoastRunRecord::Load(CoastRunRecord::StorageKeyFor("02-11")).Clears(), 0);
-    EXPECT_EQ(director->newCardMask, 0);
-    EXPECT_EQ(director->lastRunFunds, 0);
+    EXPECT_EQ(director->runResult.newCardMask, 0);
+    EXPECT_EQ(director->runResult.lastRunFunds, 0);
     EXPECT_EQ(director->clearStreak, 7);
     EXPECT_FALSE(PlayerPrefs::HasKey(FixedCourseDemo::StreakKey));
 }
@@ -299,9 +299,9 @@ TEST_F(DirectorTest, AScenicRunPaysButLeavesStampsAndStreak) {
     director->clearStreak = 5;
     test::RunToEnd(*director);
     EXPECT_TRUE(director->run->Recorded());
-    EXPECT_EQ(director->newStampMask, 0);
+    EXPECT_EQ(director->runResult.newStampMask, 0);
     EXPECT_EQ(director->clearStreak, 5);
-    EXPECT_GT(director->lastRunFunds, 0);
+    EXPECT_GT(director->runResult.lastRunFunds, 0);
 }
 
 // The cards show what was paid: no casting state, no gems.
@@ -310,7 +310,7 @@ TEST_F(DirectorTest, GemsShowOnlyWhenACastingStateTookThem) {
     director->idolCasting.reset();
     test::RunToEnd(*director);
     EXPECT_TRUE(director->run->Recorded());
-    EXPECT_EQ(director->lastRunGems, 0);
+    EXPECT_EQ(director->runResult.lastRunGems, 0);
 }
 
 TEST_F(DirectorTest, TheBackgroundPausesOnlyALiveRunAndComingBackKeepsIt) {

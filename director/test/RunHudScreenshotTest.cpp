@@ -73,7 +73,7 @@ void Stage(FixedCourseDemo& d, View scene) {
                       std::span<const RunnerStatMod>(), 1);
         d.run->Advance(95);
     }
-    if (d.IsResultScreen()) d.resultRevealElapsed = FixedCourseDemo::ResultClockLimit;
+    if (d.IsResultScreen()) d.runResult.revealElapsed = FixedCourseDemo::ResultClockLimit;
 }
 }  // namespace
 

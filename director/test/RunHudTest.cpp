@@ -354,13 +354,13 @@ TEST_F(ResultCard, HeadlineNamesTheOutcome) {
 TEST_F(ResultCard, HeightOfARewardedClear) {
     Start(3, "02-11");
     Rect tall(0, 0, 390, 800), compact(0, 0, 800, 390);
-    director->lastRunFunds = 0;
-    director->lastRunFans = 0;
+    director->runResult.lastRunFunds = 0;
+    director->runResult.lastRunFans = 0;
     EXPECT_EQ(director->ResultCardHeight(tall), 44 + 3 * 42 + 30 + 22);
-    director->lastRunFunds = 120;
+    director->runResult.lastRunFunds = 120;
     EXPECT_EQ(director->ResultCardHeight(tall), 26 + 44 + 3 * 42 + 30 + 22);
     EXPECT_EQ(director->ResultCardHeight(compact), 26 + 38 + 3 * 36 + 30 + 22);
-    director->newCardMask = 4;
+    director->runResult.newCardMask = 4;
     EXPECT_EQ(director->ResultCardHeight(tall), 26 + 62 + 3 * 42 + 30 + 22);
 }
 
@@ -395,7 +395,7 @@ TEST_F(ResultCard, EscapeShowsAHiddenResultOnly) {
     Start(1, "02-03");
     test::RunToEnd(*director);
     ASSERT_TRUE(director->IsResultScreen());
-    director->lastStageScore.Cleared = false;
+    director->runResult.lastStageScore.Cleared = false;
     Gui({test::Key(KeyCode::Escape)});
     EXPECT_FALSE(director->ending.state.hideUi);
     // With no score card the eye sits 56 below the margin.

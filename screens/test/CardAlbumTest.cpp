@@ -213,7 +213,7 @@ TEST_F(AlbumButton, HiddenWithoutCardsAndOpensOnTheFirstNewCardAfterARun) {
         SCOPED_TRACE(testing::Message() << c.mask << " new " << c.fresh << (c.home ? " home" : " result"));
         d->IsAlbumOpen = false;
         d->albumMask = c.mask;
-        d->newCardMask = c.fresh;
+        d->runResult.newCardMask = c.fresh;
         d->IsHome = c.home;
         d->selectedCard = -1;
         d->albumSlideOffset = 30;

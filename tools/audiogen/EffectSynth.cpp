@@ -14,18 +14,24 @@ LoopBuffer Buffer(double seconds) { return LoopBuffer(std::lround(seconds * Rate
 
 // Effects are levelled by peak, not loudness: the game gives each its volume.
 // The peaks leave room, as a burst layers three stings, a voice and the music's crash.
-PcmClip Finish(LoopBuffer& b, double peak = 0.6) {
+// `drive` above 0 rounds the peaks off (a soft saturation), so a short hit
+// carries more body for its peak.
+PcmClip Finish(LoopBuffer& b, double peak = 0.6, double drive = 0) {
     double top = 1e-9;
     for (long i = 0; i < b.frames(); ++i) top = std::max(top, double(std::fabs(b.left[i])));
-    double gain = peak / top;
+    auto shape = [&](double x) { return drive > 0 ? peak * std::tanh(drive * x / top) / std::tanh(drive) : peak * x / top; };
     long fade = std::min(b.frames(), long(0.01 * Rate));
     for (long i = 0; i < b.frames(); ++i) {
         double tail = i >= b.frames() - fade ? double(b.frames() - 1 - i) / fade : 1;
-        b.left[i] = float(b.left[i] * gain * tail);
-        b.right[i] = float(b.right[i] * gain * tail);
+        b.left[i] = float(shape(b.left[i]) * tail);
+        b.right[i] = float(shape(b.right[i]) * tail);
     }
     return ToClip(b, 1);
 }
+
+// The run's action sounds play over the stage track's chorus at full tilt:
+// they go to the top of the headroom, with body.
+PcmClip FinishAction(LoopBuffer& b) { return Finish(b, 0.95, 2.5); }
 
 // Steps: a heel's thud and the sole's scuff; sand is softer and longer, asphalt sharper.
 PcmClip Step(double thudHz, double scuffHz, double scuffGain, double length, unsigned seed) {
@@ -45,7 +51,7 @@ PcmClip Landing() {
     auto b = Buffer(0.4);
     E::Thump(b, 0, 120, 42, 0.35, 1.0);
     E::NoiseSweep(b, 0, 0.25, 900, 300, 0.5, 0, 6);
-    return Finish(b);
+    return FinishAction(b);
 }
 
 PcmClip Kick() {
@@ -53,29 +59,29 @@ PcmClip Kick() {
     E::NoiseSweep(b, 0, 0.09, 700, 2600, 0.35, 1, 7);  // the leg's swish
     E::Thump(b, 0.07, 180, 70, 0.2, 1.0);
     E::NoiseSweep(b, 0.07, 0.06, 2500, 1200, 0.5, 0, 8);
-    return Finish(b);
+    return FinishAction(b);
 }
 
 PcmClip Strike() {
-    auto b = Buffer(0.28);
+    auto b = Buffer(0.32);
     E::NoiseSweep(b, 0, 0.04, 3000, 1500, 0.9, 0, 9);
-    E::Thump(b, 0, 220, 90, 0.18, 0.9);
-    E::Tone(b, 0, 160, 0.12, Wave::Triangle, 0.3, 0.04);
-    return Finish(b);
+    E::Thump(b, 0, 220, 90, 0.24, 0.9);
+    E::Tone(b, 0, 160, 0.18, Wave::Triangle, 0.4, 0.06);
+    return FinishAction(b);
 }
 
 PcmClip Vault() {
     auto b = Buffer(0.42);
     E::NoiseSweep(b, 0, 0.3, 500, 3500, 0.6, 1, 10);
     E::Thump(b, 0.3, 160, 90, 0.1, 0.5);
-    return Finish(b);
+    return FinishAction(b);
 }
 
 PcmClip CameraWhoosh() {
     auto b = Buffer(0.55);
     E::NoiseSweep(b, 0, 0.28, 400, 2400, 0.7, 1, 11);
     E::NoiseSweep(b, 0.22, 0.33, 2400, 500, 0.5, 1, 12);
-    return Finish(b, 0.55);
+    return FinishAction(b);
 }
 
 // Freewheel ticks as the wheel passes, and a bell's two rings.
@@ -108,7 +114,7 @@ PcmClip Stumble() {
     E::Thump(b, 0.12, 140, 55, 0.22, 0.9);
     E::NoiseSweep(b, 0.15, 0.25, 700, 300, 0.35, 0, 31);
     E::Glide(b, 0, 330, 200, 0.25, Wave::Triangle, 0.15);
-    return Finish(b);
+    return FinishAction(b);
 }
 
 // A major arpeggio of bells going up, over a shimmer.
@@ -196,7 +202,7 @@ PcmClip HealChime() {
     auto b = Buffer(1.0);
     Arpeggio(b, 0, {84, 88, 91}, 0.05, 0.45, 0.9);
     E::NoiseSweep(b, 0, 0.6, 6000, 9000, 0.08, 1, 40);
-    return Finish(b);
+    return Finish(b, 0.9);
 }
 
 // Coin-like: two square notes a fourth apart, then a sparkle.

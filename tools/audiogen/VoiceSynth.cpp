@@ -81,8 +81,9 @@ struct Control {
 class Speaker {
 public:
     // `peak`: a character sound starts with its voice line, so the two share the headroom.
-    Speaker(const VoiceSynth::Idol& idol, const Phrase& phrase, double peak)
-        : idol(idol), phrase(phrase), peak(peak), noise(idol.seed) {}
+    // `shout`: how hard the peaks are rounded off, 0 for not at all.
+    Speaker(const VoiceSynth::Idol& idol, const Phrase& phrase, double peak, double shout = 0)
+        : idol(idol), phrase(phrase), peak(peak), shout(shout), noise(idol.seed) {}
 
     PcmClip Render() {
         double total = 0.06;
@@ -124,8 +125,14 @@ public:
         }
         double top = 1e-9;
         for (float s : out.left) top = std::max(top, double(std::fabs(s)));
-        for (auto& s : out.left) s = float(s * peak / top);
-        for (auto& s : out.right) s = float(s * peak / top);
+        // A shout is dense: its peaks are rounded off (a soft saturation) so that
+        // the whole line carries, not just its loudest syllable.
+        auto shape = [&](float s) {
+            double x = s / top;
+            return float(shout > 0 ? peak * std::tanh(shout * x) / std::tanh(shout) : peak * x);
+        };
+        for (auto& s : out.left) s = shape(s);
+        for (auto& s : out.right) s = shape(s);
         return ToClip(out, 1);
     }
 
@@ -198,7 +205,7 @@ private:
 
     const VoiceSynth::Idol& idol;
     const Phrase& phrase;
-    double peak;
+    double peak, shout;
     mutable Noise noise;
 };
 
@@ -229,7 +236,10 @@ const std::vector<std::string>& VoiceSynth::CharacterCues() {
 }
 
 PcmClip VoiceSynth::Voice(const Idol& idol, const std::string& cue) {
-    return Speaker(idol, PhraseOf(VoicePhrases(), cue), 0.5).Render();
+    // The burst line is shouted over the burst's stings and the chorus drop:
+    // it gets the headroom the quieter lines leave.
+    bool burst = cue == "burst";
+    return Speaker(idol, PhraseOf(VoicePhrases(), cue), burst ? 0.7 : 0.5, burst ? 2.0 : 0).Render();
 }
 
 PcmClip VoiceSynth::Character(const Idol& idol, const std::string& cue) {

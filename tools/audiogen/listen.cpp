@@ -11,6 +11,7 @@
 //         strike, crossing warning, stumble, heal chime, the burst at the chorus drop and
 //         the finish with its fade.
 // Levels are the game's mix at default settings (music 0.8, effects 0.85, voice 0.9).
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -79,7 +80,7 @@ Scene TestScene() {
 // The channels of the game's sound component, with its music duck and glide.
 struct Mixer {
     AudioSource music, ambience, sfx, character, footsteps, voice;
-    float musicTarget = 0, musicLevel = 0;
+    float musicTarget = 0, musicLevel = 0, effectsLevel = Effects;
     double duckUntil = -1;
     unsigned seed = 12345;
 
@@ -96,7 +97,7 @@ struct Mixer {
     void Shot(AudioSource& source, const std::string& path, float volume, float minPitch, float maxPitch) {
         auto clip = Clip(path);
         if (!clip) return;
-        source.SetVolume(Effects);
+        if (&source != &sfx && &source != &footsteps) source.SetVolume(Effects);
         source.SetPitch(Random(minPitch, maxPitch));
         source.PlayOneShot(clip, volume);
     }
@@ -109,14 +110,23 @@ struct Mixer {
         voice.SetVolume(0.95f * Voice);
         voice.Play();
         Duck(now, std::min(0.85 * clip->length(), 1.6));
+        effectsLevel = std::min(effectsLevel, Effects * 0.56f);
+        sfx.SetVolume(effectsLevel);
+        footsteps.SetVolume(effectsLevel);
     }
     void Character(const std::string& idol, const std::string& cue, float volume) {
         Shot(character, "Audio/Character/" + idol + "_" + cue, volume, 1, 1);
     }
     void Glide(double now) {
+        const float k = float(1 - std::exp(-7.0 / Fps));
         float target = musicTarget * (now < duckUntil ? 0.52f : 1.0f);
-        musicLevel += float(1 - std::exp(-7.0 / Fps)) * (target - musicLevel);
+        musicLevel += k * (target - musicLevel);
         music.SetVolume(musicLevel);
+        // The effects dip under a voice line at once and come back on the glide.
+        float effects = Effects * (voice.isPlaying() ? 0.56f : 1.0f);
+        effectsLevel = effects < effectsLevel ? effects : effectsLevel + k * (effects - effectsLevel);
+        sfx.SetVolume(effectsLevel);
+        footsteps.SetVolume(effectsLevel);
     }
 };
 
