@@ -4,6 +4,7 @@
 
 #include "avatars/HumanoidMotionMirror.h"
 #include "director/FixedCourseDemo.h"
+#include "director/FrameTrace.h"
 #include "engine/app/App.h"
 #include "engine/app/CommandLine.h"
 #include "engine/app/StartupHooks.h"
@@ -12,10 +13,6 @@
 
 using namespace vestrel;
 
-namespace {
-// The game's one root object: the director builds everything else.
-void CreateDirector() { GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>(); }
-}  // namespace
 
 int main(int argc, char** argv) {
     Application::InstallQuitSignals();
@@ -31,7 +28,12 @@ int main(int argc, char** argv) {
     }
     StartupHooks::Add({{"Humanoid idol models", &HumanoidMotionMirror::InstallHooks}});
     App app;
-    if (!app.Start(*cl, error) || !app.StartGame(CreateDirector, error)) {
+    // The game's one root object: the director builds everything else. It
+    // lives until the run ends, and so outlives every trace line.
+    FixedCourseDemo* director = nullptr;
+    auto createDirector = [&] { director = GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>(); };
+    app.SetTraceFields([&] { return director ? FrameTraceFields(*director) : std::string(); });
+    if (!app.Start(*cl, error) || !app.StartGame(createDirector, error)) {
         std::fprintf(stderr, "vestrel: %s\n", error.c_str());
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "avatars/HumanoidMotionMirror.h"
 #include "avatars/MirrorMath.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Animator.h"
@@ -298,7 +299,7 @@ void HumanoidMotionMirror::AimHand(Transform* hand, Transform* lowerArm, Transfo
     Quaternion d = delta();
     if (lowerTwist) {
         Vector3 ax = Normalize(hand->position() - lowerArm->position());
-        float twist = 2 * std::atan2(Vector3::Dot(Vector3(d.x, d.y, d.z), ax), d.w) * Mathf::Rad2Deg;
+        float twist = 2 * PortableMath::Atan2(Vector3::Dot(Vector3(d.x, d.y, d.z), ax), d.w) * Mathf::Rad2Deg;
         if (twist > 180) twist -= 360;
         if (twist < -180) twist += 360;
         TurnWorld(lowerTwist, Quaternion::AngleAxis(0.5f * weight * twist, ax));

@@ -7,6 +7,7 @@
 #include "avatars/HipCreaseCorrective.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/model/Animator.h"
@@ -69,7 +70,7 @@ Axes AxesOf(const Transform* sRoot) {
 // Shortest rotation as an angle in degrees (0..180) and a unit axis.
 void AngleAxisOf(Quaternion q, float& angle, Vector3& axis) {
     q = Quaternion::Normalize(q);
-    angle = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    angle = 2.0f * PortableMath::Acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
     axis = Vector3(q.x, q.y, q.z);
     const float len = axis.magnitude();
     axis = len > 1e-9f ? axis / len : Vector3::zero;
@@ -322,7 +323,7 @@ void SecondaryMotion::CacheClothAndRibbonBones(Transform* root, Transform* sRoot
         c.segLen = Mathf::Clamp(hangVec.magnitude(), 0.05f, 0.24f);
         c.hangDirLocal = ToLocal(t, UnitOr(hangVec, ax.up * -1.0f, 1e-5f)).normalized();
         const Vector3 rl = sRoot ? sRoot->InverseTransformDirection(radial) : radial;
-        c.radialAngle = std::atan2(rl.x, rl.z);
+        c.radialAngle = PortableMath::Atan2(rl.x, rl.z);
         c.forwardDot = Vector3::Dot(radial, ax.forward);
         c.depth = Ends(n, "_b") || Ends(n, "_02") || Ends(n, "_tip") ? 1.0f : 0.0f;
         c.bindLocalRot = t->localRotation();
@@ -608,7 +609,7 @@ void SecondaryMotion::SolveSkirt(Transform* sRoot, float t, float runFactor, flo
                     b = std::max(b, thighs.Penetration(q, R, rootScale, ax.forward) -
                                         ThighCollision::RestOverlap(sb.restRotR, jj, liftR));
                 if (b > 0)
-                    m = std::max(m, 1.08f * std::asin(Mathf::Clamp01((b + 0.005f) / std::max(P, 0.055f))) *
+                    m = std::max(m, 1.08f * PortableMath::Asin(Mathf::Clamp01((b + 0.005f) / std::max(P, 0.055f))) *
                                         Mathf::Rad2Deg);
             }
             if (m <= 0.05f) break;

@@ -17,6 +17,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Transform.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 
@@ -217,7 +218,7 @@ std::optional<GarmentSkinSampler::Result> SkirtSkinTransfer::Build(SkinnedMeshRe
         if (!hasMix[i]) continue;
         Vector3 r = verts[i] - pelvisOrigin;
         if (removeUp) r -= up * Vector3::Dot(r, up);
-        float angle = std::atan2(Vector3::Dot(side, r), Vector3::Dot(forward, r));
+        float angle = PortableMath::Atan2(Vector3::Dot(side, r), Vector3::Dot(forward, r));
         std::pair<int, int> cell{bindrepair::FloorCell(static_cast<double>(height(verts[i])) / ColumnCell),
                                  bindrepair::FloorCell(static_cast<double>(angle) * ColumnRadius / ColumnCell)};
         float radius = r.magnitude();

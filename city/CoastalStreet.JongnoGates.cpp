@@ -8,6 +8,7 @@
 #include "city/JongnoGeoData.h"
 #include "city/JongnoPhoto.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
@@ -203,7 +204,7 @@ float CoastalStreet::RidgeHeight(float elevation, float radius, float yScale, fl
     // Below the horizon counts as 0.2 degrees; near the zenith the tangent
     // would run away, so the elevation stops at 60.
     float e = std::clamp(elevation, 0.2f, 60.0f) * Deg;
-    return std::max(std::tan(e) * radius * yScale + yBias, 4.0f);
+    return std::max(PortableMath::Tan(e) * radius * yScale + yBias, 4.0f);
 }
 
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 #include "director/CameraMath.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -85,8 +86,9 @@ void FixedCourseDemo::BroadcastAngle(double d, float& yaw, float& elevation) con
             Vector3 crown = transform()->TransformPoint(SouthTowerCrown);
             Vector3 v = root->InverseTransformDirection(root->position() - crown);
             float fov = followCamera ? followCamera->fieldOfView : 40;
-            float half = std::atan(CameraAspect() * std::tan(fov * 0.5f * Mathf::Deg2Rad)) * Mathf::Rad2Deg;
-            float aimYaw = std::atan2(v.x, v.z) * Mathf::Rad2Deg + (0.45f - 0.18f * c) * half;
+            float half =
+                PortableMath::Atan(CameraAspect() * PortableMath::Tan(fov * 0.5f * Mathf::Deg2Rad)) * Mathf::Rad2Deg;
+            float aimYaw = PortableMath::Atan2(v.x, v.z) * Mathf::Rad2Deg + (0.45f - 0.18f * c) * half;
             yaw += w * SignedAngle(yaw, aimYaw);
             elevation += w * (6.8f - elevation);
         }

@@ -7,6 +7,7 @@
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -27,7 +28,7 @@ int WorldLayers() { return ~(1 << RunnersLayer()); }
 }  // namespace
 
 float FixedCourseDemo::FocalLengthForFov(float verticalFov) {
-    return 12 / std::tan(std::clamp(verticalFov, 10.0f, 90.0f) * 0.5f * Mathf::Deg2Rad);
+    return 12 / PortableMath::Tan(std::clamp(verticalFov, 10.0f, 90.0f) * 0.5f * Mathf::Deg2Rad);
 }
 
 float FixedCourseDemo::ZoomFaceWeight() const { return Smooth((1 - zoomDistanceScale) / 0.55f); }
@@ -101,7 +102,7 @@ Vector3 FixedCourseDemo::ManualFramingOffset(Vector3 aim, Vector3 direction, flo
     float w = Smooth((0.72f - u) / 0.27f) * Smooth((u + 0.28f) / 0.18f) * Smooth(cover);
     float g = std::clamp(lateral / 0.13f, -1.0f, 1.0f);
     float lift = 0.58f * (1 - 0.82f * std::abs(g));
-    float halfTan = std::tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float halfTan = PortableMath::Tan(camera.fieldOfView * 0.5f * Mathf::Deg2Rad);
     float shift = g * std::min(len * halfTan * camera.aspect() / 3, 0.72f);
     return (Up * lift - r * shift) * w;
 }
@@ -225,7 +226,7 @@ void FixedCourseDemo::FrameFinishers(Vector3& direction, float& d, bool snap) {
     Vector3 c = (low + high) * 0.5f;
     float radius = ((high - low) * 0.5f).magnitude();
     float aspect = CameraAspect();
-    float t = std::tan(followCamera->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float t = PortableMath::Tan(followCamera->fieldOfView * 0.5f * Mathf::Deg2Rad);
     bool landscape = aspect >= 1.2f;
     float k = landscape ? 0.54f : 0.88f;
     float fit = std::max(3.6f, (radius + 0.44f) / std::max(0.08f, k * aspect * t));

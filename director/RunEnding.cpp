@@ -8,6 +8,7 @@
 #include "director/DirectorContext.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
@@ -167,7 +168,7 @@ void RunEnding::StageEnding(PerformerMotion::EndingPose pose) {
         state.fromRot[slot] = root->rotation();
         state.to[slot] = Vector3(centre.x + spread * spot.x * side.x + spot.z * facing.x, root->position().y,
                                  centre.z + spread * spot.x * side.z + spot.z * facing.z);
-        float lean = std::tan(spot.w * Mathf::Deg2Rad) * static_cast<float>(place);
+        float lean = PortableMath::Tan(spot.w * Mathf::Deg2Rad) * static_cast<float>(place);
         state.toRot[slot] = Quaternion::LookRotation(NormalizedOr(facing - side * lean, facing), Up);
         state.mirror[slot] = mirrored;
         state.lean[slot] = static_cast<float>(place) * -5;
@@ -180,7 +181,7 @@ void RunEnding::FrameEnding(Vector3& focusOut, Vector3& direction, float& distan
     float clock = std::max(state.clock, 0.0f);
     float aspect = ctx.CameraAspect();
     bool landscape = aspect >= 1.2f;
-    float h = std::tan((ctx.followCamera ? ctx.followCamera->fieldOfView : 40) * 0.5f * Mathf::Deg2Rad);
+    float h = PortableMath::Tan((ctx.followCamera ? ctx.followCamera->fieldOfView : 40) * 0.5f * Mathf::Deg2Rad);
 
     float target = state.hideUi ? 1.0f : 0.0f;
     if (snap) state.hideUiBlend = target;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/Transform.h"
+#include "engine/core/PortableMath.h"
 #include "performers/PerformerMath.h"
 #include "performers/PerformerMotion.h"
 #include "performers/SnowStageStyle.h"
@@ -184,7 +185,7 @@ void PerformerMotion::ReactToContact(float avoid, float graze, float guard, floa
         GuardHand(rigArmL, rigForearmL, rigWristL, 0.66f * guard, std::nullopt);
         if (palm && rigHead) {
             Vector3 dir = transform()->InverseTransformDirection(*palm - rigHead->position());
-            float yaw = std::clamp(std::atan2(dir.x, std::max(dir.z, 0.12f)) * 180 / Pi, -34.0f, 34.0f);
+            float yaw = std::clamp(PortableMath::Atan2(dir.x, std::max(dir.z, 0.12f)) * 180 / Pi, -34.0f, 34.0f);
             Turn(rigHead, 2 * guard, yaw * guard * 0.72f, 0);
         }
     }

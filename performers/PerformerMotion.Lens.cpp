@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
@@ -188,8 +189,8 @@ void PerformerMotion::SetAttention(float value) {
 void PerformerMotion::TurnHeadToward(Vector3 lens, float weight, Transform* head, Vector3 eyes) {
     if (!head) return;
     Vector3 dir = head->InverseTransformDirection(Normal(lens - eyes));
-    float yaw = std::atan2(dir.x, dir.z) * 180 / Pi / 4;
-    float pitch = std::asin(std::clamp(dir.y, -1.0f, 1.0f)) * 180 / Pi / 4;
+    float yaw = PortableMath::Atan2(dir.x, dir.z) * 180 / Pi / 4;
+    float pitch = PortableMath::Asin(std::clamp(dir.y, -1.0f, 1.0f)) * 180 / Pi / 4;
     turnedHead = head;
     strideHeadRotation = head->localRotation();
     float f = Smooth((dir.z - 0.52f) / 0.32f) * weight;

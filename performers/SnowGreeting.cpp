@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Transform.h"
 #include "performers/PerformerMath.h"
 #include "performers/SnowStageStyle.h"
@@ -32,7 +33,7 @@ Vector3 OnPlane(Vector3 v, Vector3 n) {
 float SignedTwist(Vector3 a, Vector3 b, Vector3 axis) {
     Vector3 na = Normal(a), nb = Normal(b), nw = Normal(axis);
     if (na == Vector3::zero || nb == Vector3::zero || nw == Vector3::zero) return 0;
-    return std::atan2(Vector3::Dot(Vector3::Cross(na, nb), nw), Vector3::Dot(na, nb)) * 180.0f / Pi;
+    return PortableMath::Atan2(Vector3::Dot(Vector3::Cross(na, nb), nw), Vector3::Dot(na, nb)) * 180.0f / Pi;
 }
 
 bool IsFingerJoint(std::string_view n) {

@@ -8,6 +8,7 @@
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
@@ -39,7 +40,7 @@ constexpr float HomeSquadSpacing = 0.86f;
 
 float YawOf(Vector3 forward) {
     if (forward.x * forward.x + forward.z * forward.z <= 0.0001f) return 0;
-    return std::atan2(forward.x, forward.z) * Mathf::Rad2Deg;
+    return PortableMath::Atan2(forward.x, forward.z) * Mathf::Rad2Deg;
 }
 
 float WrapDegrees(float angle) {
@@ -274,7 +275,7 @@ void FixedCourseDemo::FrameHome() {
         height = Mathf::Lerp(height, shown->FramingFace().y - target.y - 0.045f, ZoomFaceWeight());
     target += Vector3(0, height, 0);
     float aspect = std::max(in.aspect, 0.25f);
-    float halfTan = std::tan(lens.fieldOfView * 0.5f * Mathf::Deg2Rad);
+    float halfTan = PortableMath::Tan(lens.fieldOfView * 0.5f * Mathf::Deg2Rad);
     if (lens.landscape) {
         float factor = singleHub ? 0.38f : squadPanelOpen ? 0.49f : -0.22f;
         target += rotation * Vector3::right * (lens.distance * halfTan * aspect * factor);

@@ -1,4 +1,5 @@
 #include "screens/HomeLayout.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ HomeLens HomeLensFor(const HomeLensInput& in) {
     lens.landscape = aspect >= 1.2f;
     lens.fieldOfView = in.squadFrame ? 40.0f : in.fullLook ? 35.0f : 32.0f;
     float base = in.fullLook ? (lens.landscape ? 3.25f : 4.2f) : (lens.landscape ? 2.25f : 2.65f);
-    float halfTan = std::tan(lens.fieldOfView * 0.5f * 3.14159265f / 180.0f);
+    float halfTan = PortableMath::Tan(lens.fieldOfView * 0.5f * 3.14159265f / 180.0f);
     // The bases are reaches at a 40 degree lens (tan 20 degrees).
     lens.distance = 0.36397022f / halfTan * base;
     if (!in.squadFrame) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "engine/core/Rect.h"
 #include "engine/model/Model.h"
@@ -75,7 +76,7 @@ Vector3 BridgeLandings::End::Highway(float at, float level, float n) const {
 }
 
 float BridgeLandings::End::LevelAbreast(float x, float beyond) const {
-    return TurnRadius * std::atan2(std::max(beyond, 0.0f), std::max(TurnRadius - (x - bridgeX), 0.001f)) +
+    return TurnRadius * PortableMath::Atan2(std::max(beyond, 0.0f), std::max(TurnRadius - (x - bridgeX), 0.001f)) +
            std::max(x - bridgeX - TurnRadius, 0.0f);
 }
 

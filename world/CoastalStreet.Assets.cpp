@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/Resources.h"
+#include "engine/core/PortableMath.h"
 #include "engine/render/Cubemap.h"
 #include "world/CoastalStreet.h"
 
@@ -32,7 +33,7 @@ Vector3 FaceDirection(int face, float u, float v) {
 
 // A dark city glow low on the horizon and three washes of neon above it.
 Color NightSky(Vector3 d) {
-    float y = d.y, az = std::atan2(d.z, d.x);
+    float y = d.y, az = PortableMath::Atan2(d.z, d.x);
     if (y < 0) {
         float g = std::exp(6 * y);
         Vector3 c = Vector3(0.018f, 0.022f, 0.042f) +

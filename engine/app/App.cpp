@@ -167,6 +167,14 @@ bool App::StartCore(const BootOptions& options, std::string& error) {
         if (!script) return false;
         Play(std::move(*script));
     }
+    trace_.reset();
+    if (!cl_.trace.empty()) {
+        trace_ = std::make_unique<std::ofstream>(cl_.trace, std::ios::trunc);
+        if (!*trace_) {
+            error = "could not write the trace file \"" + cl_.trace.string() + "\"";
+            return false;
+        }
+    }
     lastFrame_ = FramesToRun();
     Booted(BootPhase::Core);
     return true;
@@ -271,8 +279,27 @@ bool App::Step() {
     double measured = lastFrameStart_ < 0 ? 0 : now - lastFrameStart_;
     lastFrameStart_ = now;
     FrameLoop::RunFrame(cl_.frameTime > 0 ? cl_.frameTime : measured, [this] { Render(); });
+    if (trace_) WriteTraceLine();
     if (window_) WaitForFrameTime(now);
     return true;
+}
+
+void App::WriteTraceLine() {
+    std::string line = "frame " + std::to_string(frame_);
+    if (RenderBackend* backend = Graphics::backend()) {
+        const FrameStats& f = backend->lastFrameStats();
+        const RenderBackend::GuiStats& g = backend->lastGuiStats();
+        line += " draws " + std::to_string(f.drawCalls) + " tris " + std::to_string(f.triangles) + " shadows " +
+                std::to_string(f.shadowCasterDraws) + " gui " + std::to_string(g.quads) + "q " +
+                std::to_string(g.glyphs) + "g";
+    }
+    if (traceFields_) {
+        std::string fields;
+        Scene::Guarded("Tracing the frame", [&] { fields = traceFields_(); });
+        if (!fields.empty()) line += " | " + fields;
+    }
+    *trace_ << line << '\n';
+    trace_->flush();
 }
 
 void App::Render() {

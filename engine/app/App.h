@@ -1,4 +1,5 @@
 #pragma once
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,9 @@ public:
     // the program was asked to quit.
     bool Step();
 
+    // What the game adds to each `--trace` line, after the engine's numbers.
+    void SetTraceFields(std::function<std::string()> fields) { traceFields_ = std::move(fields); }
+
     // Feeds `script` from the next frame on (its frame 1 is the next frame).
     void Play(InputScript script);
 
@@ -84,6 +88,7 @@ private:
     static bool CheckDataFolder(const std::filesystem::path& folder, bool& canSave, std::string& error);
     bool WriteScreenshot(const std::filesystem::path& file);
     void WaitForFrameTime(double frameStart);
+    void WriteTraceLine();
     int FramesToRun() const;
 
     CommandLine cl_;
@@ -100,6 +105,8 @@ private:
         int startFrame;  // the app frame before the script's frame 1
     };
     std::vector<Playing> scripts_;
+    std::unique_ptr<std::ofstream> trace_;
+    std::function<std::string()> traceFields_;
 };
 
 }  // namespace vestrel

@@ -40,6 +40,12 @@ std::string CommandLine::Usage() {
            "                     FRAME leave         (the pointer leaves the window)\n"
            "                   NAME is a key such as A, 7, Space, Return, Escape,\n"
            "                   LeftArrow, LeftControl or F1\n"
+           "  --trace FILE     after every frame write one line to FILE: the frame,\n"
+           "                   the renderer's draw calls, triangles and shadow draws,\n"
+           "                   the GUI's quads and glyphs, then the game's own numbers\n"
+           "                   (the screen, each runner's distance and health, the\n"
+           "                   HUD's); with --frame-time and --input, two machines\n"
+           "                   that play alike write the same file\n"
            "  --assets DIR     asset folder (default: assets beside the executable)\n"
            "  --data DIR       persistent data folder holding the saved preferences\n"
            "\n"
@@ -170,6 +176,14 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
                 error = "--frame-time needs seconds above 0 and at most 10 (such as 0.0166667), not \"" + *v + "\"";
                 return std::nullopt;
             }
+        } else if (a == "--trace") {
+            const std::string* v = value("--trace");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--trace needs a file name";
+                return std::nullopt;
+            }
+            cl.trace = *v;
         } else if (a == "--input") {
             const std::string* v = value("--input");
             if (!v) return std::nullopt;

@@ -20,6 +20,7 @@ struct CommandLine {
     // Seconds every frame advances; 0 measures the real time between frames.
     double frameTime = 0;
     std::filesystem::path input;  // an input script (see Usage)
+    std::filesystem::path trace;  // one line a frame of what two runs must agree on (see Usage)
     struct Shot {
         int frame;  // 1 is the first frame
         std::filesystem::path file;

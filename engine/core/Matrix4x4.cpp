@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 
 namespace vestrel {
 
@@ -62,7 +63,7 @@ Matrix4x4 Matrix4x4::TRS(Vector3 t, Quaternion q, Vector3 s) {
 }
 
 Matrix4x4 Matrix4x4::Perspective(float fovDeg, float aspect, float zNear, float zFar) {
-    float f = 1.0f / std::tan(fovDeg * Mathf::Deg2Rad * 0.5f);
+    float f = 1.0f / PortableMath::Tan(fovDeg * Mathf::Deg2Rad * 0.5f);
     Matrix4x4 r = Zero();
     r(0, 0) = f / aspect;
     r(1, 1) = f;

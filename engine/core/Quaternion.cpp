@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 
 namespace vestrel {
 
@@ -95,7 +96,7 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
         wa = 1 - t;
         wb = t;
     } else {
-        float theta = std::acos(cosTheta);
+        float theta = PortableMath::Acos(cosTheta);
         float sinTheta = std::sin(theta);
         wa = std::sin((1 - t) * theta) / sinTheta;
         wb = std::sin(t * theta) / sinTheta;
@@ -114,7 +115,7 @@ Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
 float Quaternion::Angle(Quaternion a, Quaternion b) {
     float d = std::fabs(Dot(Normalize(a), Normalize(b)));
     d = d > 1.0f ? 1.0f : d;
-    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * Mathf::Rad2Deg;
+    return d > 1.0f - 1e-6f ? 0.0f : 2.0f * PortableMath::Acos(d) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegrees) {
@@ -155,13 +156,13 @@ Vector3 Quaternion::eulerAngles() const {
     float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
     float m20 = 2 * (q.x * q.z - q.w * q.y);
     float sx = Mathf::Clamp(-m12, -1.0f, 1.0f);
-    float ex = std::asin(sx);
+    float ex = PortableMath::Asin(sx);
     float ey, ez;
     if (std::fabs(sx) < 0.99999f) {
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
+        ey = PortableMath::Atan2(m02, m22);
+        ez = PortableMath::Atan2(m10, m11);
     } else {  // gimbal lock: put all of the yaw into y
-        ey = std::atan2(-m20, m00);
+        ey = PortableMath::Atan2(-m20, m00);
         ez = 0;
     }
     return {Wrap360(ex * Mathf::Rad2Deg), Wrap360(ey * Mathf::Rad2Deg), Wrap360(ez * Mathf::Rad2Deg)};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Transform.h"
 
 namespace vestrel {
@@ -82,7 +83,7 @@ Vector3 SpringManager::LimitSwing(Vector3 dir, Vector3 rest, Vector3 axis, float
     const Vector3 pr = rest - axis * Vector3::Dot(rest, axis);
     if (pd.sqrMagnitude() < 1e-8f || pr.sqrMagnitude() < 1e-8f) return dir;
     const float phi =
-        std::atan2(Vector3::Dot(Vector3::Cross(pr, pd), axis), Vector3::Dot(pr, pd)) * Mathf::Rad2Deg;
+        PortableMath::Atan2(Vector3::Dot(Vector3::Cross(pr, pd), axis), Vector3::Dot(pr, pd)) * Mathf::Rad2Deg;
     const float limited = Mathf::Clamp(phi, lo, hi);
     if (limited == phi) return dir;
     return Quaternion::AngleAxis(limited - phi, axis) * dir;

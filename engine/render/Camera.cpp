@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Screen.h"
 #include "engine/render/RenderTexture.h"
 
@@ -74,7 +75,7 @@ Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 p) const {
-    float tanHalf = std::tan(0.5f * fieldOfView * Mathf::Deg2Rad);
+    float tanHalf = PortableMath::Tan(0.5f * fieldOfView * Mathf::Deg2Rad);
     Vector3 local((p.x * 2 - 1) * tanHalf * aspect() * p.z, (p.y * 2 - 1) * tanHalf * p.z, p.z);
     return transform()->position() + transform()->rotation() * local;
 }

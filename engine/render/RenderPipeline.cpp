@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Mathf.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -151,7 +152,7 @@ Matrix4x4 RenderPipeline::ShadowViewProjection(const CameraItem& camera, Vector3
     // The bounding sphere of the view frustum slice.
     float farZ = std::min(sliceFar, camera.farClip);
     float nearZ = std::max(sliceNear, camera.nearClip);
-    float tanHalf = std::tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
+    float tanHalf = PortableMath::Tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
     float midZ = 0.5f * (nearZ + farZ);
     Vector3 center = camera.position + camera.forward * midZ;
     float halfH = farZ * tanHalf, halfW = halfH * camera.aspect;
@@ -184,7 +185,7 @@ RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem
     // A point samples the cascade its distance from the eye falls in, so it
     // lies no deeper than the far end and, at the frustum's corner, as
     // shallow as the near end times the corner ray's cosine.
-    float tanHalf = std::tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
+    float tanHalf = PortableMath::Tan(0.5f * camera.fieldOfView * Mathf::Deg2Rad);
     float tanWide = tanHalf * camera.aspect;
     float cornerCos = 1.0f / std::sqrt(1 + tanHalf * tanHalf + tanWide * tanWide);
     float farZ = std::min(sliceFar, camera.farClip);
