@@ -415,7 +415,9 @@ void FixedCourseDemo::DrawRunBurstCallout(const Rect& safe) {
     if (t < 0 || t > 1.35f || stagePerformance.LastCalloutText.empty()) return;
     float a = Smooth01(t / 0.12f) * (1 - Smooth01((t - 0.85f) * 2));
     Color c = stagePerformance.LastCalloutColor;
-    Rect r(safe.x + safe.width - 198, safe.y + 160 - 22 * t, 186, 28);
+    // It rises from under the burst column and ends clear of the AUTO pill's
+    // bottom (safe top + 156), which would otherwise cover its number.
+    Rect r(safe.x + safe.width - 198, safe.y + 190 - 22 * t, 186, 28);
     Fill(r, Color(0.05f, 0.06f, 0.12f, 0.78f * a), 14);
     Rim(r, Alpha(c, 0.9f * a), 1.4f, 14);
     kit.EnsureCheerStyles();

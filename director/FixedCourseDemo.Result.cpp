@@ -293,6 +293,16 @@ void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool
     }
 }
 
+Rect FixedCourseDemo::ResultScoreCardRect(const Rect& safe) {
+    float height = safe.height < 430 ? 82.0f : 92.0f;
+    if (safe.width >= 1.15f * safe.height) {
+        float width = std::min(0.45f * safe.width, 348.0f), margin = std::min(0.05f * safe.width, 24.0f);
+        return Rect(safe.x + safe.width - margin - width, safe.y + margin, width, height);
+    }
+    float width = std::min(safe.width - 20, 368.0f);
+    return Rect(safe.x + (safe.width - width) / 2, safe.y + 8, width, height);
+}
+
 void FixedCourseDemo::DrawResultStageScoreCard() {
     if (!runResult.lastStageScore.Cleared) return;
     float scale = GuiKit::NativeUiScale();
@@ -301,17 +311,8 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
     Rect safe = GuiKit::NativeSafeRect(scale);
     float s = Smooth01(runResult.revealElapsed * 2.8f);
     bool low = safe.height < 430;
-    float SH = low ? 82.0f : 92.0f, SW, x, m;
-    if (safe.width >= 1.15f * safe.height) {
-        SW = std::min(0.45f * safe.width, 348.0f);
-        m = std::min(0.05f * safe.width, 24.0f);
-        x = safe.x + safe.width - m - SW;
-    } else {
-        SW = std::min(safe.width - 20, 368.0f);
-        m = 8;
-        x = safe.x + (safe.width - SW) / 2;
-    }
-    float y = safe.y + m;
+    Rect placed = ResultScoreCardRect(safe);
+    float SH = placed.height, SW = placed.width, x = placed.x, y = placed.y;
     const StageScoreResult& score = runResult.lastStageScore;
     Color GC = StageScoreResult::GradeColor(score.Grade);
     Fill(Rect(x, y, SW, SH), Color(0.06f, 0.07f, 0.12f, 0.86f * s), 16);

@@ -47,6 +47,13 @@ const GuideStep& GuideFor(int step) {
     return Steps[std::clamp(step, 1, 5) - 1];
 }
 
+// The guide's text box: two lines' worth as laid out for the card, or more
+// where the language's sentence wraps to more, so no line's descenders
+// leave the card.
+float GuideTextHeight(const GUIStyle& style, const std::string& text, float width) {
+    return std::max(24.0f, style.CalcHeight(GUIContent(text), width));
+}
+
 void Label(const Rect& r, const std::string& text, GUIStyle& style, Color colour) {
     style.normal.textColor = colour;
     GUI::Label(r, GUIContent(text), style);
@@ -62,14 +69,15 @@ void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLay
     float left = safe.x + 8;
     float top = chyron.width > 0 ? chyron.y + chyron.height + 8 : safe.y + 56;
     float width = std::clamp(layout.Burst.x - 10 - left, 220.0f, 360.0f);
-    Rect card(left, top, width, 48);
+    std::string text = GameLocale::T(step.ko, step.en, step.ja, step.zh);
+    float textHeight = GuideTextHeight(tutorialTextStyle, text, width - 34);
+    Rect card(left, top, width, 24 + textHeight);
     RewardVisuals::DrawRoundedRect(card, Color(0.04f, 0.05f, 0.1f, 0.78f), 12);
     RewardVisuals::DrawRoundedRim(card, step.accent.WithAlpha(0.78f), 1.3f, 12);
     Rect badge(left + 8, top + 6, 96, 15);
     RewardVisuals::DrawRoundedRect(badge, step.accent.WithAlpha(0.24f), 7.5f);
     Label(badge, step.badge, tutorialStepBadgeStyle, step.accent);
-    Label(Rect(left + 9, top + 21, width - 34, 24), GameLocale::T(step.ko, step.en, step.ja, step.zh),
-          tutorialTextStyle, Color(0.97f, 0.98f, 1, 0.96f));
+    Label(Rect(left + 9, top + 21, width - 34, textHeight), text, tutorialTextStyle, Color(0.97f, 0.98f, 1, 0.96f));
     tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.72f);
     if (GUI::Button(Rect(left + width - 24, top + 4, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
         if (streetAudio) streetAudio->PlayUiBack();
@@ -79,7 +87,7 @@ void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLay
 
 void FixedCourseDemo::DrawResultTutorialGuide() {
     if (Application::isBatchMode() || IsHome || !run || !run->Complete() || run->Finishers() < 1 ||
-        tutorial.state.dismissedThisRun || tutorial.state.step != 5)
+        tutorial.state.dismissedThisRun || tutorial.state.step != 5 || ending.state.hideUi)
         return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
@@ -88,14 +96,31 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
     const GuideStep& step = GuideFor(5);
     float width = std::min(safe.width - 28, 380.0f);
     float left = safe.x + (safe.width - width) / 2, top = safe.y + 16;
-    Rect card(left, top, width, 50);
+    // Over the stage score card the guide would hide its score and lay its
+    // close button on the card's cheer-room button, which takes the press
+    // first: it goes beside the card, clear of the hide-UI toggle under it.
+    if (runResult.lastStageScore.Cleared) {
+        Rect scoreCard = ResultScoreCardRect(safe);
+        float inset = GuiKit::ScreenMargin(safe);
+        if (safe.width >= 1.15f * safe.height) {
+            left = safe.x + inset;
+            top = safe.y + inset;
+            width = std::min(scoreCard.x - 12 - left, 380.0f);
+        } else {
+            left = safe.x + 14;
+            top = scoreCard.yMax() + 8;
+            width = std::min(safe.x + safe.width - inset - 44 - 8 - left, 380.0f);
+        }
+    }
+    std::string text = GameLocale::T(step.ko, step.en, step.ja, step.zh);
+    float textHeight = GuideTextHeight(tutorialTextStyle, text, width - 36);
+    Rect card(left, top, width, 26 + textHeight);
     RewardVisuals::DrawRoundedRect(card, Color(0.05f, 0.06f, 0.12f, 0.84f), 14);
     RewardVisuals::DrawRoundedRim(card, RewardVisuals::XpGold.WithAlpha(0.86f), 1.4f, 14);
     Rect badge(left + 10, top + 6, 108, 15);
     RewardVisuals::DrawRoundedRect(badge, RewardVisuals::XpGold.WithAlpha(0.24f), 7.5f);
     Label(badge, step.badge, tutorialStepBadgeStyle, RewardVisuals::XpGold);
-    Label(Rect(left + 10, top + 22, width - 36, 24), GameLocale::T(step.ko, step.en, step.ja, step.zh),
-          tutorialTextStyle, Color::white);
+    Label(Rect(left + 10, top + 22, width - 36, textHeight), text, tutorialTextStyle, Color::white);
     tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.8f);
     if (GUI::Button(Rect(left + width - 24, top + 5, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
         if (streetAudio) streetAudio->PlayUiConfirm();

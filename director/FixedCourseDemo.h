@@ -901,6 +901,8 @@ public:
     void DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape);
     bool DrawAutoNextCheckboxButton(const Rect& rect, bool isOn);
     void DrawResultStageScoreCard();
+    // Where the stage score card of a cleared run sits (GUI units).
+    static Rect ResultScoreCardRect(const Rect& safe);
     void DrawResultMenu();
     // The numbers behind the drawings, apart so they can be checked.
     static Color RunClockColor(float remainingShare);

@@ -215,7 +215,10 @@ void RunEnding::FrameEnding(Vector3& focusOut, Vector3& direction, float& distan
                                state.facing);
     float d = std::clamp((1 - 0.035f * bump) * push * fit * hide * distanceDrift * ctx.zoomDistanceScale, 0.85f,
                          std::max(2.8f * fit, 11.5f));
-    Vector3 f = state.centre + Up * (landscape ? 1.0f : 0.84f + 0.13f * blend);
+    // In landscape the stage score card holds the top right, where the group
+    // stands: the camera aims higher so the faces come down below the card,
+    // and back to the middle as the cards hide.
+    Vector3 f = state.centre + Up * (landscape ? 1.0f + 0.36f * (1 - blend) : 0.84f + 0.13f * blend);
     // Beside the result card the group sits off-centre, and returns to the centre as the card hides.
     if (landscape) f -= NormalizedOr(Vector3::Cross(dir, Up), Vector3::zero) * (aspect * h * d * 0.38f * (1 - blend));
 

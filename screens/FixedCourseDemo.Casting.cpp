@@ -224,7 +224,10 @@ void FixedCourseDemo::DrawCastingRosterPreview(const Rect& box) {
     int roster = RunnerCatalog::Count();
     std::string heading = "소속사 로스터 " + std::to_string(idolCasting->OwnedCount()) + "/" + std::to_string(roster) +
                           " · 신규 영입 시 방치 팬 유입↑ · 중복 시 컴백 +8%";
-    CentredText(Rect(box.x + 10, box.y + 7, box.width - 20, 18), heading, kit.cheerSubStyle,
+    // The line shrinks to show whole: its last words (the comeback bonus) matter most.
+    GUIStyle headingStyle = kit.cheerSubStyle;
+    CentredText(Rect(box.x + 10, box.y + 7, box.width - 20, 18), heading,
+                kit.FitMenuLabel(headingStyle, heading, box.width - 20, kit.cheerSubStyle.fontSize, 8),
                 Color(0.9f, 0.88f, 0.98f, 0.94f));
     CastingPreviewLayout l = LayOutCastingPreview(box, roster);
     for (int i = 0; i < l.count; ++i) {

@@ -84,15 +84,17 @@ void FixedCourseDemo::DrawOtaPanel(const Rect& safe) {
     }
     GUI::Label({left, top + 58, PW, 24}, GUIContent("Manifest URL:"), kit.menuCaption);
     if (!otaUrlDraft) otaUrlDraft = ContentOta::ManifestUrl();
-    otaUrlDraft = GUI::TextField({left, top + 86, PW, 40}, *otaUrlDraft, static_cast<int>(MaxManifestUrlLength),
-                                 kit.otaFieldStyle);
+    // The address is long: the field's text shrinks until it shows whole (down to 11 pt).
+    GUIStyle& field = kit.FitMenuLabel(kit.otaFieldStyle, *otaUrlDraft, PW - 8, 15, 11);
+    otaUrlDraft = GUI::TextField({left, top + 86, PW, 40}, *otaUrlDraft, static_cast<int>(MaxManifestUrlLength), field);
     otaFieldFocused = GUIUtility::keyboardControl != 0;
 
     float y2 = top + 136;
     {
         bool wasEnabled = GUI::enabled;
         GUI::enabled = wasEnabled && !otaSyncing;
-        bool sync = kit.DrawIconButton({left, y2, PW - 60, 48}, HudIcon::CloudDownload, true, false);
+        // The wide button says what it does; the round one beside it keeps its icon alone.
+        bool sync = kit.DrawIconTextButton({left, y2, PW - 60, 48}, HudIcon::CloudDownload, "Sync Roster", true, false);
         GUI::enabled = wasEnabled;
         if (sync) StartOtaSync();
     }

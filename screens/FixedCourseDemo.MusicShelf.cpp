@@ -152,7 +152,7 @@ void FixedCourseDemo::DrawMusicShelfOverlay() {
     // An album press above may have changed the album the list shows.
     const StageAlbumInfo& shown = albums[std::clamp(selectedAlbumIndex, 0, static_cast<int>(albums.size()) - 1)];
     DrawAlbumTrackList(l.trackList, shown);
-    DrawMusicPreviewDeck(l.deck, shown, l.wide);
+    DrawMusicPreviewDeck(l.deck, shown, l.deckWide);
 
     if (Time::unscaledTime() < musicShelfToastUntil && !musicShelfToast.empty()) {
         RV::DrawRoundedRect(l.toast, Color(0.06f, 0.12f, 0.20f, 0.94f), 13);
@@ -197,7 +197,9 @@ void FixedCourseDemo::DrawAlbumShelfRow(const Rect& rect, bool wide) {
         else
             RV::DrawRoundedRect(cover, ac, 8);
 
-        float x = wide ? cover.x + c + f * c + 8 : tile.x + 8;
+        // Beside the cover the words start past the disc peeking out of the
+        // sleeve, not over it.
+        float x = wide ? disc.xMax() + 4 : tile.x + 8;
         float tx = wide ? std::max(28.0f, tile.xMax() - x - 6) : tile.width - 16;
         float tagY = wide ? rect.y + 8 : cover.yMax() + 3, titleY = wide ? rect.y + 23 : tagY + 11;
         shelfBadgeStyle.alignment = TextAnchor::MiddleLeft;
@@ -347,10 +349,10 @@ void FixedCourseDemo::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo&
                  shelfSubStyle, hint);
         }
 
-        // A row half scrolled out of the view takes no presses past the view's edge.
-        bool inView = Event::current && Event::current->mousePosition.y >= 0 &&
-                      Event::current->mousePosition.y < rect.height;
-        if (!InvisibleButton(row) || !inView) continue;
+        // A row half scrolled out of the view takes no presses past the view's
+        // edge, where the controls under the list would lose them.
+        float hitTop = std::max(row.y, 0.0f), hitBottom = std::min(row.yMax(), rect.height);
+        if (hitBottom <= hitTop || !InvisibleButton(Rect(row.x, hitTop, row.width, hitBottom - hitTop))) continue;
         selectedMusicTrackId = t.Id;
         if (!streetAudio) continue;
         if (streetAudio->PreviewTrack() == &t && streetAudio->IsPreviewActive()) streetAudio->ToggleAlbumPreviewPause();

@@ -50,7 +50,18 @@ void FixedCourseDemo::DrawResetConfirmDialog(float width, float height, const Re
     EnsureResetStyles();
     RV::DrawRoundedRect({0, 0, width, height}, Color(0.02f, 0.03f, 0.07f, 0.82f), 0);
     float w = std::min(safe.width - 28, 320.0f);
-    Rect dialog(safe.x + safe.width / 2 - w / 2, safe.y + safe.height / 2 - 98, w, 196);
+    std::string body = GameLocale::T("코스 클리어, 앨범, 팬·재화·장비, 캐스팅, 홈 스팟과\nEP.0 스토리·튜토리얼이 모두 처음 상태로 "
+                                     "돌아갑니다.\n(언어·그래픽·사운드 설정은 유지됩니다)",
+                                     "Course clears, album cards, fans, gear, casting,\nhome spots, EP.0 story & tutorial will "
+                                     "reset.\n(Language, graphics & audio settings are kept.)",
+                                     "コース記録・アルバム・ファン・装備・キャスティング・\nホームスポット・EP."
+                                     "0物語とチュートリアルが初期化されます。\n(言語・グラフィック・音量設定は保持されます)",
+                                     "关卡记录、相册、粉丝、装备、招募、主页打卡点\n以及EP.0剧情与教程都将恢复初始状态。\n（语言、"
+                                     "画质与音量设置将保留）");
+    // The dialog grows where a language's lines wrap to more than the box holds.
+    float bodyHeight = std::max(78.0f, resetBodyStyle.CalcHeight(GUIContent(body), w - 32));
+    float dh = 196 - 78 + bodyHeight;
+    Rect dialog(safe.x + safe.width / 2 - w / 2, safe.y + safe.height / 2 - dh / 2, w, dh);
     Event* e = Event::current;
     if (e) {
         bool outside = e->type == EventType::MouseDown && !dialog.Contains(e->mousePosition);
@@ -68,17 +79,8 @@ void FixedCourseDemo::DrawResetConfirmDialog(float width, float height, const Re
     Text({x + 44, y + 14, w - 60, 26},
          GameLocale::T("진행 기록 초기화", "Reset All Progress", "進行データを初期化", "重置游戏进度"), kit.ecoTitleStyle,
          GuiKit::MenuIconWarm);
-    Text({x + 16, y + 48, w - 32, 78},
-         GameLocale::T("코스 클리어, 앨범, 팬·재화·장비, 캐스팅, 홈 스팟과\nEP.0 스토리·튜토리얼이 모두 처음 상태로 "
-                       "돌아갑니다.\n(언어·그래픽·사운드 설정은 유지됩니다)",
-                       "Course clears, album cards, fans, gear, casting,\nhome spots, EP.0 story & tutorial will "
-                       "reset.\n(Language, graphics & audio settings are kept.)",
-                       "コース記録・アルバム・ファン・装備・キャスティング・\nホームスポット・EP."
-                       "0物語とチュートリアルが初期化されます。\n(言語・グラフィック・音量設定は保持されます)",
-                       "关卡记录、相册、粉丝、装备、招募、主页打卡点\n以及EP.0剧情与教程都将恢复初始状态。\n（语言、"
-                       "画质与音量设置将保留）"),
-         resetBodyStyle, Color(0.92f, 0.94f, 0.98f, 0.94f));
-    float by = y + 196 - 50, bw = (w - 42) / 2;
+    Text({x + 16, y + 48, w - 32, bodyHeight}, body, resetBodyStyle, Color(0.92f, 0.94f, 0.98f, 0.94f));
+    float by = y + dh - 50, bw = (w - 42) / 2;
     if (kit.DrawHomeButton({x + 16, by, bw, 38}, GameLocale::T("취소", "Cancel", "キャンセル", "取消"), false, false)) {
         resetConfirmOpen = false;
         if (streetAudio) streetAudio->PlayUiBack();

@@ -45,8 +45,22 @@ void FixedCourseDemo::DrawStageProductionView(const Rect& area) {
     RV::DrawRoundedRim(pill, RV::XpGold.WithAlpha(0.68f), 1.1f, 14);
     Text(pill, "정산 " + IdleEconomy::FormatCompact(economy->Funds()), kit.cheerPillStyle, RV::XpGold);
     float ch = StageProductionCardHeight(area.height);
-    for (int i = 0; i < Inv::PillarCount; ++i)
-        DrawStageProductionCard(Rect(area.x, area.y + 38 + i * (ch + 10), area.width, ch), i);
+    // The cards keep their least height; where a short landscape screen has
+    // no room for all three above the footer they scroll, rather than run
+    // under the footer and off the screen out of reach.
+    Rect view(area.x, area.y + 38, area.width, area.yMax() - 26 - (area.y + 38));
+    float content = Inv::PillarCount * (ch + 10) - 10;
+    if (content <= view.height) {
+        for (int i = 0; i < Inv::PillarCount; ++i)
+            DrawStageProductionCard(Rect(area.x, view.y + i * (ch + 10), area.width, ch), i);
+    } else {
+        kit.HandleMobileScrollView(107, view, itemsScroll, 0, content - view.height);
+        itemsScroll = GUI::BeginScrollView(view, itemsScroll, Rect(0, 0, area.width - 6, content), false, false,
+                                           GUIStyle::none(), GUIStyle::none());
+        for (int i = 0; i < Inv::PillarCount; ++i) DrawStageProductionCard(Rect(0, i * (ch + 10), area.width - 6, ch), i);
+        GUI::EndScrollView();
+        GuiKit::DrawMobileScrollIndicator(view, itemsScroll, area.width - 6, content);
+    }
     Text(Rect(area.x, area.yMax() - 24, area.width, 20), "무대 조명을 올리면 3D 무대 연출과 방치 팬덤 유입이 함께 강해집니다",
          kit.cheerMicroCenterStyle, Color(0.72f, 0.78f, 0.88f, 0.82f));
 }

@@ -87,8 +87,14 @@ void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
     RV::DrawRoundedRim(card, accent.WithAlpha(0.5f), 1.1f, 14);
     RV::DrawPortraitThumb({x + 10, card.y + 10, 56, 56}, RunnerPortrait(idol), RV::GradeColor(p.Grade()), 1.8f,
                           !owned, true);
-    Text({x + 76, card.y + 8, std::max(60.0f, (x + W - 84) - 16 - (x + 76)), 22},
-         p.DisplayName() + "  Lv." + Num(level), kit.ecoTitleStyle, GuiKit::MenuIconWarm);
+    // One line beside the funds chip: a narrow panel shrinks it rather than wrap it out of its row.
+    float nameWidth = std::max(60.0f, (x + W - 84) - 16 - (x + 76));
+    std::string title = p.DisplayName() + "  Lv." + Num(level);
+    GUIStyle titleStyle = kit.ecoTitleStyle;
+    titleStyle.wordWrap = false;
+    titleStyle.clipping = TextClipping::Clip;
+    Text({x + 76, card.y + 8, nameWidth, 22}, title, kit.FitMenuLabel(titleStyle, title, nameWidth, 16, 11),
+         GuiKit::MenuIconWarm);
     if (economy) {
         Rect chip(x + W - 94, card.y + 10, 84, 22);
         RV::DrawRoundedRect(chip, RV::XpGold.WithAlpha(0.16f), 11);

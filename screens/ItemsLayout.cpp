@@ -17,7 +17,11 @@ ItemsOverlayLayout LayOutItemsOverlay(float width, float height, const Rect& saf
     ItemsOverlayLayout l;
     float ph = std::min(safe.height - 20, production ? 548.0f : 648.0f);
     float pw = std::min(safe.width - 20, 536.0f);
-    float px = safe.x + (safe.width - pw) / 2, py = safe.y + (safe.height - ph) / 2;
+    // Both tabs keep the taller panel's top, so the tab bar and the close
+    // button stay put when the tab changes: a second press where the close
+    // button was must not land on a card.
+    float tallest = std::min(safe.height - 20, 648.0f);
+    float px = safe.x + (safe.width - pw) / 2, py = safe.y + (safe.height - tallest) / 2;
     l.panel = Rect(px, py, pw, ph);
     float tw = (pw - 76) / 2;
     l.gearTab = Rect(px + 13, py + 11, tw, 36);

@@ -28,6 +28,17 @@ MusicShelfLayout LayOutMusicShelf(const Rect& safe) {
     l.deck = Rect(l.x0, l.panel.yMax() - 12 - dh, l.W, dh);
     float top = l.strip.yMax() + 8;
     l.trackList = Rect(l.x0, top, l.W, std::max(80.0f, l.deck.y - 8 - top));
+    l.deckWide = l.wide;
+    // A short landscape screen leaves the list under the deck less than two
+    // rows: where the panel is wide enough the deck stands beside the list
+    // instead, in its upright form.
+    float dw = std::clamp(0.36f * l.W, 200.0f, 320.0f);
+    if (l.wide && l.deck.y - 8 - top < 2 * MusicRowPitch && l.W - dw - 8 >= 220) {
+        float bottom = l.panel.yMax() - 12;
+        l.deck = Rect(l.x0 + l.W - dw, top, dw, bottom - top);
+        l.trackList = Rect(l.x0, top, l.W - dw - 8, bottom - top);
+        l.deckWide = false;
+    }
     float tw = std::min(l.W - 20, 290.0f);
     l.toast = Rect(l.panel.x + (l.panel.width - tw) / 2, l.deck.y - 32, tw, 26);
     return l;

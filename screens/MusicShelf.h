@@ -9,7 +9,8 @@ namespace vestrel {
 
 // The music shelf's rectangles in GUI units, for a safe area in them.
 struct MusicShelfLayout {
-    bool wide = false;  // landscape: subtitles in the album row, a flatter deck
+    bool wide = false;      // landscape: subtitles in the album row
+    bool deckWide = false;  // the flatter deck under the list (else upright, beside it or under it)
     float x0 = 0, W = 0;
     Rect panel, close, disc, title, badge;
     Rect lobbyPill;  // zero width when the header leaves no room for it

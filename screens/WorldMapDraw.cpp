@@ -308,7 +308,9 @@ void FixedCourseDemo::DrawMapSquadAvatar(float now, bool wide) {
     int focus = members > 0 ? squad.PerformerAt(squad.FocusIndex()) : 0;
     Color ring = members > 0 ? RV::XpGold : RV::DimIcon;
     float hop = mapTravelT < 1 ? std::abs(std::sin(3 * Mathf::PI * mapTravelT)) * 12 : 2 + 1.8f * std::sin(3.4f * now);
-    Vector2 ground(mapAvatarPos.x, mapAvatarPos.y - 6);
+    // The token stands on the node's top edge, not its middle, so the
+    // course's round label under it stays readable and its node pressable.
+    Vector2 ground(mapAvatarPos.x, mapAvatarPos.y - (wide ? 16 : 18));
     RV::DrawMapAvatarToken(ground, wide ? 30.0f : 34.0f, RunnerPortrait(focus), ring, hop);
     if (members < 2) return;
     for (int k = 0; k < members; ++k) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Event.h"
+#include "engine/gui/GuiAudit.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
@@ -47,6 +48,9 @@ Press DoPress(int id, const Rect& position) {
             }
             return Press::None;
         case EventType::Repaint:
+            if (GuiAudit::enabled() && GUI::enabled && GuiDraw::recording() && GuiDraw::Usable(position))
+                GuiAudit::NoteControl(C().ToScreen(position), GuiDraw::clip(),
+                                      int(GuiDraw::target()->commands().size()));
             return GUIUtility::hotControl == id && Inside(position, *e) ? Press::Held : Press::None;
         default:
             return Press::None;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/core/Event.h"
+#include "engine/core/Utf8.h"
+#include "engine/gui/GuiAudit.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GUIUtility.h"
@@ -13,6 +15,32 @@
 namespace vestrel {
 
 namespace {
+// A single line too wide for a style that clips ends in an ellipsis where
+// it still fits, rather than being cut through a letter. The returned view
+// is the text itself, or the last shortened string (valid until the next call).
+std::string_view Shortened(std::string_view text, const TextSettings& settings, float width) {
+    auto wide = [&](std::string_view t) {
+        const TextBlock& b = GuiDraw::Layout(t, settings);
+        return b.lines.size() == 1 && b.lines[0].width > width + 0.5f;
+    };
+    if (text.find('\n') != std::string_view::npos || !wide(text)) return text;
+    static std::string shortened;
+    // The longest prefix that fits with the ellipsis after it.
+    std::size_t lo = 0, hi = Utf8::Count(text);
+    while (lo < hi) {
+        std::size_t mid = (lo + hi + 1) / 2;
+        shortened.assign(text.substr(0, Utf8::Prefix(text, mid)));
+        while (!shortened.empty() && shortened.back() == ' ') shortened.pop_back();
+        shortened += "\u2026";
+        if (wide(shortened)) hi = mid - 1;
+        else lo = mid;
+    }
+    shortened.assign(text.substr(0, Utf8::Prefix(text, lo)));
+    while (!shortened.empty() && shortened.back() == ' ') shortened.pop_back();
+    shortened += "\u2026";
+    return shortened;
+}
+
 TextSettings Settings(const GUIStyle& style, float wrapWidth) {
     TextSettings s;
     s.size = style.EffectiveFontSize();
@@ -145,8 +173,17 @@ void GUIStyle::Draw(const Rect& position, const GUIContent& content, bool isHove
             textRect.height -= imageHeight;
         }
         TextSettings settings = Settings(*this, wordWrap ? std::max(textRect.width, 1.0f) : 0);
-        const TextBlock& block = GuiDraw::Layout(content.text, settings);
-        const Rect* clipRect = clipping == TextClipping::Clip ? &inner : nullptr;
+        std::string_view text = content.text;
+        if (clipping == TextClipping::Clip && !wordWrap) text = Shortened(text, settings, textRect.width);
+        const TextBlock& block = GuiDraw::Layout(text, settings);
+        // One line is cut at its sides where the padding ends, but top and
+        // bottom only at the control's own edge: the padding places the line,
+        // and cutting there would take the tops of capitals and brackets off
+        // a label sized to its font.
+        Rect clip = wordWrap ? inner : Rect(inner.x, position.y, inner.width, position.height);
+        const Rect* clipRect = clipping == TextClipping::Clip ? &clip : nullptr;
+        if (GuiAudit::enabled())
+            GuiAudit::SetOwner(GuiContext::Current().ToScreen(position), content.text, clipRect != nullptr);
         GuiDraw::Text(textRect, block, settings, alignment, state.textColor * tint, clipRect);
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "engine/gui/GuiAudit.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture2D.h"
 
@@ -503,9 +504,17 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     bool sameFrame = (!rotated && clipFromScreen().IsIdentity()) || NearIdentity(Compose(clipFromScreen(), toScreen));
     Rect localClip = clip();
     GuiAffine runClipFrame = clipFromScreen();
+    const int auditFirst = int(list->commands().size());
+    const Rect auditGroupClip = localClip;
+    // For the layout audit: how far a glyph reached past the style's own clip
+    // (in pixels), infinite when the clip left a glyph out.
+    float auditCut = 0;
+    constexpr float Dropped = 1e9f;
+    Rect auditOwn(-1e9f, -1e9f, 2e9f, 2e9f);
     if (clipRect) {
         if (!Usable(*clipRect)) return;
         Rect own = ToLocal(*clipRect);
+        auditOwn = own;
         localClip = sameFrame ? Intersect(localClip, own) : own;
         if (!sameFrame) runClipFrame = localFromScreen;
         sameFrame = true;
@@ -541,7 +550,10 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         Vector2 pen = rotated ? Vector2((origin.x + offset().x) * s, (origin.y + block.ascent + offset().y) * s)
                               : S().ToScreen(Vector2(origin.x, origin.y + block.ascent));
         // Whole lines outside the clip cost nothing, however long the text.
-        if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) continue;
+        if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) {
+            if (pen.y - screenLine > auditOwn.yMax() || pen.y + screenLine < auditOwn.y) auditCut = Dropped;
+            continue;
+        }
         // Glyphs of a line mostly share their vertical offset: rounded once for each.
         bool haveY = false;
         std::uint32_t lastYOffset = 0;
@@ -557,8 +569,14 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
                 lastYOffset = yOffset;
                 haveY = true;
             }
-            if (gx > cull.xMax()) break;
-            if (gx + (g.advance + settings.size) * s < cull.x) continue;
+            if (gx > cull.xMax()) {
+                if (gx > auditOwn.xMax()) auditCut = Dropped;
+                break;
+            }
+            if (gx + (g.advance + settings.size) * s < cull.x) {
+                if (gx + (g.advance + settings.size) * s < auditOwn.x) auditCut = Dropped;
+                continue;
+            }
             if (g.ref.face != tableFace) {
                 table = glyphAtlas.Table(g.ref.face, pixelSize, settings.italic);
                 tableFace = g.ref.face;
@@ -581,6 +599,9 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             q.atlasY = a.y;
             q.atlasWidth = a.width;
             q.atlasHeight = a.height;
+            if (q.width > 0 && q.height > 0)
+                auditCut = std::max({auditCut, auditOwn.x - q.x, auditOwn.y - q.y, q.x + q.width - auditOwn.xMax(),
+                                     q.y + q.height - auditOwn.yMax()});
             if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)
                 continue;
             if (a.page != runPage) {
@@ -593,6 +614,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         }
     }
     flush();
+    if (GuiAudit::enabled()) GuiAudit::NoteText(auditGroupClip, auditFirst, int(list->commands().size()), auditCut);
 }
 
 }  // namespace vestrel

@@ -6,6 +6,7 @@
 #include "engine/core/GuiPass.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/gui/GuiAudit.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUIUtility.h"
 #include "engine/gui/GuiDraw.h"
@@ -65,6 +66,7 @@ void GuiLayer::BeginEvent(Event& event) {
         GuiDraw::atlas().BeginFrame();
         GuiDraw::BeginTextFrame();
         drawList().Clear();
+        if (GuiAudit::enabled()) GuiAudit::BeginRepaint();
         drawList().SetAtlas(&GuiDraw::atlas().pages(), GuiDraw::atlas().generation());
         GuiDraw::SetTarget(&drawList());
         GUI::BeginRepaint();

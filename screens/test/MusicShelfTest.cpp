@@ -21,15 +21,16 @@ TEST(MusicShelfLayout, BandsFollowTheAspect) {
         Rect safe;
         bool wide;
         float row, deck;
-        bool pill;
+        bool pill, beside;
     } cases[] = {
-        {"phone portrait", {0, 47, 390, 763}, false, 90, 114, false},
-        {"phone landscape", {47, 0, 750, 369}, true, 86, 96, true},
-        {"just wide enough", {0, 0, 448, 400}, true, 86, 96, true},
-        {"just too narrow", {0, 0, 447, 400}, false, 90, 114, false},
+        {"phone portrait", {0, 47, 390, 763}, false, 90, 114, false, false},
+        // Two rows would not fit above a flat deck: the deck stands beside the list.
+        {"phone landscape", {47, 0, 750, 369}, true, 86, 131, true, true},
+        {"just wide enough", {0, 0, 448, 400}, true, 86, 96, true, false},
+        {"just too narrow", {0, 0, 447, 400}, false, 90, 114, false, false},
         // Wide, but the header leaves 90 units or less between its text and the close button.
-        {"wide and cramped", {0, 0, 370, 330}, true, 86, 96, false},
-        {"wide with room for the pill", {0, 0, 380, 330}, true, 86, 96, true},
+        {"wide and cramped", {0, 0, 370, 330}, true, 86, 96, false, false},
+        {"wide with room for the pill", {0, 0, 380, 330}, true, 86, 96, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,6 +40,12 @@ TEST(MusicShelfLayout, BandsFollowTheAspect) {
         EXPECT_FLOAT_EQ(l.deck.height, c.deck);
         EXPECT_EQ(l.lobbyPill.width > 0, c.pill);
         EXPECT_FLOAT_EQ(l.deck.yMax(), l.panel.yMax() - 12);
+        EXPECT_EQ(l.deckWide, c.wide && !c.beside);
+        if (c.beside) {
+            EXPECT_FLOAT_EQ(l.deck.y, l.trackList.y);
+            EXPECT_LE(l.trackList.xMax() + 8, l.deck.x);
+            EXPECT_GE(l.trackList.height, 2 * MusicRowPitch);
+        }
         EXPECT_GE(l.trackList.height, 80);
         EXPECT_LE(l.panel.width, 820);
     }
