@@ -23,10 +23,14 @@ AudioSource::~AudioSource() {
     oneShots.clear();
 }
 
+// Wherever a sound is stopped, paused, switched or moved, the voice that was
+// sounding fades out (AudioSystem::Retire) and a new one starts where the sound
+// goes on (the mixer brings a new voice in smoothly), so the output never jumps.
+
 void AudioSource::SetClip(std::shared_ptr<AudioClip> c) {
     if (c == clipRef) return;
-    voice.reset();
-    paused = false;
+    AudioSystem::Retire(std::move(voice));
+    paused = resumeMain = false;
     pendingFrame = 0;
     clipRef = std::move(c);
 }
@@ -73,8 +77,9 @@ float AudioSource::time() const {
 void AudioSource::SetTimeSamples(std::int64_t samples) {
     if (!clipRef) return;
     samples = std::clamp<std::int64_t>(samples, 0, clipRef->samples() - 1);
-    if (MainPlaying()) {
-        voice->Seek(samples);
+    if (MainPlaying() && !paused) {
+        AudioSystem::Retire(std::move(voice));
+        StartMain(samples);
     } else {
         voice.reset();
         pendingFrame = samples;
@@ -95,37 +100,48 @@ bool AudioSource::isPlaying() const {
 void AudioSource::Play() {
     if (Application::isBatchMode() || !clipRef) return;
     AudioSystem::EnsureOpen();
-    if (paused && MainPlaying()) {
+    if (paused && resumeMain) {
         UnPause();
         return;
     }
     std::int64_t start = MainPlaying() ? 0 : pendingFrame;
-    voice.reset();
-    voice = std::make_unique<AudioVoice>(clipRef, looping, pit, Gain(1.0f), AudioListener::pause());
-    voice->Start(start);
-    pendingFrame = 0;
+    AudioSystem::Retire(std::move(voice));
+    StartMain(start);
     paused = false;
     for (auto& shot : oneShots) shot.voice->SetPaused(false);
 }
 
+void AudioSource::StartMain(std::int64_t frame) {
+    voice = std::make_unique<AudioVoice>(clipRef, looping, pit, Gain(1.0f), AudioListener::pause());
+    voice->Start(frame);
+    pendingFrame = 0;
+}
+
 void AudioSource::Stop() {
-    voice.reset();
+    AudioSystem::Retire(std::move(voice));
+    for (auto& shot : oneShots) AudioSystem::Retire(std::move(shot.voice));
     oneShots.clear();
-    paused = false;
+    paused = resumeMain = false;
     pendingFrame = 0;
 }
 
 void AudioSource::Pause() {
     if (paused) return;
     paused = true;
-    if (voice) voice->SetPaused(true);
+    if (MainPlaying()) {
+        pendingFrame = voice->Position();
+        resumeMain = true;
+        AudioSystem::Retire(std::move(voice));
+    }
+    voice.reset();
     for (auto& shot : oneShots) shot.voice->SetPaused(true);
 }
 
 void AudioSource::UnPause() {
     if (!paused) return;
     paused = false;
-    if (voice) voice->SetPaused(false);
+    if (resumeMain && clipRef) StartMain(pendingFrame);
+    resumeMain = false;
     for (auto& shot : oneShots) shot.voice->SetPaused(false);
 }
 

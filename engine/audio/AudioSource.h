@@ -73,6 +73,7 @@ private:
     bool MainPlaying() const;
     float Gain(float scale) const;
     void ApplyGains();
+    void StartMain(std::int64_t frame);
 
     std::shared_ptr<AudioClip> clipRef;
     float vol = 1.0f;
@@ -80,6 +81,8 @@ private:
     bool looping = false;
     bool muted = false;
     bool paused = false;
+    // Paused with the clip under way: it carries on from `pendingFrame` on UnPause.
+    bool resumeMain = false;
     std::int64_t pendingFrame = 0;
     std::unique_ptr<AudioVoice> voice;
     std::vector<OneShot> oneShots;

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdlib>
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -15,6 +16,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioVoice.h"
 #include "engine/audio/AudioStream.h"
 #include "engine/core/Application.h"
 #include "engine/core/FrameHooks.h"
@@ -33,6 +35,14 @@ struct State {
     std::unordered_set<AudioClip*> clips;
     std::unordered_set<AudioStream*> streams;
     std::vector<ALuint> idleVoices;
+    // Voices fading out, with the output's mixed frames and the clock when they started to.
+    struct Fading {
+        std::unique_ptr<AudioVoice> voice;
+        std::int64_t mixedAt;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Fading> fading;
+    std::int64_t mixedFrames = 0;
     int hook = 0;
     bool voicesExhaustedLogged = false;
 };
@@ -42,6 +52,17 @@ struct State {
 State& S() {
     static State* state = new State();
     return *state;
+}
+
+// A loopback output has mixed the glide once it has rendered 10 ms past it; a
+// device mixes on its own clock, a period or two behind, so it gets 60 ms.
+void RetireFaded() {
+    auto& s = S();
+    auto now = std::chrono::steady_clock::now();
+    std::erase_if(s.fading, [&](const State::Fading& f) {
+        if (s.output == AudioSystem::Output::Loopback) return s.mixedFrames - f.mixedAt >= s.frequency / 100;
+        return now - f.at >= std::chrono::milliseconds(60);
+    });
 }
 
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -148,6 +169,7 @@ void AudioSystem::EnsureOpen() {
 
 void AudioSystem::Shutdown() {
     auto& s = S();
+    s.fading.clear();
     for (AudioSource* source : s.sources) source->DetachFromDevice();
     std::vector<AudioStream*> streams(s.streams.begin(), s.streams.end());
     for (AudioStream* stream : streams) stream->DetachFromDevice();
@@ -178,6 +200,7 @@ void AudioSystem::Update() {
             InitializeSilent();
         }
     }
+    RetireFaded();
     // A source may stop others while it updates; walk a copy.
     std::vector<AudioSource*> sources(s.sources.begin(), s.sources.end());
     for (AudioSource* source : sources) {
@@ -191,6 +214,13 @@ void AudioSystem::RenderLoopback(float* out, int frames) {
         return;
     }
     S().renderSamples(S().device, out, frames);
+    S().mixedFrames += frames;
+}
+
+void AudioSystem::Retire(std::unique_ptr<AudioVoice> voice) {
+    if (!voice || !voice->Audible() || !S().context) return;
+    voice->Silence();
+    S().fading.push_back({std::move(voice), S().mixedFrames, std::chrono::steady_clock::now()});
 }
 
 std::vector<float> AudioSystem::RenderLoopback(int frames) {
@@ -222,7 +252,17 @@ unsigned int AudioSystem::AcquireVoice() {
     alGetError();
     ALuint id = 0;
     alGenSources(1, &id);
-    if (alGetError() != AL_NO_ERROR) {
+    if (alGetError() != AL_NO_ERROR && !s.fading.empty()) {
+        // Every voice is taken: a sound that is only fading out gives its voice up.
+        s.fading.erase(s.fading.begin());
+        if (!s.idleVoices.empty()) {
+            id = s.idleVoices.back();
+            s.idleVoices.pop_back();
+            alSourceRewind(id);
+            return id;
+        }
+    }
+    if (id == 0) {
         // More sounds at once than the device mixes: the extra ones keep time silently.
         if (!s.voicesExhaustedLogged) Log::Warning("Audio: out of device voices, extra sounds stay silent");
         s.voicesExhaustedLogged = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@ namespace vestrel {
 class AudioClip;
 class AudioSource;
 class AudioStream;
+class AudioVoice;
 
 // The sound output: a real device, an in-memory loopback device (tests,
 // benchmarks, rendering to a file) or none at all. Without a device every
@@ -53,6 +55,10 @@ public:
     static void ForgetClip(AudioClip* clip);
     static void TrackStream(AudioStream* stream);
     static void ForgetStream(AudioStream* stream);
+    // Takes over a voice that is being stopped mid-sound: silenced at once (the
+    // mixer glides its gain down over a few milliseconds rather than cut it in
+    // mid-swing, which clicks) and let go once the output has mixed past the glide.
+    static void Retire(std::unique_ptr<AudioVoice> voice);
     static unsigned int AcquireVoice();
     static void ReleaseVoice(unsigned int id);
     static bool listenerPaused();

@@ -173,6 +173,8 @@ void AudioVoice::Seek(std::int64_t frame) {
 }
 
 void AudioVoice::QueueFrom(std::int64_t frame) {
+    fadeInFrames = frame > 0 ? clip->frequency() / 200 : 0;
+    fadedIn = 0;
     decoderEnded = false;
     nextFrame = frame;
     streamEnd = frame;
@@ -208,6 +210,10 @@ void AudioVoice::FillStream() {
             break;
         }
         if (got == 0) break;
+        for (std::int64_t i = 0; i < got && fadedIn < fadeInFrames; ++i, ++fadedIn) {
+            double ramp = double(fadedIn) / double(fadeInFrames);
+            for (int c = 0; c < 2; ++c) scratch[std::size_t(2 * i + c)] = std::int16_t(scratch[std::size_t(2 * i + c)] * ramp);
+        }
         unsigned int buffer = freeBuffers.back();
         freeBuffers.pop_back();
         alBufferData(buffer, AL_FORMAT_STEREO16, scratch.data(), ALsizei(got * 2 * sizeof(std::int16_t)),
@@ -235,6 +241,12 @@ void AudioVoice::Update() {
     FillStream();
     // Ran dry because nobody refilled it in time: pick up where the sound stopped.
     if (Running() && DeviceState() == AL_STOPPED && !queued.empty()) alSourcePlay(voice);
+}
+
+bool AudioVoice::Audible() const { return voice != 0 && Running() && !Finished(); }
+
+void AudioVoice::Silence() {
+    if (voice != 0) alSourcef(voice, AL_GAIN, 0);
 }
 
 bool AudioVoice::Finished() const {

@@ -36,6 +36,10 @@ public:
 
     // A voice that does not loop is finished once it has played to the end.
     bool Finished() const;
+    // Sounding on a device now: running and not yet at its end.
+    bool Audible() const;
+    // Turns the device voice down to nothing, keeping the gain it was given.
+    void Silence();
     std::int64_t Position() const;
     void Update();
     // Carries on by the frame clock from where the device had got to.
@@ -81,6 +85,9 @@ private:
     std::vector<unsigned int> freeBuffers;
     std::deque<Queued> queued;
     std::vector<std::int16_t> scratch;
+    // A stream started part way into its clip comes in over these first frames
+    // rather than at full swing; `fadedIn` counts those already queued.
+    std::int64_t fadeInFrames = 0, fadedIn = 0;
 
     // By the frame clock: the position at clockStart, in frames.
     double clockFrame = 0;
