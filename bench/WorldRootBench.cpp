@@ -57,7 +57,7 @@ fs::path ProbeFolder() {
 }
 
 void UseEngine() {
-    Resources::SetRoots({VESTREL_BENCH_ASSETS, ProbeFolder()});
+    Resources::SetRoots({VESTREL_BENCH_ASSETS, VESTREL_BUILT_ASSETS, ProbeFolder()});
     Log::SetConsoleLevel(LogLevel::Error);
     MillakBend::EnsureAlignment();
     Graphics::SetBackend(std::make_unique<NullBackend>());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "city/ShadowBatch.h"
+#include "world/ShadowBatch.h"
 
 namespace vestrel {
 

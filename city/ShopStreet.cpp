@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "city/ShadowBatch.h"
+#include "world/ShadowBatch.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"

@@ -11,6 +11,7 @@
 #include "engine/render/Material.h"
 #include "rules/GwangalliCourse.h"
 #include "world/CoastFace.h"
+#include "world/ShadowBatch.h"
 #include "world/CoastLines.h"
 #include "world/PromenadeMesh.h"
 #include "world/ShopMesh.h"
@@ -257,8 +258,10 @@ Transform* HarbourSets::BuildHarbourStage(const GwangalliCourse& course, bool ne
         BuildNetLoft(b, course, root, *this);
     else
         BuildRescueSteps(b, course);
+    ShadowBatch casters;
     for (PromenadeMesh* batch : {&b.netting, &b.timber, &b.frame, &b.line, &b.orange, &b.ivory})
-        batch->Build(root, 0, false, false, false);
+        casters.TakeOver(batch->Build(root, 0, false, false, false), *batch);
+    casters.Build(root, "Shadow casters " + course.To());
     return root;
 }
 

@@ -17,6 +17,7 @@
 #include "world/CoastLines.h"
 #include "world/MillakBend.h"
 #include "world/PromenadeMesh.h"
+#include "world/ShadowBatch.h"
 #include "world/ShopWalk.h"
 #include "world/WorldFactories.h"
 
@@ -147,13 +148,17 @@ void Promenade::BuildPromenade(float geoLampSpacing) {
         for (size_t i = 0; i < batches.size(); ++i) batches[i]->FollowShore(sectionStart[i]);
     }
     const int section = static_cast<int>(PlanSection(FirstSection, spacing).start);
+    // The walk runs through every cascade: its casters cast as one (see ShadowBatch).
+    ShadowBatch casters;
     for (PromenadeMesh* batch : batches) {
         GameObject* go = batch->Build(root, section, false, false, false);
         if (!go) continue;
         if (batch == &grates) go->SetName(go->name() + " drain grates");
         if (batch == &grates || batch == &recess || batch == &soil)
             go->GetComponent<MeshRenderer>()->shadowCastingMode = ShadowCastingMode::Off;
+        casters.TakeOver(go, *batch);
     }
+    casters.Build(root, "Shadow casters promenade");
     ShopWalk(world).BuildShopwalk(m.stone, m.metal, m.recess, m.pole, m.opal, spacing);
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "city/JongnoBatches.h"
-#include "city/ShadowBatch.h"
 #include "city/test/CityTestKit.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -16,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
 #include "world/PromenadeMesh.h"
+#include "world/ShadowBatch.h"
 
 using namespace vestrel;
 

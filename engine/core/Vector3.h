@@ -41,8 +41,12 @@ struct Vector3 {
         return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
     }
     static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
-    static Vector3 Min(Vector3 a, Vector3 b) { return {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmin(a.z, b.z)}; }
-    static Vector3 Max(Vector3 a, Vector3 b) { return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)}; }
+    // As std::fmin and std::fmax (a NaN gives way to the other value), written
+    // out so they inline: the library calls cost more than the compare.
+    static Vector3 Min(Vector3 a, Vector3 b) { return {MinOf(a.x, b.x), MinOf(a.y, b.y), MinOf(a.z, b.z)}; }
+    static Vector3 Max(Vector3 a, Vector3 b) { return {MaxOf(a.x, b.x), MaxOf(a.y, b.y), MaxOf(a.z, b.z)}; }
+    static constexpr float MinOf(float a, float b) { return a < b || b != b ? a : b; }
+    static constexpr float MaxOf(float a, float b) { return a > b || b != b ? a : b; }
     static Vector3 Project(Vector3 v, Vector3 normal) {
         float sq = Dot(normal, normal);
         return sq < 1e-15f ? Vector3() : normal * (Dot(v, normal) / sq);

@@ -85,9 +85,12 @@ const GlMesh* UploadedMesh(GlesBackend& backend, const DrawItem& item) {
     return gm;
 }
 
-void DrawSubmesh(const GlMesh& gm, int submesh) {
+// `span` submeshes from `submesh` on: their indices lie one after another.
+void DrawSubmesh(const GlMesh& gm, int submesh, int span = 1) {
     glBindVertexArray(gm.vao);
     auto [offset, count] = gm.subMeshes[static_cast<size_t>(submesh)];
+    for (int k = 1; k < span && static_cast<size_t>(submesh + k) < gm.subMeshes.size(); ++k)
+        count += gm.subMeshes[static_cast<size_t>(submesh + k)].second;
     glDrawElements(GL_TRIANGLES, count, gm.indexType, reinterpret_cast<const void*>(offset));
 }
 
@@ -104,7 +107,7 @@ void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
     if (skinned) SetBones(s, p, item);
-    DrawSubmesh(*gm, item.submesh);
+    DrawSubmesh(*gm, item.submesh, item.submeshSpan);
 }
 
 void GlesBackend::EndShadows() {

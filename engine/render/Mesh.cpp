@@ -30,6 +30,7 @@ std::shared_ptr<Mesh> Mesh::Clone() const {
     m->blendShapes_ = blendShapes_;
     m->subMeshes_ = subMeshes_;
     m->indexCounts_ = indexCounts_;
+    m->maxIndex_ = maxIndex_;
     m->vertexCount_ = vertexCount_;
     m->indexFormat_ = indexFormat_;
     m->bounds_ = bounds_;
@@ -46,21 +47,42 @@ void Mesh::CheckLength(const std::vector<T>& a, const char* param) const {
         throw ArgumentError(param, "Array length does not match the vertex count");
 }
 
-std::uint32_t Mesh::MaxIndex() const {
+void Mesh::RecountMaxIndex() {
     std::uint32_t m = 0;
     for (const auto& s : subMeshes_)
         for (auto i : s.indices) m = std::max(m, i);
-    return m;
+    maxIndex_ = m;
+    vertexSubmeshes_.clear();
 }
 
-void Mesh::SetVertices(std::vector<Vector3> v) {
+const std::vector<int>& Mesh::VertexSubmeshes() const {
+    if (vertexSubmeshes_.size() == vertices_.size()) return vertexSubmeshes_;
+    vertexSubmeshes_.assign(vertices_.size(), NoSubmesh);
+    for (size_t s = 0; s < subMeshes_.size(); ++s)
+        for (auto i : subMeshes_[s].indices) {
+            int& owner = vertexSubmeshes_[i];
+            owner = owner == NoSubmesh || owner == static_cast<int>(s) ? static_cast<int>(s) : SeveralSubmeshes;
+        }
+    return vertexSubmeshes_;
+}
+
+void Mesh::SetComputedBounds(const Bounds& all, const std::vector<Bounds>& perSubmesh) {
+    if (perSubmesh.size() != subMeshes_.size()) throw ArgumentError("perSubmesh", "One box a submesh");
+    bounds_ = all;
+    for (size_t s = 0; s < subMeshes_.size(); ++s) subMeshes_[s].bounds = perSubmesh[s];
+}
+
+void Mesh::SetVertices(std::vector<Vector3> v) { SwapVertices(v); }
+
+void Mesh::SwapVertices(std::vector<Vector3>& v) {
     RequireReadable("set vertices");
     bool anyIndex = false;
     for (const auto& s : subMeshes_) anyIndex |= !s.indices.empty();
     if (anyIndex && MaxIndex() >= v.size())
         throw ArgumentError("vertices", "Fewer vertices than the triangles reference");
     size_t n = v.size();
-    vertices_ = std::move(v);
+    if (n != vertices_.size()) vertexSubmeshes_.clear();
+    vertices_.swap(v);
     vertexCount_ = static_cast<int>(n);
     // Attribute arrays of the old length no longer fit.
     if (normals_.size() != n) normals_.clear();
@@ -72,7 +94,8 @@ void Mesh::SetVertices(std::vector<Vector3> v) {
     gpu.Touch();
 }
 
-void Mesh::SetNormals(std::vector<Vector3> n) { RequireReadable("set normals"); CheckLength(n, "normals"); normals_ = std::move(n); gpu.Touch(); }
+void Mesh::SetNormals(std::vector<Vector3> n) { SwapNormals(n); }
+void Mesh::SwapNormals(std::vector<Vector3>& n) { RequireReadable("set normals"); CheckLength(n, "normals"); normals_.swap(n); gpu.Touch(); }
 void Mesh::SetTangents(std::vector<Vector4> t) { RequireReadable("set tangents"); CheckLength(t, "tangents"); tangents_ = std::move(t); gpu.Touch(); }
 void Mesh::SetColors(std::vector<Color> c) { RequireReadable("set colours"); CheckLength(c, "colors"); colors_ = std::move(c); gpu.Touch(); }
 void Mesh::SetBoneWeights(std::vector<BoneWeight> w) { RequireReadable("set bone weights"); CheckLength(w, "boneWeights"); boneWeights_ = std::move(w); gpu.Touch(); }
@@ -91,6 +114,7 @@ void Mesh::SetSubMeshCount(int count) {
     if (count < 1) throw ArgumentError("count", "A mesh has at least one submesh");
     subMeshes_.resize(static_cast<size_t>(count));
     indexCounts_.resize(static_cast<size_t>(count));
+    RecountMaxIndex();
     gpu.Touch();
 }
 
@@ -98,17 +122,20 @@ void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh, bool cal
     RequireReadable("set triangles");
     if (submesh < 0 || submesh >= subMeshCount()) throw ArgumentError("submesh", "No such submesh");
     if (triangles.size() % 3 != 0) throw ArgumentError("triangles", "Index count is not a multiple of three");
-    std::vector<std::uint32_t> out(triangles.size());
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        long long idx = static_cast<long long>(triangles[i]) + baseVertex;
+    bool wide = false;
+    for (int t : triangles) {
+        long long idx = static_cast<long long>(t) + baseVertex;
         if (idx < 0 || idx >= vertexCount_)
             throw ArgumentError("triangles", "Index " + std::to_string(idx) + " outside the vertex array");
-        out[i] = static_cast<std::uint32_t>(idx);
-        if (idx > 0xFFFF) indexFormat_ = IndexFormat::UInt32;
+        wide |= idx > 0xFFFF;
     }
+    if (wide) indexFormat_ = IndexFormat::UInt32;
+    // Into the submesh's own array: a mesh rebuilt every frame keeps its storage.
     auto& sm = subMeshes_[static_cast<size_t>(submesh)];
-    sm.indices = std::move(out);
+    sm.indices.resize(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) sm.indices[i] = static_cast<std::uint32_t>(triangles[i] + baseVertex);
     indexCounts_[static_cast<size_t>(submesh)] = static_cast<int>(sm.indices.size());
+    RecountMaxIndex();
     if (calculateBounds) RecalculateBounds();
     gpu.Touch();
 }
@@ -230,6 +257,8 @@ void Mesh::Clear() {
     boneWeights_.clear(); blendShapes_.clear();
     subMeshes_.assign(1, SubMesh{});
     indexCounts_.assign(1, 0);
+    maxIndex_ = 0;
+    vertexSubmeshes_.clear();
     vertexCount_ = 0;
     bounds_ = Bounds();
     readable_ = true;
@@ -247,6 +276,7 @@ void Mesh::DropCpuCopy() {
     vertices_ = {}; normals_ = {}; tangents_ = {}; uv0_ = {}; uv1_ = {}; colors_ = {}; boneWeights_ = {};
     blendShapes_ = {};
     for (auto& s : subMeshes_) s.indices = {};
+    vertexSubmeshes_ = {};
     readable_ = false;
 }
 

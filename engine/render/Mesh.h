@@ -58,6 +58,10 @@ public:
     // Vertices first: every other array must then have the same length (or be
     // empty). A smaller vertex array than the triangles reference is refused.
     void SetVertices(std::vector<Vector3> v);
+    // As SetVertices, handing the old array back in `v`: a mesh rebuilt
+    // every frame then reuses its storage.
+    void SwapVertices(std::vector<Vector3>& v);
+    void SwapNormals(std::vector<Vector3>& n);
     void SetNormals(std::vector<Vector3> n);
     void SetTangents(std::vector<Vector4> t);
     void SetUVs(int channel, std::vector<Vector2> uv);  // channel 0 or 1
@@ -101,6 +105,13 @@ public:
     void SetBounds(const Bounds& b) { bounds_ = b; }
     const Bounds& GetSubMeshBounds(int submesh) const { return subMeshes_.at(submesh).bounds; }
     void RecalculateBounds();
+    // Bounds worked out by the caller (a skinning loop that saw every vertex),
+    // one a submesh, in place of RecalculateBounds.
+    void SetComputedBounds(const Bounds& all, const std::vector<Bounds>& perSubmesh);
+    // Per vertex, the one submesh whose triangles use it: -1 for none, -2 for
+    // more than one. Kept until the triangles or the vertex count change.
+    static constexpr int NoSubmesh = -1, SeveralSubmeshes = -2;
+    const std::vector<int>& VertexSubmeshes() const;
     // Area-weighted face normals averaged per vertex (vertices are not merged).
     void RecalculateNormals();
     void RecalculateTangents();
@@ -124,7 +135,8 @@ private:
     void RequireReadable(const char* what) const;
     template <class T>
     void CheckLength(const std::vector<T>& a, const char* param) const;
-    std::uint32_t MaxIndex() const;
+    std::uint32_t MaxIndex() const { return maxIndex_; }
+    void RecountMaxIndex();
 
     int id_;
     std::vector<Vector3> vertices_, normals_;
@@ -136,6 +148,8 @@ private:
     std::vector<BlendShape> blendShapes_;
     std::vector<SubMesh> subMeshes_;
     std::vector<int> indexCounts_;  // kept when the CPU copy goes
+    std::uint32_t maxIndex_ = 0;    // over every submesh, so new vertices are checked without a walk
+    mutable std::vector<int> vertexSubmeshes_;
     int vertexCount_ = 0;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;

@@ -29,6 +29,9 @@ enum class AmbientMode { Trilight, Flat, Custom };
 struct DrawItem {
     Mesh* mesh = nullptr;
     int submesh = 0;
+    // Submeshes drawn from `submesh` on, as one draw: the shadow pass draws
+    // depth alone, so a renderer's neighbouring submeshes go out together.
+    int submeshSpan = 1;
     const Material* material = nullptr;
     const PropertySheet* block = nullptr;  // may be null
     Matrix4x4 objectToWorld;
@@ -37,6 +40,9 @@ struct DrawItem {
     bool castShadows = true;
     bool receiveShadows = true;
     bool shadowsOnly = false;  // casts, but the camera does not draw it
+    // Re-posed on the CPU every frame (a skinned copy): its shadow is drawn
+    // with every other such caster's as one mesh, in world space.
+    bool shadowBatch = false;
     float sortDepth = 0;  // view depth, filled by the pipeline
     // Bone palette for skinning on the GPU: 12 floats (three matrix rows) per
     // bone, into the object's space; null for an unskinned draw.

@@ -311,6 +311,115 @@ bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
     return true;
 }
 
+namespace {
+
+struct Scratch {
+    std::vector<DrawItem> opaque, transparent, casters;
+    std::vector<Bounds> receivers;
+};
+
+// The frame's CPU-posed casters in world space, rebuilt for each camera; its
+// arrays are kept from frame to frame.
+struct ShadowBatchMesh {
+    Mesh mesh;
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+};
+
+ShadowBatchMesh& PosedCasters() {
+    static auto* batch = [] {
+        auto* b = new ShadowBatchMesh();  // lives for the process, like the sky
+        b->mesh.name = "Shadow batch";
+        b->mesh.MarkDynamic();
+        return b;
+    }();
+    return *batch;
+}
+
+}  // namespace
+
+void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int lightCullingMask, std::vector<DrawItem>& out,
+                                   Vector3 eye, float reach) {
+    out.clear();
+    auto casts = [&](const DrawItem& item) {
+        // A material's shadow pass is enabled only where its shader has one.
+        return item.castShadows && item.mesh && item.material && item.material->shader() &&
+               item.material->GetShaderPassEnabled("ShadowCaster") && LayerVisible(lightCullingMask, item.layer);
+    };
+    // Only what stands within reach of the eye joins the batch; the rest is
+    // culled one by one as before.
+    auto batches = [&](const DrawItem& item) {
+        if (!item.shadowBatch || !item.mesh->isReadable()) return false;
+        Vector3 d = Vector3::Max(Vector3::zero, Vector3::Max(item.worldBounds.min() - eye, eye - item.worldBounds.max()));
+        return d.sqrMagnitude() <= reach * reach;
+    };
+    // One renderer's draws follow one another, each with the renderer's mesh and place.
+    auto sameRenderer = [](const DrawItem& a, const DrawItem& b) {
+        return a.mesh == b.mesh && a.objectToWorld == b.objectToWorld;
+    };
+    // Casters posed on the CPU this frame (skinned copies) and small ones are
+    // joined into one mesh in world space, when there are two or more of
+    // them: their shadows then cost one draw a cascade, not one a renderer.
+    int posed = 0;
+    const DrawItem* last = nullptr;
+    for (const DrawItem& item : items) {
+        if (!casts(item) || !batches(item)) continue;
+        if (!last || !sameRenderer(*last, item)) ++posed;
+        last = &item;
+    }
+    const bool batching = posed >= 2;
+    ShadowBatchMesh& batch = PosedCasters();
+    batch.vertices.clear();
+    batch.triangles.clear();
+    const DrawItem* firstPosed = nullptr;
+    Bounds posedBox;
+    last = nullptr;
+    int base = 0;
+
+    // Depth alone does not tell materials apart: a renderer's submeshes that
+    // follow one another in the mesh, and all cast, are one draw over the box
+    // around them.
+    for (const DrawItem& item : items) {
+        if (!casts(item)) continue;
+        if (batching && batches(item)) {
+            if (!last || !sameRenderer(*last, item)) {
+                base = static_cast<int>(batch.vertices.size());
+                for (const Vector3& v : item.mesh->vertices())
+                    batch.vertices.push_back(item.objectToWorld.MultiplyPoint3x4(v));
+            }
+            last = &item;
+            for (std::uint32_t i : item.mesh->indices(item.submesh)) batch.triangles.push_back(base + static_cast<int>(i));
+            if (firstPosed) posedBox.Encapsulate(item.worldBounds);
+            else firstPosed = &item, posedBox = item.worldBounds;
+            continue;
+        }
+        if (!out.empty()) {
+            DrawItem& run = out.back();
+            if (run.mesh == item.mesh && item.submesh == run.submesh + run.submeshSpan && run.bones == item.bones &&
+                run.layer == item.layer && run.objectToWorld == item.objectToWorld) {
+                ++run.submeshSpan;
+                run.worldBounds.Encapsulate(item.worldBounds);
+                continue;
+            }
+        }
+        out.push_back(item);
+        out.back().submeshSpan = 1;
+    }
+    if (!firstPosed) return;
+    Mesh& mesh = batch.mesh;
+    mesh.SetTriangles({}, 0, false);  // the old triangles may reach past the new vertices
+    mesh.SwapVertices(batch.vertices);
+    mesh.SetTriangles(batch.triangles, 0, false);
+    mesh.SetBounds(posedBox);
+    DrawItem joined;
+    joined.mesh = &mesh;
+    joined.material = firstPosed->material;
+    joined.worldBounds = posedBox;
+    joined.layer = firstPosed->layer;
+    joined.shadowsOnly = true;
+    out.push_back(joined);
+}
+
 Mesh* RenderPipeline::SkyMesh() {
     static Mesh* mesh = [] {
         auto* m = new Mesh();  // lives for the process, like the shaders
@@ -329,8 +438,14 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
     FrameLighting lighting = BuildLighting(frame);
     Matrix4x4 viewProj = camera.projection * camera.worldToCamera;
 
-    std::vector<DrawItem> opaque, transparent;
-    std::vector<Bounds> receivers;
+    // Kept from camera to camera, so a warm frame does not go to the heap.
+    static Scratch scratch;
+    std::vector<DrawItem>& opaque = scratch.opaque;
+    std::vector<DrawItem>& transparent = scratch.transparent;
+    std::vector<Bounds>& receivers = scratch.receivers;
+    opaque.clear();
+    transparent.clear();
+    receivers.clear();
     for (const auto& item : frame.items) {
         if (!item.mesh || !item.material || !item.material->shader() || item.shadowsOnly) continue;
         if (!LayerVisible(camera.cullingMask, item.layer)) continue;
@@ -347,6 +462,9 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
         int tile = count > 1 ? lighting.shadowResolution / 2 : lighting.shadowResolution;
         auto splits = CascadeSplits(count);
         Matrix4x4 bias = Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+        std::vector<DrawItem>& casters = scratch.casters;
+        ShadowCasters(frame.items, lighting.mainLightCullingMask, casters, camera.position,
+                      lighting.shadowDistance + ShadowPullBack);
         backend.BeginShadows(lighting);
         float sliceNear = camera.nearClip;
         const Matrix4x4 lightView = ShadowView(lighting.mainLightDirection);
@@ -371,12 +489,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
                                                      lighting.cascadeNormalBias[ci] + 2 * texel, radius + ShadowPullBack,
                                                      &receivers);
             backend.BeginShadowCascade(c, lightVP);
-            for (const auto& item : frame.items) {
-                // A material's shadow pass is enabled only where its shader has one.
-                if (!item.castShadows || !item.material || !item.material->shader() ||
-                    !item.material->GetShaderPassEnabled("ShadowCaster"))
-                    continue;
-                if (!LayerVisible(lighting.mainLightCullingMask, item.layer)) continue;
+            for (const auto& item : casters) {
                 if (!InFrustum(lightVP, item.worldBounds) || !region.Holds(item.worldBounds)) continue;
                 backend.DrawShadowCaster(item);
             }

@@ -2,6 +2,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/core/Mathf.h"
 #include "engine/render/RenderBackend.h"
 
 namespace vestrel {
@@ -64,6 +65,12 @@ public:
     // Where each of `count` cascades ends, as a share of the shadow distance.
     static std::array<float, 4> CascadeSplits(int count);
     static bool InFrustum(const Matrix4x4& viewProjection, const Bounds& bounds);
+    // The frame's shadow casters under a light's culling mask into `out`:
+    // neighbouring submeshes of one renderer as one draw, and the casters
+    // marked shadowBatch within `reach` of `eye`, when more than one, as one
+    // batched draw.
+    static void ShadowCasters(const std::vector<DrawItem>& items, int lightCullingMask, std::vector<DrawItem>& out,
+                              Vector3 eye = Vector3::zero, float reach = Mathf::Infinity);
     // A unit cube for the sky, shared.
     static Mesh* SkyMesh();
 };

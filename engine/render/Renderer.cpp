@@ -91,6 +91,7 @@ void Renderer::CollectDraws(std::vector<DrawItem>& out) {
         d.castShadows = shadowCastingMode != ShadowCastingMode::Off;
         d.receiveShadows = receiveShadows;
         d.shadowsOnly = shadowCastingMode == ShadowCastingMode::ShadowsOnly;
+        d.shadowBatch = !bones && (BatchesShadow(*mesh) || (mesh->isReadable() && mesh->vertexCount() <= SmallCasterVertices));
         out.push_back(d);
     }
 }

@@ -43,6 +43,9 @@ public:
     void CollectDraws(std::vector<DrawItem>& out);
 
     static const std::vector<Renderer*>& all();
+    // Meshes up to this size (kept readable) join the batched shadow draw,
+    // as does a mesh this frame posed on the CPU.
+    static constexpr int SmallCasterVertices = 2048;
 
 protected:
     // For copies (CloneTo): switches, shared materials and the property block.
@@ -54,6 +57,9 @@ protected:
     virtual int BonesPerVertex() const { return 4; }
     // The world box of this frame's draw; by default the mesh's bounds moved along.
     virtual Bounds DrawBounds(Mesh& mesh, int submesh);
+    // Whether `mesh`, as DrawMesh gave it, is this frame's own CPU copy, whose
+    // shadow may join one batched shadow draw.
+    virtual bool BatchesShadow(const Mesh&) const { return false; }
 
 private:
     std::vector<std::shared_ptr<Material>> materials_;

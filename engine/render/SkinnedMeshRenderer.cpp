@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Instantiate.h"
+#include "engine/core/Mathf.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderPipeline.h"
@@ -73,18 +74,43 @@ void AddShape(const BlendShape& shape, float w, std::vector<Vector3>& v, std::ve
 
 void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
     const Mesh& src = *sharedMesh;
-    std::vector<Vector3> v = src.vertices();
-    std::vector<Vector3> n = src.normals();
+    std::vector<Vector3>& v = vertices_;
+    std::vector<Vector3>& n = normals_;
+    v.assign(src.vertices().begin(), src.vertices().end());
+    n.assign(src.normals().begin(), src.normals().end());
     for (int i = 0; i < src.blendShapeCount(); ++i)
         AddShape(src.blendShapes()[static_cast<size_t>(i)], GetBlendShapeWeight(i), v, n);
 
     const auto& bw = src.boneWeights();
     const auto& bind = src.bindposes();
+    // The boxes come out of the skinning loop itself: each vertex belongs to one
+    // submesh (or is shared, when the mesh's own walk over the triangles is
+    // needed after all).
+    const std::vector<int>& owners = src.VertexSubmeshes();
+    bool boundsInLoop = true;
+    std::vector<Vector3>& lo = boundsLo_;
+    std::vector<Vector3>& hi = boundsHi_;
+    const size_t submeshes = static_cast<size_t>(src.subMeshCount());
+    lo.assign(submeshes + 1, Vector3(Mathf::Infinity, Mathf::Infinity, Mathf::Infinity));
+    hi.assign(submeshes + 1, Vector3(-Mathf::Infinity, -Mathf::Infinity, -Mathf::Infinity));
+    auto take = [&](size_t i, Vector3 p) {
+        lo[submeshes] = Vector3::Min(lo[submeshes], p);
+        hi[submeshes] = Vector3::Max(hi[submeshes], p);
+        int owner = owners[i];
+        if (owner >= 0) {
+            lo[static_cast<size_t>(owner)] = Vector3::Min(lo[static_cast<size_t>(owner)], p);
+            hi[static_cast<size_t>(owner)] = Vector3::Max(hi[static_cast<size_t>(owner)], p);
+        } else if (owner == Mesh::SeveralSubmeshes) {
+            boundsInLoop = false;
+        }
+    };
     if (withBones && !bw.empty() && !bones.empty()) {
         int limit = BonesPerVertex();
         Matrix4x4 toLocal = transform()->worldToLocalMatrix();
-        std::vector<Matrix4x4> skin(bones.size());
-        std::vector<bool> valid(bones.size());
+        std::vector<Matrix4x4>& skin = skin_;
+        std::vector<char>& valid = boneValid_;
+        skin.resize(bones.size());
+        valid.resize(bones.size());
         for (size_t b = 0; b < bones.size(); ++b) {
             valid[b] = bones[b] && b < bind.size();
             if (valid[b]) skin[b] = toLocal * bones[b]->localToWorldMatrix() * bind[b];
@@ -99,7 +125,10 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
                 if (!ok) wt[k] = 0;
                 total += wt[k];
             }
-            if (total <= 0) continue;
+            if (total <= 0) {
+                take(i, v[i]);
+                continue;
+            }
             Vector3 p, nn;
             for (int k = 0; k < 4; ++k) {
                 if (wt[k] == 0) continue;
@@ -108,13 +137,16 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
                 if (!n.empty()) nn += m.MultiplyVector(n[i]) * (wt[k] / total);
             }
             v[i] = p;
+            take(i, p);
             if (!n.empty()) n[i] = nn.normalized();
         }
+    } else {
+        for (size_t i = 0; i < v.size(); ++i) take(i, v[i]);
     }
     bool fresh = out.vertexCount() != src.vertexCount() || out.subMeshCount() != src.subMeshCount();
     if (fresh) {
         out.Clear();
-        out.SetVertices(v);
+        out.SwapVertices(v);
         out.SetUVs(0, src.uv());
         out.SetUVs(1, src.uv2());
         out.SetColors(src.colors());
@@ -124,10 +156,21 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
         out.SetSubMeshCount(src.subMeshCount());
         for (int s = 0; s < src.subMeshCount(); ++s) out.SetTriangles(src.GetTriangles(s), s, false);
     } else {
-        out.SetVertices(v);
+        out.SwapVertices(v);
     }
-    out.SetNormals(n);
-    out.RecalculateBounds();
+    out.SwapNormals(n);
+    if (!boundsInLoop || src.vertices().empty()) {
+        out.RecalculateBounds();
+        return;
+    }
+    auto box = [&](size_t s) {
+        Bounds b;  // an unused submesh keeps an empty box, as the triangle walk leaves it
+        if (lo[s].x <= hi[s].x) b.SetMinMax(lo[s], hi[s]);
+        return b;
+    };
+    subBounds_.resize(submeshes);
+    for (size_t s = 0; s < submeshes; ++s) subBounds_[s] = box(s);
+    out.SetComputedBounds(box(submeshes), subBounds_);
 }
 
 void SkinnedMeshRenderer::BakeMesh(Mesh& out) {

@@ -49,6 +49,7 @@ protected:
     const std::vector<float>* BonePalette() override;
     Bounds DrawBounds(Mesh& mesh, int submesh) override;
     int BonesPerVertex() const override;
+    bool BatchesShadow(const Mesh& mesh) const override { return &mesh == skinned_.get(); }
 
 private:
     void Skin(Mesh& out, bool withBones);
@@ -60,6 +61,12 @@ private:
     std::vector<float> palette_;
     std::vector<float> weights_;
     std::unique_ptr<Mesh> skinned_;
+    // Reused by every skinning, so a posed frame does not go to the heap.
+    std::vector<Vector3> vertices_, normals_;
+    std::vector<Matrix4x4> skin_;
+    std::vector<char> boneValid_;
+    std::vector<Vector3> boundsLo_, boundsHi_;  // one a submesh, the whole mesh's last
+    std::vector<Bounds> subBounds_;
 };
 
 }  // namespace vestrel

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "world/CoastLines.h"
 #include "world/Promenade.h"
@@ -135,12 +136,21 @@ TEST_F(PromenadeTest, TheWalkIsOneBatchPerMaterialAndTheShopWalkFollows) {
     } cases[] = {{"Flamed grey granite" + walk, true},       {"Marine powder coat" + walk, true},
                  {"Marine powder coat" + walk + " drain grates", false}, {"Cast iron recess" + walk, false},
                  {"Pine planting soil" + walk, false},       {"Pine bark" + walk, true}};
+    // The walk runs through every shadow cascade: the pieces that cast do so
+    // through one shadows-only batch, the others not at all.
+    Transform* shadows = root->Find("Shadow casters promenade");
+    ASSERT_TRUE(shadows);
+    auto* batch = shadows->gameObject()->GetComponent<MeshRenderer>();
+    EXPECT_EQ(batch->shadowCastingMode, ShadowCastingMode::ShadowsOnly);
+    int casting = 0;
     for (const Case& c : cases) {
         Transform* t = root->Find(c.object);
         ASSERT_TRUE(t) << c.object;
         auto* r = t->gameObject()->GetComponent<MeshRenderer>();
-        EXPECT_EQ(r->shadowCastingMode, c.casts ? ShadowCastingMode::On : ShadowCastingMode::Off) << c.object;
+        EXPECT_EQ(r->shadowCastingMode, ShadowCastingMode::Off) << c.object;
+        if (c.casts) casting += t->gameObject()->GetComponent<MeshFilter>()->sharedMesh->TriangleCount();
     }
+    EXPECT_GE(shadows->gameObject()->GetComponent<MeshFilter>()->sharedMesh->TriangleCount(), casting);
 }
 
 // Needle cards are single quads: they show from behind too.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <tuple>
 
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
@@ -33,10 +34,17 @@ public:
     std::vector<std::string> order;
     int shadowDraws = 0;
 
+    // Each shadow draw: mesh name, first submesh, submeshes drawn.
+    std::vector<std::tuple<std::string, int, int>> shadows;
+
 protected:
     void DrawImpl(const DrawItem& item) override {
         order.push_back(item.material->name);
         NullBackend::DrawImpl(item);
+    }
+    void DrawShadowCasterImpl(const DrawItem& item) override {
+        shadows.emplace_back(item.mesh->name, item.submesh, item.submeshSpan);
+        NullBackend::DrawShadowCasterImpl(item);
     }
 };
 
@@ -152,8 +160,14 @@ TEST_F(Pipeline, MainLightShadowsSkipCastersThatSwitchedThePassOff) {
     Add("off", lit, {-1, 0, 0})->shadowCastingMode = ShadowCastingMode::Off;
     Add("only", lit, {-2, 0, 0})->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
     const FrameStats& s = Frame();
-    EXPECT_EQ(s.shadowCasterDraws, 2);
+    // The two small casters go out as one batched draw, of their two cubes.
+    EXPECT_EQ(s.shadowCasterDraws, 1);
     EXPECT_EQ(s.drawCalls, 4) << "the shadows-only caster is not drawn";
+    std::vector<DrawItem> items, casters;
+    for (Renderer* any : Renderer::all()) any->CollectDraws(items);
+    RenderPipeline::ShadowCasters(items, -1, casters);
+    ASSERT_EQ(casters.size(), 1u);
+    EXPECT_EQ(casters[0].mesh->vertexCount(), 2 * PrimitiveMeshes::Get(PrimitiveType::Cube)->vertexCount());
     sun->shadows = LightShadows::None;
     EXPECT_EQ(Frame().shadowCasterDraws, 0);
 }
@@ -225,6 +239,105 @@ TEST(CameraMath, ScreenPointsAndRaysAgree) {
     Scene::Clear();
 }
 
+// The shadow pass draws depth alone: one renderer's neighbouring submeshes
+// are one draw, a submesh whose material has no shadow pass splits them, and
+// two or more small or CPU-skinned casters are one batched draw whose
+// world-space vertices are theirs.
+TEST_F(Pipeline, ShadowDrawsJoinSubmeshesAndSmallOrSkinnedCasters) {
+    GameObject* sunObject = GameObject::Create("Sun");
+    sunObject->transform()->SetRotation(Quaternion::Euler(50, 0, 0));
+    sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
+
+    // Too large a mesh for the batch, in four parts.
+    auto parts = std::make_shared<Mesh>();
+    parts->name = "parts";
+    std::vector<Vector3> many(Renderer::SmallCasterVertices + 1);
+    many[1] = {0, 1, 0}, many[2] = {1, 0, 0}, many[3] = {1, 1, 0};
+    parts->SetVertices(many);
+    parts->SetSubMeshCount(4);
+    for (int sm = 0; sm < 4; ++sm) parts->SetTriangles({0, 1, 2 + sm % 2}, sm);
+    GameObject* go = GameObject::Create("parts");
+    go->AddComponent<MeshFilter>()->sharedMesh = parts;
+    auto* r = go->AddComponent<MeshRenderer>();
+    auto noPass = Mat("lit", "no pass");
+    noPass->SetShaderPassEnabled("ShadowCaster", false);
+    r->SetSharedMaterials({Mat("lit", "a"), Mat("lit", "b"), noPass, Mat("lit", "d")});
+
+    auto bent = std::make_shared<Mesh>();
+    bent->name = "bent";
+    bent->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+    bent->SetTriangles({0, 1, 2});
+    BoneWeight one;
+    one.weight0 = 1;
+    bent->SetBoneWeights({one, one, one});
+    bent->SetBindposes({Matrix4x4::identity});
+    auto addSkin = [&](Vector3 at) {
+        GameObject* actor = GameObject::Create("actor");
+        actor->transform()->SetPosition(at);
+        GameObject* bone = GameObject::Create("bone", actor->transform());
+        bone->transform()->SetLocalPosition({0, 0.5f, 0});
+        auto* skin = actor->AddComponent<SkinnedMeshRenderer>();
+        skin->sharedMesh = bent;
+        skin->bones = {bone->transform()};
+        skin->SetSharedMaterial(Mat("lit", "skin"));
+    };
+    using Draw = std::tuple<std::string, int, int>;
+    auto shadowsOf = [&](const std::string& name) {
+        std::vector<Draw> out;
+        for (const Draw& d : backend->shadows)
+            if (std::get<0>(d) == name) out.push_back(d);
+        return out;
+    };
+
+    addSkin({-2, 0, 0});
+    Frame();
+    EXPECT_EQ(shadowsOf("parts"), (std::vector<Draw>{{"parts", 0, 2}, {"parts", 3, 1}}));
+    EXPECT_EQ(shadowsOf("bent (Skinned)").size(), 1u) << "one posed caster is drawn as it is";
+    EXPECT_TRUE(shadowsOf("Shadow batch").empty());
+
+    Add("floor", Mat("lit", "floor"), {0, -1, 0})->transform()->SetLocalScale({20, 0.2f, 20});
+    addSkin({2, 0, 0});
+    addSkin({3, 0, 1});
+    backend->shadows.clear();
+    const FrameStats& s = Frame();
+    EXPECT_TRUE(shadowsOf("bent (Skinned)").empty());
+    EXPECT_TRUE(shadowsOf("Cube").empty());
+    ASSERT_EQ(shadowsOf("Shadow batch").size(), 1u) << "the floor and three posed casters, one draw";
+    EXPECT_EQ(s.shadowCasterDraws, 3) << "the parts twice, the batch";
+
+    // The batch holds each caster's vertices (a skinned one's as skinned), placed in the world.
+    std::vector<Vector3> expected;
+    std::vector<int> triangles;
+    Mesh baked;
+    for (Renderer* any : Renderer::all()) {
+        const Mesh* mesh = nullptr;
+        if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(any)) skin->BakeMesh(baked), mesh = &baked;
+        else if (any->gameObject()->name() == "floor") mesh = any->GetComponent<MeshFilter>()->sharedMesh.get();
+        if (!mesh) continue;
+        for (int t : mesh->GetTriangles()) triangles.push_back(t + static_cast<int>(expected.size()));
+        for (Vector3 v : mesh->vertices()) expected.push_back(any->transform()->TransformPoint(v));
+    }
+    std::vector<DrawItem> items, casters;
+    for (Renderer* any : Renderer::all()) any->CollectDraws(items);
+    RenderPipeline::ShadowCasters(items, -1, casters);
+    const Mesh* batch = nullptr;
+    for (const DrawItem& d : casters)
+        if (d.mesh->name == "Shadow batch") batch = d.mesh;
+    ASSERT_NE(batch, nullptr);
+    ASSERT_EQ(batch->vertices().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_LT(Vector3::Distance(batch->vertices()[i], expected[i]), 1e-4f);
+    EXPECT_EQ(batch->GetTriangles(), triangles);
+
+    // Out of reach of the eye, a caster is culled on its own again.
+    // From (0, 0, -10) the first skinned caster lies 10.06 m off, the others
+    // 10.2 m and more.
+    RenderPipeline::ShadowCasters(items, -1, casters, {0, 0, -10}, 10.1f);
+    int alone = 0, batched = 0;
+    for (const DrawItem& d : casters) alone += d.mesh->name == "bent (Skinned)", batched += d.mesh->name == "Shadow batch";
+    EXPECT_EQ(alone, 2);
+    EXPECT_EQ(batched, 1) << "the floor and the nearest skinned caster";
+}
+
 TEST(SkinnedMesh, BonesAndBlendShapesMoveTheVertices) {
     auto mesh = std::make_shared<Mesh>();
     mesh->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
@@ -258,6 +371,46 @@ TEST(SkinnedMesh, BonesAndBlendShapesMoveTheVertices) {
     skin->BakeMesh(baked);
     EXPECT_LT(Vector3::Distance(baked.vertices()[1], {0, 1, 0}), 1e-5f);
     Scene::Clear();
+}
+
+// The boxes the skinning loop keeps are the ones a walk over the skinned
+// triangles finds: per submesh, the whole mesh with an unused vertex, a
+// submesh without triangles, and a mesh whose submeshes share a vertex.
+TEST(SkinnedMesh, BoundsFromTheSkinningLoopMatchTheTriangleWalk) {
+    for (bool shared : {false, true}) {
+        auto mesh = std::make_shared<Mesh>();
+        mesh->SetVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {2, 2, 2}, {3, 2, 2}, {2, 3, 2}, {-5, -5, -5}});
+        mesh->SetSubMeshCount(3);
+        mesh->SetTriangles({0, 1, 2}, 0);
+        mesh->SetTriangles(shared ? std::vector<int>{3, 4, 0} : std::vector<int>{3, 4, 5}, 1);
+        BoneWeight root, tip;
+        root.weight0 = 1;
+        tip.boneIndex0 = 1;
+        tip.weight0 = 1;
+        mesh->SetBoneWeights({root, tip, root, tip, tip, root, root});
+        mesh->SetBindposes({Matrix4x4::identity, Matrix4x4::identity});
+        GameObject* go = GameObject::Create("Skin");
+        GameObject* b0 = GameObject::Create("Root", go->transform());
+        GameObject* b1 = GameObject::Create("Tip", b0->transform());
+        b1->transform()->SetLocalPosition({0.5f, 2, -1});
+        b1->transform()->SetLocalRotation(Quaternion::Euler(30, 60, 0));
+        auto* skin = go->AddComponent<SkinnedMeshRenderer>();
+        skin->sharedMesh = mesh;
+        skin->bones = {b0->transform(), b1->transform()};
+        Mesh baked;
+        skin->BakeMesh(baked);
+        Bounds all = baked.bounds();
+        std::vector<Bounds> parts;
+        for (int sm = 0; sm < 3; ++sm) parts.push_back(baked.GetSubMeshBounds(sm));
+        baked.RecalculateBounds();
+        auto near = [](const Bounds& a, const Bounds& b) {
+            return Vector3::Distance(a.min(), b.min()) < 1e-5f && Vector3::Distance(a.max(), b.max()) < 1e-5f;
+        };
+        EXPECT_TRUE(near(all, baked.bounds())) << "shared " << shared;
+        for (int sm = 0; sm < 3; ++sm) EXPECT_TRUE(near(parts[sm], baked.GetSubMeshBounds(sm))) << sm << " shared " << shared;
+        EXPECT_EQ(parts[2], Bounds()) << "no triangles, no box";
+        Scene::Clear();
+    }
 }
 
 TEST(PostVolume, VolumesBlendByWeightAndPriority) {

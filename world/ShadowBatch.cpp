@@ -1,4 +1,4 @@
-#include "city/ShadowBatch.h"
+#include "world/ShadowBatch.h"
 
 #include <bit>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "world/BatchObject.h"
+#include "world/PromenadeMesh.h"
 
 namespace vestrel {
 
@@ -35,6 +36,14 @@ void ShadowBatch::Add(const std::vector<Vector3>& points, const std::vector<int>
         for (size_t k = t; k < t + 3; ++k) triangles_.push_back(to[static_cast<size_t>(triangles[k])]);
     }
     if (!material_) material_ = material;
+}
+
+void ShadowBatch::TakeOver(GameObject* built, const PromenadeMesh& batch) {
+    if (!built) return;
+    auto* renderer = built->GetComponent<MeshRenderer>();
+    if (!renderer || renderer->shadowCastingMode != ShadowCastingMode::On || !Casts(batch.material.get())) return;
+    Add(batch.vertices, batch.indices, batch.material);
+    renderer->shadowCastingMode = ShadowCastingMode::Off;
 }
 
 GameObject* ShadowBatch::Build(Transform* parent, const std::string& name) {

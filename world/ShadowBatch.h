@@ -10,6 +10,7 @@ namespace vestrel {
 
 class GameObject;
 class Material;
+class PromenadeMesh;
 class Transform;
 
 // Triangles gathered to be drawn only into the shadow map, as one batch. The
@@ -26,6 +27,10 @@ public:
     // Takes a batch's triangles; the first material given draws the batch.
     void Add(const std::vector<Vector3>& points, const std::vector<int>& triangles,
              const std::shared_ptr<Material>& material);
+    // Takes over the shadow of an object PromenadeMesh::Build made from
+    // `batch` (null for none), when it casts one: its triangles join this
+    // batch and the object itself stops casting.
+    void TakeOver(GameObject* built, const PromenadeMesh& batch);
     bool empty() const { return triangles_.empty(); }
 
     // A shadows-only object of that name under parent, or null when nothing
