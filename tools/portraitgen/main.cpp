@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/FileUtil.h"
 #include "engine/render/ImageCodec.h"
@@ -123,18 +124,22 @@ Canvas Card(Color accent, const std::string& title) {
             col.a = 1;
             c.Put(x, y, col);
         }
-    for (int y = int(h * 0.68f); y < h; ++y)
-        for (int x = 0; x < w; ++x) c.Put(x, y, Color(0.05f, 0.07f, 0.13f, 0.55f));
-    // Two lines when the title is wider than the card.
-    std::size_t space = title.find(' ');
-    int scale = 2;
-    if (space != std::string::npos && Canvas::TextWidth(title, scale) > w - 12) {
-        std::string a = title.substr(0, space), b = title.substr(space + 1);
-        c.Text(a, (w - Canvas::TextWidth(a, scale)) / 2, h - 48, scale, Color::white);
-        c.Text(b, (w - Canvas::TextWidth(b, scale)) / 2, h - 28, scale, Color::white);
-    } else {
-        c.Text(title, (w - Canvas::TextWidth(title, scale)) / 2, h - 36, scale, Color::white);
+    // The title stands in a band along the top, one word a line, inside the
+    // middle 70 % of the width: every crop of a card window keeps the top of
+    // the picture and its middle, so the words show whole or not at all (at
+    // the bottom, a landscape crop cut them through).
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at <= title.size();) {
+        std::size_t end = std::min(title.find(' ', at), title.size());
+        if (end > at) words.push_back(title.substr(at, end - at));
+        at = end + 1;
     }
+    const int scale = 2, line = 9 * scale, top = 7;
+    int bandBottom = top + line * int(words.size()) + 3;
+    for (int y = 3; y < bandBottom; ++y)
+        for (int x = 0; x < w; ++x) c.Put(x, y, Color(0.05f, 0.07f, 0.13f, 0.55f));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        c.Text(words[i], (w - Canvas::TextWidth(words[i], scale)) / 2, top + 2 + line * int(i), scale, Color::white);
     for (int x = 0; x < w; ++x)
         for (int t = 0; t < 3; ++t) {
             c.Put(x, t, Color(1, 1, 1, 0.8f));
