@@ -23,7 +23,6 @@ public:
     virtual void PoseHomeParty() = 0;
     virtual void FrameHome() = 0;
     virtual void ResetHomeOrbit() = 0;
-    virtual int HomeFeaturedPerformer() const = 0;
     virtual void SetHomeChannels(const std::vector<int>& channels) = 0;
     virtual void ShowLineup(const SquadLineup& lineup) = 0;
 
