@@ -124,22 +124,25 @@ Canvas Card(Color accent, const std::string& title) {
             col.a = 1;
             c.Put(x, y, col);
         }
-    // The title stands in a band along the top, one word a line, inside the
-    // middle 70 % of the width: every crop of a card window keeps the top of
-    // the picture and its middle, so the words show whole or not at all (at
-    // the bottom, a landscape crop cut them through).
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at <= title.size();) {
-        std::size_t end = std::min(title.find(' ', at), title.size());
-        if (end > at) words.push_back(title.substr(at, end - at));
-        at = end + 1;
+    // The title stands in a thin band along the top, inside the middle 70 %
+    // of the width (one word a line when it does not fit on one): every crop
+    // of a card window keeps the top of the picture and its middle, so the
+    // words show whole (at the bottom, a landscape crop cut them through).
+    const int scale = 1, line = 9 * scale, top = 7;
+    std::vector<std::string> lines{title};
+    if (Canvas::TextWidth(title, scale) > int(0.7f * w)) {
+        lines.clear();
+        for (std::size_t at = 0; at <= title.size();) {
+            std::size_t end = std::min(title.find(' ', at), title.size());
+            if (end > at) lines.push_back(title.substr(at, end - at));
+            at = end + 1;
+        }
     }
-    const int scale = 2, line = 9 * scale, top = 7;
-    int bandBottom = top + line * int(words.size()) + 3;
+    int bandBottom = top + line * int(lines.size()) + 3;
     for (int y = 3; y < bandBottom; ++y)
         for (int x = 0; x < w; ++x) c.Put(x, y, Color(0.05f, 0.07f, 0.13f, 0.55f));
-    for (std::size_t i = 0; i < words.size(); ++i)
-        c.Text(words[i], (w - Canvas::TextWidth(words[i], scale)) / 2, top + 2 + line * int(i), scale, Color::white);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        c.Text(lines[i], (w - Canvas::TextWidth(lines[i], scale)) / 2, top + 1 + line * int(i), scale, Color::white);
     for (int x = 0; x < w; ++x)
         for (int t = 0; t < 3; ++t) {
             c.Put(x, t, Color(1, 1, 1, 0.8f));
