@@ -36,7 +36,7 @@ GlesBackend::~GlesBackend() {
     for (auto& [k, p] : s_->programs)
         if (p) glDeleteProgram(p->id);
     s_->target.Release();
-    for (auto* c : {&s_->bloomA, &s_->bloomB}) {
+    for (auto* c : {&s_->bloomA, &s_->bloomB, &s_->dofA, &s_->dofB}) {
         glDeleteFramebuffers(1, &c->fbo);
         glDeleteTextures(1, &c->tex);
     }
