@@ -33,7 +33,7 @@ void main() {
     if (_Radius.z < 0.5) {
         fragColor = vec4(c, centre.a);
     } else {
-        float blurred = clamp((centre.a * _Radius.y - 0.5) / 1.5, 0.0, 1.0);
+        float blurred = clamp(centre.a * _Radius.y - 1.0, 0.0, 1.0);
         fragColor = vec4(c * blurred, blurred);
     }
 }

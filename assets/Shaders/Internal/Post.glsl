@@ -58,11 +58,13 @@ vec3 SmoothedScene(vec2 uv) {
 // The sharp picture where it is in focus, the blurred one (drawn at a
 // fraction of the size) where it is not, and a short blend between.
 vec3 DepthOfField(vec2 uv, vec3 sharp) {
+    // Under a pixel of blur the sharp picture is as good, and it keeps the
+    // subject's own outline from taking in the backdrop beside it.
     float coc = CircleOfConfusion(LinearDepth(uv));
-    if (coc < 0.5) return sharp;
+    if (coc < 1.0) return sharp;
     vec4 blurred = texture(_DofTex, uv);
     if (blurred.a < 0.001) return sharp;
-    return mix(sharp, blurred.rgb / blurred.a, clamp((coc - 0.5) / 1.5, 0.0, 1.0));
+    return mix(sharp, blurred.rgb / blurred.a, clamp(coc - 1.0, 0.0, 1.0));
 }
 
 vec3 RgbToHsv(vec3 c) {
