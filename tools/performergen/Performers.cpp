@@ -712,7 +712,7 @@ FigureBuilder Performer(const std::string& body) {
         shoe.Ellipsoid(0, {0, -0.062f, -0.033f}, {0.042f, 0.03f, 0.045f}, 0.02f);
         shoe.Cone(0, {0, -0.045f, -0.01f}, {0, 0.03f, -0.008f}, 0.044f, 0.041f, 0.02f);
         MeshBuild shoeMesh;
-        shoe.Build(shoeMesh, 0.01f, [&](int) { return mBoots; });
+        shoe.Build(shoeMesh, 0.014f, [&](int) { return mBoots; });
         for (int s : {0, 1}) f.AttachMesh(b.boot[s], s ? "RightBoot" : "LeftBoot", shoeMesh);
     }
     for (int s : {0, 1}) {

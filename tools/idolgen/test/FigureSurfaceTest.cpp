@@ -21,6 +21,7 @@
 #include "engine/model/ModelExtras.h"
 #include "engine/model/VrmAvatarLoader.h"
 #include "engine/model/VrmInstance.h"
+#include "engine/model/test/ModelTestSupport.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlesBackend.h"
 #include "engine/render/Graphics.h"
@@ -96,7 +97,7 @@ Pose Take(const char* name, float at) {
     };
 }
 
-struct Figure {
+struct FigureCase {
     std::string name;
     std::function<Loaded()> load;
     std::vector<std::string> skin;  // the objects whose renderers make the body's skin
@@ -110,7 +111,7 @@ struct Figure {
     std::vector<std::string> decals;
 };
 
-void PrintTo(const Figure& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const FigureCase& f, std::ostream* os) { *os << f.name; }
 
 Loaded LoadModel(const std::string& path) {
     Loaded l;
@@ -119,10 +120,10 @@ Loaded LoadModel(const std::string& path) {
     return l;
 }
 
-std::vector<Figure> Figures() {
-    std::vector<Figure> out;
+std::vector<FigureCase> Figures() {
+    std::vector<FigureCase> out;
     for (const IdolSpec& spec : Idols()) {
-        Figure f{spec.name, nullptr, {"Body"}, spec.height, 0, {}, {}, {}};
+        FigureCase f{spec.name, nullptr, {"Body"}, spec.height, 0, {}, {}, {}};
         f.load = [spec] {
             const char* assets = std::getenv("VESTREL_MODEL_ASSETS");
             auto bytes = assets ? FileUtil::ReadBytes(std::string(assets) + "/ExternalPerformers/WKVad_" + spec.name + ".glb") : std::nullopt;
@@ -134,7 +135,7 @@ std::vector<Figure> Figures() {
     }
     for (const char* body : {"Mina", "Harin"}) {
         const bool harin = std::string(body) == "Harin";
-        Figure f{std::string("Performer") + body, [body] { return LoadModel(std::string("Performers/") + body); },
+        FigureCase f{std::string("Performer") + body, [body] { return LoadModel(std::string("Performers/") + body); },
                  {"Body_01", harin ? "SkinnedMesh_65" : "SkinnedMesh_76", "SkinnedMesh_70", std::string(body) + "Face_01"}, 1.7f, 0, {}, {}, {}};
         // Right foot just after its strike; over the rail; a metre past it.
         f.poses = {{"rest", Clip("rest", 0)}, {"stride", Clip("stride", 0.12f)}, {"stride-late", Clip("stride", 0.62f)},
@@ -144,12 +145,12 @@ std::vector<Figure> Figures() {
                     {"knee_R_01", "RightBoot_01"}, {"torso_01", "CollarAnchor_01"}, {"CollarAnchor_01", "Group_4"}};
         out.push_back(f);
     }
-    Figure head{"StarterHead", [] { return LoadModel("Performers/StarterJ/J"); }, {"JFace"}, 0.34f, -0.13f, {}, {}, {}};
+    FigureCase head{"StarterHead", [] { return LoadModel("Performers/StarterJ/J"); }, {"JFace"}, 0.34f, -0.13f, {}, {}, {}};
     head.decals = {"JLid", "JLips", "JBlush"};
     head.poses = {{"rest", [](const Loaded&) {}}, {"nod", [](const Loaded& l) { Turn(l.root->transform(), "JCollar", {-25, 10, 0}); }}};
     out.push_back(head);
     for (const char* look : {"Alley-visitor", "Crossing-Coast"}) {
-        Figure f{std::string("Infected") + look, [look] { return LoadModel(std::string("Encounters/") + look); }, {"Infected"}, 1.75f, 0, {}, {}, {}};
+        FigureCase f{std::string("Infected") + look, [look] { return LoadModel(std::string("Encounters/") + look); }, {"Infected"}, 1.75f, 0, {}, {}, {}};
         f.name.erase(std::remove(f.name.begin(), f.name.end(), '-'), f.name.end());
         // Not the press: bent 34 degrees and more over its one back joint, the
         // belly folds into the hips and a sliver of the crease turns inside out.
@@ -160,7 +161,7 @@ std::vector<Figure> Figures() {
     return out;
 }
 
-std::vector<SkinnedMeshRenderer*> SkinOf(const Figure& figure, GameObject* root) {
+std::vector<SkinnedMeshRenderer*> SkinOf(const FigureCase& figure, GameObject* root) {
     std::vector<SkinnedMeshRenderer*> out;
     for (auto* r : root->GetComponentsInChildren<SkinnedMeshRenderer>(true))
         if (std::find(figure.skin.begin(), figure.skin.end(), r->gameObject()->name()) != figure.skin.end()) out.push_back(r);
@@ -186,24 +187,12 @@ void Keep(const Image& img, const std::string& name) {
     FileUtil::WriteAtomically(file, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
-class FigureSurface : public ::testing::TestWithParam<Figure> {
-protected:
-    void SetUp() override {
-        std::vector<std::filesystem::path> roots;
-        for (const char* var : {"VESTREL_MODEL_ASSETS", "VESTREL_ASSETS"})
-            if (const char* dir = std::getenv(var)) roots.emplace_back(dir);
-        Resources::SetRoots(roots);
-    }
-    void TearDown() override {
-        Scene::Clear();
-        Model::ClearCache();
-    }
-};
+class FigureSurface : public test::ModelTest, public ::testing::WithParamInterface<FigureCase> {};
 
 }  // namespace
 
 TEST_P(FigureSurface, BodyIsClosedInEveryPose) {
-    const Figure& figure = GetParam();
+    const FigureCase& figure = GetParam();
     HeadlessGlContext context(W, H);
     std::unique_ptr<RenderBackend> backend = context.ok() ? GlesBackend::Create() : nullptr;
     if (!backend) GTEST_SKIP() << "No GLES 3 context (" << context.error() << "); set SDL_VIDEODRIVER=offscreen with Mesa installed";
@@ -290,7 +279,7 @@ void main() {
 // keeps them together, so a joint bends the skin of the two bones it joins
 // and nothing further off.
 TEST_P(FigureSurface, EverySkinVertexFollowsNeighbouringBones) {
-    const Figure& figure = GetParam();
+    const FigureCase& figure = GetParam();
     Loaded l = figure.load();
     ASSERT_NE(l.root, nullptr);
     auto skin = SkinOf(figure, l.root);
