@@ -317,6 +317,15 @@ struct CachedText {
     unsigned lastUsed = 0;  // the text frame it was last asked for in
     std::uint32_t group = 0, slot = 0;
     TextBlock block;
+    void Set(const TextKeyView& k, std::uint64_t h) {
+        text.assign(k.text);
+        size = k.size;
+        wrap = k.wrap;
+        bold = k.bold;
+        language = k.language;
+        hash = h;
+        live = true;
+    }
     bool Matches(const TextKeyView& k, std::uint64_t h) const {
         return hash == h && size == k.size && wrap == k.wrap && bold == k.bold && language == k.language &&
                text == k.text;
@@ -356,6 +365,10 @@ struct TextCacheState {
     unsigned frame = 1;
     int generation = -1;
     TextBlock scratch;
+    // The last string laid out without being kept: a style that measures a
+    // string before drawing it asks twice in a row, and the second ask is
+    // neither a new layout nor a second sighting.
+    CachedText once;
 
     TextCacheState() { entries.reserve(TextCacheLimit); }
 
@@ -367,6 +380,7 @@ struct TextCacheState {
             spare.push_back(std::uint16_t(i));
         }
         count = 0;
+        once.live = false;
     }
     void Remove(std::size_t index) {
         CachedText& e = entries[index];
@@ -426,13 +440,7 @@ struct TextCacheState {
         groups[g].tag[slot] = tag;
         groups[g].entry[slot] = std::uint16_t(index);
         CachedText& e = entries[index];
-        e.text.assign(key.text);
-        e.size = key.size;
-        e.wrap = key.wrap;
-        e.bold = key.bold;
-        e.language = key.language;
-        e.live = true;
-        e.hash = hash;
+        e.Set(key, hash);
         e.lastUsed = frame;
         e.group = std::uint32_t(g);
         e.slot = std::uint32_t(slot);
@@ -468,9 +476,11 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         known->lastUsed = texts.frame;
         return known->block;
     }
+    if (texts.once.live && texts.once.Matches(key, hash)) return texts.once.block;
     if (!texts.SeenBefore(hash)) {
-        TextLayout::Layout(font, text, settings, texts.scratch);
-        return texts.scratch;
+        texts.once.Set(key, hash);
+        TextLayout::Layout(font, text, settings, texts.once.block);
+        return texts.once.block;
     }
     if (texts.count >= TextCacheLimit) texts.Age();
     if (texts.count >= TextCacheLimit) {
