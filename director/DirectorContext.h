@@ -10,6 +10,7 @@
 #include "engine/core/Vector3.h"
 #include "rules/CheerFandomState.h"
 #include "rules/CoastRunRecord.h"
+#include "rules/GraphicsTier.h"
 #include "rules/GwangalliCourse.h"
 #include "rules/IdleEconomy.h"
 #include "rules/IdolCastingState.h"
@@ -27,6 +28,7 @@ class Light;
 class RunnerView;
 class RunSpeedFeelFx;
 class StreetAudio;
+class Transform;
 struct Bloom;
 struct ColorAdjustments;
 struct DepthOfField;
@@ -44,9 +46,11 @@ struct DirectorContext {
     DirectorContext();
     DirectorContext(const DirectorContext&) = delete;
     DirectorContext& operator=(const DirectorContext&) = delete;
-    ~DirectorContext();
+    virtual ~DirectorContext();
 
     // ---- World and rig
+    // The director's own transform: the rig hangs under it and the course's landmarks are placed in it.
+    Transform* root = nullptr;
     std::unique_ptr<CoastalStreet> street;
     Camera* followCamera = nullptr;
     CameraLook look;
@@ -79,6 +83,14 @@ struct DirectorContext {
     std::optional<GwangalliCourse> selectedCourse;
     std::map<std::string, int, std::less<>> coursePlayCounts;
 
+    // ---- Options, saved by their setters on the director.
+    bool autoNextCourse = false;
+    bool autoBurst = true;
+    bool simpleBurstVfx = false;
+    GraphicsTier graphicsTier = GraphicsTier::High;
+    // The run camera directs itself; off, the player's drags and picks hold.
+    bool autoCamera = true;
+
     // ---- Squad and views: one view slot per roster entry, empty until made.
     SquadLineup squad;
     std::vector<std::unique_ptr<RunnerView>> views;
@@ -91,7 +103,12 @@ struct DirectorContext {
     const StageTrackInfo* activeStageTrack = nullptr;
     bool paused = false;
     int subject = 0;  // the run slot the camera follows
+    int DefaultRunSubject = 0;  // the lineup's focus, where the tour starts from
     bool IsHome = false;
+    // The home stage shows the idol whole instead of the close look.
+    bool homeFullLook = false;
+    // The idol the home stage features, -1 for none; the home stage answers it.
+    virtual int HomeFeaturedPerformer() const { return -1; }
     bool IsResultScreen() const { return !IsHome && run && run->Complete(); }
     bool IsLiveRun() const { return !IsHome && run && !run->Complete(); }
     // The performer and the view of a run slot; -1 and null outside the run.
@@ -113,6 +130,12 @@ struct DirectorContext {
     static constexpr float DragThreshold = 8;
     bool pinchOwnsPointer = false;
     std::int64_t suppressPointerFrame = -1;
+    // A press on the run's view starts a drag, and an orbit once it passes
+    // the threshold; either leaves the camera to the player.
+    bool dragging = false;
+    bool orbiting = false;
+    // The run's camera menu is up: the director leaves the camera be.
+    bool cameraMenuOpen = false;
     // GUI points per screen point: the short side over 390, from 1 to 4.
     static float GuiScale();
 };

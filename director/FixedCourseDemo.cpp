@@ -89,6 +89,7 @@ static void WirePlatformSources() {
 }
 
 void FixedCourseDemo::StartUp() {
+    root = transform();
     WirePlatformSources();
     if (!surface) {
         if (Shader* lit = Shader::Find("lit")) {
@@ -217,7 +218,7 @@ void FixedCourseDemo::BuildPostVolume() {
     runtimeVignette = &s.vignette;
     runtimeFilmGrain = &s.filmGrain;
     homeDof = &s.depthOfField;
-    InitCinematicRig();
+    camera.InitCinematicRig();
     volume->profile = twilightProfile;
 }
 
@@ -319,8 +320,8 @@ void FixedCourseDemo::LateUpdate() {
         Guarded("cheer reaction", [&] { UpdateCheerLiveReaction(); });
         return;
     }
-    if (run && !run->Complete()) Guarded("run camera", [&] { DirectRun(Time::unscaledDeltaTime()); });
-    Guarded("camera", [&] { UpdateCamera(false); });
+    if (run && !run->Complete()) Guarded("run camera", [&] { camera.DirectRun(Time::unscaledDeltaTime()); });
+    Guarded("camera", [&] { camera.UpdateCamera(false); });
 }
 
 bool FixedCourseDemo::AnyOverlayOpen() const {

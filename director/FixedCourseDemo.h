@@ -15,6 +15,7 @@
 #include "director/DirectorContext.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
+#include "director/RunCamera.h"
 #include "director/RunEnding.h"
 #include "director/RunTutorial.h"
 #include "screens/HomeLayout.h"
@@ -68,13 +69,12 @@ class VideoPlayer;
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
-// topics that have their own class so far (RunEnding, RunBursts, RunTutorial)
-// get that context and keep their state to themselves. The rest still live
-// in topic files: this one's start-up and frame loop in FixedCourseDemo.cpp,
-// the run flow in .Run, the run-end records in .Records, the splash and story
-// in .Splash and .StoryTutorial, the run camera in .CameraDirector,
-// .CameraRig, .Gimbal and .Cinematic, and the home and roster screens under
-// screens/.
+// topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
+// RunCamera) get that context and keep their state to themselves. The rest
+// still live in topic files: this one's start-up and frame loop in
+// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
+// the splash and story in .Splash and .StoryTutorial, and the home and roster
+// screens under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -99,6 +99,7 @@ public:
     RunBursts bursts{*this};
     RunEnding ending{*this};
     RunTutorial tutorial{*this};
+    RunCamera camera{*this, bursts, ending};
 
     // Engine entry points.
     void Awake() override;
@@ -112,12 +113,8 @@ public:
 
     std::shared_ptr<VolumeProfile> twilightProfile;
     // Current run.
-    bool portrait = false;
-    double portraitAt = 0;
     double openingRemaining = 0;
     float runnerStepSeconds = 0;
-    bool dragging = false;
-    bool orbiting = false;
     bool burstKeyHeld = false;
     StagePerformanceTracker stagePerformance;
     // Roster index of the runner the finish celebrates: the first finisher, else the followed one.
@@ -126,9 +123,6 @@ public:
     // Burst snap and fan service.
     int lastRunTapRunner = -1;
     float lastRunTapAt = -10;
-    int lastFocusSubject = -1;
-    int gimbalLastSubject = -1;
-    bool tourMembersMode = false;
 
     // Run-end results, kept until the next run start clears them whole.
     struct RunResult {
@@ -146,13 +140,6 @@ public:
     };
     RunResult runResult;
 
-
-    // Options.
-    bool autoNextCourse = false;
-    bool autoBurst = true;
-    bool simpleBurstVfx = false;
-    GraphicsTier graphicsTier = GraphicsTier::High;
-    bool autoCamera = true;
 
     // Screen flags.
     bool splashActive = false;
@@ -175,7 +162,6 @@ public:
     bool mapAvatarInitialized = false;
     float mapTravelT = 1;
     float mapLastRepaintTime = 0;
-    bool homeFullLook = false;
 
     // Chosen in the scene, not in code.
     std::shared_ptr<Material> surface;
@@ -186,7 +172,6 @@ public:
     void SaveSquad();
     void SetAutoBurst(bool enabled, bool save);
     bool AutoBurst() const { return autoBurst; }
-    int DefaultRunSubject = 0;
     void EnsureViewSlots();
     void AdvanceOpeningSplash(float dt);
     void AdvanceResetToast(float dt);
@@ -296,7 +281,7 @@ public:
     void DrawMenu();
     void DrawResetToastOverlay();
     void HandleHomePointer();
-    int HomeFeaturedPerformer() const;  // const: reads the channels as last loaded
+    int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
     bool spotPickerOpen = false;
     bool spotPreviewing = false;
@@ -579,104 +564,6 @@ public:
     void SyncStageBiasColor();
     static int FirstCardInMask(int mask);
 
-    // Camera.
-    void UpdateCamera(bool snap);
-    void UpdateSpeedFeel(float burstWeight, float surveyWeight);
-    void DirectRun(float dt);
-
-    // ---- Run camera: the broadcast director, the rig, the gimbal and the look ----
-    // (director in .CameraDirector, rig in .CameraRig, gimbal in .Gimbal, look in .Cinematic)
-    static constexpr float OperatorHoldSeconds = 2.8f;
-    static constexpr float MinRunZoomDistance = 0.85f;
-    static constexpr float MaxRunZoomDistance = 100;
-    // The four shot weights, always eased together.
-    float broadcastClose = 0;
-    float broadcastTracking = 0;
-    float broadcastCoast = 0;
-    float broadcastFormation = 0;
-    float manualHoldUntil = 0;
-    bool cameraMenuOpen = false;
-    // Rig state.
-    Vector3 focus{0, 1, 0};
-    Vector3 lastTarget;
-    Vector3 companionClearance;
-    Vector3 clearanceVelocity;
-    float directedRunDistance = 0;
-    float pinchFieldOfView = 40;
-    Vector3 cinematicLagFocus;
-    Vector3 cinematicLagVel;
-    bool cinematicLagPrimed = false;
-    float cinematicLastSpeed = 0;
-    // Gimbal state.
-    float gimbalClock = 0;
-    float gimbalYawSmoothed = 0;
-    float gimbalPitchSmoothed = 0;
-    float gimbalRollSmoothed = 0;
-    float gimbalDistOffsetSmoothed = 0;
-    float gimbalFovOffsetSmoothed = 0;
-    float gimbalImpactImpulse = 0;
-    float gimbalImpactVel = 0;
-    float gimbalPrevAttackW = 0;
-    float gimbalPrevLane = 0;
-    // Look state.
-    Color baseFogColor{0.5f, 0.5f, 0.5f, 1};
-    float baseFogDensity = 0;
-    float cinematicSunVeil = 0;
-    float cinematicExposureOffset = 0;
-    std::optional<bool> gradedForJongno;
-
-    void UpdateRunDirection();
-    void HoldCurrentView();
-    bool InManualHold() const;
-    static int BroadcastSubject(const RunSession& run, int center, double distance);
-    void BroadcastAngle(double distance, float& yaw, float& elevation) const;
-    static float CruisingShotWeight(const GwangalliCourse& course, float at);
-    float PortraitCoastWeight() const;
-    // The weight of a parked bicycle keeping the camera off it; 1 while the
-    // world parks none.
-    float BicycleCameraClearance() const;
-
-    float ComputeCinematicFov(float surveyWeight, float actionFrame, float burstSnapWeight, float chorusWeight,
-                              float beatPulse, float dropFlash) const;
-    Vector3 ApplyCinematicFollowLag(Vector3 targetFocus, Vector3 runnerForward, bool snap, float surveyWeight);
-    static Vector3 ManualFramingOffset(Vector3 aim, Vector3 direction, float distance, const Camera& camera,
-                                       Vector3 trackedEye, Vector3 companionEye);
-    static void PlaceObserver(Camera& camera, Vector3 aim, Vector3 direction, float distance);
-    static float FocalLengthForFov(float verticalFov);
-    bool HasRunZoom() const { return pinchReferenceDistance.has_value(); }
-    float ZoomFaceWeight() const;
-    // Steps of UpdateCamera, in its order.
-    float ActionFrame(const RunnerView& view, float& side) const;
-    float FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight);
-    float DirectedDistance(float surveyWeight, float actionFrame, float fanWeight, bool fanWindow);
-    void FrameFinishers(Vector3& direction, float& distance, bool snap);
-    Vector3 ClearCompanionHeads(Vector3 direction, float distance, float surveyWeight, bool snap);
-    float ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& distance, float surveyWeight);
-    bool FanServiceWindowOpen() const;
-    void ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg, bool snap,
-                            float surveyWeight, float burstSnapWeight, float beatPulse, float chorusWeight);
-    void StepStrikeImpulse(float weight, bool kick, float dtc);
-    // What the gimbal leans toward this frame: degrees, metres and degrees.
-    struct GimbalPose {
-        float yaw = 0, pitch = 0, roll = 0, distance = 0, fov = 0;
-    };
-    struct GimbalInputs {
-        float clock, freedom, groove, vault, landing, strikeWeight;
-        bool kick;
-        float side, laneTerm, impulse;
-    };
-    static GimbalPose GimbalTargets(const GimbalInputs& in);
-
-    void InitCinematicRig();
-    void ResetCinematicState();
-    void ResetShotWeights(int runners);
-    void SyncStageLights(bool snap, float surveyWeight, float beatPulse, float chorusWeight, float dropFlash);
-    void SyncAtmosphereGrade(bool jongno);
-    void SyncCinematicVisuals(bool jongno, bool snap, float surveyWeight, float beatPulse, float chorusWeight,
-                              float dropFlash);
-    void SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float surveyWeight);
-    void SyncCinematicFog(bool jongno, float surveyWeight);
-    // ---- end of the run camera ----
 
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
     Rect GuiScreen() const;

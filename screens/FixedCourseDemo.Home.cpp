@@ -72,7 +72,8 @@ void FixedCourseDemo::ReturnHome() {
     ending.state.hideUi = false;
     SettleSheetInput();
     ResetHomeOrbit();
-    paused = dragging = orbiting = portrait = false;
+    paused = dragging = orbiting = false;
+    camera.SetPortrait(false);
     run.reset();
     ApplyPendingRosterSync();
     homeTime = 0;
@@ -272,7 +273,7 @@ void FixedCourseDemo::FrameHome() {
 
     float height = lens.height;
     if (!squadFrame && shown)
-        height = Mathf::Lerp(height, shown->FramingFace().y - target.y - 0.045f, ZoomFaceWeight());
+        height = Mathf::Lerp(height, shown->FramingFace().y - target.y - 0.045f, camera.ZoomFaceWeight());
     target += Vector3(0, height, 0);
     float aspect = std::max(in.aspect, 0.25f);
     float halfTan = PortableMath::Tan(lens.fieldOfView * 0.5f * Mathf::Deg2Rad);
@@ -293,8 +294,8 @@ void FixedCourseDemo::FrameHome() {
     Transform* cam = followCamera->transform();
     cam->SetPosition(target + direction * distance);
     cam->SetRotation(Quaternion::LookRotation(-direction, Vector3::up));
-    focus = target;
-    SyncStageLights(false, 0, 0, 0, 0);
+    camera.SetFocus(target);
+    camera.SyncStageLights(false, 0, 0, 0, 0);
 }
 
 void FixedCourseDemo::ShowLineup(const SquadLineup& lineup) {

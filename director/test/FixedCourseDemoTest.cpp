@@ -169,7 +169,7 @@ TEST_F(DirectorTest, AFollowedRunnerCaughtHandsTheCameraToTheFirstFinisher) {
     ASSERT_EQ(States(*director), (std::vector<RunnerState>{RunnerState::Caught, RunnerState::Finished}));
     EXPECT_EQ(director->subject, 1);
     EXPECT_EQ(director->finishWinner, director->RunPerformer(1));
-    EXPECT_FALSE(director->portrait);
+    EXPECT_FALSE(director->camera.state.portrait);
 }
 
 TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {

@@ -319,11 +319,11 @@ TEST_F(RunScreen, TheTourButtonIsInactiveWithTheManualCamera) {
     director->cameraMenuOpen = true;
     Layout l = CurrentLayout();
     Tap({l.Options.x + 168 + 24, l.Options.y + 24});
-    EXPECT_FALSE(director->tourMembersMode);
+    EXPECT_FALSE(director->camera.state.tourMembersMode);
     director->autoCamera = true;
     director->cameraMenuOpen = true;
     Tap({l.Options.x + 168 + 24, l.Options.y + 24});
-    EXPECT_TRUE(director->tourMembersMode);
+    EXPECT_TRUE(director->camera.state.tourMembersMode);
     EXPECT_FALSE(director->cameraMenuOpen);
 }
 

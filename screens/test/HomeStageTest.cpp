@@ -182,20 +182,20 @@ TEST_F(HomeStage, APairOnTheSquadTabIsFramedLeaningTowardsTheFeaturedOne) {
     ASSERT_GT((featured - other).magnitude(), 0.5f);
     Vector3 want = Vector3::Lerp(featured, other, 0.35f);
     // In portrait the aim only rises and drops, so its ground point is the lean.
-    EXPECT_NEAR(d->focus.x, want.x, 1e-3);
-    EXPECT_NEAR(d->focus.z, want.z, 1e-3);
+    EXPECT_NEAR(d->camera.state.focus.x, want.x, 1e-3);
+    EXPECT_NEAR(d->camera.state.focus.z, want.z, 1e-3);
 }
 
 TEST_F(HomeStage, SceneryBetweenTheIdolAndTheCameraPullsTheCameraIn) {
     FixedCourseDemo* d = Home(1);
     Transform* cam = d->followCamera->transform();
-    float open = (cam->position() - d->focus).magnitude();
+    float open = (cam->position() - d->camera.state.focus).magnitude();
     // A wall halfway along the line of sight.
     GameObject* wall = GameObject::Create("wall");
-    wall->transform()->SetPosition(d->focus + (cam->position() - d->focus) * 0.5f);
+    wall->transform()->SetPosition(d->camera.state.focus + (cam->position() - d->camera.state.focus) * 0.5f);
     wall->AddComponent<BoxCollider>()->SetSize({0.6f, 0.6f, 0.6f});
     test::Frame();
-    float pulled = (cam->position() - d->focus).magnitude();
+    float pulled = (cam->position() - d->camera.state.focus).magnitude();
     EXPECT_LT(pulled, 0.6f * open);
     EXPECT_GE(pulled, 0.6f);
 }
