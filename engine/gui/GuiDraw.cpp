@@ -326,9 +326,9 @@ struct CachedText {
         hash = h;
         live = true;
     }
-    bool Matches(const TextKeyView& k, std::uint64_t h) const {
-        return hash == h && size == k.size && wrap == k.wrap && bold == k.bold && language == k.language &&
-               text == k.text;
+    bool Matches(const TextKeyView& k, std::uint64_t h) const { return hash == h && Same(k); }
+    bool Same(const TextKeyView& k) const {
+        return size == k.size && wrap == k.wrap && bold == k.bold && language == k.language && text == k.text;
     }
 };
 
@@ -369,6 +369,9 @@ struct TextCacheState {
     // string before drawing it asks twice in a row, and the second ask is
     // neither a new layout nor a second sighting.
     CachedText once;
+    // What the last call gave, kept or once: styles ask for the same string
+    // twice in a row (measure, then draw), and the second ask skips the hash.
+    CachedText* last = nullptr;
 
     TextCacheState() { entries.reserve(TextCacheLimit); }
 
@@ -381,6 +384,7 @@ struct TextCacheState {
         }
         count = 0;
         once.live = false;
+        last = nullptr;
     }
     void Remove(std::size_t index) {
         CachedText& e = entries[index];
@@ -390,6 +394,7 @@ struct TextCacheState {
         --count;
     }
     void Age() {
+        last = nullptr;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].live && entries[i].lastUsed + 1 < frame) Remove(i);
         }
@@ -470,16 +475,22 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     }
     TextKeyView key{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
                     settings.language};
+    if (texts.last && texts.last->live && texts.last->Same(key)) {
+        texts.last->lastUsed = texts.frame;
+        return texts.last->block;
+    }
     std::uint64_t hash = TextHash(key);
     std::uint16_t tag = std::uint16_t(hash >> 48) | 1;
     if (CachedText* known = texts.Find(key, hash, tag)) {
         known->lastUsed = texts.frame;
+        texts.last = known;
         return known->block;
     }
     if (texts.once.live && texts.once.Matches(key, hash)) return texts.once.block;
     if (!texts.SeenBefore(hash)) {
         texts.once.Set(key, hash);
         TextLayout::Layout(font, text, settings, texts.once.block);
+        texts.last = &texts.once;
         return texts.once.block;
     }
     if (texts.count >= TextCacheLimit) texts.Age();
@@ -490,6 +501,7 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     }
     CachedText& added = texts.Insert(key, hash, tag);
     TextLayout::Layout(font, text, settings, added.block);
+    texts.last = &added;
     return added.block;
 }
 
