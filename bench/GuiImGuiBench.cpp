@@ -178,7 +178,7 @@ public:
         for (const auto& r : runs) {
             if (r.error_occurred || (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")) continue;
             const std::string& name = r.run_name.function_name;
-            double t = r.GetAdjustedRealTime();
+            double t = r.GetAdjustedCPUTime();  // one thread: CPU time stands up better on a busy machine
             if (name == "BM_Ours_Static") oursStatic = t;
             if (name == "BM_Ours_WithVertices") oursVertices = t;
             if (name == "BM_Ours_FreshText") oursFresh = t;
@@ -191,7 +191,7 @@ public:
         ConsoleReporter::Finalize();
         auto line = [](const char* what, double ours, double theirs) {
             if (ours > 0 && theirs > 0)
-                std::printf("GUI frame / Dear ImGui %s, %s: %.2f (%.1f us / %.1f us)\n", IMGUI_VERSION, what,
+                std::printf("GUI frame / Dear ImGui %s, %s: %.2f (%.1f us / %.1f us CPU)\n", IMGUI_VERSION, what,
                             ours / theirs, ours, theirs);
         };
         line("static text", oursStatic, imguiStatic);

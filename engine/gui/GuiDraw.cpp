@@ -531,6 +531,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     // For the layout audit: how far a glyph reached past the style's own clip
     // (in pixels), infinite when the clip left a glyph out.
     float auditCut = 0;
+    const bool audit = GuiAudit::enabled();
     constexpr float Dropped = 1e9f;
     Rect auditOwn(-1e9f, -1e9f, 2e9f, 2e9f);
     if (clipRect) {
@@ -621,7 +622,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             q.atlasY = a.y;
             q.atlasWidth = a.width;
             q.atlasHeight = a.height;
-            if (q.width > 0 && q.height > 0)
+            if (audit && q.width > 0 && q.height > 0)
                 auditCut = std::max({auditCut, auditOwn.x - q.x, auditOwn.y - q.y, q.x + q.width - auditOwn.xMax(),
                                      q.y + q.height - auditOwn.yMax()});
             if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)
