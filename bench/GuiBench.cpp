@@ -15,26 +15,12 @@ using namespace vestrel::bench;
 
 namespace {
 
-void BM_GuiFrame150(benchmark::State& state) {
-    Frame150 frame;
-    frame.Run();  // glyphs into the atlas once
-    for (auto _ : state) frame.Run();
-    frame.Count(state);
-}
+void BM_GuiFrame150(benchmark::State& state) { RunFrames(state, false); }
 BENCHMARK(BM_GuiFrame150)->Unit(benchmark::kMicrosecond);
 
 // The same frame with every label's text new each frame (a counter ticking
 // in each): the cost of laying out text that no cache has seen.
-void BM_GuiFrame150FreshText(benchmark::State& state) {
-    Frame150 frame;
-    frame.Run();
-    int tick = 0;
-    for (auto _ : state) {
-        TickLabels(frame.screen.labels, ++tick);
-        frame.Run();
-    }
-    frame.Count(state);
-}
+void BM_GuiFrame150FreshText(benchmark::State& state) { RunFrames(state, true); }
 BENCHMARK(BM_GuiFrame150FreshText)->Unit(benchmark::kMicrosecond);
 
 // The vertex build alone, from the recorded list of the static frame.

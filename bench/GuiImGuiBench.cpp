@@ -2,12 +2,15 @@
 // with a glass rect and a rim, the same strings, faces and pixel size, the
 // same pointer. Ours runs its passes (layout, pointer, layout, repaint) to a
 // draw list; ImGui runs NewFrame to Render, which gives its draw lists
-// with their vertices. Neither touches a GPU. The ratios (ours / ImGui) are
-// printed at the end of the run.
+// with their vertices. Neither touches a GPU. The ratios (ours / ImGui),
+// from frames run in turn, are printed at the end of the run.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -116,91 +119,98 @@ struct ImGuiScreen150 {
 };
 
 // Static text, our passes only.
-void BM_Ours_Static(benchmark::State& state) {
-    Frame150 frame;
-    frame.Run();
-    for (auto _ : state) frame.RunGui();
-    frame.Count(state);
-}
+void BM_Ours_Static(benchmark::State& state) { RunFrames(state, false, false); }
 BENCHMARK(BM_Ours_Static)->Unit(benchmark::kMicrosecond);
 
 // Static text, our passes with the batches planned and the vertices built.
-void BM_Ours_WithVertices(benchmark::State& state) {
-    Frame150 frame;
-    frame.Run();
-    for (auto _ : state) frame.Run();
-    frame.Count(state);
-}
+void BM_Ours_WithVertices(benchmark::State& state) { RunFrames(state, false); }
 BENCHMARK(BM_Ours_WithVertices)->Unit(benchmark::kMicrosecond);
 
 // Every label new each frame, with the vertices built.
-void BM_Ours_FreshText(benchmark::State& state) {
-    Frame150 frame;
-    frame.Run();
-    int tick = 0;
-    for (auto _ : state) {
-        TickLabels(frame.screen.labels, ++tick);
-        frame.Run();
-    }
-    frame.Count(state);
-}
+void BM_Ours_FreshText(benchmark::State& state) { RunFrames(state, true); }
 BENCHMARK(BM_Ours_FreshText)->Unit(benchmark::kMicrosecond);
 
-void BM_ImGui_Static(benchmark::State& state) {
-    Screen150 strings;
-    ImGuiScreen150 screen(strings.labels);
-    screen.Frame();
-    for (auto _ : state) screen.Frame();
-    screen.Count(state);
-}
-BENCHMARK(BM_ImGui_Static)->Unit(benchmark::kMicrosecond);
-
-void BM_ImGui_FreshText(benchmark::State& state) {
+// ImGui's frame over the same strings, static or new each frame.
+void ImGuiFrames(benchmark::State& state, bool freshText) {
     Screen150 strings;
     ImGuiScreen150 screen(strings.labels);
     screen.Frame();
     int tick = 0;
     for (auto _ : state) {
-        TickLabels(strings.labels, ++tick);
+        if (freshText) TickLabels(strings.labels, ++tick);
         screen.Frame();
     }
     screen.Count(state);
 }
+void BM_ImGui_Static(benchmark::State& state) { ImGuiFrames(state, false); }
+BENCHMARK(BM_ImGui_Static)->Unit(benchmark::kMicrosecond);
+void BM_ImGui_FreshText(benchmark::State& state) { ImGuiFrames(state, true); }
 BENCHMARK(BM_ImGui_FreshText)->Unit(benchmark::kMicrosecond);
 
-// The console table, then ours / ImGui for each variant. ImGui's frame
-// always ends with its vertices, so its static frame stands against both of
-// our static variants.
+double ThreadMicroseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+// Ours and ImGui a frame each in turn, each timed on the thread's CPU clock,
+// so that a busy machine slows both alike: the ratio is the point. ImGui's
+// frame always ends with its vertices, so it stands against both of our
+// static variants.
+void Interleaved(benchmark::State& state, bool freshText, bool withVertices) {
+    Frame150 ours;
+    ours.Run();
+    Screen150 strings;
+    ImGuiScreen150 theirs(strings.labels);
+    theirs.Frame();
+    double oursTime = 0, theirsTime = 0;
+    int tick = 0;
+    for (auto _ : state) {
+        if (freshText) {
+            TickLabels(ours.screen.labels, ++tick);
+            TickLabels(strings.labels, tick);
+        }
+        double t0 = ThreadMicroseconds();
+        if (withVertices) ours.Run();
+        else ours.RunGui();
+        double t1 = ThreadMicroseconds();
+        theirs.Frame();
+        double t2 = ThreadMicroseconds();
+        oursTime += t1 - t0;
+        theirsTime += t2 - t1;
+    }
+    double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["oursUs"] = oursTime / frames;
+    state.counters["imguiUs"] = theirsTime / frames;
+    state.counters["ratio"] = theirsTime > 0 ? oursTime / theirsTime : 0;
+}
+void BM_Ratio_StaticText(benchmark::State& state) { Interleaved(state, false, false); }
+BENCHMARK(BM_Ratio_StaticText)->Unit(benchmark::kMicrosecond);
+void BM_Ratio_FreshTextWithVertexBuild(benchmark::State& state) { Interleaved(state, true, true); }
+BENCHMARK(BM_Ratio_FreshTextWithVertexBuild)->Unit(benchmark::kMicrosecond);
+void BM_Ratio_WithVertices(benchmark::State& state) { Interleaved(state, false, true); }
+BENCHMARK(BM_Ratio_WithVertices)->Unit(benchmark::kMicrosecond);
+
+// The console table, then the three ratios (ours / ImGui) on lines of their own.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs) {
             if (r.error_occurred || (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")) continue;
-            const std::string& name = r.run_name.function_name;
-            double t = r.GetAdjustedCPUTime();  // one thread: CPU time stands up better on a busy machine
-            if (name == "BM_Ours_Static") oursStatic = t;
-            if (name == "BM_Ours_WithVertices") oursVertices = t;
-            if (name == "BM_Ours_FreshText") oursFresh = t;
-            if (name == "BM_ImGui_Static") imguiStatic = t;
-            if (name == "BM_ImGui_FreshText") imguiFresh = t;
+            auto ratio = r.counters.find("ratio");
+            if (ratio != r.counters.end()) ratios.emplace_back(r.run_name.function_name, ratio->second.value);
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto line = [](const char* what, double ours, double theirs) {
-            if (ours > 0 && theirs > 0)
-                std::printf("GUI frame / Dear ImGui %s, %s: %.2f (%.1f us / %.1f us CPU)\n", IMGUI_VERSION, what,
-                            ours / theirs, ours, theirs);
-        };
-        line("static text", oursStatic, imguiStatic);
-        line("fresh text with vertex build", oursFresh, imguiFresh);
-        line("with vertices", oursVertices, imguiStatic);
+        for (const auto& [name, ratio] : ratios)
+            std::printf("GUI frame / Dear ImGui %s, %s: %.2f\n", IMGUI_VERSION, name.c_str() + 9, ratio);
     }
 
 private:
-    double oursStatic = 0, oursVertices = 0, oursFresh = 0, imguiStatic = 0, imguiFresh = 0;
+    std::vector<std::pair<std::string, double>> ratios;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The 150-control screen the GUI benchmarks draw, shared by the frame
 // benchmarks of our GUI and the comparison with Dear ImGui.
+#include <benchmark/benchmark.h>
+
 #include <charconv>
 #include <functional>
 #include <string>
@@ -94,6 +96,20 @@ inline void TickLabels(std::vector<std::string>& labels, int tick) {
         label += ' ';
         label.append(digits, std::to_chars(digits, digits + sizeof digits, tick * 1000 + i).ptr);
     }
+}
+
+// The frame run over and over, on the static screen or with its labels new
+// each frame; without the vertices, the GUI's passes alone.
+inline void RunFrames(benchmark::State& state, bool freshText, bool withVertices = true) {
+    Frame150 frame;
+    frame.Run();  // glyphs into the atlas once
+    int tick = 0;
+    for (auto _ : state) {
+        if (freshText) TickLabels(frame.screen.labels, ++tick);
+        if (withVertices) frame.Run();
+        else frame.RunGui();
+    }
+    frame.Count(state);
 }
 
 }  // namespace vestrel::bench
