@@ -91,6 +91,27 @@ void StreetAudio::Initialize() {
     burstBgm = LoadClip("Audio/GwangalliBurstBgm");
     coastAmbience = LoadClip("Audio/GwangalliCoastAmbience");
     cityAmbience = LoadClip("Audio/JongnoStreetAmbience");
+    // Nothing plays in batch mode: the effects, lines and character sounds are
+    // not even looked for there. The music is, for its lengths (the run's clock
+    // and the album's previews read them).
+    if (!Batch()) LoadEffectClips();
+
+    homeBgmSource = CreateChannel("Home BGM", homeBgm, true);
+    runBgmSource = CreateChannel("Run BGM", runBgm, true);
+    burstBgmSource = CreateChannel("Burst BGM", burstBgm, true);
+    pauseBgmSource = CreateChannel("Pause BGM", pauseBgm, true);
+    previewSource = CreateChannel("Album Preview", nullptr, true);
+    ambienceSource = CreateChannel("Coast Ambience", coastAmbience, true);
+    sfxSource = CreateChannel("SFX", nullptr, false);
+    characterSource = CreateChannel("Character SFX", nullptr, false);
+    footstepSource = CreateChannel("Footsteps", nullptr, false);
+    voiceSource = CreateChannel("Voice", nullptr, false);
+
+    StartLoops();
+    ApplyVolumes(1);
+}
+
+void StreetAudio::LoadEffectClips() {
     for (int i = 0; i < 3; ++i) asphaltSteps[i] = LoadClip("Audio/SfxAsphalt" + std::to_string(i + 1));
     struct Named {
         Clip* field;
@@ -120,20 +141,6 @@ void StreetAudio::Initialize() {
             if (Clip clip = LoadClip("Audio/Character/" + name)) characterClips[name] = clip;
         }
     }
-
-    homeBgmSource = CreateChannel("Home BGM", homeBgm, true);
-    runBgmSource = CreateChannel("Run BGM", runBgm, true);
-    burstBgmSource = CreateChannel("Burst BGM", burstBgm, true);
-    pauseBgmSource = CreateChannel("Pause BGM", pauseBgm, true);
-    previewSource = CreateChannel("Album Preview", nullptr, true);
-    ambienceSource = CreateChannel("Coast Ambience", coastAmbience, true);
-    sfxSource = CreateChannel("SFX", nullptr, false);
-    characterSource = CreateChannel("Character SFX", nullptr, false);
-    footstepSource = CreateChannel("Footsteps", nullptr, false);
-    voiceSource = CreateChannel("Voice", nullptr, false);
-
-    StartLoops();
-    ApplyVolumes(1);
 }
 
 StreetAudio::Clip StreetAudio::ClipForTrack(const StageTrackInfo* track) {

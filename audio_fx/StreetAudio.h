@@ -265,6 +265,7 @@ public:
     int trackedRunners = 0;
 
 private:
+    void LoadEffectClips();
     void FocusChanged();
     void StopPauseMusic();
     void Snapshot(const RunStep& run, int n);

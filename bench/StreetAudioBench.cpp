@@ -102,4 +102,33 @@ static void BM_LiveRunMixPerSecondOfAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveRunMixPerSecondOfAudio)->Unit(benchmark::kMillisecond);
 
+// The sound component's start-up on the game's own clips: in batch mode
+// (Arg 0: no output, nothing ever plays) and on an open device (Arg 1), up to
+// the home music and ambience starting, as the director pays it before its
+// first frame.
+static void BM_StreetAudioStartUp(benchmark::State& state) {
+    bool device = state.range(0) == 1;
+    Log::SetConsoleEnabled(false);
+    Application::SetBatchMode(!device);
+    Resources::SetRoots({VESTREL_SOURCE_ASSETS, VESTREL_BUILT_ASSETS});
+    PlayerPrefs::UseMemory();
+    if (device) AudioSystem::InitializeLoopback(Rate);
+    else AudioSystem::InitializeSilent();
+    for (auto _ : state) {
+        StreetAudio* audio = StreetAudio::Attach(GameObject::Create("Director")->transform(), nullptr);
+        if (device) {
+            audio->Update();
+            AudioSystem::Update();
+        }
+        benchmark::DoNotOptimize(audio);
+        state.PauseTiming();
+        Scene::Clear();
+        state.ResumeTiming();
+    }
+    AudioSystem::Shutdown();
+    Application::SetBatchMode(false);
+    state.SetLabel(device ? "milliseconds, on a device" : "milliseconds, batch mode");
+}
+BENCHMARK(BM_StreetAudioStartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -2,7 +2,11 @@
 
 #include <AL/al.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/VorbisDecoder.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -15,6 +19,22 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view path) {
         Log::Warning("Audio clip not found: " + std::string(path));
         return nullptr;
     }
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(*file, ec);
+    AudioDecoder::Format format;
+    std::string error;
+    if (!ec && size > ProbeAboveBytes && VorbisDecoder::ProbeFile(*file, format, error)) {
+        std::shared_ptr<AudioClip> clip(new AudioClip());
+        clip->clipName = std::string(path);
+        clip->file = file->string();
+        clip->frames = format.frames;
+        clip->freq = format.frequency;
+        clip->channelCount = format.channels;
+        if (double(clip->frames) / clip->freq > StreamAboveSeconds) clip->type = LoadType::Streaming;
+        return clip;
+    }
+    // Anything else (small, WAV, or refused by the probe) is read whole and
+    // checked as it always was, so what is refused is said the same way.
     auto data = FileUtil::ReadBytes(*file);
     if (!data) {
         Log::Warning("Audio clip unreadable: " + std::string(path));
@@ -37,40 +57,38 @@ std::shared_ptr<AudioClip> AudioClip::FromBytes(std::string name, std::vector<st
     clip->freq = decoder->format().frequency;
     clip->channelCount = decoder->format().channels;
     clip->encoded = shared;
-    if (double(clip->frames) / clip->freq > StreamAboveSeconds) {
-        clip->type = LoadType::Streaming;
-        return clip;
-    }
-    clip->stereo.resize(std::size_t(clip->frames) * 2);
-    std::int64_t got = decoder->ReadStereo(clip->stereo.data(), clip->frames);
-    if (got <= 0) {
-        Log::Warning("Audio clip " + clip->clipName + " is not playable: broken sample data");
-        return nullptr;
-    }
-    if (got < clip->frames) {
-        // Data that ends early keeps what decoded, so the clip reports its true length.
-        Log::Warning("Audio clip " + clip->clipName + " ends early: " + std::to_string(got) + " of " +
-                     std::to_string(clip->frames) + " samples");
-        clip->frames = got;
-        clip->stereo.resize(std::size_t(got) * 2);
-    }
+    if (double(clip->frames) / clip->freq > StreamAboveSeconds) clip->type = LoadType::Streaming;
     return clip;
 }
 
 AudioClip::~AudioClip() { ReleaseDeviceData(); }
 
+const AudioBytes& AudioClip::Encoded() const {
+    if (!encoded && !file.empty()) {
+        auto data = FileUtil::ReadBytes(file);
+        if (data) encoded = std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
+        else Log::Warning("Audio clip unreadable: " + clipName);
+        // Tried once: a file gone since it was loaded leaves the clip silent, not retried each play.
+        file.clear();
+    }
+    return encoded;
+}
+
 std::unique_ptr<AudioDecoder> AudioClip::OpenDecoder() const {
-    if (!encoded) return nullptr;
+    if (!Encoded()) return nullptr;
     std::string error;
     return AudioDecoder::Open(encoded, error);
 }
 
 std::vector<std::int16_t> AudioClip::DecodeStereo() const {
-    if (!stereo.empty()) return stereo;
     std::vector<std::int16_t> pcm(std::size_t(frames) * 2);
     auto decoder = OpenDecoder();
     // The length stays the one reported: frames the decoder did not reach stay silent.
-    if (decoder) decoder->ReadStereo(pcm.data(), frames);
+    if (!decoder) return pcm;
+    std::int64_t got = decoder->ReadStereo(pcm.data(), frames);
+    if (got < frames)
+        Log::Warning("Audio clip " + clipName + " ends early: " + std::to_string(std::max<std::int64_t>(got, 0)) +
+                     " of " + std::to_string(frames) + " samples");
     return pcm;
 }
 
@@ -88,7 +106,6 @@ unsigned int AudioClip::DeviceBuffer() {
         return 0;
     }
     buffer = id;
-    stereo = {};
     AudioSystem::TrackClip(this);
     return buffer;
 }

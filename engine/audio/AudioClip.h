@@ -9,9 +9,13 @@
 
 namespace vestrel {
 
-// A sound loaded by asset path ("Audio/SfxUiTap"). Short clips are decoded
-// whole when loaded; long ones (music, ambience) keep their encoded bytes and
-// are decoded a little at a time while they play.
+// A sound loaded by asset path ("Audio/SfxUiTap"). Loading reads what the
+// clip is (format, length) and checks it; the samples wait until the clip is
+// first played, since most clips of a session never are (and in batch mode
+// none is). Short clips are then decoded whole onto the device; long ones
+// (music, ambience) are decoded a little at a time while they play. A long
+// file is not even read whole until then: its headers and last page tell its
+// length.
 class AudioClip {
 public:
     enum class LoadType { DecompressOnLoad, Streaming };
@@ -19,6 +23,8 @@ public:
 
     // Clips longer than this are streamed.
     static constexpr double StreamAboveSeconds = 10.0;
+    // OGG files larger than this are probed at load and read when first played.
+    static constexpr std::uintmax_t ProbeAboveBytes = 256 * 1024;
 
     // The clip at an asset path without extension (.ogg or .wav, told apart by
     // content); nothing, with a logged warning, when it is missing or unreadable.
@@ -43,9 +49,9 @@ public:
     bool LoadAudioData() { return true; }
 
     // Engine side: the whole clip as interleaved 16-bit stereo, a fresh decoder
-    // over the encoded bytes, and the clip's buffer on the open device (0 without
-    // one). Once on the device the decoded copy is dropped; only the encoded
-    // bytes stay, to fill a device opened later.
+    // over the encoded bytes (read from the file the first time), and the
+    // clip's buffer on the open device (0 without one), decoded when first
+    // asked for. Only the encoded bytes stay, to fill a device opened later.
     std::vector<std::int16_t> DecodeStereo() const;
     std::unique_ptr<AudioDecoder> OpenDecoder() const;
     unsigned int DeviceBuffer();
@@ -53,14 +59,15 @@ public:
 
 private:
     AudioClip() = default;
+    const AudioBytes& Encoded() const;
 
     std::string clipName;
     std::int64_t frames = 0;
     int freq = 0;
     int channelCount = 0;
     LoadType type = LoadType::DecompressOnLoad;
-    AudioBytes encoded;
-    std::vector<std::int16_t> stereo;
+    mutable std::string file;  // where the encoded bytes are, for a clip probed but not read yet
+    mutable AudioBytes encoded;
     unsigned int buffer = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/audio/VorbisDecoder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vestrel {
@@ -41,25 +42,64 @@ std::unique_ptr<VorbisDecoder> VorbisDecoder::Open(AudioBytes bytes, std::string
         return nullptr;
     }
     dec->opened = true;
-    vorbis_info* info = ov_info(&dec->file, -1);
-    ogg_int64_t total = ov_pcm_total(&dec->file, -1);
+    if (!ReadFormat(dec->file, dec->fmt, error)) return nullptr;
+    return dec;
+}
+
+bool VorbisDecoder::ReadFormat(OggVorbis_File& file, Format& format, std::string& error) {
+    vorbis_info* info = ov_info(&file, -1);
+    ogg_int64_t total = ov_pcm_total(&file, -1);
     if (!info || info->channels < 1 || info->channels > 2) {
         error = "unsupported channel count " + std::to_string(info ? info->channels : 0);
-        return nullptr;
+        return false;
     }
     if (total <= 0) {
         error = "no samples";
-        return nullptr;
+        return false;
     }
-    if (ov_streams(&dec->file) > 1) {
+    if (ov_streams(&file) > 1) {
         // Chained streams may change rate or channels midway; we read the first only.
-        total = ov_pcm_total(&dec->file, 0);
+        total = ov_pcm_total(&file, 0);
     }
-    dec->fmt.channels = info->channels;
+    format.channels = info->channels;
     // Held in int only once it is known to fit; the common check follows.
-    dec->fmt.frequency = info->rate > 0 && info->rate <= MaxFrequency ? static_cast<int>(info->rate) : 0;
-    dec->fmt.frames = total;
-    return dec;
+    format.frequency = info->rate > 0 && info->rate <= MaxFrequency ? static_cast<int>(info->rate) : 0;
+    format.frames = total;
+    return true;
+}
+
+namespace {
+std::size_t FileRead(void* ptr, std::size_t size, std::size_t count, void* f) {
+    return std::fread(ptr, size, count, static_cast<std::FILE*>(f));
+}
+int FileSeek(void* f, ogg_int64_t offset, int whence) { return std::fseek(static_cast<std::FILE*>(f), long(offset), whence); }
+long FileTell(void* f) { return std::ftell(static_cast<std::FILE*>(f)); }
+}  // namespace
+
+bool VorbisDecoder::ProbeFile(const std::filesystem::path& path, Format& format, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "unreadable";
+        return false;
+    }
+    char magic[4] = {};
+    if (std::fread(magic, 1, 4, f) != 4 || std::memcmp(magic, "OggS", 4) != 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        error = "not an OGG file";
+        return false;
+    }
+    OggVorbis_File file{};
+    // Closing the stream closes the file with it.
+    ov_callbacks callbacks{&FileRead, &FileSeek, [](void* p) { return std::fclose(static_cast<std::FILE*>(p)); },
+                           &FileTell};
+    if (ov_open_callbacks(f, &file, nullptr, 0, callbacks) != 0) {
+        std::fclose(f);
+        error = "not a readable OGG Vorbis stream";
+        return false;
+    }
+    bool ok = ReadFormat(file, format, error);
+    ov_clear(&file);
+    return ok && FormatIsSane(format, error);
 }
 
 VorbisDecoder::~VorbisDecoder() {

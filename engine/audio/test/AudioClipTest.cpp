@@ -153,3 +153,39 @@ TEST_F(AudioTest, DamagedVorbisDataNeverCrashesAndPlaysWhatDecodes) {
     }
     EXPECT_GT(played, 0);
 }
+
+TEST_F(AudioTest, ALargeFileIsReadOnlyWhenFirstPlayed) {
+    // Noise does not compress: well past the size above which a file is only probed at load.
+    PcmClip noise{44100, 2, {}};
+    Random random(3);
+    for (int i = 0; i < 44100 * 2 * 14; ++i) noise.samples.push_back(0.4f * (random.Value() * 2 - 1));
+    WriteOgg("Audio/Noise", noise);
+    ASSERT_GT(std::filesystem::file_size(root / "Audio/Noise.ogg"), AudioClip::ProbeAboveBytes);
+    auto whole = AudioClip::FromBytes("whole", *OggVorbisWriter::Encode(noise, 0.6f));
+    ASSERT_TRUE(whole);
+
+    auto clip = AudioClip::Load("Audio/Noise");
+    auto gone = AudioClip::Load("Audio/Noise");
+    ASSERT_TRUE(clip && gone);
+    EXPECT_EQ(clip->samples(), whole->samples());
+    EXPECT_EQ(clip->frequency(), 44100);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->loadType(), AudioClip::LoadType::Streaming);
+
+    AudioSource source;
+    source.SetClip(clip);
+    source.Play();
+    EXPECT_GT(Render(0.5).Rms(0.05, 0.5), 0.1);
+    source.Stop();
+
+    // A file taken away after the load leaves its clip silent, said once.
+    std::filesystem::remove(root / "Audio/Noise.ogg");
+    warnings.clear();
+    source.SetClip(gone);
+    source.Play();
+    EXPECT_LT(Render(0.5).Rms(0.05, 0.5), 1e-4);
+    source.Play();
+    Render(0.2);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Audio clip unreadable: Audio/Noise");
+}
