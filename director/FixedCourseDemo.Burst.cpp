@@ -68,14 +68,14 @@ void FixedCourseDemo::StepAutoBurst(float dt) {
 void FixedCourseDemo::TriggerRunFanService(int runnerIndex) {
     if (IsHome || paused || !run || run->Complete()) return;
     if (runnerIndex < 0 || runnerIndex >= run->Count() || !run->Item(runnerIndex).OnCourse()) return;
-    tourMembersMode = false;
+    camera.SetTourMembersMode(false);
     subject = runnerIndex;
-    portrait = false;
+    camera.SetPortrait(false);
     bursts.state.fanServiceRunner = runnerIndex;
     bursts.state.fanServiceElapsed = 0;
     bursts.runFanServiceStyle = (bursts.runFanServiceStyle + 1) % 3;
     if (autoCamera) {
-        manualHoldUntil = 0;
+        camera.ReleaseHold();
         ResetCameraZoom();
     }
     if (!streetAudio) return;

@@ -61,19 +61,19 @@ void FixedCourseDemo::ToggleRunPause() {
     paused = !paused;
     dragging = false;
     orbiting = false;
-    HoldCurrentView();
+    camera.HoldCurrentView();
     if (streetAudio) streetAudio->SetPaused(paused);
 }
 
 void FixedCourseDemo::SelectRunner(int slot) {
     if (!run || slot < 0 || slot >= run->Count() || !run->Item(slot).OnCourse()) return;
     if (slot != subject && streetAudio) streetAudio->PlayUiSwitch();
-    tourMembersMode = false;
-    broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
-    companionClearance = clearanceVelocity = Vector3::zero;
+    camera.SetTourMembersMode(false);
+    camera.ClearShotWeights();
+    camera.ClearCompanionClearance();
     subject = slot;
     tutorial.OnTutorialRunnerSwitch();
-    HoldCurrentView();
+    camera.HoldCurrentView();
 }
 
 void FixedCourseDemo::ResetCameraZoom() {
@@ -83,10 +83,7 @@ void FixedCourseDemo::ResetCameraZoom() {
 
 void FixedCourseDemo::ResetRunControls() {
     ResetCameraZoom();
-    manualHoldUntil = 0;
-    tourMembersMode = burstKeyHeld = cameraMenuOpen = false;
-    ResetShotWeights(run ? run->Count() : 0);
-    companionClearance = clearanceVelocity = Vector3::zero;
+    burstKeyHeld = cameraMenuOpen = false;
     dragging = orbiting = false;
     lastRunTapRunner = -1;
     lastRunTapAt = -10;
@@ -118,7 +115,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     bool encounter = run->Encounter();
     RunControlLayout layout(safe, run->Count(), encounter);
     bool menu = cameraMenuOpen, wasPaused = paused;
-    bool sheet = audioSettingsOpen;
+    bool sheet = overlays.audioSettingsOpen;
     bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
@@ -149,7 +146,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             if (sheet) streetAudio->PlayUiBack();
             else streetAudio->PlayUiTap();
             activeAudioSlider = -1;
-            audioSettingsOpen = !audioSettingsOpen;
+            overlays.audioSettingsOpen = !overlays.audioSettingsOpen;
         }
     }
     if (sheet) {
@@ -189,19 +186,19 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         auto holdShot = [&] {
             ResetCameraZoom();
             cameraMenuOpen = false;
-            portrait = false;
-            broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
-            HoldCurrentView();
+            camera.SetPortrait(false);
+            camera.ClearShotWeights();
+            camera.HoldCurrentView();
         };
         if (kit.DrawDockLabeledIconButton(at(0), autoCamera ? HudIcon::CameraManual : HudIcon::CameraAuto,
                                           autoCamera ? GameLocale::T("수동", "Manual", "手動", "手动")
                                                      : GameLocale::T("자동", "Auto", "自動", "自动"),
                                           !autoCamera)) {
             autoCamera = !autoCamera;
-            if (!autoCamera) tourMembersMode = false;
+            if (!autoCamera) camera.SetTourMembersMode(false);
             else ResetCameraZoom();
             cameraMenuOpen = false;
-            manualHoldUntil = 0;
+            camera.ReleaseHold();
         }
         if (kit.DrawDockLabeledIconButton(at(1), HudIcon::FrontAngle, GameLocale::T("정면", "Front", "正面", "正面"),
                                           false)) {
@@ -214,24 +211,22 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             look.Overhead();
         }
         if (run->Count() < 2) {
-            if (kit.DrawDockLabeledIconButton(at(3), portrait ? HudIcon::FullBody : HudIcon::Portrait,
-                                              portrait ? GameLocale::T("전신", "Full", "全身", "全身")
+            if (kit.DrawDockLabeledIconButton(at(3), camera.state.portrait ? HudIcon::FullBody : HudIcon::Portrait,
+                                              camera.state.portrait ? GameLocale::T("전신", "Full", "全身", "全身")
                                                        : GameLocale::T("인물", "Close", "人物", "特写"),
-                                              portrait)) {
+                                              camera.state.portrait)) {
                 ResetCameraZoom();
-                portrait = !portrait;
-                broadcastClose = broadcastTracking = broadcastCoast = broadcastFormation = 0;
-                portraitAt = run->Item(0).Distance();
-                if (portrait) look.Front();
-                HoldCurrentView();
+                camera.TogglePortrait(run->Item(0).Distance());
+                if (camera.state.portrait) look.Front();
+                camera.HoldCurrentView();
                 cameraMenuOpen = false;
             }
         } else {
             EnabledScope tour(autoCamera);
             if (kit.DrawDockLabeledIconButton(at(3), HudIcon::Tour, GameLocale::T("순회", "Tour", "巡回", "巡回"),
-                                              tourMembersMode)) {
-                tourMembersMode = !tourMembersMode;
-                manualHoldUntil = 0;
+                                              camera.state.tourMembersMode)) {
+                camera.SetTourMembersMode(!camera.state.tourMembersMode);
+                camera.ReleaseHold();
                 cameraMenuOpen = false;
             }
         }

@@ -213,7 +213,7 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
         RewardVisuals::DrawColorBar(Rect(x, cy - 4.5f, bw, 9), p, progressColor);
         Fill(Rect(std::clamp(x + p * bw - 4.5f, x, x + bw - 9), cy - 4.5f, 9, 9), Color::white, 4.5f);
         RewardVisuals::DrawIcon(Rect(x + bw + 3, cy - 6, 12, 12), HudIcon::Flag, FinishFlagColor(p));
-        if (tourMembersMode)
+        if (camera.state.tourMembersMode)
             RewardVisuals::DrawIcon(Rect(x, R.y + R.height - 16, 12, 12), HudIcon::Tour, RewardVisuals::XpGold);
         return;
     }

@@ -87,10 +87,10 @@ void FixedCourseDemo::HandleRunPointer(Event& e, Vector2 pointer, bool overContr
         if (!orbiting) return;
         Vector2 delta = e.delta / std::max(scale, 1e-3f);
         look.Drag(delta.x * 0.4, delta.y * -0.3);
-        HoldCurrentView();
+        camera.HoldCurrentView();
         e.Use();
     } else if (e.type == EventType::MouseUp) {
-        if (orbiting) HoldCurrentView();
+        if (orbiting) camera.HoldCurrentView();
         bool tap = e.button == 0 && dragging && !orbiting;
         dragging = orbiting = false;
         if (!tap || !run) return;
@@ -119,7 +119,7 @@ void FixedCourseDemo::HandleRunPointer(Event& e, Vector2 pointer, bool overContr
 }
 
 bool FixedCourseDemo::CameraPinchAllowed() const {
-    if (AnyOverlayOpen() || audioSettingsOpen) return false;
+    if (overlays.AnyOverlayOpen() || overlays.audioSettingsOpen) return false;
     if (IsHome) return squad.Count() > 0;
     if (!run) return false;
     if (run->Complete()) return ending.state.staged;
@@ -170,15 +170,12 @@ void FixedCourseDemo::SampleCameraPinch(const Touch& first, const Touch& second)
             ending.TakeEndingCameraControl();
             zoomDistanceScale = std::clamp(wanted, EndingZoomMin, EndingZoomMax);
         } else {
-            if (IsLiveRun() && directedRunDistance > 0 && !pinchReferenceDistance) {
-                pinchReferenceDistance = directedRunDistance;
-                pinchFieldOfView = followCamera ? followCamera->fieldOfView : 40;
-            }
+            if (IsLiveRun()) camera.TakeZoomReference();
             float lower = RunZoomMin, upper = RunZoomMax;
             if (pinchReferenceDistance && *pinchReferenceDistance > 0) {
                 float r = *pinchReferenceDistance;
-                lower = std::max(MinRunZoomDistance / r, RunZoomMin);
-                upper = std::min(MaxRunZoomDistance / r, RunZoomMax);
+                lower = std::max(RunCamera::MinRunZoomDistance / r, RunZoomMin);
+                upper = std::min(RunCamera::MaxRunZoomDistance / r, RunZoomMax);
             }
             zoomDistanceScale = std::max(lower, std::min(wanted, upper));
         }
@@ -188,7 +185,7 @@ void FixedCourseDemo::SampleCameraPinch(const Touch& first, const Touch& second)
     pinchFingerB = second.fingerId;
     previousPinchSpan = span;
     dragging = orbiting = ending.state.pressing = ending.state.orbiting = false;
-    if (!IsHome && (!run || !run->Complete())) HoldCurrentView();
+    if (!IsHome && (!run || !run->Complete())) camera.HoldCurrentView();
 }
 
 }  // namespace vestrel

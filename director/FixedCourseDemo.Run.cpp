@@ -41,7 +41,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     if (homeDof) homeDof->active = false;
 
     runResult = {};
-    cheerRoomOpen = itemsPanelOpen = castingPanelOpen = musicShelfOpen = false;
+    overlays.CloseForRunStart();
     stagePerformance.Reset();
     ending.state = {};
     lastCamValid = false;
@@ -72,7 +72,8 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     paused = false;
     subject = lineup.FocusIndex();
     DefaultRunSubject = subject;
-    portrait = false;
+    camera.state = {};
+    camera.ResetShotWeights(run->Count());
     dragging = false;
     look.Front();
 
@@ -84,14 +85,11 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
 
     ResetRunControls();
     pinchReferenceDistance.reset();
-    ResetShotWeights(run->Count());
     ShowLineup(lineup);
     UpdateRunners();
     openingRemaining = OpeningDuration;
     SampleOpening(0);
-    focus = {0, 1, 0};
-    ResetCinematicState();
-    UpdateCamera(true);
+    camera.UpdateCamera(true);
     if (streetAudio) Guarded("run audio", [&] { streetAudio->BeginRun(&*run, RunPerformer(subject), &course, activeStageTrack); });
     tutorial.BeginRunTutorial();
 }
@@ -177,8 +175,8 @@ void FixedCourseDemo::AdvanceRun(double seconds) {
     if (firstFinisher >= 0 && (subject < 0 || subject >= run->Count() ||
                                run->Item(subject).State() != RunnerState::Finished))
         subject = firstFinisher;
-    portrait = false;
-    if (RunnerView* view = RunView(subject)) focus = view->Root()->position() + Vector3(0, 1, 0);
+    camera.SetPortrait(false);
+    if (RunnerView* view = RunView(subject)) camera.SetFocus(view->Root()->position() + Vector3(0, 1, 0));
     look.Front();
 }
 
@@ -232,13 +230,13 @@ void FixedCourseDemo::PoseLensResponse() {
     PerformerMotion* motion = view ? view->Performer() : nullptr;
     if (!motion || runner.State() != RunnerState::Running) return;
     if (RunPerformer(subject) != 0 && !motion->HasSnowStyle()) return;
-    if (portrait) {
-        motion->SampleLensResponse(float((runner.Distance() - portraitAt) / 4.8));
+    if (camera.state.portrait) {
+        motion->SampleLensResponse(float((runner.Distance() - camera.state.portraitAt) / 4.8));
         return;
     }
-    if (!autoCamera || broadcastClose <= 0.5f) return;
+    if (!autoCamera || camera.state.broadcastClose <= 0.5f) return;
     double lead = run->LeadDistance();
-    double reference = tourMembersMode && run->Count() == 3 && lead >= 39 ? 39 : 28;
+    double reference = camera.state.tourMembersMode && run->Count() == 3 && lead >= 39 ? 39 : 28;
     motion->SampleLensResponse(float((lead - reference) / 4.8));
 }
 

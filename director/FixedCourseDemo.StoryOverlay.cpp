@@ -154,8 +154,7 @@ bool FixedCourseDemo::HomeStoryPillShown() const {
     // The idol hub hides the home header the pill belongs to, and on a squarish
     // screen its panel reaches up under the pill: the pill would take the
     // presses meant for the hub's first slot.
-    return IsHome && !ep0StoryOpen && !AnyOverlayOpen() && !audioSettingsOpen && !otaPanelOpen && !coursePickerOpen &&
-           !spotPickerOpen && !idlePanelOpen && !squadPanelOpen;
+    return IsHome && !ep0StoryOpen && !overlays.CoversStoryPill();
 }
 
 void FixedCourseDemo::DrawHomeStoryReplayPill() {

@@ -77,7 +77,7 @@ Light* AddDirectionalLight(Transform* parent, const char* name, Vector3 euler, C
 Color Rgb255(float r, float g, float b) { return Color(r / 255, g / 255, b / 255, 1); }
 }  // namespace
 
-FixedCourseDemo::FixedCourseDemo() = default;
+FixedCourseDemo::FixedCourseDemo() { actions = this; }
 FixedCourseDemo::~FixedCourseDemo() = default;
 
 void FixedCourseDemo::Awake() { StartUp(); }
@@ -89,6 +89,7 @@ static void WirePlatformSources() {
 }
 
 void FixedCourseDemo::StartUp() {
+    root = transform();
     WirePlatformSources();
     if (!surface) {
         if (Shader* lit = Shader::Find("lit")) {
@@ -217,7 +218,7 @@ void FixedCourseDemo::BuildPostVolume() {
     runtimeVignette = &s.vignette;
     runtimeFilmGrain = &s.filmGrain;
     homeDof = &s.depthOfField;
-    InitCinematicRig();
+    camera.InitCinematicRig();
     volume->profile = twilightProfile;
 }
 
@@ -302,7 +303,7 @@ void FixedCourseDemo::Update() {
     });
     if (IsResultScreen()) {
         tutorial.UpdateRunTutorial(unscaled);
-        if (!IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
+        if (!overlays.IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
         return;
     }
     AdvancePresentation(Time::deltaTimeAsDouble());
@@ -319,12 +320,8 @@ void FixedCourseDemo::LateUpdate() {
         Guarded("cheer reaction", [&] { UpdateCheerLiveReaction(); });
         return;
     }
-    if (run && !run->Complete()) Guarded("run camera", [&] { DirectRun(Time::unscaledDeltaTime()); });
-    Guarded("camera", [&] { UpdateCamera(false); });
-}
-
-bool FixedCourseDemo::AnyOverlayOpen() const {
-    return IsAlbumOpen || musicShelfOpen || cheerRoomOpen || itemsPanelOpen || castingPanelOpen;
+    if (run && !run->Complete()) Guarded("run camera", [&] { camera.DirectRun(Time::unscaledDeltaTime()); });
+    Guarded("camera", [&] { camera.UpdateCamera(false); });
 }
 
 void FixedCourseDemo::OnGUI() {
@@ -341,11 +338,11 @@ void FixedCourseDemo::OnGUI() {
         e->Use();
         return;
     }
-    if (AnyOverlayOpen()) {
-        if (IsAlbumOpen) DrawAlbumOverlay();
-        else if (musicShelfOpen) DrawMusicShelfOverlay();
-        else if (cheerRoomOpen) DrawCheerRoomOverlay();
-        else if (itemsPanelOpen) DrawItemsOverlay();
+    if (overlays.AnyOverlayOpen()) {
+        if (album.IsOpen()) album.Draw();
+        else if (overlays.musicShelfOpen) DrawMusicShelfOverlay();
+        else if (overlays.cheerRoomOpen) DrawCheerRoomOverlay();
+        else if (overlays.itemsPanelOpen) DrawItemsOverlay();
         else DrawCastingOverlay();
     } else if (IsHome || IsResultScreen()) {
         Guarded("menu", [&] { DrawMenu(); });
@@ -367,7 +364,7 @@ void FixedCourseDemo::GestureReset() {
     orbiting = false;
     ending.state.pressing = false;
     ending.state.orbiting = false;
-    EndAlbumSwipe();
+    album.EndAlbumSwipe();
     // The window reports focus and background changes between frames, so the
     // pointer events to swallow arrive in the frame that starts next.
     if (pinchOwnsPointer) suppressPointerFrame = Time::frameCount() + 1;

@@ -12,9 +12,12 @@
 
 #include "audio_fx/CameraLook.h"
 #include "avatars/ContentOta.h"
-#include "director/DirectorContext.h"
+#include "screens/AlbumOverlay.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
+#include "director/RunCamera.h"
 #include "director/RunEnding.h"
 #include "director/RunTutorial.h"
 #include "screens/HomeLayout.h"
@@ -68,14 +71,14 @@ class VideoPlayer;
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
-// topics that have their own class so far (RunEnding, RunBursts, RunTutorial)
-// get that context and keep their state to themselves. The rest still live
-// in topic files: this one's start-up and frame loop in FixedCourseDemo.cpp,
-// the run flow in .Run, the run-end records in .Records, the splash and story
-// in .Splash and .StoryTutorial, the run camera in .CameraDirector,
-// .CameraRig, .Gimbal and .Cinematic, and the home and roster screens under
-// screens/.
-class FixedCourseDemo : public Behaviour, public DirectorContext {
+// topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
+// RunCamera, and in screens/ the sheets, AlbumOverlay first) get that
+// context and keep their state to themselves; the sheets call back through
+// DirectorActions. The rest still live in topic files: this one's start-up
+// and frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end
+// records in .Records, the splash and story in .Splash and .StoryTutorial,
+// and the home and roster screens under screens/.
+class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
     static constexpr float AutoNextDelay = 3;
@@ -99,6 +102,9 @@ public:
     RunBursts bursts{*this};
     RunEnding ending{*this};
     RunTutorial tutorial{*this};
+    RunCamera camera{*this, bursts, ending};
+    // The sheets and overlays, drawn in the order OnGUI and DrawMenu give.
+    AlbumOverlay album{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -112,12 +118,8 @@ public:
 
     std::shared_ptr<VolumeProfile> twilightProfile;
     // Current run.
-    bool portrait = false;
-    double portraitAt = 0;
     double openingRemaining = 0;
     float runnerStepSeconds = 0;
-    bool dragging = false;
-    bool orbiting = false;
     bool burstKeyHeld = false;
     StagePerformanceTracker stagePerformance;
     // Roster index of the runner the finish celebrates: the first finisher, else the followed one.
@@ -126,9 +128,6 @@ public:
     // Burst snap and fan service.
     int lastRunTapRunner = -1;
     float lastRunTapAt = -10;
-    int lastFocusSubject = -1;
-    int gimbalLastSubject = -1;
-    bool tourMembersMode = false;
 
     // Run-end results, kept until the next run start clears them whole.
     struct RunResult {
@@ -145,14 +144,8 @@ public:
         std::int64_t lastRunFans = 0;
     };
     RunResult runResult;
+    int NewCardMask() const override { return runResult.newCardMask; }
 
-
-    // Options.
-    bool autoNextCourse = false;
-    bool autoBurst = true;
-    bool simpleBurstVfx = false;
-    GraphicsTier graphicsTier = GraphicsTier::High;
-    bool autoCamera = true;
 
     // Screen flags.
     bool splashActive = false;
@@ -162,20 +155,12 @@ public:
     bool ep0StoryPreparing = false;
     bool ep0StoryFailed = false;
     float ep0StoryElapsed = 0;
-    bool IsAlbumOpen = false;
-    bool musicShelfOpen = false;
-    bool cheerRoomOpen = false;
-    bool itemsPanelOpen = false;
-    bool castingPanelOpen = false;
-    bool audioSettingsOpen = false;
     float previousPinchSpan = 0;
     float resetToastRemaining = 0;
-    int selectedCard = 0;
     int mapChapter = 1;
     bool mapAvatarInitialized = false;
     float mapTravelT = 1;
     float mapLastRepaintTime = 0;
-    bool homeFullLook = false;
 
     // Chosen in the scene, not in code.
     std::shared_ptr<Material> surface;
@@ -186,7 +171,6 @@ public:
     void SaveSquad();
     void SetAutoBurst(bool enabled, bool save);
     bool AutoBurst() const { return autoBurst; }
-    int DefaultRunSubject = 0;
     void EnsureViewSlots();
     void AdvanceOpeningSplash(float dt);
     void AdvanceResetToast(float dt);
@@ -196,9 +180,9 @@ public:
     void DrainLegacyGifts();
 
     // Run start and stepping.
-    void BeginRun();
+    void BeginRun() override;
     void BeginRun(int count);
-    void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course);
+    void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) override;
     std::optional<GwangalliCourse> NextCourseAfter(const GwangalliCourse* current) const;
     void AdvanceSelectedCourse(const GwangalliCourse* next);
     void StartNextCourse(const GwangalliCourse& next);
@@ -214,16 +198,16 @@ public:
 
     // Run-end bookkeeping and progression queries.
     void RecordCompletedRun();
-    std::int64_t RunnerXp(int performer) const;
-    int RunnerLevel(int performer) const;
+    std::int64_t RunnerXp(int performer) const override;
+    int RunnerLevel(int performer) const override;
     int TeamLevel(const SquadLineup& lineup) const;
     std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const;
     std::int64_t TeamCheer() const;
     float CurrentFundRateMultiplier() const;
     float CurrentFanRateMultiplier() const;
-    int DistrictCourseCount() const;
+    int DistrictCourseCount() const override;
     int RunnerStampCount(int performer) const;
-    int UnlockedCardCount() const;
+    int UnlockedCardCount() const override;
 
     // ---- Splash and story (.Splash, .StoryTutorial, .StoryOverlay) ----
     static constexpr float SplashHoldSeconds = 2.05f;
@@ -286,9 +270,9 @@ public:
     // ---- end of splash and story ----
 
     // Home, world map and settings screens.
-    void ReturnHome();
-    void FrameHome();
-    void ShowLineup(const SquadLineup& lineup);
+    void ReturnHome() override;
+    void FrameHome() override;
+    void ShowLineup(const SquadLineup& lineup) override;
     void LoadCourses();
     void SetGraphicsTier(GraphicsTier tier, bool save);
     void SetAutoNextCourse(bool enabled, bool save);
@@ -296,16 +280,9 @@ public:
     void DrawMenu();
     void DrawResetToastOverlay();
     void HandleHomePointer();
-    int HomeFeaturedPerformer() const;  // const: reads the channels as last loaded
+    int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
-    bool spotPickerOpen = false;
-    bool spotPreviewing = false;
-    bool coursePickerOpen = false;
-    bool squadPanelOpen = false;
-    bool idlePanelOpen = false;
-    bool otaPanelOpen = false;
     bool otaSyncing = false;
-    bool resetConfirmOpen = false;
     int homeChannelIndex = 0;
     float homeTime = 0;      // breathing clock, wraps every 10 s
     float homeLiveTime = 0;  // idle clock, never wraps
@@ -319,7 +296,7 @@ public:
     float homeOrbitYaw = 0, homeOrbitPitch = 0;
     bool HomeSceneOpen() const;
     void OrbitHome(float deltaX, float deltaY);
-    void ResetHomeOrbit();
+    void ResetHomeOrbit() override;
     void DrawHomeLobby(float width, float height, const Rect& safe);
     // The lobby's chrome as it stands on the current screen, in GUI units.
     HomeLayout CurrentHomeLayout() const;
@@ -332,7 +309,7 @@ public:
     float homeChannelAt = -10;
     int homeShowcaseSlot = 0;
     void LoadHomeChannels();
-    void SetHomeChannels(const std::vector<int>& channels);
+    void SetHomeChannels(const std::vector<int>& channels) override;
     const std::vector<int>& HomeChannelRoster();
     int HomeFeaturedIndex() const;
     void DrawChannelFlip(float width, float height);
@@ -372,7 +349,7 @@ public:
     // The held slider's value is stored once it is let go, wherever that happens.
     void SettleAudioSlider();
     // Also drops the address field's keyboard once the download sheet is closed.
-    void SettleSheetInput();
+    void SettleSheetInput() override;
     void DrawAudioMixerRow(int sliderId, const Rect& rect, HudIcon icon, const std::string& label, bool on,
                            float volume, Color accent, const std::function<void()>& onToggle,
                            const std::function<void(float, bool)>& onChange, const std::function<void()>& onRelease);
@@ -569,7 +546,6 @@ public:
     // ---- end of world-tour globe ----
 
     // Roster and progression screens.
-    void DrawAlbumOverlay();
     void DrawMusicShelfOverlay();
     void DrawCheerRoomOverlay();
     void DrawItemsOverlay();
@@ -577,106 +553,7 @@ public:
     void DrawCheerFloatingControls();
     void UpdateCheerLiveReaction();
     void SyncStageBiasColor();
-    static int FirstCardInMask(int mask);
 
-    // Camera.
-    void UpdateCamera(bool snap);
-    void UpdateSpeedFeel(float burstWeight, float surveyWeight);
-    void DirectRun(float dt);
-
-    // ---- Run camera: the broadcast director, the rig, the gimbal and the look ----
-    // (director in .CameraDirector, rig in .CameraRig, gimbal in .Gimbal, look in .Cinematic)
-    static constexpr float OperatorHoldSeconds = 2.8f;
-    static constexpr float MinRunZoomDistance = 0.85f;
-    static constexpr float MaxRunZoomDistance = 100;
-    // The four shot weights, always eased together.
-    float broadcastClose = 0;
-    float broadcastTracking = 0;
-    float broadcastCoast = 0;
-    float broadcastFormation = 0;
-    float manualHoldUntil = 0;
-    bool cameraMenuOpen = false;
-    // Rig state.
-    Vector3 focus{0, 1, 0};
-    Vector3 lastTarget;
-    Vector3 companionClearance;
-    Vector3 clearanceVelocity;
-    float directedRunDistance = 0;
-    float pinchFieldOfView = 40;
-    Vector3 cinematicLagFocus;
-    Vector3 cinematicLagVel;
-    bool cinematicLagPrimed = false;
-    float cinematicLastSpeed = 0;
-    // Gimbal state.
-    float gimbalClock = 0;
-    float gimbalYawSmoothed = 0;
-    float gimbalPitchSmoothed = 0;
-    float gimbalRollSmoothed = 0;
-    float gimbalDistOffsetSmoothed = 0;
-    float gimbalFovOffsetSmoothed = 0;
-    float gimbalImpactImpulse = 0;
-    float gimbalImpactVel = 0;
-    float gimbalPrevAttackW = 0;
-    float gimbalPrevLane = 0;
-    // Look state.
-    Color baseFogColor{0.5f, 0.5f, 0.5f, 1};
-    float baseFogDensity = 0;
-    float cinematicSunVeil = 0;
-    float cinematicExposureOffset = 0;
-    std::optional<bool> gradedForJongno;
-
-    void UpdateRunDirection();
-    void HoldCurrentView();
-    bool InManualHold() const;
-    static int BroadcastSubject(const RunSession& run, int center, double distance);
-    void BroadcastAngle(double distance, float& yaw, float& elevation) const;
-    static float CruisingShotWeight(const GwangalliCourse& course, float at);
-    float PortraitCoastWeight() const;
-    // The weight of a parked bicycle keeping the camera off it; 1 while the
-    // world parks none.
-    float BicycleCameraClearance() const;
-
-    float ComputeCinematicFov(float surveyWeight, float actionFrame, float burstSnapWeight, float chorusWeight,
-                              float beatPulse, float dropFlash) const;
-    Vector3 ApplyCinematicFollowLag(Vector3 targetFocus, Vector3 runnerForward, bool snap, float surveyWeight);
-    static Vector3 ManualFramingOffset(Vector3 aim, Vector3 direction, float distance, const Camera& camera,
-                                       Vector3 trackedEye, Vector3 companionEye);
-    static void PlaceObserver(Camera& camera, Vector3 aim, Vector3 direction, float distance);
-    static float FocalLengthForFov(float verticalFov);
-    bool HasRunZoom() const { return pinchReferenceDistance.has_value(); }
-    float ZoomFaceWeight() const;
-    // Steps of UpdateCamera, in its order.
-    float ActionFrame(const RunnerView& view, float& side) const;
-    float FollowSubjectFocus(const RunnerView& view, bool snap, float fanWeight);
-    float DirectedDistance(float surveyWeight, float actionFrame, float fanWeight, bool fanWindow);
-    void FrameFinishers(Vector3& direction, float& distance, bool snap);
-    Vector3 ClearCompanionHeads(Vector3 direction, float distance, float surveyWeight, bool snap);
-    float ApplyBurstSnapCamera(Vector3& aim, Vector3& direction, float& distance, float surveyWeight);
-    bool FanServiceWindowOpen() const;
-    void ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg, bool snap,
-                            float surveyWeight, float burstSnapWeight, float beatPulse, float chorusWeight);
-    void StepStrikeImpulse(float weight, bool kick, float dtc);
-    // What the gimbal leans toward this frame: degrees, metres and degrees.
-    struct GimbalPose {
-        float yaw = 0, pitch = 0, roll = 0, distance = 0, fov = 0;
-    };
-    struct GimbalInputs {
-        float clock, freedom, groove, vault, landing, strikeWeight;
-        bool kick;
-        float side, laneTerm, impulse;
-    };
-    static GimbalPose GimbalTargets(const GimbalInputs& in);
-
-    void InitCinematicRig();
-    void ResetCinematicState();
-    void ResetShotWeights(int runners);
-    void SyncStageLights(bool snap, float surveyWeight, float beatPulse, float chorusWeight, float dropFlash);
-    void SyncAtmosphereGrade(bool jongno);
-    void SyncCinematicVisuals(bool jongno, bool snap, float surveyWeight, float beatPulse, float chorusWeight,
-                              float dropFlash);
-    void SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float surveyWeight);
-    void SyncCinematicFog(bool jongno, float surveyWeight);
-    // ---- end of the run camera ----
 
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
     Rect GuiScreen() const;
@@ -699,16 +576,15 @@ public:
     static constexpr float ControlGap = 8;
     static constexpr float RunClockSeconds = 90;
 
-    GuiKit kit;
     int activeAudioSlider = -1;
     GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
 
     // ---- Roster overlays: portraits and card art, overlay switching, cheer particles, cheer room ----
-    enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
-    enum class ItemsReturnTarget { Home = 0, Squad = 1, CheerRoom = 2, IdleEconomy = 3 };
-    enum class IdolHubTab { Squad = 0, Profile = 1, Gear = 2, Photo = 3 };
+    using ItemPanelMode = vestrel::ItemPanelMode;
+    using ItemsReturnTarget = vestrel::ItemsReturnTarget;
+    using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
     static constexpr float CheerReactDuration = 1.45f;
     RunnerArtCache runnerArt;
@@ -735,15 +611,15 @@ public:
     CheerRoomText cheerText;
     bool IsPerformerUnlocked(int performerIndex) const;
     bool IsValidIdol(int performerIndex) const;
-    void OpenCastingPanel();
+    void OpenCastingPanel() override;
     void CloseCastingPanel();
-    void OpenCheerRoom(int preferredPerformer);
+    void OpenCheerRoom(int preferredPerformer) override;
     void CloseCheerRoom();
-    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot, ItemsReturnTarget returnTo);
+    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot, ItemsReturnTarget returnTo) override;
     void CloseItemsPanel();
-    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId);
-    void CloseMusicShelf();
-    void OpenIdolHub(IdolHubTab tab, int preferredPerformer);
+    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override;
+    void CloseMusicShelf() override;
+    void OpenIdolHub(IdolHubTab tab, int preferredPerformer) override;
     void CloseIdolHub();
     // What stands on the home stage once the casting panel or cheer room closes.
     void RestoreStageAfterOverlay();
@@ -837,12 +713,6 @@ public:
     // ---- Casting panel, card album and idle economy sheet (screens/FixedCourseDemo.Casting, .Album, .IdleSheet) ----
     std::vector<CastingPullResult> lastCastingResults;
     float castingRevealAt = -10;
-    bool albumSwiping = false;
-    Vector2 albumSwipeStart;
-    float albumSwipeStartAt = 0;
-    float albumSwipeDragX = 0;
-    float albumSlideOffset = 0;
-    std::int64_t albumRepaintFrame = -1;
     std::string idleToastMessage;
     float idleToastUntil = -10;
     Vector2 idleRunnerScroll;
@@ -856,13 +726,6 @@ public:
     bool CastingRevealRunning() const;
     // Drops the last draw's results: the idols they name may have moved, left or been reset.
     void ForgetCastingResults();
-    static int NextCardInMask(int mask, int current);
-    static int StepCardInMask(int mask, int current, int dir);
-    void StepAlbumCard(int dir);
-    void DrawAlbumButton(const Rect& rect);
-    void EndAlbumSwipe();
-    // Moves the album's card to the first unlocked one when the roster no longer holds it unlocked.
-    void RecheckAlbumSelection();
     void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
     void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
                                std::int64_t gotFunds);
@@ -877,8 +740,8 @@ public:
     void HandleRunnerTapWithDoubleTap(int slot);
     void HandleRunPointer(Event& e, Vector2 pointer, bool overControl, float scale);
     bool TryBurstWithSource(bool automatic);
-    const Texture2D* RunnerPortrait(int performer);
-    const Texture2D* LoadRunnerCardTexture(int performer);
+    const Texture2D* RunnerPortrait(int performer) override;
+    const Texture2D* LoadRunnerCardTexture(int performer) override;
     void DrawRunControlsIn(const Rect& safe);
     // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
     struct ChyronFacts {
@@ -948,8 +811,7 @@ private:
     void ChooseSquad();
     void GestureReset();
     void DrawRunControls();
-    void PoseHomeParty();
-    bool AnyOverlayOpen() const;
+    void PoseHomeParty() override;
 
 public:
     // Runs one sub-step of a frame; an error in it is logged once and the

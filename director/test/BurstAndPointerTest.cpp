@@ -251,9 +251,9 @@ TEST_F(RunMoments, PinchZoomKeepsItsLimits) {
     for (int i = 0; i < 12; ++i) Fingers(span *= 1.5f, TouchPhase::Moved);
     ASSERT_TRUE(director->pinchReferenceDistance.has_value());
     float r = *director->pinchReferenceDistance;
-    EXPECT_FLOAT_EQ(director->zoomDistanceScale, std::max(FixedCourseDemo::MinRunZoomDistance / r, 0.45f));
+    EXPECT_FLOAT_EQ(director->zoomDistanceScale, std::max(RunCamera::MinRunZoomDistance / r, 0.45f));
     for (int i = 0; i < 24; ++i) Fingers(span /= 1.5f, TouchPhase::Moved);
-    EXPECT_FLOAT_EQ(director->zoomDistanceScale, std::min(FixedCourseDemo::MaxRunZoomDistance / r, 2.6f));
+    EXPECT_FLOAT_EQ(director->zoomDistanceScale, std::min(RunCamera::MaxRunZoomDistance / r, 2.6f));
 
     Fingers(span, TouchPhase::Ended);
     test::Frame(0, false);

@@ -109,7 +109,7 @@ TEST_F(RunCameraTest, TheShotListByLeadDistanceAndCourseKind) {
         director->activeCourse = c.scenic ? GwangalliCourse::Scenic() : plain;
         director->RunView(director->subject)->Punch = c.punch;
         float yaw = 0, elevation = 0;
-        director->BroadcastAngle(c.distance, yaw, elevation);
+        director->camera.BroadcastAngle(c.distance, yaw, elevation);
         EXPECT_NEAR(yaw, c.yaw, Eps) << c.name;
         EXPECT_NEAR(elevation, c.elevation, Eps) << c.name;
     }
@@ -119,10 +119,10 @@ TEST_F(RunCameraTest, TheShotListByLeadDistanceAndCourseKind) {
 TEST_F(RunCameraTest, TheTowerShotAimsAtTheCrownOnlyOnTallScreens) {
     FixedCourseDemo* director = Start(1);
     float landscapeYaw = 0, elevation = 0;
-    director->BroadcastAngle(95, landscapeYaw, elevation);
+    director->camera.BroadcastAngle(95, landscapeYaw, elevation);
     Screen::SetSize(390, 844);
     float portraitYaw = 0, portraitElevation = 0;
-    director->BroadcastAngle(95, portraitYaw, portraitElevation);
+    director->camera.BroadcastAngle(95, portraitYaw, portraitElevation);
     EXPECT_NEAR(portraitElevation, 6.8f, Eps);
     EXPECT_GT(std::abs(camera_math::SignedAngle(landscapeYaw, portraitYaw)), 1);
 }
@@ -135,25 +135,25 @@ TEST_F(RunCameraTest, TourModeSubjectByDistanceAndBlockedRunner) {
         int subject;
     } cases[] = {{0, 27.9, 0}, {0, 30, 1}, {0, 38.9, 1}, {0, 39, 2}, {0, 45, 2}, {0, 50, 0}, {1, 45, 0}, {2, 30, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(FixedCourseDemo::BroadcastSubject(three, c.center, c.distance), c.subject)
+        EXPECT_EQ(RunCamera::BroadcastSubject(three, c.center, c.distance), c.subject)
             << c.center << " at " << c.distance;
     RunSession two(2, CaptureScenario::ClearStreet);
-    EXPECT_EQ(FixedCourseDemo::BroadcastSubject(two, 0, 45), 1);  // the +2 step needs three runners
+    EXPECT_EQ(RunCamera::BroadcastSubject(two, 0, 45), 1);  // the +2 step needs three runners
 
     // The lead is held at the gate: the camera goes to it, even in the close band.
     RunSession held(3, CaptureScenario::LeadAtGate);
     for (int i = 0; i < 4000 && held.Item(0).State() != RunnerState::Blocked; ++i) held.Advance(0.02);
     ASSERT_EQ(held.Item(0).State(), RunnerState::Blocked);
-    EXPECT_EQ(FixedCourseDemo::BroadcastSubject(held, 1, 30), 0);
-    EXPECT_EQ(FixedCourseDemo::BroadcastSubject(held, 2, 45), 0);
+    EXPECT_EQ(RunCamera::BroadcastSubject(held, 1, 30), 0);
+    EXPECT_EQ(RunCamera::BroadcastSubject(held, 2, 45), 0);
 }
 
 TEST_F(RunCameraTest, CruisingShotWindows) {
     const GwangalliCourse& scenic = GwangalliCourse::Scenic();  // window 126..156
-    EXPECT_NEAR(FixedCourseDemo::CruisingShotWeight(scenic, 120), 0, Eps);
-    EXPECT_NEAR(FixedCourseDemo::CruisingShotWeight(scenic, 128.5f), 0.5f, Eps);
-    EXPECT_NEAR(FixedCourseDemo::CruisingShotWeight(scenic, 140), 1, Eps);
-    EXPECT_NEAR(FixedCourseDemo::CruisingShotWeight(scenic, 156), 0, Eps);
+    EXPECT_NEAR(RunCamera::CruisingShotWeight(scenic, 120), 0, Eps);
+    EXPECT_NEAR(RunCamera::CruisingShotWeight(scenic, 128.5f), 0.5f, Eps);
+    EXPECT_NEAR(RunCamera::CruisingShotWeight(scenic, 140), 1, Eps);
+    EXPECT_NEAR(RunCamera::CruisingShotWeight(scenic, 156), 0, Eps);
 
     // The crossing window of a 13 m span: up over 5 m, 3 m held, down over 5 m.
     GwangalliCourse span13 = MakeCourse(243, 48, 0, 132, 200);  // window 212..225
@@ -161,11 +161,11 @@ TEST_F(RunCameraTest, CruisingShotWindows) {
         float at, weight;
     } cases[] = {{212, 0}, {214.5f, 0.5f}, {217, 1}, {218.5f, 1}, {220, 1}, {222.5f, 0.5f}, {225, 0}};
     for (const Case& c : cases)
-        EXPECT_NEAR(FixedCourseDemo::CruisingShotWeight(span13, c.at), c.weight, Eps) << c.at;
+        EXPECT_NEAR(RunCamera::CruisingShotWeight(span13, c.at), c.weight, Eps) << c.at;
     GwangalliCourse span129 = MakeCourse(242.9, 48, 0, 132, 200);
-    for (float at = 210; at < 228; at += 0.5f) EXPECT_EQ(FixedCourseDemo::CruisingShotWeight(span129, at), 0) << at;
+    for (float at = 210; at < 228; at += 0.5f) EXPECT_EQ(RunCamera::CruisingShotWeight(span129, at), 0) << at;
     // The rail window still runs on both: 66..92.
-    EXPECT_NEAR(FixedCourseDemo::CruisingShotWeight(span129, 79), 1, Eps);
+    EXPECT_NEAR(RunCamera::CruisingShotWeight(span129, 79), 1, Eps);
 }
 
 TEST_F(RunCameraTest, PortraitCoastWeightByAspect) {
@@ -176,7 +176,7 @@ TEST_F(RunCameraTest, PortraitCoastWeightByAspect) {
     } cases[] = {{1600, 900, 0}, {1150, 1000, 0}, {830, 1000, 0.5f}, {510, 1000, 1}, {390, 844, 1}};
     for (const Case& c : cases) {
         Screen::SetSize(c.width, c.height);
-        EXPECT_NEAR(director->PortraitCoastWeight(), c.weight, Eps) << c.width << "x" << c.height;
+        EXPECT_NEAR(director->camera.PortraitCoastWeight(), c.weight, Eps) << c.width << "x" << c.height;
     }
 }
 
@@ -184,48 +184,48 @@ TEST_F(RunCameraTest, DirectorFreezesWhilePausedDraggingOrInTheMenu) {
     const std::function<void(FixedCourseDemo&)> holds[] = {
         [](FixedCourseDemo& d) { d.paused = true; }, [](FixedCourseDemo& d) { d.dragging = true; },
         [](FixedCourseDemo& d) { d.cameraMenuOpen = true; }, [](FixedCourseDemo& d) { d.autoCamera = false; },
-        [](FixedCourseDemo& d) { d.HoldCurrentView(); }};
+        [](FixedCourseDemo& d) { d.camera.HoldCurrentView(); }};
     for (const auto& hold : holds) {
         FixedCourseDemo* director = Start(3);
         AdvanceTo(*director, 35);
         hold(*director);
         double yaw = director->look.Yaw;
-        float close = director->broadcastClose, formation = director->broadcastFormation;
-        for (int i = 0; i < 10; ++i) director->DirectRun(0.1f);
+        float close = director->camera.state.broadcastClose, formation = director->camera.state.broadcastFormation;
+        for (int i = 0; i < 10; ++i) director->camera.DirectRun(0.1f);
         EXPECT_EQ(director->look.Yaw, yaw);
-        EXPECT_EQ(director->broadcastClose, close);
-        EXPECT_EQ(director->broadcastFormation, formation);
+        EXPECT_EQ(director->camera.state.broadcastClose, close);
+        EXPECT_EQ(director->camera.state.broadcastFormation, formation);
         Scene::Clear();
     }
 }
 
 TEST_F(RunCameraTest, TheManualHoldLastsTwoPointEightSeconds) {
     FixedCourseDemo* director = Start(1);
-    director->HoldCurrentView();
-    EXPECT_TRUE(director->InManualHold());
+    director->camera.HoldCurrentView();
+    EXPECT_TRUE(director->camera.InManualHold());
     for (int i = 0; i < 27; ++i) test::Frame(0.1, false);
-    EXPECT_TRUE(director->InManualHold());
+    EXPECT_TRUE(director->camera.InManualHold());
     test::Frame(0.1, false);
     test::Frame(0.1, false);
-    EXPECT_FALSE(director->InManualHold());
+    EXPECT_FALSE(director->camera.InManualHold());
 }
 
 // The director eases its shot weights, but a subject switch cuts: the weights
 // reach their targets in that frame.
 TEST_F(RunCameraTest, ASubjectSwitchCutsTheWeightsToTheirTargets) {
     FixedCourseDemo* director = Start(3);
-    EXPECT_EQ(director->broadcastFormation, 1);  // a three-runner squad starts wide
+    EXPECT_EQ(director->camera.state.broadcastFormation, 1);  // a three-runner squad starts wide
     AdvanceTo(*director, 30);
-    director->DirectRun(0.016f);
-    EXPECT_GT(director->broadcastClose, 0);
-    EXPECT_LT(director->broadcastClose, 0.1f);  // eased, not cut
+    director->camera.DirectRun(0.016f);
+    EXPECT_GT(director->camera.state.broadcastClose, 0);
+    EXPECT_LT(director->camera.state.broadcastClose, 0.1f);  // eased, not cut
 
-    director->tourMembersMode = true;
+    director->camera.state.tourMembersMode = true;
     int start = director->DefaultRunSubject;
-    director->DirectRun(0.016f);
+    director->camera.DirectRun(0.016f);
     EXPECT_EQ(director->subject, director->run->OnCourseFrom(start + 1));
-    EXPECT_EQ(director->broadcastClose, 1);
-    EXPECT_EQ(director->broadcastFormation, 0);
+    EXPECT_EQ(director->camera.state.broadcastClose, 1);
+    EXPECT_EQ(director->camera.state.broadcastFormation, 0);
 }
 
 TEST_F(RunCameraTest, TheLastMetresLookAcrossToTheNextRunner) {
@@ -233,7 +233,7 @@ TEST_F(RunCameraTest, TheLastMetresLookAcrossToTheNextRunner) {
         FixedCourseDemo* director = Start(count);
         AdvanceTo(*director, director->activeCourse->Length() - 8);
         ASSERT_FALSE(director->run->Complete());
-        for (int i = 0; i < 40; ++i) director->DirectRun(1);
+        for (int i = 0; i < 40; ++i) director->camera.DirectRun(1);
         if (count == 1) {
             EXPECT_NEAR(director->look.Yaw, 20, 0.01);  // the home-stretch shot, no look across
         } else {
@@ -251,18 +251,18 @@ TEST_F(RunCameraTest, FanServiceTakesTheCameraWithoutTheShotList) {
     AdvanceTo(*director, 10);
     director->bursts.state.fanServiceRunner = 2;
     director->bursts.state.fanServiceElapsed = 0.5f;
-    director->portrait = true;
-    int lastFocus = director->lastFocusSubject;
-    director->DirectRun(0.1f);
+    director->camera.state.portrait = true;
+    int lastFocus = director->camera.state.lastFocusSubject;
+    director->camera.DirectRun(0.1f);
     float a = 1 - std::exp(-0.65f);
     EXPECT_EQ(director->subject, 2);
-    EXPECT_FALSE(director->portrait);
-    EXPECT_NEAR(director->broadcastClose, a, Eps);
-    EXPECT_NEAR(director->broadcastFormation, 1 - a, Eps);
-    EXPECT_EQ(director->lastFocusSubject, lastFocus);  // no snap
+    EXPECT_FALSE(director->camera.state.portrait);
+    EXPECT_NEAR(director->camera.state.broadcastClose, a, Eps);
+    EXPECT_NEAR(director->camera.state.broadcastFormation, 1 - a, Eps);
+    EXPECT_EQ(director->camera.state.lastFocusSubject, lastFocus);  // no snap
     director->bursts.state.fanServiceElapsed = 2.25f;  // over: the shot list is back
-    director->DirectRun(0.1f);
-    EXPECT_NE(director->broadcastClose, 0);
+    director->camera.DirectRun(0.1f);
+    EXPECT_NE(director->camera.state.broadcastClose, 0);
 }
 
 // ---- The camera rig ----
@@ -271,7 +271,7 @@ TEST(CameraRigMath, FocalLengthForFov) {
     struct Case {
         float fov, mm;
     } cases[] = {{40, 32.9697f}, {28, 48.1294f}, {90, 12}, {120, 12}, {10, 137.1606f}, {2, 137.1606f}};
-    for (const Case& c : cases) EXPECT_NEAR(FixedCourseDemo::FocalLengthForFov(c.fov), c.mm, 1e-3f) << c.fov;
+    for (const Case& c : cases) EXPECT_NEAR(RunCamera::FocalLengthForFov(c.fov), c.mm, 1e-3f) << c.fov;
 }
 
 struct FirstFrameCase {
@@ -290,13 +290,13 @@ TEST_P(RigFirstFrame, DistanceAndFieldOfView) {
     FixedCourseDemo* director = Start(1);
     if (c.overhead) {
         director->look.Overhead();
-        director->UpdateCamera(true);
+        director->camera.UpdateCamera(true);
     }
-    EXPECT_NEAR(director->directedRunDistance, c.distance, Eps);
+    EXPECT_NEAR(director->camera.state.directedRunDistance, c.distance, Eps);
     EXPECT_NEAR(director->lastCamDist, c.distance, Eps);
     EXPECT_NEAR(director->followCamera->fieldOfView, c.fov, Eps);
     Transform* root = director->RunView(director->subject)->Root();
-    Vector3 aim = director->focus;
+    Vector3 aim = director->camera.state.focus;
     if (!c.overhead) {
         EXPECT_NEAR((aim - (root->position() + Vector3(0, 1, 0))).magnitude(), 0, Eps);
     }
@@ -306,8 +306,8 @@ TEST_P(RigFirstFrame, DistanceAndFieldOfView) {
     EXPECT_NEAR((director->lastCamDir - want).magnitude(), 0, Eps);
     EXPECT_NEAR(director->followCamera->transform()->right().y, 0, Eps);  // the horizon is level
     // No gimbal, follow lag or burst camera on the snap.
-    EXPECT_EQ(director->gimbalRollSmoothed, 0);
-    EXPECT_EQ(director->gimbalFovOffsetSmoothed, 0);
+    EXPECT_EQ(director->camera.state.gimbalRollSmoothed, 0);
+    EXPECT_EQ(director->camera.state.gimbalFovOffsetSmoothed, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, RigFirstFrame,
@@ -333,11 +333,11 @@ TEST_F(RunCameraTest, TheBurstSnapCameraMovesInOnlyForTheFollowedRunnersFullSnap
     for (const Case& c : cases) {
         FixedCourseDemo* director = Start(2);
         if (c.overhead) director->look.Overhead();
-        director->broadcastFormation = 0;
+        director->camera.state.broadcastFormation = 0;
         director->bursts.state.snapSimple = c.simple;
         director->bursts.state.snapRunner = (director->subject + c.runnerAfterSubject) % 2;
         director->bursts.state.snapElapsed = 0.5f;  // snap weight 1
-        director->UpdateCamera(true);
+        director->camera.UpdateCamera(true);
         EXPECT_NEAR(director->lastCamDist, c.distance, Eps) << c.name;
         Scene::Clear();
     }
@@ -346,11 +346,11 @@ TEST_F(RunCameraTest, TheBurstSnapCameraMovesInOnlyForTheFollowedRunnersFullSnap
 // A wall across the camera's path: the camera stops short of it, outside it.
 TEST_F(RunCameraTest, TheCameraStopsShortOfAWallAndNeverInsideIt) {
     FixedCourseDemo* director = Start(1);
-    Vector3 aim = director->focus;
+    Vector3 aim = director->camera.state.focus;
     Vector3 dir = director->lastCamDir;
     for (float at : {0.5f, 1.2f, 2.0f, 3.0f}) {
         GameObject* wall = Wall(aim, dir, at);
-        director->UpdateCamera(true);
+        director->camera.UpdateCamera(true);
         Vector3 eye = CameraPosition(*director);
         float distance = (eye - aim).magnitude();
         EXPECT_NEAR(distance, std::max(at - 0.1f - 0.26f - 0.12f, 0.3f), 1e-3f) << at;
@@ -359,15 +359,15 @@ TEST_F(RunCameraTest, TheCameraStopsShortOfAWallAndNeverInsideIt) {
     }
     // Nothing in the way: the full distance again, and the runners' own layer never blocks.
     Wall(aim, dir, 1.5f, LayerMask::NameToLayer("Ignore Raycast"));
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     EXPECT_NEAR((CameraPosition(*director) - aim).magnitude(), 3.65f, 1e-3f);
 }
 
 TEST_F(RunCameraTest, TheCameraKeepsThirtyCentimetresWhenAWallTouchesTheFocus) {
     FixedCourseDemo* director = Start(1);
-    Vector3 aim = director->focus, dir = director->lastCamDir;
+    Vector3 aim = director->camera.state.focus, dir = director->lastCamDir;
     Wall(aim, dir, 0.4f);
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     EXPECT_NEAR((CameraPosition(*director) - aim).magnitude(), 0.3f, 1e-3f);
 }
 
@@ -375,12 +375,12 @@ TEST_F(RunCameraTest, TheCameraKeepsThirtyCentimetresWhenAWallTouchesTheFocus) {
 TEST_F(RunCameraTest, TheOverheadCameraRisesOutOfARoof) {
     FixedCourseDemo* director = Start(1);
     director->look.Overhead();
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     Vector3 eye = CameraPosition(*director);
     GameObject* roof = GameObject::Create("Roof");
     roof->transform()->SetPosition(eye - Vector3(0, 1, 0));
     roof->AddComponent<BoxCollider>()->SetSize({8, 4, 8});  // top 1 m above the camera
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     Vector3 lifted = CameraPosition(*director);
     EXPECT_NEAR(lifted.y, eye.y + 1 + 0.32f, 1e-3f);
     EXPECT_NEAR(lifted.x, eye.x, 1e-3f);
@@ -395,11 +395,11 @@ TEST_F(RunCameraTest, AFinishedRunFramesTheFinisherRightOfCentre) {
     test::RunToEnd(*director);
     ASSERT_TRUE(director->IsResultScreen());
     ASSERT_EQ(director->run->Item(0).State(), RunnerState::Finished);
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     EXPECT_EQ(director->followCamera->fieldOfView, 40);
     EXPECT_NEAR(director->lastCamDist, 3.6f, Eps);
     Transform* root = director->RunView(0)->Root();
-    EXPECT_NEAR(director->focus.y, root->position().y + 1, Eps);
+    EXPECT_NEAR(director->camera.state.focus.y, root->position().y + 1, Eps);
     Vector3 seen = director->followCamera->WorldToViewportPoint(root->position() + Vector3(0, 1, 0));
     EXPECT_GT(seen.x, 0.55f);
     EXPECT_LT(seen.x, 1);
@@ -416,23 +416,23 @@ TEST_F(RunCameraTest, FieldOfViewOfTheShotWeightsAndThePinch) {
         float close, tracking, coast, sw, fov;
     } cases[] = {{0, 0, 0, 0, 36}, {1, 0, 0, 0, 28}, {0, 1, 0, 0, 34}, {0, 0, 1, 0, 48}, {0, 0, 0, 1, 43}};
     for (const Case& c : cases) {
-        director->broadcastClose = c.close;
-        director->broadcastTracking = c.tracking;
-        director->broadcastCoast = c.coast;
-        EXPECT_NEAR(director->ComputeCinematicFov(c.sw, 0, 0, 0, 0, 0), c.fov, Eps);
+        director->camera.state.broadcastClose = c.close;
+        director->camera.state.broadcastTracking = c.tracking;
+        director->camera.state.broadcastCoast = c.coast;
+        EXPECT_NEAR(director->camera.ComputeCinematicFov(c.sw, 0, 0, 0, 0, 0), c.fov, Eps);
     }
     director->pinchReferenceDistance = 3;
-    director->pinchFieldOfView = 31;
-    EXPECT_EQ(director->ComputeCinematicFov(1, 0, 0, 0, 0, 0), 31);
-    director->portrait = true;
-    EXPECT_EQ(director->ComputeCinematicFov(0, 0, 0, 0, 0, 0), 40);
+    director->camera.state.pinchFieldOfView = 31;
+    EXPECT_EQ(director->camera.ComputeCinematicFov(1, 0, 0, 0, 0, 0), 31);
+    director->camera.state.portrait = true;
+    EXPECT_EQ(director->camera.ComputeCinematicFov(0, 0, 0, 0, 0, 0), 40);
 }
 
 TEST_F(RunCameraTest, HeadClearanceOnlyForAFaceBehindACompanion) {
     Camera& camera = *test::CreateDirector()->followCamera;
     Vector3 face(0, 1.6f, 0), dir(0, 0, 1);
     // A companion's head right on the sight line, 1 m toward a camera 3 m away.
-    Vector3 blocked = FixedCourseDemo::ManualFramingOffset(face, dir, 3, camera, face, face + Vector3(0, 0, 1));
+    Vector3 blocked = RunCamera::ManualFramingOffset(face, dir, 3, camera, face, face + Vector3(0, 0, 1));
     EXPECT_NEAR(blocked.y, 0.58f, Eps);
     EXPECT_NEAR(blocked.x, 0, Eps);
     struct Clear {
@@ -441,7 +441,7 @@ TEST_F(RunCameraTest, HeadClearanceOnlyForAFaceBehindACompanion) {
     } clear[] = {{"behind the face", {0, 0, -1}}, {"at the camera", {0, 0, 2.9f}}, {"well aside", {1, 0, 1}},
                  {"far below", {0, -0.6f, 1}}};
     for (const Clear& c : clear)
-        EXPECT_EQ(FixedCourseDemo::ManualFramingOffset(face, dir, 3, camera, face, face + c.companion), Vector3::zero)
+        EXPECT_EQ(RunCamera::ManualFramingOffset(face, dir, 3, camera, face, face + c.companion), Vector3::zero)
             << c.name;
 }
 
@@ -453,8 +453,8 @@ TEST_F(RunCameraTest, GimbalSwaysOnlyWhileTheDirectorIsInCharge) {
         {"paused", [](FixedCourseDemo& d, float&) { d.paused = true; }},
         {"dragging", [](FixedCourseDemo& d, float&) { d.dragging = true; }},
         {"orbiting", [](FixedCourseDemo& d, float&) { d.orbiting = true; }},
-        {"portrait", [](FixedCourseDemo& d, float&) { d.portrait = true; }},
-        {"manual hold", [](FixedCourseDemo& d, float&) { d.HoldCurrentView(); }},
+        {"portrait", [](FixedCourseDemo& d, float&) { d.camera.state.portrait = true; }},
+        {"manual hold", [](FixedCourseDemo& d, float&) { d.camera.HoldCurrentView(); }},
         {"fan service",
          [](FixedCourseDemo& d, float&) {
              d.bursts.state.fanServiceRunner = 0;
@@ -468,17 +468,17 @@ TEST_F(RunCameraTest, GimbalSwaysOnlyWhileTheDirectorIsInCharge) {
         test::Frame(1.0 / 60, false);
         Vector3 aim(1, 2, 3), dir(0, 0.2f, 0.98f);
         float distance = 4, roll = 0, sw = 0;
-        director->ApplyLiveGimbalRig(aim, dir, distance, roll, false, sw, 0, 0, 0);
-        float clock = director->gimbalClock;
+        director->camera.ApplyLiveGimbalRig(aim, dir, distance, roll, false, sw, 0, 0, 0);
+        float clock = director->camera.state.gimbalClock;
         EXPECT_GT(clock, 0) << name;
-        director->gimbalRollSmoothed = 3;
-        director->gimbalYawSmoothed = 2;
+        director->camera.state.gimbalRollSmoothed = 3;
+        director->camera.state.gimbalYawSmoothed = 2;
         stop(*director, sw);
         Vector3 aim0 = aim, dir0 = dir;
-        for (int i = 0; i < 60; ++i) director->ApplyLiveGimbalRig(aim, dir, distance, roll, false, sw, 0, 0, 0);
-        EXPECT_EQ(director->gimbalClock, clock) << name;
+        for (int i = 0; i < 60; ++i) director->camera.ApplyLiveGimbalRig(aim, dir, distance, roll, false, sw, 0, 0, 0);
+        EXPECT_EQ(director->camera.state.gimbalClock, clock) << name;
         EXPECT_LT(std::abs(roll), 0.001f) << name;
-        EXPECT_LT(std::abs(director->gimbalYawSmoothed), 0.001f) << name;
+        EXPECT_LT(std::abs(director->camera.state.gimbalYawSmoothed), 0.001f) << name;
         EXPECT_EQ(aim, aim0) << name;
         EXPECT_EQ(dir, dir0) << name;
         EXPECT_EQ(distance, 4) << name;
@@ -488,44 +488,44 @@ TEST_F(RunCameraTest, GimbalSwaysOnlyWhileTheDirectorIsInCharge) {
 
 TEST_F(RunCameraTest, GimbalSnapClearsAtOnce) {
     FixedCourseDemo* director = Start(1);
-    director->gimbalRollSmoothed = 3;
-    director->gimbalFovOffsetSmoothed = 2;
-    director->gimbalImpactImpulse = 1;
+    director->camera.state.gimbalRollSmoothed = 3;
+    director->camera.state.gimbalFovOffsetSmoothed = 2;
+    director->camera.state.gimbalImpactImpulse = 1;
     Vector3 aim, dir(0, 0, 1);
     float distance = 4, roll = 7;
-    director->ApplyLiveGimbalRig(aim, dir, distance, roll, true, 0, 0, 0, 0);
+    director->camera.ApplyLiveGimbalRig(aim, dir, distance, roll, true, 0, 0, 0, 0);
     EXPECT_EQ(roll, 0);
-    EXPECT_EQ(director->gimbalRollSmoothed, 0);
-    EXPECT_EQ(director->gimbalFovOffsetSmoothed, 0);
-    EXPECT_EQ(director->gimbalImpactImpulse, 0);
+    EXPECT_EQ(director->camera.state.gimbalRollSmoothed, 0);
+    EXPECT_EQ(director->camera.state.gimbalFovOffsetSmoothed, 0);
+    EXPECT_EQ(director->camera.state.gimbalImpactImpulse, 0);
 }
 
 TEST_F(RunCameraTest, GimbalDistanceOffsetIsLeftToThePinch) {
     FixedCourseDemo* director = Start(1);
     AdvanceTo(*director, 20);
     director->pinchReferenceDistance = 3;
-    director->gimbalDistOffsetSmoothed = -0.3f;
+    director->camera.state.gimbalDistOffsetSmoothed = -0.3f;
     Vector3 aim(0, 1, 0), dir(0, 0.2f, 0.98f);
     float distance = 4, roll = 0;
-    director->ApplyLiveGimbalRig(aim, dir, distance, roll, false, 0, 0, 0, 0);
+    director->camera.ApplyLiveGimbalRig(aim, dir, distance, roll, false, 0, 0, 0, 0);
     EXPECT_EQ(distance, 4);
     EXPECT_NE(aim, Vector3(0, 1, 0));  // the stride bob still moves the focus
 }
 
 TEST(GimbalTargets, StrikesPushTowardTheirSideAndTheRollStaysWithin4Point5) {
-    using G = FixedCourseDemo::GimbalInputs;
+    using G = RunCamera::GimbalInputs;
     // Sway parked at clock 0, no freedom: only the strike acts.
-    FixedCourseDemo::GimbalPose kick = FixedCourseDemo::GimbalTargets(G{0, 0, 0, 0, 0, 1, true, 1, 0, 0});
+    RunCamera::GimbalPose kick = RunCamera::GimbalTargets(G{0, 0, 0, 0, 0, 1, true, 1, 0, 0});
     EXPECT_NEAR(kick.yaw, 8.2f, Eps);
     EXPECT_NEAR(kick.pitch, -6.2f, Eps);
     EXPECT_NEAR(kick.fov, 4.8f, Eps);
-    FixedCourseDemo::GimbalPose punch = FixedCourseDemo::GimbalTargets(G{0, 0, 0, 0, 0, 1, false, -1, 0, 0});
+    RunCamera::GimbalPose punch = RunCamera::GimbalTargets(G{0, 0, 0, 0, 0, 1, false, -1, 0, 0});
     EXPECT_NEAR(punch.yaw, -4.2f, Eps);
     EXPECT_NEAR(punch.roll, -1.7f, Eps);
     // Everything leaning one way at once still rolls no more than 4.5 degrees.
     for (float side : {1.0f, -1.0f}) {
-        FixedCourseDemo::GimbalPose all =
-            FixedCourseDemo::GimbalTargets(G{0.75f, 1, 1, 1, 0, 1, true, side, 2.2f * side, 1});
+        RunCamera::GimbalPose all =
+            RunCamera::GimbalTargets(G{0.75f, 1, 1, 1, 0, 1, true, side, 2.2f * side, 1});
         EXPECT_EQ(all.roll, 4.5f * side);
     }
 }
@@ -534,17 +534,17 @@ TEST_F(RunCameraTest, AStrikeKnocksTheCameraOnceAndTheKnockDiesAway) {
     FixedCourseDemo* director = Start(1);
     const float dt = 1.0f / 60;
     for (bool kick : {true, false}) {
-        director->gimbalPrevAttackW = 0;
-        director->gimbalImpactImpulse = 0;
-        director->StepStrikeImpulse(0.6f, kick, dt);
-        float first = director->gimbalImpactImpulse;
+        director->camera.state.gimbalPrevAttackW = 0;
+        director->camera.state.gimbalImpactImpulse = 0;
+        director->camera.StepStrikeImpulse(0.6f, kick, dt);
+        float first = director->camera.state.gimbalImpactImpulse;
         float peak = kick ? 1 : 0.58f;
         EXPECT_LT(first, peak);
         EXPECT_GT(first, 0.8f * peak);
-        director->StepStrikeImpulse(0.9f, kick, dt);  // still striking: no second knock
-        EXPECT_LT(director->gimbalImpactImpulse, first);
-        for (int i = 0; i < 30; ++i) director->StepStrikeImpulse(0.9f, kick, dt);
-        EXPECT_LT(director->gimbalImpactImpulse, 0.01f);
+        director->camera.StepStrikeImpulse(0.9f, kick, dt);  // still striking: no second knock
+        EXPECT_LT(director->camera.state.gimbalImpactImpulse, first);
+        for (int i = 0; i < 30; ++i) director->camera.StepStrikeImpulse(0.9f, kick, dt);
+        EXPECT_LT(director->camera.state.gimbalImpactImpulse, 0.01f);
     }
 }
 
@@ -571,14 +571,14 @@ TEST_F(RunCameraTest, BurstShutterEnvelopeAtTheSnapTimes) {
 TEST_F(RunCameraTest, TheOverheadRunLookHasNoDepthOfFieldVeilOrSpot) {
     FixedCourseDemo* director = Start(1);
     director->SetGraphicsTier(GraphicsTier::Ultra, false);
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     ASSERT_TRUE(GraphicsQuality::ValuesOf(director->graphicsTier).HomeDof);
     EXPECT_TRUE(director->homeDof->active);  // the front shot of a run
-    EXPECT_NEAR(director->homeDof->focalLength, FixedCourseDemo::FocalLengthForFov(36), Eps);
+    EXPECT_NEAR(director->homeDof->focalLength, RunCamera::FocalLengthForFov(36), Eps);
     director->look.Overhead();
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     EXPECT_FALSE(director->homeDof->active);
-    EXPECT_EQ(director->cinematicSunVeil, 0);
+    EXPECT_EQ(director->camera.grade.cinematicSunVeil, 0);
     EXPECT_NEAR(RenderSettings::Current().fogDensity, 0.0041f, Eps);
     EXPECT_EQ(director->runnerSpotFillLight->intensity, 0);
     EXPECT_FALSE(director->runnerSpotFillLight->enabled());
@@ -589,7 +589,7 @@ TEST_F(RunCameraTest, ASimpleBurstFlashesTheRimLightlyAndDoesNotSwell) {
     director->bursts.state.snapSimple = true;
     director->bursts.state.snapElapsed = 0.26f;
     director->bursts.state.snapPerformer = 0;
-    director->UpdateCamera(true);
+    director->camera.UpdateCamera(true);
     float env = 0.28f;
     EXPECT_NEAR(director->homeRimLight->intensity, 0.11f + 0.35f * env * 0.56f, Eps);
     EXPECT_NEAR(director->runtimeVignette->intensity, 0.14f + (0.24f - 0.14f) * env, Eps);
@@ -598,13 +598,13 @@ TEST_F(RunCameraTest, ASimpleBurstFlashesTheRimLightlyAndDoesNotSwell) {
 
 TEST_F(RunCameraTest, TheGradeIsAppliedOncePerDistrictChange) {
     FixedCourseDemo* director = test::CreateDirector();
-    director->SyncAtmosphereGrade(true);
+    director->camera.SyncAtmosphereGrade(true);
     EXPECT_EQ(director->runtimeWhiteBalance->temperature, -4.5f);
     EXPECT_EQ(director->runtimeSplitToning->balance, -4);
     director->runtimeWhiteBalance->temperature = 99;
-    director->SyncAtmosphereGrade(true);
+    director->camera.SyncAtmosphereGrade(true);
     EXPECT_EQ(director->runtimeWhiteBalance->temperature, 99);
-    director->SyncAtmosphereGrade(false);
+    director->camera.SyncAtmosphereGrade(false);
     EXPECT_EQ(director->runtimeWhiteBalance->temperature, 4.5f);
     EXPECT_EQ(director->runtimeSmh->shadows, Vector4(0.93f, 0.96f, 1.03f, -0.02f));
 }

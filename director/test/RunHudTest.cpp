@@ -267,16 +267,16 @@ TEST_F(RunScreen, APausedRunTakesNoDragTapOrDigit) {
 TEST_F(RunScreen, TheAudioSheetShieldsTheControlsUnderIt) {
     Start(3, "02-11");
     int before = director->subject;
-    director->audioSettingsOpen = true;
+    director->overlays.audioSettingsOpen = true;
     Tap(Cell(2));
     EXPECT_EQ(director->subject, before);
-    EXPECT_FALSE(director->audioSettingsOpen) << "a press outside the sheet closes it and goes no further";
-    director->audioSettingsOpen = true;
+    EXPECT_FALSE(director->overlays.audioSettingsOpen) << "a press outside the sheet closes it and goes no further";
+    director->overlays.audioSettingsOpen = true;
     director->burstKeyHeld = true;
     Gui({KeyUp(KeyCode::B)});
     EXPECT_FALSE(director->burstKeyHeld);
     Gui({test::Key(KeyCode::Escape)});
-    EXPECT_FALSE(director->audioSettingsOpen) << "Escape closes the sheet";
+    EXPECT_FALSE(director->overlays.audioSettingsOpen) << "Escape closes the sheet";
     EXPECT_FALSE(director->paused) << "and only the sheet";
 }
 
@@ -319,11 +319,11 @@ TEST_F(RunScreen, TheTourButtonIsInactiveWithTheManualCamera) {
     director->cameraMenuOpen = true;
     Layout l = CurrentLayout();
     Tap({l.Options.x + 168 + 24, l.Options.y + 24});
-    EXPECT_FALSE(director->tourMembersMode);
+    EXPECT_FALSE(director->camera.state.tourMembersMode);
     director->autoCamera = true;
     director->cameraMenuOpen = true;
     Tap({l.Options.x + 168 + 24, l.Options.y + 24});
-    EXPECT_TRUE(director->tourMembersMode);
+    EXPECT_TRUE(director->camera.state.tourMembersMode);
     EXPECT_FALSE(director->cameraMenuOpen);
 }
 

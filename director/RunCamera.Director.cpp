@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "director/CameraMath.h"
-#include "director/FixedCourseDemo.h"
+#include "director/RunCamera.h"
+#include "director/DirectorContext.h"
+#include "director/RunBursts.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/PortableMath.h"
 #include "engine/core/Time.h"
@@ -20,26 +22,44 @@ constexpr Vector3 SouthTowerCrown{-106.37f, 18.35f, -1};
 }  // namespace
 
 // A three-runner squad starts on the wide formation shot.
-void FixedCourseDemo::ResetShotWeights(int runners) {
-    broadcastClose = broadcastTracking = broadcastCoast = 0;
-    broadcastFormation = runners == 3 ? 1 : 0;
+void RunCamera::ResetShotWeights(int runners) {
+    state.broadcastClose = state.broadcastTracking = state.broadcastCoast = 0;
+    state.broadcastFormation = runners == 3 ? 1 : 0;
 }
 
-void FixedCourseDemo::UpdateRunDirection() { DirectRun(Time::unscaledDeltaTime()); }
+void RunCamera::UpdateRunDirection() { DirectRun(Time::unscaledDeltaTime()); }
 
-void FixedCourseDemo::HoldCurrentView() { manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds; }
+void RunCamera::HoldCurrentView() { state.manualHoldUntil = Time::unscaledTime() + OperatorHoldSeconds; }
 
-bool FixedCourseDemo::InManualHold() const { return Time::unscaledTime() < manualHoldUntil; }
+bool RunCamera::InManualHold() const { return Time::unscaledTime() < state.manualHoldUntil; }
 
-float FixedCourseDemo::PortraitCoastWeight() const { return Smooth((CameraAspect() - 1.15f) / -0.64f); }
+void RunCamera::ClearShotWeights() {
+    state.broadcastClose = state.broadcastTracking = state.broadcastCoast = state.broadcastFormation = 0;
+}
 
-float FixedCourseDemo::BicycleCameraClearance() const {
-    return street && run ? street->BicycleCameraClearance(*run) : 1;
+void RunCamera::ClearCompanionClearance() { state.companionClearance = state.clearanceVelocity = Vector3::zero; }
+
+void RunCamera::TogglePortrait(double at) {
+    state.portrait = !state.portrait;
+    ClearShotWeights();
+    state.portraitAt = at;
+}
+
+void RunCamera::TakeZoomReference() {
+    if (state.directedRunDistance <= 0 || ctx.pinchReferenceDistance) return;
+    ctx.pinchReferenceDistance = state.directedRunDistance;
+    state.pinchFieldOfView = ctx.followCamera ? ctx.followCamera->fieldOfView : 40;
+}
+
+float RunCamera::PortraitCoastWeight() const { return Smooth((ctx.CameraAspect() - 1.15f) / -0.64f); }
+
+float RunCamera::BicycleCameraClearance() const {
+    return ctx.street && ctx.run ? ctx.street->BicycleCameraClearance(*ctx.run) : 1;
 }
 
 // Tour mode: a runner held by the infected takes the camera at once; in the
 // close-shot band the camera visits the squad's other members.
-int FixedCourseDemo::BroadcastSubject(const RunSession& run, int center, double distance) {
+int RunCamera::BroadcastSubject(const RunSession& run, int center, double distance) {
     int count = run.Count();
     for (int i = 0; i < count; ++i) {
         int slot = ((center + i) % count + count) % count;
@@ -50,13 +70,13 @@ int FixedCourseDemo::BroadcastSubject(const RunSession& run, int center, double 
     return run.OnCourseFrom(center + offset);
 }
 
-void FixedCourseDemo::BroadcastAngle(double d, float& yaw, float& elevation) const {
-    if (!activeCourse) {
+void RunCamera::BroadcastAngle(double d, float& yaw, float& elevation) const {
+    if (!ctx.activeCourse) {
         yaw = 32, elevation = 15;
         return;
     }
-    const GwangalliCourse& course = *activeCourse;
-    RunnerView* view = RunView(subject);
+    const GwangalliCourse& course = *ctx.activeCourse;
+    RunnerView* view = ctx.RunView(ctx.subject);
     bool punch = view && view->Punch;
     bool scenic = course.IsScenic();
     double parkour = course.Rail(), second = course.SecondRail();
@@ -83,11 +103,11 @@ void FixedCourseDemo::BroadcastAngle(double d, float& yaw, float& elevation) con
         float w = C01(Smooth(C01(4 * c)) * PortraitCoastWeight());
         if (view && view->Root() && w > 0) {
             Transform* root = view->Root();
-            Vector3 crown = transform()->TransformPoint(SouthTowerCrown);
+            Vector3 crown = ctx.root ? ctx.root->TransformPoint(SouthTowerCrown) : SouthTowerCrown;
             Vector3 v = root->InverseTransformDirection(root->position() - crown);
-            float fov = followCamera ? followCamera->fieldOfView : 40;
-            float half =
-                PortableMath::Atan(CameraAspect() * PortableMath::Tan(fov * 0.5f * Mathf::Deg2Rad)) * Mathf::Rad2Deg;
+            float fov = ctx.followCamera ? ctx.followCamera->fieldOfView : 40;
+            float half = PortableMath::Atan(ctx.CameraAspect() * PortableMath::Tan(fov * 0.5f * Mathf::Deg2Rad)) *
+                         Mathf::Rad2Deg;
             float aimYaw = PortableMath::Atan2(v.x, v.z) * Mathf::Rad2Deg + (0.45f - 0.18f * c) * half;
             yaw += w * SignedAngle(yaw, aimYaw);
             elevation += w * (6.8f - elevation);
@@ -101,7 +121,7 @@ void FixedCourseDemo::BroadcastAngle(double d, float& yaw, float& elevation) con
     }
 }
 
-float FixedCourseDemo::CruisingShotWeight(const GwangalliCourse& course, float at) {
+float RunCamera::CruisingShotWeight(const GwangalliCourse& course, float at) {
     auto window = [at](float start, float end) {
         if (end - start < 13) return 0.0f;
         return Smooth((at - start) / 5) * Smooth((end - at) / 5);
@@ -114,44 +134,45 @@ float FixedCourseDemo::CruisingShotWeight(const GwangalliCourse& course, float a
     return std::max(window(course.Rail() + 18, e1), window(course.Crossing() + 12, length - 18));
 }
 
-void FixedCourseDemo::DirectRun(float dt) {
-    if (!autoCamera || paused || dragging || cameraMenuOpen || !run || run->Complete()) return;
+void RunCamera::DirectRun(float dt) {
+    if (!ctx.autoCamera || ctx.paused || ctx.dragging || ctx.cameraMenuOpen || !ctx.run || ctx.run->Complete()) return;
     if (InManualHold()) return;
-    RunSession& session = *run;
+    RunSession& session = *ctx.run;
 
     if (bursts.IsRunFanServiceActive() && bursts.state.fanServiceRunner < session.Count() &&
         session.Item(bursts.state.fanServiceRunner).OnCourse()) {
-        portrait = false;
-        subject = bursts.state.fanServiceRunner;
+        state.portrait = false;
+        ctx.subject = bursts.state.fanServiceRunner;
         float a = C01(1 - std::exp(-6.5f * dt));
-        broadcastClose += a * (1 - broadcastClose);
-        broadcastTracking += a * (0 - broadcastTracking);
-        broadcastCoast += a * (0 - broadcastCoast);
-        broadcastFormation += a * (0 - broadcastFormation);
-        look.Drag(a * SignedAngle(static_cast<float>(look.Yaw), 0), a * (10 - look.Elevation));
+        state.broadcastClose += a * (1 - state.broadcastClose);
+        state.broadcastTracking += a * (0 - state.broadcastTracking);
+        state.broadcastCoast += a * (0 - state.broadcastCoast);
+        state.broadcastFormation += a * (0 - state.broadcastFormation);
+        ctx.look.Drag(a * SignedAngle(static_cast<float>(ctx.look.Yaw), 0), a * (10 - ctx.look.Elevation));
         return;
     }
 
     double d = session.LeadDistance();
-    int previous = subject;
-    int chosen = tourMembersMode ? BroadcastSubject(session, DefaultRunSubject, d) : session.OnCourseFrom(subject);
+    int previous = ctx.subject;
+    int chosen =
+        state.tourMembersMode ? BroadcastSubject(session, ctx.DefaultRunSubject, d) : session.OnCourseFrom(ctx.subject);
     // With nobody on the course there is no one new to follow.
-    if (chosen >= 0) subject = chosen;
-    if (subject < 0 || subject >= session.Count()) return;
-    bool switched = subject != previous;
+    if (chosen >= 0) ctx.subject = chosen;
+    if (ctx.subject < 0 || ctx.subject >= session.Count()) return;
+    bool switched = ctx.subject != previous;
 
     float yaw = 32, elevation = 15;
     BroadcastAngle(d, yaw, elevation);
-    const GwangalliCourse* course = activeCourse ? &*activeCourse : nullptr;
+    const GwangalliCourse* course = ctx.activeCourse ? &*ctx.activeCourse : nullptr;
     if (course && session.Count() >= 2 && d >= course->Length() - 16) {
-        int next = session.OnCourseFrom(subject + 1);
-        if (next >= 0 && next != subject)
-            yaw = session.Item(next).Lane() > session.Item(subject).Lane() ? -20.0f : 20.0f;
+        int next = session.OnCourseFrom(ctx.subject + 1);
+        if (next >= 0 && next != ctx.subject)
+            yaw = session.Item(next).Lane() > session.Item(ctx.subject).Lane() ? -20.0f : 20.0f;
     }
-    portrait = false;
+    state.portrait = false;
 
     float clearance = BicycleCameraClearance();
-    float subjectDistance = static_cast<float>(session.Item(subject).Distance());
+    float subjectDistance = static_cast<float>(session.Item(ctx.subject).Distance());
     float w = course ? CruisingShotWeight(*course, subjectDistance) * clearance : 0;
     float c = C01(w);
     yaw += c * SignedAngle(yaw, 24);
@@ -163,12 +184,12 @@ void FixedCourseDemo::DirectRun(float dt) {
     float formation = d < 25 && session.Count() == 3 ? 1 : 0;
     float close = d >= 28 && d < 50 ? clearance : 0;
     float coast = scenic && d >= 76 && d < 102 ? 1 : scenic && d >= 102 && d < 122 ? 0.3f : 0;
-    broadcastClose += g * (close - broadcastClose);
-    broadcastTracking += g * (w - broadcastTracking);
-    broadcastCoast += g * (coast - broadcastCoast);
-    broadcastFormation += g * (formation - broadcastFormation);
+    state.broadcastClose += g * (close - state.broadcastClose);
+    state.broadcastTracking += g * (w - state.broadcastTracking);
+    state.broadcastCoast += g * (coast - state.broadcastCoast);
+    state.broadcastFormation += g * (formation - state.broadcastFormation);
 
-    look.Drag(f * SignedAngle(static_cast<float>(look.Yaw), yaw), f * (elevation - look.Elevation));
+    ctx.look.Drag(f * SignedAngle(static_cast<float>(ctx.look.Yaw), yaw), f * (elevation - ctx.look.Elevation));
     if (switched) UpdateCamera(true);
 }
 

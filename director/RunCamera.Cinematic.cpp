@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "director/CameraMath.h"
-#include "director/FixedCourseDemo.h"
+#include "director/RunCamera.h"
+#include "director/DirectorContext.h"
+#include "director/RunBursts.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -34,12 +36,12 @@ void Aim(Light& light, Vector3 direction) {
 Vector3 Horizontal(Vector3 v) { return {v.x, 0, v.z}; }
 }  // namespace
 
-void FixedCourseDemo::InitCinematicRig() {
+void RunCamera::InitCinematicRig() {
     RenderSettings& scene = RenderSettings::Current();
-    baseFogColor = scene.fogColor;
-    baseFogDensity = scene.fogDensity;
-    if (runnerSpotFillLight) return;
-    GameObject* go = GameObject::Create("Runner local beauty spot", transform());
+    grade.baseFogColor = scene.fogColor;
+    grade.baseFogDensity = scene.fogDensity;
+    if (ctx.runnerSpotFillLight) return;
+    GameObject* go = GameObject::Create("Runner local beauty spot", ctx.root);
     Light* spot = go->AddComponent<Light>();
     spot->type = LightType::Spot;
     spot->range = 5.4f;
@@ -50,33 +52,18 @@ void FixedCourseDemo::InitCinematicRig() {
     spot->color = Color(0.92f, 0.95f, 1, 1);
     spot->intensity = 0;
     spot->SetEnabled(false);
-    runnerSpotFillLight = spot;
+    ctx.runnerSpotFillLight = spot;
 }
 
-// The look's own smoothing (sun veil, exposure) carries over between runs on
-// purpose: a new run should not flash the grade.
-void FixedCourseDemo::ResetCinematicState() {
-    cinematicLagPrimed = false;
-    cinematicLastSpeed = 0;
-    cinematicLagVel = Vector3::zero;
-    gimbalClock = 0;
-    gimbalYawSmoothed = gimbalPitchSmoothed = gimbalRollSmoothed = 0;
-    gimbalDistOffsetSmoothed = gimbalFovOffsetSmoothed = 0;
-    gimbalImpactImpulse = gimbalImpactVel = 0;
-    gimbalPrevAttackW = 0;
-    gimbalPrevLane = 0;
-    gimbalLastSubject = -1;
-}
-
-void FixedCourseDemo::SyncStageLights(bool snap, float sw, float beat, float chorus, float drop) {
-    if (!followCamera) return;
-    Transform* cam = followCamera->transform();
+void RunCamera::SyncStageLights(bool snap, float sw, float beat, float chorus, float drop) {
+    if (!ctx.followCamera) return;
+    Transform* cam = ctx.followCamera->transform();
     Vector3 forward = cam->forward(), right = cam->right();
-    bool jongno = street && street->IsJongnoActive();
-    bool home = IsHome;
+    bool jongno = ctx.street && ctx.street->IsJongnoActive();
+    bool home = ctx.IsHome;
 
-    if (homeRimLight) {
-        Light& rim = *homeRimLight;
+    if (ctx.homeRimLight) {
+        Light& rim = *ctx.homeRimLight;
         rim.SetEnabled(true);
         Color colour;
         if (jongno) {
@@ -85,7 +72,7 @@ void FixedCourseDemo::SyncStageLights(bool snap, float sw, float beat, float cho
             colour = Color(1, 0.6f, 0.82f, 1);
             rim.intensity = home ? 0.6f : 0.56f;
         } else {
-            Vector3 sunForward = sunLight ? sunLight->transform()->forward() : Vector3::forward;
+            Vector3 sunForward = ctx.sunLight ? ctx.sunLight->transform()->forward() : Vector3::forward;
             Aim(rim, Quaternion::AngleAxis(home ? 34.0f : 55.0f, Up) * sunForward);
             rim.cullingMask = home ? RunnersLayerMask() : EverythingMask;
             colour = home ? Color(1, 0.76f, 0.46f, 1) : Color(1, 0.85f, 0.69f, 1);
@@ -101,8 +88,8 @@ void FixedCourseDemo::SyncStageLights(bool snap, float sw, float beat, float cho
         rim.color = colour;
     }
 
-    if (beautyFillLight) {
-        Light& fill = *beautyFillLight;
+    if (ctx.beautyFillLight) {
+        Light& fill = *ctx.beautyFillLight;
         if (jongno || home) {
             fill.SetEnabled(true);
             fill.cullingMask = home ? RunnersLayerMask() : EverythingMask;
@@ -120,66 +107,68 @@ void FixedCourseDemo::SyncStageLights(bool snap, float sw, float beat, float cho
 
 // The grade of a district is set once when the district changes; the
 // per-frame look only touches exposure, contrast, saturation and bloom.
-void FixedCourseDemo::SyncAtmosphereGrade(bool jongno) {
-    if (gradedForJongno && *gradedForJongno == jongno) return;
-    gradedForJongno = jongno;
-    if (runtimeWhiteBalance) {
-        runtimeWhiteBalance->temperature = jongno ? -4.5f : 4.5f;
-        runtimeWhiteBalance->tint = jongno ? 3 : 1.5f;
+void RunCamera::SyncAtmosphereGrade(bool jongno) {
+    if (grade.gradedForJongno && *grade.gradedForJongno == jongno) return;
+    grade.gradedForJongno = jongno;
+    if (ctx.runtimeWhiteBalance) {
+        ctx.runtimeWhiteBalance->temperature = jongno ? -4.5f : 4.5f;
+        ctx.runtimeWhiteBalance->tint = jongno ? 3 : 1.5f;
     }
-    if (runtimeSmh) {
-        runtimeSmh->shadows = jongno ? Vector4(0.89f, 0.94f, 1.05f, 0) : Vector4(0.93f, 0.96f, 1.03f, -0.02f);
-        runtimeSmh->midtones = jongno ? Vector4(1, 0.985f, 1, 0) : Vector4(1.01f, 0.995f, 0.985f, 0);
-        runtimeSmh->highlights = jongno ? Vector4(1.06f, 0.99f, 1.04f, 0) : Vector4(1.035f, 1.005f, 0.965f, 0);
+    if (ctx.runtimeSmh) {
+        ctx.runtimeSmh->shadows = jongno ? Vector4(0.89f, 0.94f, 1.05f, 0) : Vector4(0.93f, 0.96f, 1.03f, -0.02f);
+        ctx.runtimeSmh->midtones = jongno ? Vector4(1, 0.985f, 1, 0) : Vector4(1.01f, 0.995f, 0.985f, 0);
+        ctx.runtimeSmh->highlights = jongno ? Vector4(1.06f, 0.99f, 1.04f, 0) : Vector4(1.035f, 1.005f, 0.965f, 0);
     }
-    if (runtimeSplitToning) {
-        runtimeSplitToning->highlights = jongno ? Color(1, 0.9f, 0.82f, 1) : Color(1, 0.905f, 0.795f, 1);
-        runtimeSplitToning->shadows = jongno ? Color(0.58f, 0.76f, 1, 1) : Color(0.72f, 0.83f, 0.99f, 1);
-        runtimeSplitToning->balance = jongno ? -4.0f : 6.0f;
+    if (ctx.runtimeSplitToning) {
+        ctx.runtimeSplitToning->highlights = jongno ? Color(1, 0.9f, 0.82f, 1) : Color(1, 0.905f, 0.795f, 1);
+        ctx.runtimeSplitToning->shadows = jongno ? Color(0.58f, 0.76f, 1, 1) : Color(0.72f, 0.83f, 0.99f, 1);
+        ctx.runtimeSplitToning->balance = jongno ? -4.0f : 6.0f;
     }
 }
 
-void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, float beat, float chorus, float drop) {
-    bool home = IsHome;
-    bool activeRun = !home && run && !run->Complete() && !paused;
-    const GraphicsTierSpec& tierValues = GraphicsQuality::ValuesOf(graphicsTier);
-    Transform* cam = followCamera ? followCamera->transform() : nullptr;
+void RunCamera::SyncCinematicVisuals(bool jongno, bool snap, float sw, float beat, float chorus, float drop) {
+    bool home = ctx.IsHome;
+    bool activeRun = !home && ctx.run && !ctx.run->Complete() && !ctx.paused;
+    const GraphicsTierSpec& tierValues = GraphicsQuality::ValuesOf(ctx.graphicsTier);
+    Transform* cam = ctx.followCamera ? ctx.followCamera->transform() : nullptr;
     float dtc = ClampedDt(Time::unscaledDeltaTime());
     auto ease = [&](float& value, float target, float rate) {
         value = snap ? target : value + (target - value) * Ease(rate, dtc);
     };
 
-    if (homeDof) {
-        DepthOfField& dof = *homeDof;
+    if (ctx.homeDof) {
+        DepthOfField& dof = *ctx.homeDof;
         if (home) {
             dof.mode = DepthOfFieldMode::Bokeh;
             dof.bladeCount = 9;
             dof.bladeCurvature = 1;
-            dof.focalLength = jongno ? (homeFullLook ? 86 : 82) : (homeFullLook ? 85 : 78);
-            dof.aperture = jongno ? (homeFullLook ? 2.2f : 1.9f) : (homeFullLook ? 2.5f : 2.2f);
-            int featured = HomeFeaturedPerformer();
-            if (dof.active && cam && featured >= 0 && featured < static_cast<int>(views.size()) && views[featured])
+            dof.focalLength = jongno ? (ctx.homeFullLook ? 86 : 82) : (ctx.homeFullLook ? 85 : 78);
+            dof.aperture = jongno ? (ctx.homeFullLook ? 2.2f : 1.9f) : (ctx.homeFullLook ? 2.5f : 2.2f);
+            int featured = ctx.HomeFeaturedPerformer();
+            if (dof.active && cam && featured >= 0 && featured < static_cast<int>(ctx.views.size()) &&
+                ctx.views[featured])
                 dof.focusDistance =
-                    std::clamp((cam->position() - views[featured]->FramingFace()).magnitude() + 0.02f, 0.9f, 9.0f);
-        } else if (sw < 0.35f && activeRun && tierValues.HomeDof && subject >= 0) {
-            dof.active = subject < run->Count();
+                    std::clamp((cam->position() - ctx.views[featured]->FramingFace()).magnitude() + 0.02f, 0.9f, 9.0f);
+        } else if (sw < 0.35f && activeRun && tierValues.HomeDof && ctx.subject >= 0) {
+            dof.active = ctx.subject < ctx.run->Count();
             if (dof.active && cam) {
-                float c = C01(broadcastClose);
-                RunnerView* view = RunView(subject);
-                Vector3 p = focus;
+                float c = C01(state.broadcastClose);
+                RunnerView* view = ctx.RunView(ctx.subject);
+                Vector3 p = state.focus;
                 if (view && view->Root()) p = Lerp(view->Root()->position() + Up * 1.15f, view->FramingFace(), c);
                 float dist = std::clamp((cam->position() - p).magnitude(), 0.9f, 18.0f);
                 if (Application::isMobilePlatform()) {
                     dof.mode = DepthOfFieldMode::Gaussian;
                     dof.gaussianStart = dist + Lerp(5.5f, 2.2f, c);
                     dof.gaussianEnd = dof.gaussianStart + Lerp(20, 9, c);
-                    dof.gaussianMaxRadius = (1 - 0.7f * broadcastCoast) * Lerp(0.2f, 0.72f, c);
+                    dof.gaussianMaxRadius = (1 - 0.7f * state.broadcastCoast) * Lerp(0.2f, 0.72f, c);
                 } else {
                     dof.mode = DepthOfFieldMode::Bokeh;
                     dof.focusDistance = dist;
-                    float aperture = Lerp(Lerp(8, 2.8f, c), 5.6f, C01(broadcastTracking * (1 - broadcastClose)));
-                    dof.aperture = Lerp(aperture, 16, C01(broadcastCoast));
-                    dof.focalLength = FocalLengthForFov(followCamera->fieldOfView);
+                    float aperture =
+                        Lerp(Lerp(8, 2.8f, c), 5.6f, C01(state.broadcastTracking * (1 - state.broadcastClose)));
+                    dof.aperture = Lerp(aperture, 16, C01(state.broadcastCoast));
+                    dof.focalLength = FocalLengthForFov(ctx.followCamera->fieldOfView);
                 }
             }
         } else {
@@ -191,28 +180,28 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
 
     // Looking into the low sun veils the picture a little.
     float veilTarget = 0;
-    if (!jongno && sunLight && cam) {
-        Vector3 toSun = -sunLight->transform()->forward();
+    if (!jongno && ctx.sunLight && cam) {
+        Vector3 toSun = -ctx.sunLight->transform()->forward();
         Vector3 look = cam->forward();
         float theta = toSun.sqrMagnitude() > 0 && look.sqrMagnitude() > 0 ? Vector3::Angle(look, toSun) : 0;
         veilTarget = (1 - sw) * Smooth((25 - theta) / 19);
     }
-    ease(cinematicSunVeil, veilTarget, 6);
-    float veil = cinematicSunVeil;
+    ease(grade.cinematicSunVeil, veilTarget, 6);
+    float veil = grade.cinematicSunVeil;
 
     SyncCinematicFog(jongno, sw);
 
     float exposureTarget = 0;
-    if (!home && run && !run->Complete()) {
+    if (!home && ctx.run && !ctx.run->Complete()) {
         if (jongno) {
-            exposureTarget = 0.05f * std::max(broadcastClose, broadcastTracking);
+            exposureTarget = 0.05f * std::max(state.broadcastClose, state.broadcastTracking);
         } else {
-            bool plainCourse = activeCourse && !activeCourse->IsScenic();
-            exposureTarget = (plainCourse ? -0.11f : 0) + 0.24f * broadcastCoast +
-                             0.09f * std::max(broadcastClose, 0.65f * broadcastTracking) - 0.06f * veil;
+            bool plainCourse = ctx.activeCourse && !ctx.activeCourse->IsScenic();
+            exposureTarget = (plainCourse ? -0.11f : 0) + 0.24f * state.broadcastCoast +
+                             0.09f * std::max(state.broadcastClose, 0.65f * state.broadcastTracking) - 0.06f * veil;
         }
     }
-    ease(cinematicExposureOffset, exposureTarget, 2.5f);
+    ease(grade.cinematicExposureOffset, exposureTarget, 2.5f);
 
     float env = bursts.ComputeBurstShutterEnvelope();
     float e = bursts.state.snapElapsed;
@@ -221,35 +210,36 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
     bool fullSnap = bursts.state.snapFull;
     Color accent = RewardVisuals::RunnerAccent(bursts.state.snapPerformer);
 
-    if (runtimeColorAdj) {
+    if (ctx.runtimeColorAdj) {
         float exposure = jongno ? 0.1f : home ? 0.02f : 0.15f;
         float contrast = jongno ? 17.5f : home ? 17 : 14;
         float saturation = jongno ? 11 : home ? 8.5f : 6.5f;
-        runtimeColorAdj->postExposure = exposure + cinematicExposureOffset - 0.18f * env - 0.08f * swell;
-        runtimeColorAdj->contrast = contrast + 6 * env + 3.5f * swell;
-        runtimeColorAdj->saturation = saturation + 6 * env + 3 * swell;
+        ctx.runtimeColorAdj->postExposure = exposure + grade.cinematicExposureOffset - 0.18f * env - 0.08f * swell;
+        ctx.runtimeColorAdj->contrast = contrast + 6 * env + 3.5f * swell;
+        ctx.runtimeColorAdj->saturation = saturation + 6 * env + 3 * swell;
     }
-    if (runtimeVignette) {
+    if (ctx.runtimeVignette) {
         float base = !home ? 0.14f : jongno ? 0.18f : 0.155f;
-        runtimeVignette->intensity = Lerp(base, 0.24f, C01(std::max(env, 0.72f * swell)));
+        ctx.runtimeVignette->intensity = Lerp(base, 0.24f, C01(std::max(env, 0.72f * swell)));
     }
-    if (runtimeFilmGrain) {
-        runtimeFilmGrain->active = home && tierValues.HomeDof;
-        if (runtimeFilmGrain->active) {
-            runtimeFilmGrain->intensity = jongno ? 0.075f : 0.052f;
-            runtimeFilmGrain->response = 0.82f;
+    if (ctx.runtimeFilmGrain) {
+        ctx.runtimeFilmGrain->active = home && tierValues.HomeDof;
+        if (ctx.runtimeFilmGrain->active) {
+            ctx.runtimeFilmGrain->intensity = jongno ? 0.075f : 0.052f;
+            ctx.runtimeFilmGrain->response = 0.82f;
         }
     }
-    if (runtimeBloom) {
-        Bloom& bloom = *runtimeBloom;
+    if (ctx.runtimeBloom) {
+        Bloom& bloom = *ctx.runtimeBloom;
         float threshold = jongno ? (home ? 0.82f : 0.88f) : (home ? 0.98f : 1.04f);
         float intensity = jongno ? (home ? 0.42f : 0.36f) : (home ? 0.24f : 0.22f);
         float scatter = jongno ? 0.78f : (home ? 0.74f : 0.72f);
         float pulse = 0;
-        if (activeRun && run->Encounter())
-            pulse = 0.14f * drop + (0.04f + 0.075f * chorus) * beat + (run->FullBurstActive() ? 0.06f : 0);
+        if (activeRun && ctx.run->Encounter())
+            pulse = 0.14f * drop + (0.04f + 0.075f * chorus) * beat + (ctx.run->FullBurstActive() ? 0.06f : 0);
         bloom.threshold = Lerp(threshold, 0.88f, C01(std::max({env, 0.45f * swell, 0.5f * veil})));
-        bloom.scatter = Lerp(scatter, Lerp(std::max(scatter, 0.76f), 0.82f, C01(veil)), C01(std::max(veil, 0.6f * swell)));
+        bloom.scatter =
+            Lerp(scatter, Lerp(std::max(scatter, 0.76f), 0.82f, C01(veil)), C01(std::max(veil, 0.6f * swell)));
         Color tint = jongno ? Color(1, 0.92f, 0.88f, 1) : Color(1, 0.95f, 0.9f, 1);
         if (swell > 0.01f) tint = Mix(tint, Mix(accent, Color::white, 0.45f), C01(0.52f * swell));
         bloom.tint = tint;
@@ -259,35 +249,36 @@ void FixedCourseDemo::SyncCinematicVisuals(bool jongno, bool snap, float sw, flo
 
     // The engine has no temporal antialiasing: the top tier's run setting
     // takes its best one, SMAA.
-    if (!Application::isBatchMode() && !Application::isMobilePlatform() && followCamera &&
-        followCamera->renderPostProcessing) {
-        AntiAliasingMode mode = !home && graphicsTier == GraphicsTier::Ultra ? AntiAliasingMode::Smaa : tierValues.AntiAliasing;
-        if (followCamera->antialiasing != mode) followCamera->antialiasing = mode;
+    if (!Application::isBatchMode() && !Application::isMobilePlatform() && ctx.followCamera &&
+        ctx.followCamera->renderPostProcessing) {
+        AntiAliasingMode mode =
+            !home && ctx.graphicsTier == GraphicsTier::Ultra ? AntiAliasingMode::Smaa : tierValues.AntiAliasing;
+        if (ctx.followCamera->antialiasing != mode) ctx.followCamera->antialiasing = mode;
     }
 }
 
 // A small spot from the camera's side keeps the followed face lit, strongest
 // when the camera stands on the face's shadow side.
-void FixedCourseDemo::SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float sw) {
-    if (!runnerSpotFillLight) return;
-    Light& spot = *runnerSpotFillLight;
-    bool home = IsHome;
+void RunCamera::SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float sw) {
+    if (!ctx.runnerSpotFillLight) return;
+    Light& spot = *ctx.runnerSpotFillLight;
+    bool home = ctx.IsHome;
     RunnerView* target = nullptr;
     if (home) {
-        int featured = HomeFeaturedPerformer();
-        if (featured >= 0 && featured < static_cast<int>(views.size())) target = views[featured].get();
-    } else if (run && subject >= 0 && subject < run->Count()) {
-        target = RunView(subject);
+        int featured = ctx.HomeFeaturedPerformer();
+        if (featured >= 0 && featured < static_cast<int>(ctx.views.size())) target = ctx.views[featured].get();
+    } else if (ctx.run && ctx.subject >= 0 && ctx.subject < ctx.run->Count()) {
+        target = ctx.RunView(ctx.subject);
     }
-    if (!target || !target->Root() || !followCamera) {
+    if (!target || !target->Root() || !ctx.followCamera) {
         spot.SetEnabled(false);
         return;
     }
     Vector3 p = target->FramingFace();
-    Vector3 flat = Horizontal(followCamera->transform()->position() - p);
+    Vector3 flat = Horizontal(ctx.followCamera->transform()->position() - p);
     Vector3 t = flat.sqrMagnitude() <= 0.001f ? target->Root()->forward() : flat.normalized();
     Vector3 s = Vector3::Cross(Up, t).normalized();
-    Vector3 sunFlat = sunLight ? -Horizontal(sunLight->transform()->forward()) : Vector3::zero;
+    Vector3 sunFlat = ctx.sunLight ? -Horizontal(ctx.sunLight->transform()->forward()) : Vector3::zero;
     Vector3 w = sunFlat.sqrMagnitude() <= 0.001f ? -t : sunFlat.normalized();
     float sigma = Vector3::Dot(s, w) >= 0 ? 1.0f : -1.0f;
 
@@ -302,8 +293,8 @@ void FixedCourseDemo::SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float
     if (home) {
         k = jongno ? 1.72f : 0.58f;
     } else {
-        float v = 1 - C01(std::max(sw, broadcastCoast));
-        float cl = C01(std::max(broadcastClose, 0.65f * broadcastTracking));
+        float v = 1 - C01(std::max(sw, state.broadcastCoast));
+        float cl = C01(std::max(state.broadcastClose, 0.65f * state.broadcastTracking));
         k = jongno ? (0.85f + 0.6f * cl) * Lerp(0.45f, 1, C01(v)) : v * (0.32f + 0.63f * cl);
     }
     if (bursts.IsBurstSnapActive()) k += 0.38f * bursts.ComputeBurstShutterEnvelope();
@@ -315,20 +306,20 @@ void FixedCourseDemo::SyncLocalRunnerSpotFill(bool jongno, bool activeRun, float
     spot.SetEnabled(intensity > 0.01f);
 }
 
-void FixedCourseDemo::SyncCinematicFog(bool jongno, float sw) {
+void RunCamera::SyncCinematicFog(bool jongno, float sw) {
     if (jongno) return;  // the night atmosphere owns Seoul's fog
     RenderSettings& scene = RenderSettings::Current();
-    if (IsHome) {
-        scene.fogColor = baseFogColor;
-        scene.fogDensity = baseFogDensity;
+    if (ctx.IsHome) {
+        scene.fogColor = grade.baseFogColor;
+        scene.fogDensity = grade.baseFogDensity;
         return;
     }
-    bool plainCourse = activeCourse && !activeCourse->IsScenic();
-    float a = C01(0.45f * sw + 0.55f * broadcastCoast + (plainCourse ? 0.35f : 0));
+    bool plainCourse = ctx.activeCourse && !ctx.activeCourse->IsScenic();
+    float a = C01(0.45f * sw + 0.55f * state.broadcastCoast + (plainCourse ? 0.35f : 0));
     Color colour = Mix(Color(0.73f, 0.67f, 0.65f, 1), Color(0.64f, 0.69f, 0.76f, 1), a);
     colour.a = 1;
     scene.fogColor = colour;
-    scene.fogDensity = Lerp(0.0054f, 0.0041f, C01(0.7f * broadcastCoast + sw));
+    scene.fogDensity = Lerp(0.0054f, 0.0041f, C01(0.7f * state.broadcastCoast + sw));
 }
 
 }  // namespace vestrel

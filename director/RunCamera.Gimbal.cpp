@@ -1,7 +1,9 @@
 #include <cmath>
 
 #include "director/CameraMath.h"
-#include "director/FixedCourseDemo.h"
+#include "director/RunCamera.h"
+#include "director/DirectorContext.h"
+#include "director/RunBursts.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Time.h"
 #include "performers/PerformerMotion.h"
@@ -11,13 +13,13 @@ namespace vestrel {
 using namespace camera_math;
 
 namespace {
-constexpr FixedCourseDemo::GimbalPose KickStrike{8.2f, -6.2f, 3.2f, -0.4f, 4.8f};
-constexpr FixedCourseDemo::GimbalPose OtherStrike{4.2f, -3.1f, 1.7f, -0.22f, 2.5f};
+constexpr RunCamera::GimbalPose KickStrike{8.2f, -6.2f, 3.2f, -0.4f, 4.8f};
+constexpr RunCamera::GimbalPose OtherStrike{4.2f, -3.1f, 1.7f, -0.22f, 2.5f};
 
 void EaseToward(float& value, float target, float a) { value += (target - value) * a; }
 }  // namespace
 
-FixedCourseDemo::GimbalPose FixedCourseDemo::GimbalTargets(const GimbalInputs& in) {
+RunCamera::GimbalPose RunCamera::GimbalTargets(const GimbalInputs& in) {
     const GimbalPose& strike = in.kick ? KickStrike : OtherStrike;
     float c = in.clock, k = in.freedom, g = in.groove, v = in.vault, w = in.strikeWeight, side = in.side;
     GimbalPose pose;
@@ -33,55 +35,57 @@ FixedCourseDemo::GimbalPose FixedCourseDemo::GimbalTargets(const GimbalInputs& i
 }
 
 // A strike crossing halfway in knocks the camera once; the knock dies away.
-void FixedCourseDemo::StepStrikeImpulse(float weight, bool kick, float dtc) {
-    if (weight >= 0.52f && gimbalPrevAttackW < 0.52f) {
-        gimbalImpactVel = 0;
-        gimbalImpactImpulse = kick ? 1 : 0.58f;
+void RunCamera::StepStrikeImpulse(float weight, bool kick, float dtc) {
+    if (weight >= 0.52f && state.gimbalPrevAttackW < 0.52f) {
+        state.gimbalImpactVel = 0;
+        state.gimbalImpactImpulse = kick ? 1 : 0.58f;
     }
-    gimbalPrevAttackW = weight;
-    gimbalImpactImpulse = SmoothDamp(gimbalImpactImpulse, 0, gimbalImpactVel, 0.085f, 12, dtc);
+    state.gimbalPrevAttackW = weight;
+    state.gimbalImpactImpulse = SmoothDamp(state.gimbalImpactImpulse, 0, state.gimbalImpactVel, 0.085f, 12, dtc);
 }
 
 // A hand-held feel for the live broadcast: slow sway, a roll into curves and
 // lane changes, a push over vaults and a kick on strikes. Anything that
 // takes the camera from the director lets it settle back to rest.
-void FixedCourseDemo::ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg,
+void RunCamera::ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float& distance, float& rollDeg,
                                          bool snap, float sw, float b, float beat, float chorus) {
     rollDeg = 0;
     float dtc = ClampedDt(Time::unscaledDeltaTime());
-    bool validSubject = run && subject >= 0 && subject < run->Count() && run->Item(subject).OnCourse();
-    bool live = !snap && !IsHome && run && !run->Complete() && !paused && autoCamera && !dragging && !orbiting &&
-                sw < 0.1f && !portrait && !InManualHold() && !bursts.IsRunFanServiceActive() && validSubject;
+    bool validSubject =
+        ctx.run && ctx.subject >= 0 && ctx.subject < ctx.run->Count() && ctx.run->Item(ctx.subject).OnCourse();
+    bool live = !snap && !ctx.IsHome && ctx.run && !ctx.run->Complete() && !ctx.paused && ctx.autoCamera &&
+                !ctx.dragging && !ctx.orbiting && sw < 0.1f && !state.portrait && !InManualHold() &&
+                !bursts.IsRunFanServiceActive() && validSubject;
     if (!live) {
-        gimbalImpactVel = 0;
-        gimbalPrevAttackW = 0;
+        state.gimbalImpactVel = 0;
+        state.gimbalPrevAttackW = 0;
         float a = snap ? 1 : Ease(8.5f, dtc);
-        EaseToward(gimbalYawSmoothed, 0, a);
-        EaseToward(gimbalPitchSmoothed, 0, a);
-        EaseToward(gimbalRollSmoothed, 0, a);
-        EaseToward(gimbalDistOffsetSmoothed, 0, a);
-        EaseToward(gimbalFovOffsetSmoothed, 0, a);
-        EaseToward(gimbalImpactImpulse, 0, a);
-        rollDeg = gimbalRollSmoothed;
+        EaseToward(state.gimbalYawSmoothed, 0, a);
+        EaseToward(state.gimbalPitchSmoothed, 0, a);
+        EaseToward(state.gimbalRollSmoothed, 0, a);
+        EaseToward(state.gimbalDistOffsetSmoothed, 0, a);
+        EaseToward(state.gimbalFovOffsetSmoothed, 0, a);
+        EaseToward(state.gimbalImpactImpulse, 0, a);
+        rollDeg = state.gimbalRollSmoothed;
         return;
     }
 
-    gimbalClock += dtc;
-    float c = gimbalClock;
-    const Runner& runner = run->Item(subject);
+    state.gimbalClock += dtc;
+    float c = state.gimbalClock;
+    const Runner& runner = ctx.run->Item(ctx.subject);
     float pos = static_cast<float>(runner.Distance());
-    RunnerView* view = RunView(subject);
+    RunnerView* view = ctx.RunView(ctx.subject);
     PerformerMotion* performer = view ? view->Performer() : nullptr;
     float n = C01(static_cast<float>(runner.Speed()) / 5.76f);
     float lane = static_cast<float>(runner.Lane());
-    if (gimbalLastSubject != subject) {
-        gimbalLastSubject = subject;
-        gimbalPrevLane = lane;
-        gimbalPrevAttackW = 0;
+    if (state.gimbalLastSubject != ctx.subject) {
+        state.gimbalLastSubject = ctx.subject;
+        state.gimbalPrevLane = lane;
+        state.gimbalPrevAttackW = 0;
     }
-    float laneSpeed = (lane - gimbalPrevLane) / dtc;
-    gimbalPrevLane = lane;
-    const GwangalliCourse* course = activeCourse ? &*activeCourse : nullptr;
+    float laneSpeed = (lane - state.gimbalPrevLane) / dtc;
+    state.gimbalPrevLane = lane;
+    const GwangalliCourse* course = ctx.activeCourse ? &*ctx.activeCourse : nullptr;
     float curvature = course ? course->SmoothCurvatureAt(pos) : 0;
     float laneTerm = std::clamp(-42 * curvature - 0.55f * std::clamp(laneSpeed, -3.5f, 3.5f), -2.2f, 2.2f);
 
@@ -101,29 +105,30 @@ void FixedCourseDemo::ApplyLiveGimbalRig(Vector3& aim, Vector3& direction, float
     if (std::abs(side) < 0.1f) side = 1;
     StepStrikeImpulse(w, kick, dtc);
 
-    bool fullBurst = run->FullBurstActive();
-    float k = (1 - 0.85f * b) * (1 - 0.65f * broadcastClose);
+    bool fullBurst = ctx.run->FullBurstActive();
+    float k = (1 - 0.85f * b) * (1 - 0.65f * state.broadcastClose);
     float groove = k * C01(0.65f * chorus + (fullBurst ? 0.55f : 0));
-    float impulse = gimbalImpactImpulse;
+    float impulse = state.gimbalImpactImpulse;
     GimbalPose pose = GimbalTargets({c, k, groove, vault, landing, w, kick, side, laneTerm, impulse});
     float a = Ease(w > 0.1f || vault > 0.1f ? 14.0f : 6.0f, dtc);
-    EaseToward(gimbalYawSmoothed, pose.yaw, a);
-    EaseToward(gimbalPitchSmoothed, pose.pitch, a);
-    EaseToward(gimbalRollSmoothed, pose.roll, a);
-    EaseToward(gimbalDistOffsetSmoothed, pose.distance, a);
-    EaseToward(gimbalFovOffsetSmoothed, pose.fov, a);
+    EaseToward(state.gimbalYawSmoothed, pose.yaw, a);
+    EaseToward(state.gimbalPitchSmoothed, pose.pitch, a);
+    EaseToward(state.gimbalRollSmoothed, pose.roll, a);
+    EaseToward(state.gimbalDistOffsetSmoothed, pose.distance, a);
+    EaseToward(state.gimbalFovOffsetSmoothed, pose.fov, a);
 
     direction = NormalizedOr(direction, Vector3::forward);
-    direction = Quaternion::AngleAxis(gimbalYawSmoothed, Vector3::up) * direction;
+    direction = Quaternion::AngleAxis(state.gimbalYawSmoothed, Vector3::up) * direction;
     Vector3 axis = Vector3::Cross(Vector3::up, direction);
     if (axis.sqrMagnitude() > 0.0001f)
-        direction = Quaternion::AngleAxis(-gimbalPitchSmoothed, axis.normalized()) * direction;
+        direction = Quaternion::AngleAxis(-state.gimbalPitchSmoothed, axis.normalized()) * direction;
     direction = direction.normalized();
 
     float bob = 0.024f * std::abs(std::sin(Mathf::PI * pos / 1.28f)) * n * k;
     aim += Vector3::up * (groove * (-0.055f - 0.014f * beat) - bob - 0.055f * landing - 0.052f * impulse);
-    if (!HasRunZoom()) distance = std::clamp(distance + gimbalDistOffsetSmoothed, MinRunZoomDistance, MaxRunZoomDistance);
-    rollDeg = gimbalRollSmoothed;
+    if (!HasRunZoom())
+        distance = std::clamp(distance + state.gimbalDistOffsetSmoothed, MinRunZoomDistance, MaxRunZoomDistance);
+    rollDeg = state.gimbalRollSmoothed;
 }
 
 }  // namespace vestrel
