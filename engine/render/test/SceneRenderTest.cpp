@@ -338,6 +338,31 @@ TEST_F(GlScene, ShadowsHoldWithCascades) {
     }
 }
 
+// A cut-out surface casts where its own pass keeps it and nowhere else: the
+// box with its map wholly cut away leaves the ground lit.
+TEST_F(GlScene, ACutOutSurfaceCastsOnlyWhereItIsKept) {
+    LitScene scene;
+    scene.volume->SetEnabled(false);
+    Vector3 dir = scene.sun->transform()->forward();
+    Vector3 onFace(0, 0.9f, 0.4f);
+    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    for (std::uint8_t alpha : {255, 0}) {
+        auto map = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
+        map->SetPixels32({Color32(255, 255, 255, alpha)});
+        map->Apply();
+        auto cut = Lit(Color(0.8f, 0.25f, 0.2f));
+        cut->SetTexture("_BaseMap", map);
+        cut->EnableKeyword("_ALPHATEST_ON");
+        cut->SetFloat("_Cutoff", 0.5f);
+        scene.box->SetSharedMaterial(cut);
+        Image img = Render();
+        float shadowed = Brightness(Region(img, scene.camera->WorldToScreenPoint(shadowSpot)));
+        float lit = Brightness(Region(img, scene.camera->WorldToScreenPoint(shadowSpot + Vector3(2.6f, 0, 0))));
+        if (alpha) EXPECT_LT(shadowed, lit * 0.8f) << "the kept box casts no shadow";
+        else EXPECT_GT(shadowed, lit * 0.9f) << "the cut-away box still casts";
+    }
+}
+
 TEST_F(GlScene, GpuSkinningDrawsWhatCpuSkinningDraws) {
     LitScene scene;
     scene.volume->SetEnabled(false);
