@@ -126,6 +126,13 @@ struct LitScene {
         v.intensity = 0.55f;
         v.smoothness = 0.5f;
     }
+    // The sun stands behind the box, so its shadow falls toward the camera:
+    // where the light's ray through a point on the box's front face meets the ground.
+    Vector3 BoxShadowSpot() const {
+        Vector3 dir = sun->transform()->forward();
+        Vector3 onFace(0, 0.9f, 0.4f);
+        return onFace + dir * (-onFace.y / dir.y);
+    }
     ~LitScene() {
         Scene::Clear();
         RenderSettings::Reset();
@@ -200,11 +207,7 @@ TEST_F(GlScene, ShadowFogAdditiveQuadAndVignetteShowInTheScreenshot) {
     Image full = Render();
     Save(full, "render_scene.png");
 
-    // The sun stands behind the box, so its shadow falls toward the camera:
-    // follow the light down from a point on the box's front face.
-    Vector3 dir = scene.sun->transform()->forward();
-    Vector3 onFace(0, 0.9f, 0.4f);
-    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    Vector3 shadowSpot = scene.BoxShadowSpot();
     Vector3 litSpot = shadowSpot + Vector3(2.6f, 0, 0);
     Color shadowed = Region(full, scene.camera->WorldToScreenPoint(shadowSpot));
     Color lit = Region(full, scene.camera->WorldToScreenPoint(litSpot));
@@ -323,9 +326,7 @@ TEST_F(GlScene, TexturesSampleRightSideUpAndKeepTheirColours) {
 TEST_F(GlScene, ShadowsHoldWithCascades) {
     LitScene scene;
     scene.volume->SetEnabled(false);
-    Vector3 dir = scene.sun->transform()->forward();
-    Vector3 onFace(0, 0.9f, 0.4f);
-    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    Vector3 shadowSpot = scene.BoxShadowSpot();
     for (int cascades : {2, 4}) {
         QualitySettings::Current().shadowCascades = cascades;
         Image img = Render();
@@ -343,9 +344,7 @@ TEST_F(GlScene, ShadowsHoldWithCascades) {
 TEST_F(GlScene, ACutOutSurfaceCastsOnlyWhereItIsKept) {
     LitScene scene;
     scene.volume->SetEnabled(false);
-    Vector3 dir = scene.sun->transform()->forward();
-    Vector3 onFace(0, 0.9f, 0.4f);
-    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    Vector3 shadowSpot = scene.BoxShadowSpot();
     for (std::uint8_t alpha : {255, 0}) {
         auto map = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
         map->SetPixels32({Color32(255, 255, 255, alpha)});
