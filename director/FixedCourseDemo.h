@@ -18,6 +18,7 @@
 #include "director/RunCamera.h"
 #include "director/RunEnding.h"
 #include "director/RunTutorial.h"
+#include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
@@ -70,18 +71,15 @@ class VideoPlayer;
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
 // topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera) get that context and keep their state to themselves. The rest
-// still live in topic files: this one's start-up and frame loop in
-// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
-// the splash and story in .Splash and .StoryTutorial, and the home and roster
-// screens under screens/.
+// RunCamera, SplashStory) get that context and keep their state to
+// themselves. The rest still live in topic files: this one's start-up and
+// frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end
+// records in .Records, and the home and roster screens under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext {
 public:
     static constexpr double OpeningDuration = 0.9;
     static constexpr float AutoNextDelay = 3;
     static constexpr float ResultClockLimit = 4;
-    static constexpr float SplashTotalSeconds = 2.6f;
-    static constexpr float SplashClockStep = 0.05f;
     static constexpr int MaxClearStreak = 99;
 
     static inline const std::string AutoNextKey = "vestrel.autonext.v1";
@@ -90,16 +88,18 @@ public:
     static inline const std::string LineupKey = "vestrel.coast.lineup.v1";
     static inline const std::string StreakKey = "vestrel.coast.streak.v1";
     static inline const std::string CourseKey = "vestrel.coast.course.v1";
-    static inline const std::string StorySeenKey = "vestrel.ep0.story_seen.v1";
 
     FixedCourseDemo();
     ~FixedCourseDemo() override;
 
+    // The screens' drawing kit, which the topics that draw share.
+    GuiKit kit;
     // The topics, each with its own state, in the order a frame reaches them.
     RunBursts bursts{*this};
     RunEnding ending{*this};
     RunTutorial tutorial{*this};
     RunCamera camera{*this, bursts, ending};
+    SplashStory story{*this, kit};
 
     // Engine entry points.
     void Awake() override;
@@ -142,13 +142,6 @@ public:
 
 
     // Screen flags.
-    bool splashActive = false;
-    float splashElapsed = 0;
-    bool ep0StoryOpen = false;
-    bool ep0StoryPaused = false;
-    bool ep0StoryPreparing = false;
-    bool ep0StoryFailed = false;
-    float ep0StoryElapsed = 0;
     bool IsAlbumOpen = false;
     bool musicShelfOpen = false;
     bool cheerRoomOpen = false;
@@ -173,7 +166,6 @@ public:
     void SetAutoBurst(bool enabled, bool save);
     bool AutoBurst() const { return autoBurst; }
     void EnsureViewSlots();
-    void AdvanceOpeningSplash(float dt);
     void AdvanceResetToast(float dt);
     void InterruptCameraPinch();
     // Loads the four progress states, then moves the legacy gifts into cheer sticks.
@@ -210,65 +202,10 @@ public:
     int RunnerStampCount(int performer) const;
     int UnlockedCardCount() const;
 
-    // ---- Splash and story (.Splash, .StoryTutorial, .StoryOverlay) ----
-    static constexpr float SplashHoldSeconds = 2.05f;
-    static constexpr float SplashFadeSeconds = 0.55f;
-    static constexpr float SplashSkipFromSeconds = 0.35f;
-    static inline const std::string Ep0VideoRelativePath = "Story/ep0-story-intro.mp4";
-    static constexpr float Ep0FallbackDurationSeconds = 105;
-    static constexpr float Ep0FailedCloseSeconds = 9;
-
-    std::shared_ptr<Texture2D> splashArt, splashArtPortrait;
-    GUIStyle splashKickerStyle, splashTitleStyle, splashSubStyle;
-    bool splashStylesReady = false;
-    GameObject* ep0VideoHost = nullptr;
-    VideoPlayer* ep0VideoPlayer = nullptr;
-    std::shared_ptr<RenderTexture> ep0VideoTexture;
-    std::shared_ptr<Texture2D> ep0PosterTexture;
-    bool ep0PosterLoaded = false;
-    int ep0PreparedHandler = 0, ep0CompletedHandler = 0, ep0ErrorHandler = 0;
-    GUIStyle storyBadgeStyle, storyTimeStyle, storyFallbackTitleStyle, storyFallbackBodyStyle;
-    GUIStyle tutorialStepBadgeStyle, tutorialTextStyle, tutorialCloseStyle;
-    bool storyStylesReady = false;
-    // The focus last handed to the game's sound: on only while the
-    // application has focus and the story is closed.
-    bool audioFocusGiven = true;
-
-    void BeginOpeningSplash();
-    void OnOpeningSplashFinished();
-    void DrawOpeningSplashOverlay();
-    void EnsureSplashStyles();
-    // Takes every pointer event while the splash shows, so nothing under it
-    // is pressed; a press inside the skip window jumps to the fade.
-    bool HandleSplashPointer();
-    static bool HasSeenEp0Story();
-    bool IsEp0StoryOpen() const { return ep0StoryOpen; }
-    void OpenEp0StoryCutscene();
-    void PrepareEp0VideoPlayer();
-    void OnEp0VideoPrepared(VideoPlayer& player);
-    void OnEp0VideoCompleted(VideoPlayer& player);
-    void OnEp0VideoError(VideoPlayer& player, const std::string& message);
-    void UpdateEp0StoryCutscene(float dt);
-    void CloseEp0StoryCutscene(bool markSeen);
-    void ReleaseEp0StoryResources();
+    // The story's replay from the settings sheet, which also replays the tutorial.
     void ReplayStoryAndTutorial();
-    void DrawEp0StoryOverlay();
-    void DrawHomeStoryReplayPill();
     // Story pill over home: whether the home screen leaves it room (the window's batch mode aside).
     bool HomeStoryPillShown() const;
-    void EnsureStoryTutorialStyles();
-    void PassAudioFocus();
-    // Whether the story's picture is up: the video prepared and not failed.
-    bool Ep0VideoShown() const;
-    static std::string FormatTrackClock(float seconds);
-    // The splash's curves of its clock: the fade-out, the fade-in and the progress.
-    static float SplashFadeOut(float elapsed);
-    static float SplashFadeIn(float elapsed);
-    static float SplashProgress(float elapsed);
-    // The part of the art (texture coordinates, v up) that fills a screen of
-    // that aspect; standIn: the landscape art shown on a portrait screen.
-    static Rect SplashArtCrop(float screenW, float screenH, float artW, float artH, float elapsed, bool standIn);
-    // ---- end of splash and story ----
 
     // Home, world map and settings screens.
     void ReturnHome();
@@ -586,7 +523,6 @@ public:
     static constexpr float ControlGap = 8;
     static constexpr float RunClockSeconds = 90;
 
-    GuiKit kit;
     int activeAudioSlider = -1;
     GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;

@@ -353,7 +353,7 @@ void FixedCourseDemo::HandleHomePointer() {
     }
     float s = GuiScale();
     if (e->type == EventType::MouseDown && e->button == 0) {
-        if (resetConfirmOpen || ep0StoryOpen) {
+        if (resetConfirmOpen || story.IsEp0StoryOpen()) {
             e->Use();
             return;
         }

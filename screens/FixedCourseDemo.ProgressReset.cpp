@@ -143,11 +143,11 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     resetToastRemaining = ResetToastSeconds;
     if (streetAudio) streetAudio->PlayUiSwitch();
     OnProgressReset();
-    if (replayStoryAndTutorial && !Application::isBatchMode()) OpenEp0StoryCutscene();
+    if (replayStoryAndTutorial && !Application::isBatchMode()) story.OpenEp0StoryCutscene();
 }
 
 void FixedCourseDemo::DrawResetToastOverlay() {
-    if (resetToastRemaining <= 0 || Application::isBatchMode() || splashActive || ep0StoryOpen || !IsHome ||
+    if (resetToastRemaining <= 0 || Application::isBatchMode() || story.SplashActive() || story.IsEp0StoryOpen() || !IsHome ||
         audioSettingsOpen || resetConfirmOpen)
         return;
     float s = GuiKit::NativeUiScale();

@@ -186,7 +186,7 @@ void FixedCourseDemo::UpdateWorldGlobePinch() {
     std::int64_t frame = Time::frameCount();
     bool blocked = IsAlbumOpen || musicShelfOpen || audioSettingsOpen || resetConfirmOpen || idlePanelOpen ||
                    otaPanelOpen || squadPanelOpen || spotPickerOpen || cheerRoomOpen || itemsPanelOpen ||
-                   castingPanelOpen || splashActive;
+                   castingPanelOpen || story.SplashActive();
     if (!IsHome || !coursePickerOpen || !worldGlobeOpen || worldGlobeZoomAnim > 0 || blocked) {
         if (worldGlobePinchActive) {
             worldGlobePinchActive = false;

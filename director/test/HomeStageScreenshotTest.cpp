@@ -76,12 +76,12 @@ TEST_P(HomeStageShots, TheFeaturedIdolIsNotBlownOut) {
     test::StartEngine(false, shot.width, shot.height);
     Log::SetConsoleEnabled(false);
     GuiLayer::SetScreenSize(shot.width, shot.height);
-    PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+    PlayerPrefs::SetInt(SplashStory::StorySeenKey, 1);
     PlayerPrefs::SetInt(GraphicsQuality::PrefKey, static_cast<int>(shot.tier));
     if (!test::UseGles()) GTEST_SKIP() << "no GLES 3 backend";
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame(0, false);
-    director->splashActive = false;
+    director->story.state.splashActive = false;
     ASSERT_TRUE(director->IsHome);
     ASSERT_EQ(director->graphicsTier, shot.tier);
     for (int i = 0; i < 30; ++i) test::Frame(1.0 / 30, i >= 28);

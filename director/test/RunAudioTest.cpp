@@ -109,15 +109,15 @@ TEST_F(RunAudio, TheAutomaticBurstWaitsForTheChorusDropOnTheMusicClock) {
 }
 
 TEST_F(RunAudio, TheStoryHoldsTheSoundThroughAFocusRoundTrip) {
-    director->ep0StoryOpen = true;
-    director->PassAudioFocus();
+    director->story.state.ep0StoryOpen = true;
+    director->story.PassAudioFocus();
     Application::SetFocused(false);
     director->OnApplicationFocus(false);
     Application::SetFocused(true);
     director->OnApplicationFocus(true);
     EXPECT_FALSE(audio->Focused());
-    director->ep0StoryOpen = false;
-    director->PassAudioFocus();
+    director->story.state.ep0StoryOpen = false;
+    director->story.PassAudioFocus();
     EXPECT_TRUE(audio->Focused());
 }
 
