@@ -50,13 +50,10 @@ set(allowed_tools ${engine_folders} rules tools)
 # Known crossings, each to be removed when its fix is merged; keep this empty.
 # Form: "<including folder>|<included folder or header>".
 # The home and roster screens still define methods of the director's class;
-# the crossing goes as each sheet becomes a class of its own. The world's
-# tests build the street with the city's blocks in it, as the game does; they
-# go to city/test, or learn to do without, in time.
+# the crossing goes as each sheet becomes a class of its own.
 set(LAYER_EXCEPTIONS_TO_REMOVE
   "screens|director/FixedCourseDemo.h" "screens/test|director/FixedCourseDemo.h"
-  "screens/test|director/test/DirectorRig.h"
-  "world/test|city/CityDistricts.h")
+  "screens/test|director/test/DirectorRig.h")
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)
