@@ -28,7 +28,7 @@ void BM_CheerRoomGuiPass(benchmark::State& state) {
         float alpha;
         live += CheerParticleRing::Sample(p, Time::unscaledTime(), square, alpha);
     }
-    state.counters["room_open"] = director->cheerRoomOpen;
+    state.counters["room_open"] = director->overlays.cheerRoomOpen;
     state.counters["live_particles"] = live;
     state.SetLabel("microseconds per GUI pass");
     bench::EndDirectorGui();

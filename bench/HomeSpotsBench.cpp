@@ -46,7 +46,7 @@ void BM_SpotPickerGuiPass(benchmark::State& state) {
         bytes += allocatedBytes.load() - before;
         benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
     }
-    state.counters["picker_open"] = director->spotPickerOpen;
+    state.counters["picker_open"] = director->overlays.spotPickerOpen;
     state.counters["draw_commands"] = double(GuiLayer::drawList().commands().size());
     state.counters["bytes_per_pass"] = double(bytes) / double(state.iterations());
     state.SetLabel("microseconds per GUI pass");

@@ -32,7 +32,7 @@ void BM_ItemsOverlayGearPass(benchmark::State& state) {
     director->itemToastText = "진주 목걸이 Lv.3 강화 완료!";
     director->itemToastUntil = Time::unscaledTime() + 1000;
     bench::TimeGuiPasses(state, *director, 2);
-    state.counters["overlay_open"] = director->itemsPanelOpen;
+    state.counters["overlay_open"] = director->overlays.itemsPanelOpen;
     state.counters["roster"] = RunnerCatalog::Count();
     state.SetLabel("microseconds per GUI pass; budget 500");
     bench::EndDirectorGui();

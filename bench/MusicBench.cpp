@@ -17,7 +17,7 @@ void BM_MusicShelfGuiPass(benchmark::State& state) {
     director->OpenMusicShelf(StageTrackCatalog::AlbumGwangalli, StageTrackCatalog::TrackGoldenWave);
     director->ShowMusicShelfToast("Lobby BGM: Golden Wave");
     bench::TimeGuiPasses(state, *director, 1);
-    state.counters["shelf_open"] = director->musicShelfOpen;
+    state.counters["shelf_open"] = director->overlays.musicShelfOpen;
     state.SetLabel("microseconds per GUI pass");
     Scene::Clear();
     HudIcons::Cache.clear();

@@ -38,8 +38,8 @@ BENCHMARK(BM_CastingPanelGuiPass)->Args({1170, 2532})->Args({2532, 1170})->Unit(
 void BM_CardAlbumGuiPass(benchmark::State& state) {
     FixedCourseDemo* director = HomeWithFullRoster(state);
     director->albumMask = (1 << RunnerCatalog::Count()) - 1;
-    director->selectedCard = 2;
-    director->IsAlbumOpen = true;
+    director->album.state.selectedCard = 2;
+    director->overlays.IsAlbumOpen = true;
     bench::TimeGuiPasses(state, *director, 1);
     state.counters["cards"] = director->UnlockedCardCount();
     state.SetLabel("microseconds per GUI pass");
@@ -50,10 +50,10 @@ BENCHMARK(BM_CardAlbumGuiPass)->Args({1170, 2532})->Args({2532, 1170})->Unit(ben
 // The idle economy sheet over a roster of 15, its list scrolled halfway.
 void BM_IdleSheetGuiPass(benchmark::State& state) {
     FixedCourseDemo* director = HomeWithFullRoster(state);
-    director->idlePanelOpen = true;
+    director->overlays.idlePanelOpen = true;
     director->idleRunnerScroll = Vector2(0, 400);
     bench::TimeGuiPasses(state, *director, 1);
-    state.counters["sheet_open"] = director->idlePanelOpen;
+    state.counters["sheet_open"] = director->overlays.idlePanelOpen;
     state.SetLabel("microseconds per GUI pass");
     bench::EndDirectorGui();
 }

@@ -15,7 +15,7 @@ void BM_SettingsSheetPass(benchmark::State& state) {
     bench::StartDirectorGui(state);
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame();
-    director->audioSettingsOpen = true;
+    director->overlays.audioSettingsOpen = true;
     bench::TimeGuiPasses(state, *director, 3);
     state.SetLabel("microseconds per GUI pass");
     bench::EndDirectorGui();
@@ -27,7 +27,7 @@ void BM_SettingsSliderDrag(benchmark::State& state) {
     bench::StartDirectorGui(state);
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame();
-    director->audioSettingsOpen = true;
+    director->overlays.audioSettingsOpen = true;
     float s = FixedCourseDemo::GuiScale();
     Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(s), Screen::width() / s, Screen::height() / s);
     Rect row = LayOutSettingsSheet(safe, true, director->streetAudio != nullptr).Mixer(0);
@@ -62,7 +62,7 @@ void BM_DownloadSheetPass(benchmark::State& state) {
     bench::RegisterGuestRunners(15);
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame();
-    director->otaPanelOpen = true;
+    director->overlays.otaPanelOpen = true;
     bench::TimeGuiPasses(state, *director, 3);
     state.SetLabel("microseconds per GUI pass");
     bench::EndDirectorGui();

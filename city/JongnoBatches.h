@@ -22,8 +22,11 @@ namespace JongnoBatches {
 // tile costs a draw per material in it, and one per shadow cascade once its
 // casters go through ShadowTiles: smaller tiles cull more but draw more often
 // (when every material cast on its own, 40 m tiles came to 338 draws on the
-// worst station of a course, 80 m to 267, 112 m to 190).
-constexpr float TileSize = 112;
+// worst station of a course, 80 m to 267, 112 m to 190). With the casters
+// through ShadowTiles the camera's draws lead: at the end of the first course
+// 112 m tiles came to 255 draws, 128 m to 225 and 168 m to 191, for 17 % and
+// 39 % more triangles drawn on an average frame than at 112 m.
+constexpr float TileSize = 128;
 
 // The district's casting triangles, tile by tile, for one shadow batch per
 // tile ("Shadow casters <tile>") in place of a shadow draw per material.

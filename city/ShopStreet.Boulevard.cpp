@@ -10,6 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "world/CoastLines.h"
 #include "world/PromenadeMesh.h"
+#include "world/ShadowBatch.h"
 
 namespace vestrel {
 
@@ -73,8 +74,11 @@ void Street::BuildBoulevard(const std::vector<Road>& roads) {
         WorldFactories::LevelPatch(paving, 13.35f, 285, static_cast<float>(z), static_cast<float>(z + 6), 0.012f, 2.5f);
     WorldFactories::LevelPatch(paving, 13.35f, 285, -12, 350, 0.012f, 2.5f);
     for (const Road& road : roads) Carriageway(asphalt, road);
-    asphalt.Build(street, 0, true, false, false);
-    paving.Build(street, 0, true, false, false);
+    // Both span every cascade: they cast as one.
+    ShadowBatch casters;
+    casters.TakeOver(asphalt.Build(street, 0, true, false, false), asphalt);
+    casters.TakeOver(paving.Build(street, 0, true, false, false), paving);
+    casters.Build(street, "Shadow casters boulevard ground");
 
     PromenadeMesh ochre(coast.RoadPaint(true)), white(coast.RoadPaint(false));
     for (int z = -165; z <= 231; ++z) {

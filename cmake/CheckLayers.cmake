@@ -48,12 +48,44 @@ endforeach()
 set(allowed_tools ${engine_folders} rules tools)
 
 # Known crossings, each to be removed when its fix is merged; keep this empty.
-# Form: "<including folder>|<included folder or header>".
-# The home and roster screens still define methods of the director's class;
-# the crossing goes as each sheet becomes a class of its own.
+# Form: "<including folder or file>|<included folder or header>".
+# These screens still define methods of the director's class; each line goes
+# when its sheet becomes a class of its own, reached through the context.
+set(SCREENS_STILL_ON_THE_DIRECTOR
+  screens/CourseCard.cpp
+  screens/FixedCourseDemo.AudioSheet.cpp
+  screens/FixedCourseDemo.Casting.cpp
+  screens/FixedCourseDemo.Cheer.cpp
+  screens/FixedCourseDemo.Courses.cpp
+  screens/FixedCourseDemo.DownloadSheet.cpp
+  screens/FixedCourseDemo.Home.cpp
+  screens/FixedCourseDemo.IdleSheet.cpp
+  screens/FixedCourseDemo.Items.cpp
+  screens/FixedCourseDemo.MusicShelf.cpp
+  screens/FixedCourseDemo.ProgressReset.cpp
+  screens/FixedCourseDemo.RosterEvents.cpp
+  screens/FixedCourseDemo.StageProduction.cpp
+  screens/HomeDock.cpp
+  screens/HomeSpotsDirector.cpp
+  screens/HomeSupplyPill.cpp
+  screens/IdolHub.Gear.cpp
+  screens/IdolHub.Photo.cpp
+  screens/IdolHub.Profile.cpp
+  screens/IdolHub.cpp
+  screens/MapHubGlobe.cpp
+  screens/MusicShelf.cpp
+  screens/OverlaySwitching.cpp
+  screens/PortraitCache.cpp
+  screens/SpotBoard.cpp
+  screens/SpotPicker.cpp
+  screens/SpotTray.cpp
+  screens/WorldMapDraw.cpp
+)
+list(TRANSFORM SCREENS_STILL_ON_THE_DIRECTOR APPEND "|director/FixedCourseDemo.h")
+# The screens' tests drive the whole director, as the game does.
 set(LAYER_EXCEPTIONS_TO_REMOVE
-  "screens|director/FixedCourseDemo.h" "screens/test|director/FixedCourseDemo.h"
-  "screens/test|director/test/DirectorRig.h")
+  ${SCREENS_STILL_ON_THE_DIRECTOR}
+  "screens/test|director/FixedCourseDemo.h" "screens/test|director/test/DirectorRig.h")
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)
@@ -92,7 +124,8 @@ foreach(from ${project_folders})
       if(NOT to OR NOT to IN_LIST project_folders OR to IN_LIST allowed)
         continue()
       endif()
-      if("${scope}|${to}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE OR "${scope}|${header}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE)
+      if("${scope}|${to}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE OR "${scope}|${header}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE
+         OR "${file}|${header}" IN_LIST LAYER_EXCEPTIONS_TO_REMOVE)
         continue()
       endif()
       message("layer violation: ${file} includes \"${header}\" (${from} may include only: ${allowed})")

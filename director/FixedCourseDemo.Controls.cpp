@@ -115,7 +115,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     bool encounter = run->Encounter();
     RunControlLayout layout(safe, run->Count(), encounter);
     bool menu = cameraMenuOpen, wasPaused = paused;
-    bool sheet = audioSettingsOpen;
+    bool sheet = overlays.audioSettingsOpen;
     bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
@@ -146,7 +146,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             if (sheet) streetAudio->PlayUiBack();
             else streetAudio->PlayUiTap();
             activeAudioSlider = -1;
-            audioSettingsOpen = !audioSettingsOpen;
+            overlays.audioSettingsOpen = !overlays.audioSettingsOpen;
         }
     }
     if (sheet) {

@@ -119,7 +119,7 @@ void FixedCourseDemo::HandleRunPointer(Event& e, Vector2 pointer, bool overContr
 }
 
 bool FixedCourseDemo::CameraPinchAllowed() const {
-    if (AnyOverlayOpen() || audioSettingsOpen) return false;
+    if (overlays.AnyOverlayOpen() || overlays.audioSettingsOpen) return false;
     if (IsHome) return squad.Count() > 0;
     if (!run) return false;
     if (run->Complete()) return ending.state.staged;

@@ -139,14 +139,13 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
                          Blend(RV::FlameOrange, RV::XpGold, Clamp01(0.25f * p + 0.28f * i)));
     }
     if (newCard) {
-        int idol = FirstCardInMask(runResult.newCardMask);
+        int idol = AlbumOverlay::FirstCardInMask(runResult.newCardMask);
         Rect card(left + CW - 54, T + 10, 42, HH - 4);
         RV::DrawPortraitThumb(card, LoadRunnerCardTexture(idol), Blend(RV::XpGold, Color::white, Clamp01(0.5f * p)),
                               2.2f, false, false);
         RV::DrawIcon(Rect(card.x + 28, card.y - 4, 16, 16), HudIcon::Star, RV::XpGold);
         if (InvisibleButton(card)) {
-            selectedCard = idol;
-            IsAlbumOpen = true;
+            album.OpenAt(idol);
         }
     }
 

@@ -41,7 +41,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     if (homeDof) homeDof->active = false;
 
     runResult = {};
-    cheerRoomOpen = itemsPanelOpen = castingPanelOpen = musicShelfOpen = false;
+    overlays.CloseForRunStart();
     stagePerformance.Reset();
     ending.state = {};
     lastCamValid = false;

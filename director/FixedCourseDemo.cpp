@@ -77,7 +77,7 @@ Light* AddDirectionalLight(Transform* parent, const char* name, Vector3 euler, C
 Color Rgb255(float r, float g, float b) { return Color(r / 255, g / 255, b / 255, 1); }
 }  // namespace
 
-FixedCourseDemo::FixedCourseDemo() = default;
+FixedCourseDemo::FixedCourseDemo() { actions = this; }
 FixedCourseDemo::~FixedCourseDemo() = default;
 
 void FixedCourseDemo::Awake() { StartUp(); }
@@ -298,7 +298,7 @@ void FixedCourseDemo::Update() {
     });
     if (IsResultScreen()) {
         tutorial.UpdateRunTutorial(unscaled);
-        if (!IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
+        if (!overlays.IsAlbumOpen && Application::isFocused()) AdvanceResult(unscaled);
         return;
     }
     AdvancePresentation(Time::deltaTimeAsDouble());
@@ -319,10 +319,6 @@ void FixedCourseDemo::LateUpdate() {
     Guarded("camera", [&] { camera.UpdateCamera(false); });
 }
 
-bool FixedCourseDemo::AnyOverlayOpen() const {
-    return IsAlbumOpen || musicShelfOpen || cheerRoomOpen || itemsPanelOpen || castingPanelOpen;
-}
-
 void FixedCourseDemo::OnGUI() {
     Event* e = Event::current;
     // The splash lies over everything: what is under it must not see the pointer.
@@ -337,11 +333,11 @@ void FixedCourseDemo::OnGUI() {
         e->Use();
         return;
     }
-    if (AnyOverlayOpen()) {
-        if (IsAlbumOpen) DrawAlbumOverlay();
-        else if (musicShelfOpen) DrawMusicShelfOverlay();
-        else if (cheerRoomOpen) DrawCheerRoomOverlay();
-        else if (itemsPanelOpen) DrawItemsOverlay();
+    if (overlays.AnyOverlayOpen()) {
+        if (album.IsOpen()) album.Draw();
+        else if (overlays.musicShelfOpen) DrawMusicShelfOverlay();
+        else if (overlays.cheerRoomOpen) DrawCheerRoomOverlay();
+        else if (overlays.itemsPanelOpen) DrawItemsOverlay();
         else DrawCastingOverlay();
     } else if (IsHome || IsResultScreen()) {
         Guarded("menu", [&] { DrawMenu(); });
@@ -363,7 +359,7 @@ void FixedCourseDemo::GestureReset() {
     orbiting = false;
     ending.state.pressing = false;
     ending.state.orbiting = false;
-    EndAlbumSwipe();
+    album.EndAlbumSwipe();
     // The window reports focus and background changes between frames, so the
     // pointer events to swallow arrive in the frame that starts next.
     if (pinchOwnsPointer) suppressPointerFrame = Time::frameCount() + 1;
@@ -398,8 +394,7 @@ bool FixedCourseDemo::HomeStoryPillShown() const {
     // The idol hub hides the home header the pill belongs to, and on a squarish
     // screen its panel reaches up under the pill: the pill would take the
     // presses meant for the hub's first slot.
-    return IsHome && !story.IsEp0StoryOpen() && !AnyOverlayOpen() && !audioSettingsOpen && !otaPanelOpen && !coursePickerOpen &&
-           !spotPickerOpen && !idlePanelOpen && !squadPanelOpen;
+    return IsHome && !story.IsEp0StoryOpen() && !overlays.CoversStoryPill();
 }
 
 void FixedCourseDemo::ReplayStoryAndTutorial() {

@@ -12,7 +12,9 @@
 
 #include "audio_fx/CameraLook.h"
 #include "avatars/ContentOta.h"
-#include "director/DirectorContext.h"
+#include "screens/AlbumOverlay.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunCamera.h"
@@ -71,11 +73,12 @@ class VideoPlayer;
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
 // topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, SplashStory) get that context and keep their state to
-// themselves. The rest still live in topic files: this one's start-up and
-// frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end
-// records in .Records, and the home and roster screens under screens/.
-class FixedCourseDemo : public Behaviour, public DirectorContext {
+// RunCamera, SplashStory, and in screens/ the sheets, AlbumOverlay first)
+// get that context and keep their state to themselves; the sheets call back
+// through DirectorActions. The rest still live in topic files: this one's
+// start-up and frame loop in FixedCourseDemo.cpp, the run flow in .Run, the
+// run-end records in .Records, and the home and roster screens under screens/.
+class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
     static constexpr float AutoNextDelay = 3;
@@ -92,14 +95,14 @@ public:
     FixedCourseDemo();
     ~FixedCourseDemo() override;
 
-    // The screens' drawing kit, which the topics that draw share.
-    GuiKit kit;
     // The topics, each with its own state, in the order a frame reaches them.
     RunBursts bursts{*this};
     RunEnding ending{*this};
     RunTutorial tutorial{*this};
     RunCamera camera{*this, bursts, ending};
     SplashStory story{*this, kit};
+    // The sheets and overlays, drawn in the order OnGUI and DrawMenu give.
+    AlbumOverlay album{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -139,18 +142,12 @@ public:
         std::int64_t lastRunFans = 0;
     };
     RunResult runResult;
+    int NewCardMask() const override { return runResult.newCardMask; }
 
 
     // Screen flags.
-    bool IsAlbumOpen = false;
-    bool musicShelfOpen = false;
-    bool cheerRoomOpen = false;
-    bool itemsPanelOpen = false;
-    bool castingPanelOpen = false;
-    bool audioSettingsOpen = false;
     float previousPinchSpan = 0;
     float resetToastRemaining = 0;
-    int selectedCard = 0;
     int mapChapter = 1;
     bool mapAvatarInitialized = false;
     float mapTravelT = 1;
@@ -173,9 +170,9 @@ public:
     void DrainLegacyGifts();
 
     // Run start and stepping.
-    void BeginRun();
+    void BeginRun() override;
     void BeginRun(int count);
-    void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course);
+    void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) override;
     std::optional<GwangalliCourse> NextCourseAfter(const GwangalliCourse* current) const;
     void AdvanceSelectedCourse(const GwangalliCourse* next);
     void StartNextCourse(const GwangalliCourse& next);
@@ -191,16 +188,16 @@ public:
 
     // Run-end bookkeeping and progression queries.
     void RecordCompletedRun();
-    std::int64_t RunnerXp(int performer) const;
-    int RunnerLevel(int performer) const;
+    std::int64_t RunnerXp(int performer) const override;
+    int RunnerLevel(int performer) const override;
     int TeamLevel(const SquadLineup& lineup) const;
     std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const;
     std::int64_t TeamCheer() const;
     float CurrentFundRateMultiplier() const;
     float CurrentFanRateMultiplier() const;
-    int DistrictCourseCount() const;
+    int DistrictCourseCount() const override;
     int RunnerStampCount(int performer) const;
-    int UnlockedCardCount() const;
+    int UnlockedCardCount() const override;
 
     // The story's replay from the settings sheet, which also replays the tutorial.
     void ReplayStoryAndTutorial();
@@ -208,9 +205,9 @@ public:
     bool HomeStoryPillShown() const;
 
     // Home, world map and settings screens.
-    void ReturnHome();
-    void FrameHome();
-    void ShowLineup(const SquadLineup& lineup);
+    void ReturnHome() override;
+    void FrameHome() override;
+    void ShowLineup(const SquadLineup& lineup) override;
     void LoadCourses();
     void SetGraphicsTier(GraphicsTier tier, bool save);
     void SetAutoNextCourse(bool enabled, bool save);
@@ -220,14 +217,7 @@ public:
     void HandleHomePointer();
     int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
-    bool spotPickerOpen = false;
-    bool spotPreviewing = false;
-    bool coursePickerOpen = false;
-    bool squadPanelOpen = false;
-    bool idlePanelOpen = false;
-    bool otaPanelOpen = false;
     bool otaSyncing = false;
-    bool resetConfirmOpen = false;
     int homeChannelIndex = 0;
     float homeTime = 0;      // breathing clock, wraps every 10 s
     float homeLiveTime = 0;  // idle clock, never wraps
@@ -241,7 +231,7 @@ public:
     float homeOrbitYaw = 0, homeOrbitPitch = 0;
     bool HomeSceneOpen() const;
     void OrbitHome(float deltaX, float deltaY);
-    void ResetHomeOrbit();
+    void ResetHomeOrbit() override;
     void DrawHomeLobby(float width, float height, const Rect& safe);
     // The lobby's chrome as it stands on the current screen, in GUI units.
     HomeLayout CurrentHomeLayout() const;
@@ -254,7 +244,7 @@ public:
     float homeChannelAt = -10;
     int homeShowcaseSlot = 0;
     void LoadHomeChannels();
-    void SetHomeChannels(const std::vector<int>& channels);
+    void SetHomeChannels(const std::vector<int>& channels) override;
     const std::vector<int>& HomeChannelRoster();
     int HomeFeaturedIndex() const;
     void DrawChannelFlip(float width, float height);
@@ -294,7 +284,7 @@ public:
     // The held slider's value is stored once it is let go, wherever that happens.
     void SettleAudioSlider();
     // Also drops the address field's keyboard once the download sheet is closed.
-    void SettleSheetInput();
+    void SettleSheetInput() override;
     void DrawAudioMixerRow(int sliderId, const Rect& rect, HudIcon icon, const std::string& label, bool on,
                            float volume, Color accent, const std::function<void()>& onToggle,
                            const std::function<void(float, bool)>& onChange, const std::function<void()>& onRelease);
@@ -491,7 +481,6 @@ public:
     // ---- end of world-tour globe ----
 
     // Roster and progression screens.
-    void DrawAlbumOverlay();
     void DrawMusicShelfOverlay();
     void DrawCheerRoomOverlay();
     void DrawItemsOverlay();
@@ -499,7 +488,6 @@ public:
     void DrawCheerFloatingControls();
     void UpdateCheerLiveReaction();
     void SyncStageBiasColor();
-    static int FirstCardInMask(int mask);
 
 
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
@@ -529,9 +517,9 @@ public:
     bool chyronStylesReady = false, hudStylesReady = false;
 
     // ---- Roster overlays: portraits and card art, overlay switching, cheer particles, cheer room ----
-    enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
-    enum class ItemsReturnTarget { Home = 0, Squad = 1, CheerRoom = 2, IdleEconomy = 3 };
-    enum class IdolHubTab { Squad = 0, Profile = 1, Gear = 2, Photo = 3 };
+    using ItemPanelMode = vestrel::ItemPanelMode;
+    using ItemsReturnTarget = vestrel::ItemsReturnTarget;
+    using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
     static constexpr float CheerReactDuration = 1.45f;
     RunnerArtCache runnerArt;
@@ -558,15 +546,15 @@ public:
     CheerRoomText cheerText;
     bool IsPerformerUnlocked(int performerIndex) const;
     bool IsValidIdol(int performerIndex) const;
-    void OpenCastingPanel();
+    void OpenCastingPanel() override;
     void CloseCastingPanel();
-    void OpenCheerRoom(int preferredPerformer);
+    void OpenCheerRoom(int preferredPerformer) override;
     void CloseCheerRoom();
-    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot, ItemsReturnTarget returnTo);
+    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot, ItemsReturnTarget returnTo) override;
     void CloseItemsPanel();
-    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId);
-    void CloseMusicShelf();
-    void OpenIdolHub(IdolHubTab tab, int preferredPerformer);
+    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override;
+    void CloseMusicShelf() override;
+    void OpenIdolHub(IdolHubTab tab, int preferredPerformer) override;
     void CloseIdolHub();
     // What stands on the home stage once the casting panel or cheer room closes.
     void RestoreStageAfterOverlay();
@@ -660,12 +648,6 @@ public:
     // ---- Casting panel, card album and idle economy sheet (screens/FixedCourseDemo.Casting, .Album, .IdleSheet) ----
     std::vector<CastingPullResult> lastCastingResults;
     float castingRevealAt = -10;
-    bool albumSwiping = false;
-    Vector2 albumSwipeStart;
-    float albumSwipeStartAt = 0;
-    float albumSwipeDragX = 0;
-    float albumSlideOffset = 0;
-    std::int64_t albumRepaintFrame = -1;
     std::string idleToastMessage;
     float idleToastUntil = -10;
     Vector2 idleRunnerScroll;
@@ -679,13 +661,6 @@ public:
     bool CastingRevealRunning() const;
     // Drops the last draw's results: the idols they name may have moved, left or been reset.
     void ForgetCastingResults();
-    static int NextCardInMask(int mask, int current);
-    static int StepCardInMask(int mask, int current, int dir);
-    void StepAlbumCard(int dir);
-    void DrawAlbumButton(const Rect& rect);
-    void EndAlbumSwipe();
-    // Moves the album's card to the first unlocked one when the roster no longer holds it unlocked.
-    void RecheckAlbumSelection();
     void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
     void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
                                std::int64_t gotFunds);
@@ -700,8 +675,8 @@ public:
     void HandleRunnerTapWithDoubleTap(int slot);
     void HandleRunPointer(Event& e, Vector2 pointer, bool overControl, float scale);
     bool TryBurstWithSource(bool automatic);
-    const Texture2D* RunnerPortrait(int performer);
-    const Texture2D* LoadRunnerCardTexture(int performer);
+    const Texture2D* RunnerPortrait(int performer) override;
+    const Texture2D* LoadRunnerCardTexture(int performer) override;
     void DrawRunControlsIn(const Rect& safe);
     // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
     struct ChyronFacts {
@@ -771,8 +746,7 @@ private:
     void ChooseSquad();
     void GestureReset();
     void DrawRunControls();
-    void PoseHomeParty();
-    bool AnyOverlayOpen() const;
+    void PoseHomeParty() override;
 
 public:
     // Runs one sub-step of a frame; an error in it is logged once and the

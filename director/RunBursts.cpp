@@ -6,7 +6,7 @@
 #include "audio_fx/BurstShockwaveFx.h"
 #include "audio_fx/StreetAudio.h"
 #include "director/CameraMath.h"
-#include "director/DirectorContext.h"
+#include "screens/DirectorContext.h"
 #include "engine/core/Transform.h"
 #include "performers/RunnerView.h"
 #include "rules/RunnerState.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "director/CameraMath.h"
-#include "director/DirectorContext.h"
+#include "screens/DirectorContext.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/PortableMath.h"

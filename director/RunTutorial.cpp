@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "director/DirectorContext.h"
+#include "screens/DirectorContext.h"
 #include "engine/core/Application.h"
 #include "engine/core/PlayerPrefs.h"
 

@@ -161,16 +161,16 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
         bool go = kit.DrawIconTextButton(l.button, HudIcon::Play, MapText(start), true, false);
         if (go || FreshReturn()) {
             if (streetAudio) streetAudio->PlayUiTap();
-            coursePickerOpen = worldGlobeOpen = false;
+            overlays.coursePickerOpen = worldGlobeOpen = false;
             BeginRun();
         }
     } else if (kit.DrawIconTextButton(l.button, HudIcon::Squad, MapText(squadText), true, false)) {
         // Back home with the idol hub open on the tab it was left at, to fill the squad.
         if (streetAudio) streetAudio->PlayUiTap();
-        coursePickerOpen = worldGlobeOpen = false;
+        overlays.coursePickerOpen = worldGlobeOpen = false;
         editingSlot = -1;
         shelfOffset = 0;
-        squadPanelOpen = true;
+        overlays.squadPanelOpen = true;
     }
 }
 

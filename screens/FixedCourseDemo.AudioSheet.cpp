@@ -32,7 +32,7 @@ struct EnabledScope {
 
 void FixedCourseDemo::SettleAudioSlider() {
     if (activeAudioSlider < 0) return;
-    bool held = audioSettingsOpen && audioSliderControl != 0 && GUIUtility::hotControl == audioSliderControl;
+    bool held = overlays.audioSettingsOpen && audioSliderControl != 0 && GUIUtility::hotControl == audioSliderControl;
     if (held) return;
     // Let go outside the sheet, or the sheet went away under the pointer: the
     // live value becomes the stored one.
@@ -54,7 +54,7 @@ void FixedCourseDemo::SetSimpleBurstVfx(bool enabled, bool save) {
 void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Rect& safe) {
     SettleAudioSlider();
     kit.PrepareEconomyStyles();
-    if (resetConfirmOpen) {
+    if (overlays.resetConfirmOpen) {
         DrawResetConfirmDialog(width, height, safe);
         return;
     }
@@ -71,7 +71,7 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
     if (e) {
         bool outside = e->type == EventType::MouseDown && !sliderHeld && !panel.Contains(e->mousePosition);
         if (outside || FreshEscape(e)) {
-            audioSettingsOpen = false;
+            overlays.audioSettingsOpen = false;
             SettleAudioSlider();
             if (streetAudio) streetAudio->PlayUiBack();
             e->Use();
@@ -107,7 +107,7 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
         if (streetAudio) streetAudio->PlayUiSwitch();
     }
     if (kit.DrawIconButton({xc, ty, 36, 36}, HudIcon::Close, false, false)) {
-        audioSettingsOpen = false;
+        overlays.audioSettingsOpen = false;
         SettleAudioSlider();
         if (streetAudio) streetAudio->PlayUiBack();
         return;
@@ -204,10 +204,10 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
                 kit.ecoValueStyle, TextAnchor::MiddleRight, ota >= 1 ? RV::DiffReady : RV::DimIcon);
     RV::DrawIcon({content.x + RW - 28, content.y + lh / 2 - 9, 18, 18}, HudIcon::Next, GuiKit::MenuIconLight);
     if (InvisibleButton(content)) {
-        audioSettingsOpen = false;
+        overlays.audioSettingsOpen = false;
         SettleAudioSlider();
         otaUrlDraft = ContentOta::ManifestUrl();
-        otaPanelOpen = true;
+        overlays.otaPanelOpen = true;
         if (streetAudio) streetAudio->PlayUiTap();
         return;
     }
@@ -219,9 +219,9 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
     Text({tutorial.x + 32, tutorial.y, tutorial.width - 38, d},
          GameLocale::T("튜토리얼", "Tutorial", "チュートリアル", "新手教程"), kit.ecoLabelStyle, GuiKit::MenuIconLight);
     if (InvisibleButton(tutorial)) {
-        audioSettingsOpen = false;
+        overlays.audioSettingsOpen = false;
         SettleAudioSlider();
-        resetConfirmOpen = false;
+        overlays.resetConfirmOpen = false;
         if (streetAudio) streetAudio->PlayUiTap();
         ReplayStoryAndTutorial();
         return;
@@ -235,7 +235,7 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
          Color(1, 0.86f, 0.88f, 0.98f));
     if (InvisibleButton(reset)) {
         SettleAudioSlider();
-        resetConfirmOpen = true;
+        overlays.resetConfirmOpen = true;
         if (streetAudio) streetAudio->PlayUiTap();
     }
 }

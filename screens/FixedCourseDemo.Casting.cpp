@@ -63,7 +63,7 @@ void FixedCourseDemo::ForgetCastingResults() {
 
 void FixedCourseDemo::DrawCastingOverlay() {
     if (!idolCasting) {
-        castingPanelOpen = false;
+        overlays.castingPanelOpen = false;
         return;
     }
     kit.PrepareMenuStyles();

@@ -98,7 +98,7 @@ void FixedCourseDemo::PreviewCheerPerformerOnHomeStage(int performer) {
 }
 
 void FixedCourseDemo::UpdateCheerLiveReaction() {
-    if (!IsHome || !cheerRoomOpen) return;
+    if (!IsHome || !overlays.cheerRoomOpen) return;
     int i = cheerSelectedPerformer;
     if (i < 0 || i >= static_cast<int>(views.size()) || !views[i] || !views[i]->IsActive()) return;
     PerformerMotion* motion = views[i]->Performer();
@@ -154,7 +154,7 @@ void FixedCourseDemo::DrawCheerSendButton(const Rect& rect, const CheerSendButto
 
 void FixedCourseDemo::DrawCheerRoomOverlay() {
     if (!cheerFandom) {
-        cheerRoomOpen = false;
+        overlays.cheerRoomOpen = false;
         return;
     }
     int roster = RunnerCatalog::Count();
@@ -205,7 +205,7 @@ void FixedCourseDemo::DrawCheerRoomOverlay() {
         }
         if (!InvisibleButton(r) || selected) continue;
         if (!IsPerformerUnlocked(i)) {
-            cheerRoomOpen = false;
+            overlays.cheerRoomOpen = false;
             OpenCastingPanel();
             return;
         }

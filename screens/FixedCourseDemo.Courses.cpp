@@ -82,7 +82,7 @@ void FixedCourseDemo::SelectHomeCourse(const std::string& id) {
         selectedCourse = course;
         mapChapter = course.Chapter();
         SaveSelection(course);
-        coursePickerOpen = false;
+        overlays.coursePickerOpen = false;
         ResetMapViewState();
         return;
     }
@@ -141,19 +141,19 @@ bool FixedCourseDemo::HasUnclaimedFirstClear() const {
 
 void FixedCourseDemo::OpenWorldTourHub(MapHubTab tab) {
     if (tab == MapHubTab::HomeSpot) {
-        coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
+        overlays.coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
         worldGlobeZoomAnim = 0;
         OpenHomeSpotPicker();
         return;
     }
-    if (spotPickerOpen) {
-        spotPickerOpen = spotPreviewing = false;
+    if (overlays.spotPickerOpen) {
+        overlays.spotPickerOpen = overlays.spotPreviewing = false;
         pieceDownWho = -1;
         homeOrbitYaw = homeOrbitPitch = 0;
         homeOrbiting = false;
     }
     worldGlobeZoomAnim = 0;
-    coursePickerOpen = true;
+    overlays.coursePickerOpen = true;
     worldGlobeDragging = false;
     mapLastRepaintTime = 0;
     if (tab == MapHubTab::Globe) {
@@ -167,17 +167,17 @@ void FixedCourseDemo::OpenWorldTourHub(MapHubTab tab) {
 }
 
 void FixedCourseDemo::CloseWorldTourHub() {
-    if (spotPickerOpen) {
+    if (overlays.spotPickerOpen) {
         CloseHomeSpotPicker();
         return;
     }
     if (streetAudio) streetAudio->PlayUiBack();
-    coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
+    overlays.coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
     worldGlobeZoomAnim = 0;
 }
 
 void FixedCourseDemo::OpenCourseMap() {
-    coursePickerOpen = true;
+    overlays.coursePickerOpen = true;
     worldGlobeOpen = worldGlobeDragging = false;
     worldGlobeZoomAnim = 0;
     mapChapter = selectedCourse ? selectedCourse->Chapter() : 1;
@@ -234,7 +234,7 @@ void FixedCourseDemo::DrawCoursePicker(const Rect& safe) {
     if (DrawUnifiedMapHubTopBar(l.contentLeft, l.topBar.y, l.contentWidth, 44, active)) return;
     mapCardCover = l.card;
     DrawGwangalliOverworldMap(l.map, l.wide);
-    if (IsHome && coursePickerOpen) DrawSelectedCourseCard(l.card, l.wide);
+    if (IsHome && overlays.coursePickerOpen) DrawSelectedCourseCard(l.card, l.wide);
     mapCardCover = Rect();
 }
 

@@ -51,14 +51,14 @@ std::string RosterRowText(const RunnerProfile& profile) {
 }  // namespace
 
 void FixedCourseDemo::CloseOtaPanel() {
-    otaPanelOpen = false;
-    audioSettingsOpen = false;
+    overlays.otaPanelOpen = false;
+    overlays.audioSettingsOpen = false;
     SettleSheetInput();
 }
 
 void FixedCourseDemo::SettleSheetInput() {
     SettleAudioSlider();
-    if (otaPanelOpen || !otaFieldFocused) return;
+    if (overlays.otaPanelOpen || !otaFieldFocused) return;
     // The address field is gone with its sheet: its focus and the keyboard go too.
     otaFieldFocused = false;
     GUIUtility::keyboardControl = 0;
@@ -220,7 +220,7 @@ void FixedCourseDemo::ApplyRosterSync(const ContentOta::SyncResult& result, bool
     homeChannelIndex = at == channels.end() ? 0 : static_cast<int>(at - channels.begin());
 
     // The spot picker's pending board names runners by index: it closes, its board remapped.
-    spotPickerOpen = spotPreviewing = false;
+    overlays.CloseSpotPicker();
     pieceDownWho = lastPieceTapWho = shelfDragWho = -1;
     shelfDragging = false;
     std::vector<int> board;

@@ -59,14 +59,13 @@ bool FreshKeyDown(KeyCode key) {
 }  // namespace
 
 void FixedCourseDemo::ReturnHome() {
-    coursePickerOpen = squadPanelOpen = otaPanelOpen = audioSettingsOpen = resetConfirmOpen = false;
-    idlePanelOpen = itemsPanelOpen = spotPickerOpen = spotPreviewing = false;
+    overlays.CloseForReturnHome();
     mapAvatarInitialized = false;
     mapTravelT = 1;
     mapLastRepaintTime = 0;
     IsHome = true;
-    if (musicShelfOpen) {
-        musicShelfOpen = false;
+    if (overlays.musicShelfOpen) {
+        overlays.musicShelfOpen = false;
         if (streetAudio) streetAudio->StopAlbumPreview();
     }
     ending.state.hideUi = false;
@@ -111,14 +110,14 @@ void FixedCourseDemo::PoseHomeParty() {
         int performer = squad.PerformerAt(party);
         if (performer < 0 || performer >= static_cast<int>(views.size()) || !views[performer]) continue;
         RunnerView* view = views[performer].get();
-        view->SetActive(squadPanelOpen || performer == featured);
-        float lane = squadPanelOpen ? ((count - 1) * 0.5f - party) * HomeSquadSpacing : 0.0f;
+        view->SetActive(overlays.squadPanelOpen || performer == featured);
+        float lane = overlays.squadPanelOpen ? ((count - 1) * 0.5f - party) * HomeSquadSpacing : 0.0f;
         PoseAtHomeSpot(*view, lane, *stage, distance);
     }
     // A channel outside the squad stands alone on the stage.
     bool inSquad = false;
     for (int party = 0; party < count; ++party) inSquad = inSquad || squad.PerformerAt(party) == featured;
-    if (featured >= 0 && !squadPanelOpen && !inSquad) {
+    if (featured >= 0 && !overlays.squadPanelOpen && !inSquad) {
         EnsureViewSlots();
         if (featured >= static_cast<int>(views.size())) return;
         if (!views[featured]) views[featured] = std::make_unique<RunnerView>(transform(), featured);
@@ -179,9 +178,7 @@ float FixedCourseDemo::PullHomeCameraIn(Vector3 target, Vector3 direction, float
 }
 
 bool FixedCourseDemo::HomeSceneOpen() const {
-    return IsHome && HomeFeaturedPerformer() >= 0 && !IsAlbumOpen && !cheerRoomOpen && !itemsPanelOpen &&
-           !castingPanelOpen && !coursePickerOpen && (!spotPickerOpen || spotPreviewing) && !squadPanelOpen &&
-           !audioSettingsOpen && !idlePanelOpen && !otaPanelOpen;
+    return IsHome && HomeFeaturedPerformer() >= 0 && !overlays.CoversHomeScene();
 }
 
 void FixedCourseDemo::OrbitHome(float deltaX, float deltaY) {
@@ -204,8 +201,8 @@ void FixedCourseDemo::FrameHome() {
     if (homeReaction != HomeReaction::None && reactionAge >= PerformerMotion::HomeReactionLength(homeReaction))
         homeReaction = HomeReaction::None;
 
-    bool squadFrame = squadPanelOpen && idolHubTab == IdolHubTab::Squad;
-    bool singleHub = squadPanelOpen && !squadFrame;
+    bool squadFrame = overlays.squadPanelOpen && idolHubTab == IdolHubTab::Squad;
+    bool singleHub = overlays.squadPanelOpen && !squadFrame;
     int featured = HomeFeaturedPerformer();
     if (singleHub) featured = std::clamp(idolHubPerformer, 0, std::max(RunnerCatalog::Count() - 1, 0));
     auto viewOf = [&](int performer) -> RunnerView* {
@@ -223,7 +220,7 @@ void FixedCourseDemo::FrameHome() {
     if (squadFrame) {
         for (int party = 0; party < squad.Count(); ++party) breathe(squad.PerformerAt(party));
     } else {
-        if (!cheerRoomOpen && !singleHub)
+        if (!overlays.cheerRoomOpen && !singleHub)
             for (std::size_t i = 0; i < views.size(); ++i)
                 if (views[i] && views[i]->IsActive() != (static_cast<int>(i) == featured))
                     views[i]->SetActive(static_cast<int>(i) == featured);
@@ -239,7 +236,7 @@ void FixedCourseDemo::FrameHome() {
     in.aspect = followCamera->aspect();
     in.fullLook = homeFullLook;
     in.squadFrame = squadFrame;
-    in.hubOpen = squadPanelOpen;
+    in.hubOpen = overlays.squadPanelOpen;
     in.members = squad.Count();
     in.zoomScale = zoomDistanceScale;
     HomeLens lens = HomeLensFor(in);
@@ -283,9 +280,9 @@ void FixedCourseDemo::FrameHome() {
         // right of a landscape screen: beside it the idol goes left, into the
         // room the panel leaves. On the plain home screen the buttons hold the
         // lower left and the upper right: she stands in the middle, clear of both.
-        float factor = singleHub ? -0.38f : squadPanelOpen ? -0.49f : 0.0f;
+        float factor = singleHub ? -0.38f : overlays.squadPanelOpen ? -0.49f : 0.0f;
         target += rotation * Vector3::right * (lens.distance * halfTan * aspect * factor);
-    } else if (squadPanelOpen) {
+    } else if (overlays.squadPanelOpen) {
         float d = singleHub ? 0.26f : squad.Count() == 1 ? 0.095f : 0.38f;
         target -= Vector3(0, lens.distance * d * halfTan, 0);
     }
@@ -353,7 +350,7 @@ void FixedCourseDemo::HandleHomePointer() {
     }
     float s = GuiScale();
     if (e->type == EventType::MouseDown && e->button == 0) {
-        if (resetConfirmOpen || story.IsEp0StoryOpen()) {
+        if (overlays.resetConfirmOpen || story.IsEp0StoryOpen()) {
             e->Use();
             return;
         }
@@ -372,7 +369,7 @@ void FixedCourseDemo::HandleHomePointer() {
         float held = Time::unscaledTime() - homePressAt;
         bool wasOrbiting = homeOrbiting;
         homeOrbiting = false;
-        bool canFlick = !spotPickerOpen && HomeChannelCount() >= 2;
+        bool canFlick = !overlays.spotPickerOpen && HomeChannelCount() >= 2;
         switch (ClassifyHomeRelease(travel, held, wasOrbiting, canFlick)) {
             case HomeRelease::NextChannel: SelectHomeChannel(homeChannelIndex + 1); break;
             case HomeRelease::PreviousChannel: SelectHomeChannel(homeChannelIndex - 1); break;
@@ -458,8 +455,8 @@ void FixedCourseDemo::SelectHomeChannel(int channel) {
 
 int FixedCourseDemo::HomeFeaturedPerformer() const {
     int count = squad.Count();
-    if (spotPickerOpen && spotPreviewing) return spotPickWho;
-    if (squadPanelOpen) return count > 0 ? squad.PerformerAt(std::clamp(homeShowcaseSlot, 0, count - 1)) : -1;
+    if (overlays.spotPickerOpen && overlays.spotPreviewing) return spotPickWho;
+    if (overlays.squadPanelOpen) return count > 0 ? squad.PerformerAt(std::clamp(homeShowcaseSlot, 0, count - 1)) : -1;
     // Read before any load: the saved list is loaded on the first lobby frame.
     if (!homeChannels.empty()) {
         int n = static_cast<int>(homeChannels.size());
@@ -536,19 +533,14 @@ void FixedCourseDemo::DrawMenu() {
     Rect safe = UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height);
     if (!IsHome) {
         if (!run || !run->Complete() || (!runResult.lastStageScore.Cleared && !ending.state.hideUi))
-            DrawAlbumButton(HomeHeaderRightButton(safe));
-        if (run && !IsAlbumOpen) DrawResultMenu();
+            album.DrawAlbumButton(HomeHeaderRightButton(safe));
+        if (run && !overlays.IsAlbumOpen) DrawResultMenu();
         return;
     }
-    HomePanelFlags open;
-    open.spotPicker = spotPickerOpen;
-    open.coursePicker = coursePickerOpen;
-    open.squad = squadPanelOpen;
-    open.settings = audioSettingsOpen;
-    open.idleEconomy = idlePanelOpen;
-    open.ota = otaPanelOpen;
-    switch (FirstOpenHomePanel(open)) {
-        case HomePanel::SpotPicker: spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe); return;
+    switch (FirstOpenHomePanel(overlays.HomePanels())) {
+        case HomePanel::SpotPicker:
+            overlays.spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe);
+            return;
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
@@ -587,13 +579,13 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     if (otaSyncing) settingsDot = RewardVisuals::BurstCyan;
     else if (streetAudio && (streetAudio->Muted() || streetAudio->PartiallyMuted())) settingsDot = RewardVisuals::XpAmber;
     else if (RunnerCatalog::OtaCount() > 0) settingsDot = RewardVisuals::DiffReady;
-    if (kit.DrawIconButton(l.SettingsButton(), HudIcon::Settings, audioSettingsOpen, false, {}, settingsDot)) {
+    if (kit.DrawIconButton(l.SettingsButton(), HudIcon::Settings, overlays.audioSettingsOpen, false, {}, settingsDot)) {
         if (streetAudio) streetAudio->PlayUiTap();
-        audioSettingsOpen = true;
+        overlays.audioSettingsOpen = true;
         activeAudioSlider = -1;
     }
     if (kit.DrawIconButton(l.DecorateButton(), HudIcon::Decorate, false, false)) {
-        coursePickerOpen = false;
+        overlays.coursePickerOpen = false;
         OpenHomeSpotPicker();
     }
     if (l.supplyPill) DrawIdleSupplyPill(*l.supplyPill);

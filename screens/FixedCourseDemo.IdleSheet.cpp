@@ -77,7 +77,7 @@ void FixedCourseDemo::ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bo
 
 void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect& safe) {
     if (!economy) {
-        idlePanelOpen = false;
+        overlays.idlePanelOpen = false;
         return;
     }
     kit.PrepareEconomyStyles();
@@ -96,7 +96,7 @@ void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect
     bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
     bool pressOutside = e && e->type == EventType::MouseDown && !sheet.Contains(e->mousePosition);
     if (escape || pressOutside) {
-        idlePanelOpen = false;
+        overlays.idlePanelOpen = false;
         if (streetAudio) streetAudio->PlayUiBack();
         e->Use();
         return;
@@ -110,7 +110,7 @@ void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect
     Text(l.subtitle, "화제성 Lv." + std::to_string(buzz) + " · 유입 배수 ×" + TwoDecimals(fanMult), small,
          Color(0.76f, 0.83f, 0.94f, 0.9f), TextAnchor::MiddleLeft);
     if (kit.DrawIconButton(l.close, HudIcon::Close, false, false)) {
-        idlePanelOpen = false;
+        overlays.idlePanelOpen = false;
         if (streetAudio) streetAudio->PlayUiBack();
         return;
     }
@@ -204,7 +204,7 @@ void FixedCourseDemo::DrawIdleEconomySheet(float width, float height, const Rect
                  TextAnchor::MiddleLeft);
             small.normal.textColor = SmallText;
             if (kit.DrawHomeButton(Rect(cw - 100, ry + 12, 92, 40), "오디션 →", true, false)) {
-                idlePanelOpen = false;
+                overlays.idlePanelOpen = false;
                 OpenCastingPanel();
                 ended = true;
             }

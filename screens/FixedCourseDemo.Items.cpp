@@ -118,7 +118,7 @@ void FixedCourseDemo::DrawModeTabButton(const Rect& rect, const std::string& lab
 
 void FixedCourseDemo::DrawItemsOverlay() {
     if (!stageItems || !economy) {
-        itemsPanelOpen = false;
+        overlays.itemsPanelOpen = false;
         return;
     }
     int roster = RunnerCatalog::Count();
@@ -238,7 +238,7 @@ bool FixedCourseDemo::DrawCharacterEquipmentView(const Rect& area) {
         if (!InvisibleButton(r) || selected) continue;
         if (!owned) {
             endStrip();
-            itemsPanelOpen = false;
+            overlays.itemsPanelOpen = false;
             OpenCastingPanel();
             return false;
         }

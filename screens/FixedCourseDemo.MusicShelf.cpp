@@ -104,7 +104,7 @@ void FixedCourseDemo::ShowMusicShelfToast(const std::string& message) {
 void FixedCourseDemo::DrawMusicShelfOverlay() {
     const auto& albums = StageTrackCatalog::Albums();
     if (albums.empty()) {
-        musicShelfOpen = false;
+        overlays.musicShelfOpen = false;
         return;
     }
     kit.PrepareMenuStyles();

@@ -66,7 +66,7 @@ void FixedCourseDemo::DrawResetConfirmDialog(float width, float height, const Re
     if (e) {
         bool outside = e->type == EventType::MouseDown && !dialog.Contains(e->mousePosition);
         if (outside || FreshEscape(e)) {
-            resetConfirmOpen = false;
+            overlays.resetConfirmOpen = false;
             if (streetAudio) streetAudio->PlayUiBack();
             e->Use();
             return;
@@ -82,7 +82,7 @@ void FixedCourseDemo::DrawResetConfirmDialog(float width, float height, const Re
     Text({x + 16, y + 48, w - 32, bodyHeight}, body, resetBodyStyle, Color(0.92f, 0.94f, 0.98f, 0.94f));
     float by = y + dh - 50, bw = (w - 42) / 2;
     if (kit.DrawHomeButton({x + 16, by, bw, 38}, GameLocale::T("취소", "Cancel", "キャンセル", "取消"), false, false)) {
-        resetConfirmOpen = false;
+        overlays.resetConfirmOpen = false;
         if (streetAudio) streetAudio->PlayUiBack();
         return;
     }
@@ -130,7 +130,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     if (street) street->SetStageLightingLevel(stageItems->StageLightingLevel());
     SyncStageBiasColor();
 
-    resetConfirmOpen = audioSettingsOpen = castingPanelOpen = cheerRoomOpen = IsAlbumOpen = false;
+    overlays.CloseForProgressReset();
     SettleAudioSlider();
     tutorial.state = {};
     ReturnHome();
@@ -148,7 +148,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
 
 void FixedCourseDemo::DrawResetToastOverlay() {
     if (resetToastRemaining <= 0 || Application::isBatchMode() || story.SplashActive() || story.IsEp0StoryOpen() || !IsHome ||
-        audioSettingsOpen || resetConfirmOpen)
+        overlays.audioSettingsOpen || overlays.resetConfirmOpen)
         return;
     float s = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame frame(s);

@@ -7,13 +7,13 @@ namespace vestrel {
 void FixedCourseDemo::OnProgressReset() {
     // The last draw would still say "NEW" for idols the fresh records no longer own.
     ForgetCastingResults();
-    RecheckAlbumSelection();
+    album.RecheckAlbumSelection();
 }
 
 void FixedCourseDemo::OnRosterSynced(const ContentOta::SyncResult& result) {
     // Results name idols by roster place; an update or a removal may have moved them.
     if (result.Updated > 0 || result.Removed > 0) ForgetCastingResults();
-    RecheckAlbumSelection();
+    album.RecheckAlbumSelection();
 }
 
 }  // namespace vestrel

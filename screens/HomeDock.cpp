@@ -51,8 +51,7 @@ bool PointerIn(const Rect& r) {
 std::string FixedCourseDemo::PerformerBadgedName(int index) { return RunnerCatalog::BadgedName(index); }
 
 bool FixedCourseDemo::HomeDockShown() const {
-    return cheerFandom && IsHome && !coursePickerOpen && !spotPickerOpen && !squadPanelOpen && !idlePanelOpen &&
-           !otaPanelOpen && !audioSettingsOpen && !itemsPanelOpen && !castingPanelOpen && !musicShelfOpen;
+    return cheerFandom && IsHome && !overlays.CoversHomeDock();
 }
 
 bool FixedCourseDemo::DrawHomeDockCell(const Rect& r, const std::string& label, HudIcon icon, Color accent,

@@ -54,7 +54,7 @@ void FixedCourseDemo::PlaceHomeSpot(int performer, const GwangalliCourse& course
 FixedCourseDemo::HomeSpot FixedCourseDemo::HomeSpotOf(int performer) {
     LoadHomeSpots();
     if (performer >= 0 && performer < RunnerCatalog::Count()) {
-        if (spotPickerOpen) {
+        if (overlays.spotPickerOpen) {
             auto pick = spotPicks.find(performer);
             if (pick != spotPicks.end()) return pick->second;
         }

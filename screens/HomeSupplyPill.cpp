@@ -97,8 +97,9 @@ void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
 
     if (GUI::Button(r, GUIContent::none, GUIStyle::none())) {
         if (streetAudio) streetAudio->PlayUiTap();
-        coursePickerOpen = squadPanelOpen = itemsPanelOpen = castingPanelOpen = cheerRoomOpen = false;
-        idlePanelOpen = true;
+        OverlayRouter& o = overlays;
+        o.coursePickerOpen = o.squadPanelOpen = o.itemsPanelOpen = o.castingPanelOpen = o.cheerRoomOpen = false;
+        overlays.idlePanelOpen = true;
     }
 }
 

@@ -36,7 +36,7 @@ void FixedCourseDemo::DrawIdolHubGearTab(const Rect& area, bool narrow) {
         if (kit.DrawIconTextButton({x + 24, top + 56, W - 48, 36}, HudIcon::Star,
                                    GameLocale::T("오디션으로 이동", "Go to Audition", "オーディションへ", "前往选秀"),
                                    true, false)) {
-            squadPanelOpen = false;
+            overlays.squadPanelOpen = false;
             OpenCastingPanel();
         }
         return;

@@ -141,7 +141,7 @@ void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
                                    GameLocale::T("오디션에서 영입하기", "Scout in Audition", "オーディションでスカウト",
                                                  "前往选秀招募"),
                                    true, false)) {
-            squadPanelOpen = false;
+            overlays.squadPanelOpen = false;
             OpenCastingPanel();
         }
         return;
@@ -171,7 +171,7 @@ void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
     Text({cheer.x + 25, cheer.y, cheer.width - 29, cheer.height}, GameLocale::T("응원", "Cheer", "応援", "应援"),
          kit.cheerBtnStyle, GuiKit::ButtonTint(false));
     if (InvisibleButton(cheer)) {
-        squadPanelOpen = false;
+        overlays.squadPanelOpen = false;
         OpenCheerRoom(idol);
     }
 }

@@ -37,7 +37,7 @@ std::array<int, 3> SlotIdols(const SquadLineup& squad) { return {squad.Item(0), 
 }  // namespace
 
 void FixedCourseDemo::SyncIdolHubStagePreview() {
-    if (!squadPanelOpen) return;
+    if (!overlays.squadPanelOpen) return;
     switch (idolHubTab) {
         case IdolHubTab::Squad: PoseHomeParty(); break;
         case IdolHubTab::Profile:
@@ -136,7 +136,7 @@ void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
     shelfOffset = std::clamp(shelfOffset, 0.0f, m.maxOffset);
     int target = ShelfTapTarget(editingSlot, SlotIdols(squad));
     HandleShelfInput(l.shelf, m.cardWidth, m.maxOffset, target);
-    if (!squadPanelOpen || idolHubTab != IdolHubTab::Squad) return;
+    if (!overlays.squadPanelOpen || idolHubTab != IdolHubTab::Squad) return;
     target = ShelfTapTarget(editingSlot, SlotIdols(squad));
 
     Vector2 pointer = e ? e->mousePosition : Vector2();
@@ -227,7 +227,7 @@ void FixedCourseDemo::DrawSquadPage(const Rect& safe) {
     bool depart = kit.DrawIconTextButton(l.DepartButton(), HudIcon::Play, "출발", !emptySquad, false);
     GUI::enabled = wasEnabled;
     if (depart) {
-        squadPanelOpen = false;
+        overlays.squadPanelOpen = false;
         BeginRun();
         return;
     }
@@ -308,7 +308,7 @@ void FixedCourseDemo::HandleShelfInput(const Rect& shelf, float cardWidth, float
                     if (target < 0 || target == current) editingSlot = current;
                     else AssignHomeSlot(target, pressedRunner);
                 } else {
-                    squadPanelOpen = false;
+                    overlays.squadPanelOpen = false;
                     OpenCastingPanel();
                 }
             } else if (pressedSlot >= 0 && slot == pressedSlot) {

@@ -184,10 +184,8 @@ bool FixedCourseDemo::WorldGlobeMultiTouch() const {
 
 void FixedCourseDemo::UpdateWorldGlobePinch() {
     std::int64_t frame = Time::frameCount();
-    bool blocked = IsAlbumOpen || musicShelfOpen || audioSettingsOpen || resetConfirmOpen || idlePanelOpen ||
-                   otaPanelOpen || squadPanelOpen || spotPickerOpen || cheerRoomOpen || itemsPanelOpen ||
-                   castingPanelOpen || story.SplashActive();
-    if (!IsHome || !coursePickerOpen || !worldGlobeOpen || worldGlobeZoomAnim > 0 || blocked) {
+    bool blocked = overlays.CoversGlobe() || story.SplashActive();
+    if (!IsHome || !overlays.coursePickerOpen || !worldGlobeOpen || worldGlobeZoomAnim > 0 || blocked) {
         if (worldGlobePinchActive) {
             worldGlobePinchActive = false;
             worldGlobePinchDist = 0;

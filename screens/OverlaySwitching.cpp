@@ -10,14 +10,13 @@
 namespace vestrel {
 namespace {
 void ClearHomePanels(FixedCourseDemo& d) {
-    d.coursePickerOpen = d.squadPanelOpen = d.idlePanelOpen = d.otaPanelOpen = d.audioSettingsOpen = false;
+    d.overlays.CloseHomePanels();
     d.SettleSheetInput();
-    d.IsAlbumOpen = false;
 }
 
 void CloseShelf(FixedCourseDemo& d) {
-    if (!d.musicShelfOpen) return;
-    d.musicShelfOpen = false;
+    if (!d.overlays.musicShelfOpen) return;
+    d.overlays.musicShelfOpen = false;
     if (d.streetAudio) d.streetAudio->StopAlbumPreview();
 }
 }  // namespace
@@ -34,8 +33,8 @@ void FixedCourseDemo::OpenCastingPanel() {
     if (!IsHome) ReturnHome();
     ClearHomePanels(*this);
     CloseShelf(*this);
-    cheerRoomOpen = itemsPanelOpen = false;
-    castingPanelOpen = true;
+    overlays.cheerRoomOpen = overlays.itemsPanelOpen = false;
+    overlays.castingPanelOpen = true;
     if (streetAudio) streetAudio->PlayUiTap();
 }
 
@@ -52,12 +51,12 @@ void FixedCourseDemo::RestoreStageAfterOverlay() {
 }
 
 void FixedCourseDemo::CloseCastingPanel() {
-    castingPanelOpen = false;
+    overlays.castingPanelOpen = false;
     RestoreStageAfterOverlay();
 }
 
 void FixedCourseDemo::CloseCheerRoom() {
-    cheerRoomOpen = false;
+    overlays.cheerRoomOpen = false;
     cheerReactStartAt = -10;
     RestoreStageAfterOverlay();
 }
@@ -70,8 +69,8 @@ void FixedCourseDemo::OpenCheerRoom(int preferredPerformer) {
     if (!IsHome) ReturnHome();
     ClearHomePanels(*this);
     CloseShelf(*this);
-    itemsPanelOpen = castingPanelOpen = false;
-    cheerRoomOpen = true;
+    overlays.itemsPanelOpen = overlays.castingPanelOpen = false;
+    overlays.cheerRoomOpen = true;
     PreviewCheerPerformerOnHomeStage(cheerSelectedPerformer);
     if (streetAudio) streetAudio->PlayUiTap();
 }
@@ -91,25 +90,25 @@ void FixedCourseDemo::OpenItemsPanel(int preferredPerformer, int openProduction,
     ClearHomePanels(*this);
     itemsScroll = Vector2(0, 0);
     CloseShelf(*this);
-    cheerRoomOpen = castingPanelOpen = false;
-    itemsPanelOpen = true;
+    overlays.cheerRoomOpen = overlays.castingPanelOpen = false;
+    overlays.itemsPanelOpen = true;
     if (streetAudio) streetAudio->PlayUiTap();
 }
 
 void FixedCourseDemo::CloseItemsPanel() {
     ItemsReturnTarget target = itemsReturnTarget;
-    itemsPanelOpen = false;
+    overlays.itemsPanelOpen = false;
     itemsReturnTarget = ItemsReturnTarget::Home;
     if (streetAudio) streetAudio->PlayUiBack();
     switch (target) {
-        case ItemsReturnTarget::IdleEconomy: idlePanelOpen = true; break;
+        case ItemsReturnTarget::IdleEconomy: overlays.idlePanelOpen = true; break;
         case ItemsReturnTarget::CheerRoom:
-            cheerRoomOpen = true;
+            overlays.cheerRoomOpen = true;
             cheerSelectedPerformer = std::clamp(itemsSelectedPerformer, 0, std::max(0, RunnerCatalog::Count() - 1));
             PreviewCheerPerformerOnHomeStage(cheerSelectedPerformer);
             break;
         case ItemsReturnTarget::Squad:
-            squadPanelOpen = true;
+            overlays.squadPanelOpen = true;
             PoseHomeParty();
             FrameHome();
             break;
@@ -118,10 +117,8 @@ void FixedCourseDemo::CloseItemsPanel() {
 }
 
 void FixedCourseDemo::OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) {
-    IsAlbumOpen = false;
-    musicShelfOpen = true;
-    cheerRoomOpen = itemsPanelOpen = castingPanelOpen = coursePickerOpen = spotPickerOpen = spotPreviewing = false;
-    squadPanelOpen = otaPanelOpen = audioSettingsOpen = idlePanelOpen = false;
+    overlays.CloseForMusicShelf();
+    overlays.musicShelfOpen = true;
     SettleSheetInput();
     const auto& albums = StageTrackCatalog::Albums();
     if (!preferredAlbumId.empty()) {
@@ -152,14 +149,14 @@ void FixedCourseDemo::OpenIdolHub(IdolHubTab tab, int preferredPerformer) {
     int index = preferredPerformer;
     if (!(index >= 0 && index < RunnerCatalog::Count())) index = std::max(0, HomeFeaturedPerformer());
     idolHubPerformer = index;
-    squadPanelOpen = true;
+    overlays.squadPanelOpen = true;
     SyncIdolHubStagePreview();
 }
 
 void FixedCourseDemo::CloseIdolHub() {
     if (streetAudio) streetAudio->PlayUiBack();
     editingSlot = -1;
-    squadPanelOpen = false;
+    overlays.squadPanelOpen = false;
     idolHubTab = IdolHubTab::Squad;
     hubPhotoSwiping = false;
     hubPhotoDragX = hubPhotoSlideOffset = 0;

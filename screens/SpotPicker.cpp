@@ -71,7 +71,7 @@ void FixedCourseDemo::OpenHomeSpotPicker() {
     spotChannels = HomeChannelRoster();
     spotPicks.clear();
     // Picks are read before the picker counts as open, so they start from the saved spots.
-    spotPickerOpen = false;
+    overlays.spotPickerOpen = false;
     for (int idol : spotChannels) spotPicks[idol] = HomeSpotOf(idol);
     bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), featured) != spotChannels.end();
     spotPickWho = onBoard ? featured : spotChannels.empty() ? -1 : spotChannels.front();
@@ -80,8 +80,8 @@ void FixedCourseDemo::OpenHomeSpotPicker() {
     pieceDownWho = lastPieceTapWho = shelfDragWho = -1;
     shelfDragging = false;
     cachedProjectedChapter = 0;
-    spotPickerOpen = true;
-    spotPreviewing = false;
+    overlays.spotPickerOpen = true;
+    overlays.spotPreviewing = false;
     if (streetAudio) streetAudio->PlayUiTap();
 }
 
@@ -147,7 +147,7 @@ void FixedCourseDemo::DrawHomeSpotPreview(const Rect& safe) {
         back = true;
     }
     if (back) {
-        spotPreviewing = false;
+        overlays.spotPreviewing = false;
         if (streetAudio) streetAudio->PlayUiBack();
         return;
     }
@@ -166,7 +166,7 @@ void FixedCourseDemo::DrawHomeSpotPreview(const Rect& safe) {
 void FixedCourseDemo::EnterSpotPreview(int who) {
     if (!spotPicks.count(who)) return;
     spotPickWho = who;
-    spotPreviewing = true;
+    overlays.spotPreviewing = true;
     pieceDownWho = lastPieceTapWho = -1;
     homeTime = 0;
     homeReaction = HomeReaction::None;
@@ -190,7 +190,7 @@ void FixedCourseDemo::ConfirmHomeSpot() {
     }
     SetHomeChannels(spotChannels);
     int selected = spotPickWho;
-    spotPickerOpen = spotPreviewing = false;
+    overlays.spotPickerOpen = overlays.spotPreviewing = false;
     const std::vector<int>& channels = HomeChannelRoster();
     auto at = std::find(channels.begin(), channels.end(), selected);
     homeChannelIndex = at == channels.end() ? 0 : static_cast<int>(at - channels.begin());
@@ -209,7 +209,7 @@ void FixedCourseDemo::ConfirmHomeSpot() {
 
 void FixedCourseDemo::CloseHomeSpotPicker() {
     if (streetAudio) streetAudio->PlayUiBack();
-    spotPickerOpen = spotPreviewing = false;
+    overlays.spotPickerOpen = overlays.spotPreviewing = false;
     pieceDownWho = shelfDragWho = -1;
     shelfDragging = false;
     ResetHomeOrbit();

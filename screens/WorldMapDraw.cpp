@@ -67,7 +67,7 @@ void FixedCourseDemo::FillProjectedRoute(int i, const Rect& D) {
 void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) {
     float now = Time::unscaledTime();
     float pulse = 0.5f + 0.5f * std::sin(4.2f * now);
-    if (worldGlobeOpen && coursePickerOpen) {
+    if (worldGlobeOpen && overlays.coursePickerOpen) {
         DrawWorldTourGlobeView(mapRect, wide, now, pulse);
         return;
     }
@@ -119,7 +119,7 @@ void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) 
     EnsureProjectedNodes(D);
     mapShownRect = mapRect;
 
-    if (spotPickerOpen) {
+    if (overlays.spotPickerOpen) {
         Rect tabs(x + 10, y + 8, 114, 30);
         DrawHomeSpotLayer(tabs, mapRect, D, pulse);
         RV::DrawRoundedRect(tabs, Color(0.03f, 0.05f, 0.11f, 0.82f), 11);
@@ -172,9 +172,9 @@ void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) 
                     DrawMapCourseNode(i, projectedNodePos[i], false, teamLv, now, pulse);
             if (course.Chapter() == mapChapter) DrawMapCourseNode(selected, projectedNodePos[selected], true, teamLv, now, pulse);
             // A node press may have started a run; the token and inset then have nothing to show.
-            if (IsHome && coursePickerOpen) DrawMapSquadAvatar(now, wide);
+            if (IsHome && overlays.coursePickerOpen) DrawMapSquadAvatar(now, wide);
         }
-        if (IsHome && coursePickerOpen) DrawWorldGlobeScaleInset(mapRect, pulse);
+        if (IsHome && overlays.coursePickerOpen) DrawWorldGlobeScaleInset(mapRect, pulse);
     }
 
     GUI::color = savedColor;
@@ -298,7 +298,7 @@ void FixedCourseDemo::DrawMapCourseNode(int index, Vector2 pos, bool selected, i
         SelectMapNode(&course, pos);
     } else if (mapTravelT >= 0.92f && squad.Count() > 0) {
         if (streetAudio) streetAudio->PlayUiTap();
-        coursePickerOpen = false;
+        overlays.coursePickerOpen = false;
         BeginRun();
     }
 }

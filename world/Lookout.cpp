@@ -16,6 +16,7 @@
 #include "world/CoastFace.h"
 #include "world/CoastWalk.h"
 #include "world/PromenadeMesh.h"
+#include "world/ShadowBatch.h"
 #include "world/WorldFactories.h"
 
 namespace vestrel {
@@ -101,7 +102,10 @@ void Lookout::BuildLookout() {
     for (int i = 0; i < 5; ++i) timber.Board(0.13f + 0.095f * static_cast<float>(i), 0.55f, 0, 0.088f, 0.046f, 3.1f, 0.01f);
     timber.Board(0.58f, 0.83f, 0, 0.041f, 0.14f, 3.1f, 0.008f);
 
-    for (PromenadeMesh* batch : {&timber, &steel, &roof, &footings}) batch->Build(pavilion->transform(), 137, true, false, false);
+    ShadowBatch casters;
+    for (PromenadeMesh* batch : {&timber, &steel, &roof, &footings})
+        casters.TakeOver(batch->Build(pavilion->transform(), 137, true, false, false), *batch);
+    casters.Build(pavilion->transform(), "Shadow casters pavilion");
     auto* slab = pavilion->AddComponent<BoxCollider>();
     slab->SetCenter({-0.32f, 2.6f, 0});
     slab->SetSize({2.95f, 0.17f, 6.1f});

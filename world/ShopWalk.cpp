@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/render/Material.h"
 #include "engine/render/MaterialFile.h"
 #include "world/CoastFace.h"
 #include "world/CoastLines.h"
 #include "world/PromenadeMesh.h"
+#include "world/ShadowBatch.h"
 #include "world/WorldFactories.h"
 
 namespace vestrel {
@@ -168,7 +170,11 @@ void ShopWalk::BuildShopwalk(std::shared_ptr<Material> kerb, std::shared_ptr<Mat
             if (InStretch(d, start, end)) AddCurbDrain(b, d);
         for (float z : LedLampPositions(start, end, lampSpacing))
             AddBoulevardLedLamp(b.stainless, b.led, b.kerb, c(z) + 0.52f, z, -1, 6.7f);
-        for (PromenadeMesh* batch : b.all) batch->Build(world.scenicFixtures, StretchBounds[i], true, false, false);
+        // The kerbside runs through every cascade: a stretch's casters cast as one.
+        ShadowBatch casters;
+        for (PromenadeMesh* batch : b.all)
+            casters.TakeOver(batch->Build(world.scenicFixtures, StretchBounds[i], true, false, false), *batch);
+        casters.Build(world.scenicFixtures, "Shadow casters shopwalk " + std::to_string(StretchBounds[i]));
     }
 }
 

@@ -69,11 +69,6 @@ struct RunCase {
     const char* course;
     GraphicsTier tier;
     int runners;
-    // Above DrawBudget where the run still goes over it: the scenic coast's
-    // ground pieces cast one draw a material into every cascade, and the end
-    // of the first Jongno course draws 232 for the camera alone. The check
-    // then holds the run to what it needs now, so it can only come down.
-    int ceiling = DrawBudget;
 };
 
 void PrintTo(const RunCase& c, std::ostream* out);
@@ -140,23 +135,17 @@ TEST_P(RunDrawBudget, EveryFrameOfTheRunStaysWithinTheBudget) {
                   CaseName(c).c_str(), w.frame, w.frames, w.seconds, w.distance, w.total, w.camera, w.shadow,
                   w.cascades[0], w.cascades[1], w.cascades[2], w.cascades[3], w.framesOver, DrawBudget);
     std::printf("%s\n  camera: %s\n  shadow: %s\n", line, w.cameraMeshes.c_str(), w.shadowMeshes.c_str());
-    EXPECT_LE(w.total, c.ceiling) << "the worst frame, printed above";
-    if (c.ceiling > DrawBudget) std::printf("  still over the budget of %d (held to %d)\n", DrawBudget, c.ceiling);
+    EXPECT_LE(w.total, DrawBudget) << "the worst frame, printed above";
 }
 
 // The scenic course, the first encounter course, the highest Busan level, the
 // first and the highest Jongno course; each at the lowest, a middle and the
 // top tier, alone and with a full squad.
 std::vector<RunCase> Cases() {
-    const std::map<std::string, int> over = {{"02_03_Ultra_3", 258}, {"jn_01_High_3", 253}, {"jn_01_Ultra_3", 255}};
     std::vector<RunCase> out;
     for (const char* course : {"02-03", "02-11", "07-17", "jn-01", "jn-03"})
         for (GraphicsTier tier : {GraphicsTier::Low, GraphicsTier::High, GraphicsTier::Ultra})
-            for (int runners : {1, 3}) {
-                RunCase c{course, tier, runners};
-                if (auto it = over.find(CaseName(c)); it != over.end()) c.ceiling = it->second;
-                out.push_back(c);
-            }
+            for (int runners : {1, 3}) out.push_back({course, tier, runners});
     return out;
 }
 

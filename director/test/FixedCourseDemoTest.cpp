@@ -180,10 +180,10 @@ TEST_F(DirectorTest, AutoNextWaitsThreeSecondsOfShownResultAndNeverPastFour) {
     ASSERT_TRUE(director->IsResultScreen());
     ASSERT_GT(director->run->Finishers(), 0);
 
-    director->IsAlbumOpen = true;  // the album stops the clock ...
+    director->overlays.IsAlbumOpen = true;  // the album stops the clock ...
     test::Frame(0.5);
     EXPECT_EQ(director->runResult.revealElapsed, 0);
-    director->IsAlbumOpen = false;
+    director->overlays.IsAlbumOpen = false;
     FrameLoop::SetFocus(false);  // ... and so does a lost focus
     test::Frame(0.5);
     EXPECT_EQ(director->runResult.revealElapsed, 0);
@@ -351,9 +351,9 @@ TEST_F(DirectorTest, LosingFocusDuringAPinchSwallowsTheNextPointerEvent) {
     FrameLoop::SetFocus(true);
     tap();
     EXPECT_TRUE(director->IsHome);  // the release that ended the pinch presses nothing
-    EXPECT_FALSE(director->coursePickerOpen);
+    EXPECT_FALSE(director->overlays.coursePickerOpen);
     tap();
-    EXPECT_TRUE(director->coursePickerOpen);
+    EXPECT_TRUE(director->overlays.coursePickerOpen);
 }
 
 // One failing sub-step is logged once; the steps after it still run.
@@ -397,8 +397,8 @@ TEST(DirectorQueries, LevelsFollowXpInWholeSteps) {
     director->economy->runnerBonusXp.back().xp = 100;
     director->economy->RebuildMap();
     EXPECT_EQ(director->RunnerLevel(performer), 3);
-    EXPECT_EQ(FixedCourseDemo::FirstCardInMask(0), 0);
-    EXPECT_EQ(FixedCourseDemo::FirstCardInMask(0b1100), 2);
+    EXPECT_EQ(AlbumOverlay::FirstCardInMask(0), 0);
+    EXPECT_EQ(AlbumOverlay::FirstCardInMask(0b1100), 2);
     Scene::Clear();
 }
 

@@ -28,7 +28,7 @@ TEST_F(HomeLobby, HoldingReturnOpensTheHubOnceAndOnlyAFreshPressStartsTheRun) {
     ASSERT_TRUE(director->IsHome);
     Input::FeedKey(KeyCode::Return, true);
     test::Frame();
-    ASSERT_TRUE(director->coursePickerOpen);
+    ASSERT_TRUE(director->overlays.coursePickerOpen);
     for (int i = 0; i < 3; ++i) {
         Input::FeedKey(KeyCode::Return, true, true);
         test::Frame();
@@ -45,7 +45,7 @@ TEST_F(HomeLobby, HoldingReturnOpensTheHubOnceAndOnlyAFreshPressStartsTheRun) {
         test::Frame();
     }
     EXPECT_TRUE(director->IsHome);
-    EXPECT_FALSE(director->coursePickerOpen) << "a repeat of the held key opened the hub again";
+    EXPECT_FALSE(director->overlays.coursePickerOpen) << "a repeat of the held key opened the hub again";
 }
 
 TEST_F(HomeLobby, APressOnTheDockRowBetweenButtonsNeverReachesTheStage) {

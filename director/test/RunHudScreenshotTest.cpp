@@ -65,7 +65,7 @@ void Stage(FixedCourseDemo& d, View scene) {
     d.BeginRun();
     d.AdvancePresentation(scene == View::OneRunner ? 12 : 20);
     if (scene == View::Paused) d.paused = true;
-    if (scene == View::AudioSheet) d.audioSettingsOpen = true;
+    if (scene == View::AudioSheet) d.overlays.audioSettingsOpen = true;
     if (scene == View::Cleared) test::RunToEnd(d);
     if (scene == View::TimeUp) {
         // An encounter nobody finishes inside the 90 seconds.

@@ -267,16 +267,16 @@ TEST_F(RunScreen, APausedRunTakesNoDragTapOrDigit) {
 TEST_F(RunScreen, TheAudioSheetShieldsTheControlsUnderIt) {
     Start(3, "02-11");
     int before = director->subject;
-    director->audioSettingsOpen = true;
+    director->overlays.audioSettingsOpen = true;
     Tap(Cell(2));
     EXPECT_EQ(director->subject, before);
-    EXPECT_FALSE(director->audioSettingsOpen) << "a press outside the sheet closes it and goes no further";
-    director->audioSettingsOpen = true;
+    EXPECT_FALSE(director->overlays.audioSettingsOpen) << "a press outside the sheet closes it and goes no further";
+    director->overlays.audioSettingsOpen = true;
     director->burstKeyHeld = true;
     Gui({KeyUp(KeyCode::B)});
     EXPECT_FALSE(director->burstKeyHeld);
     Gui({test::Key(KeyCode::Escape)});
-    EXPECT_FALSE(director->audioSettingsOpen) << "Escape closes the sheet";
+    EXPECT_FALSE(director->overlays.audioSettingsOpen) << "Escape closes the sheet";
     EXPECT_FALSE(director->paused) << "and only the sheet";
 }
 

@@ -67,7 +67,7 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
     ASSERT_TRUE(director->IsHome);
 
     Tap(director->CurrentHomeLayout().WorldTourButton().center());
-    ASSERT_TRUE(director->coursePickerOpen) << "World Tour did not open the map hub";
+    ASSERT_TRUE(director->overlays.coursePickerOpen) << "World Tour did not open the map hub";
     MapHubLayout hub = director->CurrentMapHubLayout();
     Tap(LayOutCourseCard(hub.card, hub.wide).button.center());
     ASSERT_TRUE(director->IsLiveRun()) << "the course card's start button did not start a run";

@@ -158,7 +158,7 @@ TEST_F(SplashStory, ASplashTapSkipsOnlyInsideItsWindowAndNeverReachesWhatLiesUnd
         Tap(ReplayPill());
         EXPECT_FLOAT_EQ(director->story.state.splashElapsed, c.after) << "tapped at " << c.elapsed;
         EXPECT_TRUE(director->IsHome) << "the start button under the splash at " << c.elapsed;
-        EXPECT_FALSE(director->coursePickerOpen) << "the start button under the splash at " << c.elapsed;
+        EXPECT_FALSE(director->overlays.coursePickerOpen) << "the start button under the splash at " << c.elapsed;
         EXPECT_FALSE(director->story.state.ep0StoryOpen) << "the story pill under the splash at " << c.elapsed;
     }
     director->story.state.splashElapsed = 2.59f;
@@ -168,7 +168,7 @@ TEST_F(SplashStory, ASplashTapSkipsOnlyInsideItsWindowAndNeverReachesWhatLiesUnd
     EXPECT_TRUE(director->story.state.ep0StoryOpen) << "once the splash is gone the pill answers";
     director->story.CloseEp0StoryCutscene(true);
     Tap(StartButton(*director));
-    EXPECT_TRUE(director->coursePickerOpen);
+    EXPECT_TRUE(director->overlays.coursePickerOpen);
 }
 
 TEST_F(SplashStory, TheSplashEndOpensTheStoryOnlyWhenItWasNeverSeen) {
@@ -371,10 +371,10 @@ TEST_F(SplashStory, ReplayDeletesBothFlagsAndOpensTheStory) {
 TEST_F(SplashStory, ThePillHidesUnderTheSettingsSheet) {
     FixedCourseDemo* director = Home();
     director->story.state.splashActive = false;
-    director->audioSettingsOpen = true;
+    director->overlays.audioSettingsOpen = true;
     Tap(ReplayPill());
     EXPECT_FALSE(director->story.state.ep0StoryOpen);
-    director->audioSettingsOpen = false;
+    director->overlays.audioSettingsOpen = false;
     Tap(ReplayPill());
     EXPECT_TRUE(director->story.state.ep0StoryOpen);
 }

@@ -32,8 +32,8 @@ TEST_P(CardAlbumPictures, DrawsTheCardOverTheScrim) {
     FixedCourseDemo* d = test::CreateDirector();
     test::Frame(1.0 / 30, false);
     d->albumMask = 0b1111;
-    d->selectedCard = 1;
-    d->IsAlbumOpen = true;
+    d->album.state.selectedCard = 1;
+    d->overlays.IsAlbumOpen = true;
     for (int i = 0; i < 3; ++i) test::Frame(1.0 / 30, i == 2);
     auto image = Graphics::backend()->ReadScreenPixels();
     ASSERT_TRUE(image.has_value());

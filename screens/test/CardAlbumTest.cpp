@@ -38,12 +38,12 @@ TEST_F(CardSteps, StepOverLockedCardsAndWrapAroundTheRing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mask " << c.mask << " from " << c.current << " dir " << c.dir);
-        EXPECT_EQ(FixedCourseDemo::StepCardInMask(c.mask, c.current, c.dir), c.next);
+        EXPECT_EQ(AlbumOverlay::StepCardInMask(c.mask, c.current, c.dir), c.next);
     }
-    EXPECT_EQ(FixedCourseDemo::NextCardInMask(m025, 5), 0);
-    EXPECT_EQ(FixedCourseDemo::FirstCardInMask(0), 0);
-    EXPECT_EQ(FixedCourseDemo::FirstCardInMask(0b100100), 2);
-    EXPECT_EQ(FixedCourseDemo::FirstCardInMask(1 << 7), 0);
+    EXPECT_EQ(AlbumOverlay::NextCardInMask(m025, 5), 0);
+    EXPECT_EQ(AlbumOverlay::FirstCardInMask(0), 0);
+    EXPECT_EQ(AlbumOverlay::FirstCardInMask(0b100100), 2);
+    EXPECT_EQ(AlbumOverlay::FirstCardInMask(1 << 7), 0);
 }
 
 TEST(AlbumSwipe, PagesByDistanceOrByAShortQuickFlick) {
@@ -89,8 +89,8 @@ class AlbumScreen : public test::HomeDirector {
 protected:
     void Open(int mask, int card) {
         d->albumMask = mask;
-        d->selectedCard = card;
-        d->IsAlbumOpen = true;
+        d->album.state.selectedCard = card;
+        d->overlays.IsAlbumOpen = true;
         test::Frame();
     }
     static float Scale() { return GuiKit::NativeUiScale(); }
@@ -118,22 +118,22 @@ TEST_F(AlbumScreen, ArrowsAndSwipesPageOnlyWithTwoCardsOrMore) {
     Open(0b0001, 0);
     Key(KeyCode::RightArrow);
     Swipe(-80, 4);
-    EXPECT_EQ(d->selectedCard, 0);
-    EXPECT_FLOAT_EQ(d->albumSlideOffset, 0);
+    EXPECT_EQ(d->album.state.selectedCard, 0);
+    EXPECT_FLOAT_EQ(d->album.state.albumSlideOffset, 0);
 
     Open(0b1011, 0);
     Key(KeyCode::RightArrow);
-    EXPECT_EQ(d->selectedCard, 1);
+    EXPECT_EQ(d->album.state.selectedCard, 1);
     Key(KeyCode::LeftArrow);
     Key(KeyCode::LeftArrow);
-    EXPECT_EQ(d->selectedCard, 3);
+    EXPECT_EQ(d->album.state.selectedCard, 3);
     Swipe(-80, 4);  // a long swipe to the left shows the next card
-    EXPECT_EQ(d->selectedCard, 0);
-    EXPECT_FALSE(d->albumSwiping);
+    EXPECT_EQ(d->album.state.selectedCard, 0);
+    EXPECT_FALSE(d->album.state.albumSwiping);
     Swipe(60, 3);
-    EXPECT_EQ(d->selectedCard, 3);
+    EXPECT_EQ(d->album.state.selectedCard, 3);
     Key(KeyCode::Escape);
-    EXPECT_FALSE(d->IsAlbumOpen);
+    EXPECT_FALSE(d->overlays.IsAlbumOpen);
 }
 
 TEST_F(AlbumScreen, LosingFocusEndsASwipeThatNeverSawItsRelease) {
@@ -143,16 +143,16 @@ TEST_F(AlbumScreen, LosingFocusEndsASwipeThatNeverSawItsRelease) {
     test::Frame();
     Input::FeedMouseMove((from + Vector2(-70, 0)) * Scale());
     test::Frame();
-    ASSERT_TRUE(d->albumSwiping);
-    EXPECT_FLOAT_EQ(d->albumSwipeDragX, -70);
+    ASSERT_TRUE(d->album.state.albumSwiping);
+    EXPECT_FLOAT_EQ(d->album.state.albumSwipeDragX, -70);
     d->OnApplicationFocus(false);
-    EXPECT_FALSE(d->albumSwiping);
-    EXPECT_FLOAT_EQ(d->albumSwipeDragX, 0);
+    EXPECT_FALSE(d->album.state.albumSwiping);
+    EXPECT_FLOAT_EQ(d->album.state.albumSwipeDragX, 0);
     d->OnApplicationFocus(true);
     // The release that comes after pages nothing.
     Input::FeedMouseButton(0, false, (from + Vector2(-70, 0)) * Scale());
     test::Frame();
-    EXPECT_EQ(d->selectedCard, 0);
+    EXPECT_EQ(d->album.state.selectedCard, 0);
 }
 
 TEST_F(AlbumScreen, ASelectionTheRosterNoLongerHoldsFallsBackToTheFirstUnlockedCard) {
@@ -170,9 +170,9 @@ TEST_F(AlbumScreen, ASelectionTheRosterNoLongerHoldsFallsBackToTheFirstUnlockedC
         if (c.roster < RunnerCatalog::Count()) RunnerCatalog::ClearOta();
         else GrowRosterTo(c.roster);
         d->albumMask = c.mask;
-        d->selectedCard = c.selected;
-        d->RecheckAlbumSelection();
-        EXPECT_EQ(d->selectedCard, c.after);
+        d->album.state.selectedCard = c.selected;
+        d->album.RecheckAlbumSelection();
+        EXPECT_EQ(d->album.state.selectedCard, c.after);
     }
 }
 
@@ -191,8 +191,8 @@ protected:
         for (Event& e : events) e.mousePosition = rect.center();
         bool opened = false;
         GuiLayer::RunFrame(events, [&] {
-            d->DrawAlbumButton(rect);
-            opened = opened || d->IsAlbumOpen;
+            d->album.DrawAlbumButton(rect);
+            opened = opened || d->overlays.IsAlbumOpen;
         });
         return opened;
     }
@@ -211,15 +211,15 @@ TEST_F(AlbumButton, HiddenWithoutCardsAndOpensOnTheFirstNewCardAfterARun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mask << " new " << c.fresh << (c.home ? " home" : " result"));
-        d->IsAlbumOpen = false;
+        d->overlays.IsAlbumOpen = false;
         d->albumMask = c.mask;
         d->runResult.newCardMask = c.fresh;
         d->IsHome = c.home;
-        d->selectedCard = -1;
-        d->albumSlideOffset = 30;
+        d->album.state.selectedCard = -1;
+        d->album.state.albumSlideOffset = 30;
         EXPECT_EQ(Tap(), c.opens);
-        EXPECT_EQ(d->selectedCard, c.card);
-        if (c.opens) { EXPECT_FLOAT_EQ(d->albumSlideOffset, 0); }
+        EXPECT_EQ(d->album.state.selectedCard, c.card);
+        if (c.opens) { EXPECT_FLOAT_EQ(d->album.state.albumSlideOffset, 0); }
     }
     d->IsHome = true;
 }

@@ -169,7 +169,7 @@ protected:
         ASSERT_TRUE(d->idolCasting);
         d->OpenCastingPanel();
         test::Frame();
-        ASSERT_TRUE(d->castingPanelOpen);
+        ASSERT_TRUE(d->overlays.castingPanelOpen);
     }
     static CastingPanelLayout Layout() {
         test::GuiScreenSize g = test::CurrentGuiScreen();
@@ -286,7 +286,7 @@ TEST_F(CastingScreen, EscapeClosesAndReopeningShowsTheResultsRisenAtOnce) {
     ASSERT_EQ(d->lastCastingResults.size(), 1u);
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
-    EXPECT_FALSE(d->castingPanelOpen);
+    EXPECT_FALSE(d->overlays.castingPanelOpen);
     Wait(0.4);
     d->OpenCastingPanel();
     test::Frame();

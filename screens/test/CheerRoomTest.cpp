@@ -170,7 +170,7 @@ TEST_F(CheerRoomScreen, ASyncThatShrinksTheRosterRepairsTheSelection) {
     ASSERT_EQ(d->cheerSelectedPerformer, 4);
     RunnerCatalog::ClearOta();
     test::Frame();
-    EXPECT_TRUE(d->cheerRoomOpen);
+    EXPECT_TRUE(d->overlays.cheerRoomOpen);
     EXPECT_EQ(d->cheerSelectedPerformer, 0);
     ASSERT_TRUE(d->views[0]);
     EXPECT_TRUE(d->views[0]->IsActive());
@@ -193,7 +193,7 @@ TEST_F(CheerRoomScreen, BiasToggleSetsAndClearsAndLockedIdolHandsOverToCasting) 
         if (!d->idolCasting->IsUnlocked(i)) locked = i;
     if (locked < 0) GTEST_SKIP() << "every built-in idol is a free starter";
     Tap(l.thumbs[locked]);
-    EXPECT_FALSE(d->cheerRoomOpen);
+    EXPECT_FALSE(d->overlays.cheerRoomOpen);
 }
 
 TEST_F(CheerRoomScreen, EscapeClosesAndWithoutFandomTheRoomClosesItself) {
@@ -202,12 +202,12 @@ TEST_F(CheerRoomScreen, EscapeClosesAndWithoutFandomTheRoomClosesItself) {
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
-    EXPECT_FALSE(d->cheerRoomOpen);
+    EXPECT_FALSE(d->overlays.cheerRoomOpen);
 
     d->OpenCheerRoom(0);
     d->cheerFandom.reset();
     test::Frame();
-    EXPECT_FALSE(d->cheerRoomOpen);
+    EXPECT_FALSE(d->overlays.cheerRoomOpen);
 }
 
 }  // namespace

@@ -144,11 +144,11 @@ protected:
         return {{left + PW - 24, top + 24}, {left + 40, top + 106}, {left + 30, top + 160}};
     }
     void OpenFromSettings() {
-        d->audioSettingsOpen = true;
+        d->overlays.audioSettingsOpen = true;
         test::Frame();
         Rect row = LayOutSettingsSheet(Safe(), true, d->streetAudio != nullptr).ContentSync();
         Click(row.center());
-        ASSERT_TRUE(d->otaPanelOpen);
+        ASSERT_TRUE(d->overlays.otaPanelOpen);
     }
     // A squad of three downloaded runners, with the home channels in another order.
     void ThreeDownloaded() {
@@ -168,7 +168,7 @@ protected:
 
 TEST_F(DownloadSheet, TheSettingsRowOpensTheSheetWithoutSyncing) {
     OpenFromSettings();
-    EXPECT_FALSE(d->audioSettingsOpen);
+    EXPECT_FALSE(d->overlays.audioSettingsOpen);
     EXPECT_EQ(d->otaUrlDraft, ContentOta::ManifestUrl());
     test::Frame();
     EXPECT_EQ(feed.started, 0);
@@ -238,13 +238,13 @@ TEST_F(DownloadSheet, ClosingTheSheetDropsTheFieldsKeyboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         d->ReturnHome();
-        d->cheerRoomOpen = false;
+        d->overlays.cheerRoomOpen = false;
         OpenFromSettings();
         Click(SheetSpots().field);
         ASSERT_NE(GUIUtility::keyboardControl, 0);
         ASSERT_TRUE(GUIUtility::textInputActive());
         c.close(*d);
-        EXPECT_FALSE(d->otaPanelOpen);
+        EXPECT_FALSE(d->overlays.otaPanelOpen);
         EXPECT_EQ(GUIUtility::keyboardControl, 0);
         EXPECT_FALSE(GUIUtility::textInputActive());
     }
@@ -253,7 +253,7 @@ TEST_F(DownloadSheet, ClosingTheSheetDropsTheFieldsKeyboard) {
 TEST_F(DownloadSheet, ARemovalInTheMiddleIsFollowedByRunnerId) {
     ThreeDownloaded();
     d->OpenHomeSpotPicker();
-    ASSERT_TRUE(d->spotPickerOpen);
+    ASSERT_TRUE(d->overlays.spotPickerOpen);
     ASSERT_TRUE(d->views[4] || d->views[5]);
     feed.changeRoster = [] { KeepOnly({"blaze", "cielo"}); };
     feed.result = {true, 0, 0, 1, 2, "Removed 1"};
@@ -267,7 +267,7 @@ TEST_F(DownloadSheet, ARemovalInTheMiddleIsFollowedByRunnerId) {
     EXPECT_EQ(d->squad.Item(2), 0);
     EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::LineupKey), d->squad.Encode());
     EXPECT_EQ(d->HomeChannelRoster(), (std::vector<int>{5, 4}));
-    EXPECT_FALSE(d->spotPickerOpen);
+    EXPECT_FALSE(d->overlays.spotPickerOpen);
     for (int who : d->spotChannels) EXPECT_LT(who, RunnerCatalog::Count());
 }
 

@@ -140,9 +140,9 @@ TEST_F(HomeSpotsDirector, PendingPicksCountOnlyWhileThePickerIsOpen) {
     EXPECT_EQ(d->FindCourse("missing"), nullptr);
     d->spotPicks[2] = {other.Id(), 30};
     EXPECT_NE(d->HomeSpotOf(2), d->spotPicks[2]);
-    d->spotPickerOpen = true;
+    d->overlays.spotPickerOpen = true;
     EXPECT_EQ(d->HomeSpotOf(2), d->spotPicks[2]);
-    d->spotPickerOpen = false;
+    d->overlays.spotPickerOpen = false;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST_P(HomeSquadShot, KeepsAllThreeFacesInThePicture) {
     FixedCourseDemo* director = test::CreateDirector();
     director->squad = SquadLineup::Default(3);
     director->ReturnHome();
-    director->squadPanelOpen = true;
+    director->overlays.squadPanelOpen = true;
     director->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
     director->SelectHomeChannel(0);  // poses the stage again
     for (int i = 0; i < 3; ++i) test::Frame(1.0 / 30, i == 2);

@@ -55,9 +55,9 @@ TEST_F(HomeStage, APressOnTheDockBetweenItsCellsNeverReachesTheStage) {
     test::Frame();
 
     // Any panel of the lobby hides the dock.
-    d->audioSettingsOpen = true;
+    d->overlays.audioSettingsOpen = true;
     EXPECT_FALSE(d->HomeDockShown());
-    d->audioSettingsOpen = false;
+    d->overlays.audioSettingsOpen = false;
     d->cheerFandom.reset();
     EXPECT_FALSE(d->HomeDockShown());
 }
@@ -94,13 +94,13 @@ TEST_F(HomeStage, FeaturedIdolFollowsTheSpotPreviewThenTheHubThenTheChannels) {
     FixedCourseDemo* d = Home(3);
     d->homeChannelIndex = 2;
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2));
-    d->squadPanelOpen = true;
+    d->overlays.squadPanelOpen = true;
     d->homeShowcaseSlot = 7;  // clamped into the squad
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2));
-    d->spotPickerOpen = true;
+    d->overlays.spotPickerOpen = true;
     d->spotPickWho = 4;
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2)) << "the picker counts only while previewing";
-    d->spotPreviewing = true;
+    d->overlays.spotPreviewing = true;
     EXPECT_EQ(d->HomeFeaturedPerformer(), 4);
 }
 
@@ -161,7 +161,7 @@ TEST_F(HomeStage, TheIdolStandsMidScreenAtHomeAndLeftOfTheHubsPanel) {
     test::Frame();
     float home = Seen(d, idol).x;
     EXPECT_NEAR(home, 0.5f, 0.08f) << "between the buttons on the home screen";
-    d->squadPanelOpen = true;
+    d->overlays.squadPanelOpen = true;
     d->idolHubTab = FixedCourseDemo::IdolHubTab::Profile;
     d->idolHubPerformer = idol;
     test::Frame();
@@ -173,7 +173,7 @@ TEST_F(HomeStage, TheIdolStandsMidScreenAtHomeAndLeftOfTheHubsPanel) {
 
 TEST_F(HomeStage, APairOnTheSquadTabIsFramedLeaningTowardsTheFeaturedOne) {
     FixedCourseDemo* d = Home(2);
-    d->squadPanelOpen = true;
+    d->overlays.squadPanelOpen = true;
     d->homeShowcaseSlot = 0;
     d->SelectHomeChannel(0);  // poses the pair side by side
     test::Frame();

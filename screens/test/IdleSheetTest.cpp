@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         test::HomeDirector::SetUp();
         ASSERT_TRUE(d->economy);
-        d->idlePanelOpen = true;
+        d->overlays.idlePanelOpen = true;
         test::Frame();
     }
     static IdleSheetLayout Layout() {
@@ -119,7 +119,7 @@ TEST_F(IdleScreen, RightAfterAClaimTheButtonWaitsAndTheMessageShowsThreeSeconds)
     Tap(Layout().claim);
     EXPECT_EQ(d->economy->TotalFans(), fans + before.fans);
     EXPECT_FLOAT_EQ(d->idleToastUntil, until);
-    EXPECT_TRUE(d->idlePanelOpen);
+    EXPECT_TRUE(d->overlays.idlePanelOpen);
 }
 
 TEST_F(IdleScreen, TheClaimMessageReportsOnlyWhatTheRecordsTook) {
@@ -171,12 +171,12 @@ TEST_F(IdleScreen, TrainingPaysTheCostAndShowsItsMessageForTwoPointFourSeconds) 
 TEST_F(IdleScreen, EscapeOrAPressOutsideClosesTheSheet) {
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
-    EXPECT_FALSE(d->idlePanelOpen);
-    d->idlePanelOpen = true;
+    EXPECT_FALSE(d->overlays.idlePanelOpen);
+    d->overlays.idlePanelOpen = true;
     test::Frame();
     IdleSheetLayout l = Layout();
     Tap(Rect(l.sheet.x, l.sheet.yMax() + 4, 4, 4));
-    EXPECT_FALSE(d->idlePanelOpen);
+    EXPECT_FALSE(d->overlays.idlePanelOpen);
 }
 
 }  // namespace
@@ -198,9 +198,9 @@ TEST_F(IdleList, ALockedIdolOffersOnlyTheAuditionWhichOpensTheCastingPanel) {
     Tap(Rect(list.view.x + list.contentWidth - 60, rowY + 12, 40, 40));
     EXPECT_EQ(d->economy->Funds(), funds);
     EXPECT_EQ(d->RunnerLevel(locked), level);
-    EXPECT_FALSE(d->idlePanelOpen);
-    EXPECT_FALSE(d->itemsPanelOpen);
-    EXPECT_TRUE(d->castingPanelOpen);
+    EXPECT_FALSE(d->overlays.idlePanelOpen);
+    EXPECT_FALSE(d->overlays.itemsPanelOpen);
+    EXPECT_TRUE(d->overlays.castingPanelOpen);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST_F(IdolHub, TheIdolsButtonOpensTheSquadPageAndEscapeClosesIt) {
     Rect idols = d->CurrentHomeLayout().IdolsButton();
     Press(idols.center());
     Release(idols.center());
-    ASSERT_TRUE(d->squadPanelOpen);
+    ASSERT_TRUE(d->overlays.squadPanelOpen);
     EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
     EXPECT_NEAR(d->formationSlots[1].width, Layout().slots[1].width, 1e-3f);
     // The story pill would lie over the hub's panel on a squarish screen: hidden on every tab.
@@ -267,7 +267,7 @@ TEST_F(IdolHub, TheIdolsButtonOpensTheSquadPageAndEscapeClosesIt) {
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
     test::Frame();
-    EXPECT_FALSE(d->squadPanelOpen);
+    EXPECT_FALSE(d->overlays.squadPanelOpen);
     EXPECT_TRUE(d->HomeStoryPillShown()) << "back home";
 }
 

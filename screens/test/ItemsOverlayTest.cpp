@@ -199,7 +199,7 @@ TEST_F(ItemsScreen, SlotUpgradeFromThreeToFourIsATierUpWithoutSelectingTheSlot) 
     EXPECT_EQ(g1, -1);
     EXPECT_EQ(d->itemsSelectedSlot, 1);
     EXPECT_EQ(d->itemToastText, RunnerCatalog::All()[0].DisplayName() + " · 슬롯 2 해제");
-    EXPECT_TRUE(d->itemsPanelOpen);
+    EXPECT_TRUE(d->overlays.itemsPanelOpen);
 }
 
 TEST_F(ItemsScreen, PickerCraftsIntoTheSelectedSlotAndSwapsFromAnotherIdol) {
@@ -242,10 +242,10 @@ TEST_F(ItemsScreen, PressOutsideClosesToTheReturnTargetAndInsideDoesNot) {
     test::Frame();
     ItemsOverlayLayout o = Frame();
     TapAt(Vector2(o.content.x + 2, o.gearTab.yMax() + 3));  // between controls
-    EXPECT_TRUE(d->itemsPanelOpen);
+    EXPECT_TRUE(d->overlays.itemsPanelOpen);
     TapAt(Vector2(o.panel.x + o.panel.width / 2, o.panel.yMax() + 6));
-    EXPECT_FALSE(d->itemsPanelOpen);
-    EXPECT_TRUE(d->cheerRoomOpen);
+    EXPECT_FALSE(d->overlays.itemsPanelOpen);
+    EXPECT_TRUE(d->overlays.cheerRoomOpen);
 }
 
 TEST_F(ItemsScreen, TabsSwitchModeAndMissingRecordsCloseTheOverlay) {
@@ -256,7 +256,7 @@ TEST_F(ItemsScreen, TabsSwitchModeAndMissingRecordsCloseTheOverlay) {
     EXPECT_EQ(d->itemPanelMode, FixedCourseDemo::ItemPanelMode::CharacterGear);
     d->stageItems.reset();
     test::Frame();
-    EXPECT_FALSE(d->itemsPanelOpen);
+    EXPECT_FALSE(d->overlays.itemsPanelOpen);
 }
 
 TEST_F(ItemsScreen, LockedIdolInTheStripHandsOverToCasting) {
@@ -274,7 +274,7 @@ TEST_F(ItemsScreen, LockedIdolInTheStripHandsOverToCasting) {
     ASSERT_TRUE(g.strip.scrolls);
     Rect card = g.strip.Card(locked);
     Tap(Rect(g.stripView.x + card.x, g.stripView.y + card.y, card.width, card.height));
-    EXPECT_FALSE(d->itemsPanelOpen);
+    EXPECT_FALSE(d->overlays.itemsPanelOpen);
 }
 
 // The stage production tab: card k's upgrade button.
@@ -320,7 +320,7 @@ TEST_F(ProductionScreen, AMaxedOrUnaffordablePillarCannotBePressed) {
     Tap(Button(1));
     EXPECT_EQ(d->stageItems->LevelOf(StageProductionId::SoundSystem), 1);
     EXPECT_EQ(d->cheerParticles.cursor, 0);
-    EXPECT_TRUE(d->itemsPanelOpen);
+    EXPECT_TRUE(d->overlays.itemsPanelOpen);
 }
 
 }  // namespace

@@ -85,32 +85,32 @@ TEST_F(MapHub, TheTopBarSwitchesTabsAndClosesOnHomeCloseAndAFreshEscape) {
     EXPECT_TRUE(director->worldGlobeOpen);
     Tap(tabCentre(0));  // the highlighted tab: nothing
     EXPECT_TRUE(director->worldGlobeOpen);
-    EXPECT_TRUE(director->coursePickerOpen);
+    EXPECT_TRUE(director->overlays.coursePickerOpen);
     Tap(tabCentre(1));
     EXPECT_FALSE(director->worldGlobeOpen);
     Tap(tabCentre(2));
-    EXPECT_TRUE(director->spotPickerOpen);
-    EXPECT_FALSE(director->coursePickerOpen);
+    EXPECT_TRUE(director->overlays.spotPickerOpen);
+    EXPECT_FALSE(director->overlays.coursePickerOpen);
     Tap(tabCentre(1));  // back from the picker without saving
-    EXPECT_FALSE(director->spotPickerOpen);
-    EXPECT_TRUE(director->coursePickerOpen);
+    EXPECT_FALSE(director->overlays.spotPickerOpen);
+    EXPECT_TRUE(director->overlays.coursePickerOpen);
 
     Input::FeedKey(KeyCode::Escape, true, true);  // a repeat of a key held from before
     test::Frame();
-    EXPECT_TRUE(director->coursePickerOpen);
+    EXPECT_TRUE(director->overlays.coursePickerOpen);
     Input::FeedKey(KeyCode::Escape, false);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
-    EXPECT_FALSE(director->coursePickerOpen);
+    EXPECT_FALSE(director->overlays.coursePickerOpen);
     EXPECT_TRUE(director->IsHome);
 
     for (Vector2 button : {Vector2(bar.x + 22, bar.y + 22), Vector2(bar.xMax() - 22, bar.y + 22)}) {
         director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
         test::Frame();
         Tap(button);
-        EXPECT_FALSE(director->coursePickerOpen);
+        EXPECT_FALSE(director->overlays.coursePickerOpen);
         EXPECT_TRUE(director->IsHome);
     }
 }
@@ -171,7 +171,7 @@ TEST_F(MapHub, AMapShowingAnotherChapterSavesItsStandInSelectionAndAnEmptyListDr
         director->mapChapter = chapter;
         test::Frame();
         EXPECT_TRUE(director->projectedNodePos.empty());
-        EXPECT_TRUE(director->coursePickerOpen);
+        EXPECT_TRUE(director->overlays.coursePickerOpen);
     }
 }
 
@@ -307,8 +307,8 @@ TEST_F(MapHub, TheCardsButtonAndHearts) {
             director->editingSlot = 1;
             Tap(LayOutCourseCard(card, hub.wide).button.center());
             EXPECT_TRUE(director->IsHome);
-            EXPECT_TRUE(director->squadPanelOpen) << "an empty squad's button opens the squad page";
-            EXPECT_FALSE(director->coursePickerOpen || director->worldGlobeOpen) << "the map hub closes";
+            EXPECT_TRUE(director->overlays.squadPanelOpen) << "an empty squad's button opens the squad page";
+            EXPECT_FALSE(director->overlays.coursePickerOpen || director->worldGlobeOpen) << "the map hub closes";
             EXPECT_EQ(director->editingSlot, -1);
             EXPECT_EQ(director->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
         } else {

@@ -142,7 +142,7 @@ TEST_F(MusicShelfScreen, PressingTheCurrentModeAgainSavesNothing) {
     EXPECT_EQ(d->streetAudio->RunMusicMode(), RunMusicMode::CourseDefault);
     EXPECT_EQ(PlayerPrefs::GetInt(StreetAudio::RunMusicModePrefKey, -1), 0);
     EXPECT_EQ(d->musicShelfToast, "Always plays each course's signature original");
-    EXPECT_TRUE(d->musicShelfOpen);
+    EXPECT_TRUE(d->overlays.musicShelfOpen);
 }
 
 TEST_F(MusicShelfScreen, LobbyAndPinButtonsFollowWhereTheTrackMayPlay) {
@@ -188,7 +188,7 @@ TEST_F(MusicShelfScreen, AnAlbumPressSelectsItsFirstTrackAndEscapeCloses) {
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
-    EXPECT_FALSE(d->musicShelfOpen);
+    EXPECT_FALSE(d->overlays.musicShelfOpen);
 }
 
 TEST_F(MusicShelfScreen, WithoutAudioTheDeckDrawsAndOnlyTheToastAnswers) {
@@ -199,7 +199,7 @@ TEST_F(MusicShelfScreen, WithoutAudioTheDeckDrawsAndOnlyTheToastAnswers) {
     MusicDeckLayout deck = Deck();
     Tap(deck.play);
     Tap(deck.lobby);
-    EXPECT_TRUE(d->musicShelfOpen);
+    EXPECT_TRUE(d->overlays.musicShelfOpen);
     EXPECT_EQ(d->musicShelfToast.rfind("Lobby BGM: Golden Wave", 0), 0u) << d->musicShelfToast;
     EXPECT_FALSE(PlayerPrefs::HasKey(StreetAudio::HomeTrackPrefKey));
     d->streetAudio = audio;
@@ -334,7 +334,7 @@ TEST_F(MusicDeckAudio, APreviewPlaysPausesSeeksAndStops) {
     Input::FeedKey(KeyCode::Escape, true);
     Frames(1);
     Input::FeedKey(KeyCode::Escape, false);
-    EXPECT_FALSE(d->musicShelfOpen);
+    EXPECT_FALSE(d->overlays.musicShelfOpen);
     EXPECT_FALSE(a.IsPreviewActive());
     audiotest::Mix stopped = Frames(20);
     EXPECT_LT(stopped.Tone(220, 0.05, 0.3), 0.005);

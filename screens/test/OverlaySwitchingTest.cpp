@@ -12,11 +12,13 @@ namespace {
 class OverlaySwitching : public test::HomeDirector {
 protected:
     void OpenEverything() {
-        d->IsAlbumOpen = d->musicShelfOpen = d->cheerRoomOpen = d->itemsPanelOpen = d->castingPanelOpen = true;
-        d->coursePickerOpen = d->squadPanelOpen = d->idlePanelOpen = d->otaPanelOpen = d->audioSettingsOpen = true;
+        OverlayRouter& o = d->overlays;
+        o.IsAlbumOpen = o.musicShelfOpen = o.cheerRoomOpen = o.itemsPanelOpen = o.castingPanelOpen = true;
+        o.coursePickerOpen = o.squadPanelOpen = o.idlePanelOpen = o.otaPanelOpen = o.audioSettingsOpen = true;
     }
     int RosterOverlaysOpen() const {
-        return d->castingPanelOpen + d->cheerRoomOpen + d->itemsPanelOpen + d->musicShelfOpen;
+        const OverlayRouter& o = d->overlays;
+        return o.castingPanelOpen + o.cheerRoomOpen + o.itemsPanelOpen + o.musicShelfOpen;
     }
     // Locks every idol that is not a free starter; returns the first locked one.
     int LockAllButStarters() {
@@ -33,12 +35,12 @@ TEST_F(OverlaySwitching, EveryOpenerLeavesExactlyItsOwnOverlayOpen) {
     struct Case {
         const char* name;
         std::function<void(F&)> open;
-        bool F::*flag;
+        bool OverlayRouter::*flag;
     } cases[] = {
-        {"casting", [](F& f) { f.OpenCastingPanel(); }, &F::castingPanelOpen},
-        {"cheer", [](F& f) { f.OpenCheerRoom(-1); }, &F::cheerRoomOpen},
-        {"items", [](F& f) { f.OpenItemsPanel(-1, 1, 0, F::ItemsReturnTarget::Home); }, &F::itemsPanelOpen},
-        {"shelf", [](F& f) { f.OpenMusicShelf("", ""); }, &F::musicShelfOpen},
+        {"casting", [](F& f) { f.OpenCastingPanel(); }, &OverlayRouter::castingPanelOpen},
+        {"cheer", [](F& f) { f.OpenCheerRoom(-1); }, &OverlayRouter::cheerRoomOpen},
+        {"items", [](F& f) { f.OpenItemsPanel(-1, 1, 0, F::ItemsReturnTarget::Home); }, &OverlayRouter::itemsPanelOpen},
+        {"shelf", [](F& f) { f.OpenMusicShelf("", ""); }, &OverlayRouter::musicShelfOpen},
     };
     for (const Case& c : cases)
         for (bool fromRun : {false, true}) {
@@ -50,17 +52,18 @@ TEST_F(OverlaySwitching, EveryOpenerLeavesExactlyItsOwnOverlayOpen) {
             }
             OpenEverything();
             c.open(*d);
-            EXPECT_TRUE(d->*c.flag);
+            EXPECT_TRUE(d->overlays.*c.flag);
             EXPECT_EQ(RosterOverlaysOpen(), 1);
-            EXPECT_FALSE(d->IsAlbumOpen);
-            EXPECT_FALSE(d->coursePickerOpen || d->squadPanelOpen || d->idlePanelOpen || d->otaPanelOpen ||
-                         d->audioSettingsOpen);
+            EXPECT_FALSE(d->overlays.IsAlbumOpen);
+            const OverlayRouter& o = d->overlays;
+            EXPECT_FALSE(o.coursePickerOpen || o.squadPanelOpen || o.idlePanelOpen || o.otaPanelOpen ||
+                         o.audioSettingsOpen);
             // The shelf is only opened from home screens and does not go home itself.
-            if (c.flag != &F::musicShelfOpen) {
+            if (c.flag != &OverlayRouter::musicShelfOpen) {
                 EXPECT_TRUE(d->IsHome);
             }
             d->ReturnHome();
-            d->cheerRoomOpen = d->castingPanelOpen = d->musicShelfOpen = false;
+            d->overlays.cheerRoomOpen = d->overlays.castingPanelOpen = d->overlays.musicShelfOpen = false;
         }
 }
 
@@ -124,11 +127,11 @@ TEST_F(OverlaySwitching, ItemsPanelPicksIdolAndSlotAndReturnsToTheCheerRoom) {
 
     d->OpenCheerRoom(1);
     d->OpenItemsPanel(1, 0, 0, FixedCourseDemo::ItemsReturnTarget::CheerRoom);
-    EXPECT_FALSE(d->cheerRoomOpen);
+    EXPECT_FALSE(d->overlays.cheerRoomOpen);
     d->itemsSelectedPerformer = 99;  // the roster shrank meanwhile
     d->CloseItemsPanel();
-    EXPECT_TRUE(d->cheerRoomOpen);
-    EXPECT_FALSE(d->itemsPanelOpen);
+    EXPECT_TRUE(d->overlays.cheerRoomOpen);
+    EXPECT_FALSE(d->overlays.itemsPanelOpen);
     EXPECT_EQ(d->cheerSelectedPerformer, RunnerCatalog::Count() - 1);
     EXPECT_EQ(d->itemsReturnTarget, FixedCourseDemo::ItemsReturnTarget::Home);
 }
@@ -149,9 +152,9 @@ TEST_F(OverlaySwitching, MusicShelfKeepsOrPicksATrack) {
     EXPECT_EQ(d->selectedMusicTrackId, first.back()->Id);  // another album's track is taken as asked
     EXPECT_EQ(d->selectedAlbumIndex, 1);
     d->CloseMusicShelf();
-    EXPECT_FALSE(d->musicShelfOpen);
+    EXPECT_FALSE(d->overlays.musicShelfOpen);
     d->CloseMusicShelf();  // closing a closed shelf does nothing
-    EXPECT_FALSE(d->musicShelfOpen);
+    EXPECT_FALSE(d->overlays.musicShelfOpen);
 }
 
 }  // namespace

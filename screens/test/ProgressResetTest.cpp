@@ -91,7 +91,7 @@ TEST_F(ProgressReset, DeletesExactlyTheProgressAndKeepsEverySetting) {
     EXPECT_TRUE(d->idolCasting->IsUnlocked(0));
     EXPECT_EQ(d->HomeChannelRoster(), std::vector<int>{0});
     EXPECT_TRUE(d->IsHome);
-    EXPECT_FALSE(d->audioSettingsOpen || d->resetConfirmOpen);
+    EXPECT_FALSE(d->overlays.audioSettingsOpen || d->overlays.resetConfirmOpen);
     EXPECT_FLOAT_EQ(d->resetToastRemaining, 2.8f);
     EXPECT_TRUE(d->resetSaved);
     // Batch mode: no story.
@@ -123,12 +123,12 @@ TEST_F(ProgressReset, TheLastDrawAndTheAlbumCardFollowResetsAndSyncs) {
         r.RunnerId = RunnerCatalog::Roster()[2].Id();
         r.IsNewUnlock = true;
         d->lastCastingResults = {r};
-        d->selectedCard = 3;  // a card the fresh records have not unlocked
+        d->album.state.selectedCard = 3;  // a card the fresh records have not unlocked
     };
     draw();
     d->ResetAllGameProgress(false);
     EXPECT_TRUE(d->lastCastingResults.empty());
-    EXPECT_EQ(d->selectedCard, FixedCourseDemo::FirstCardInMask(d->albumMask));
+    EXPECT_EQ(d->album.state.selectedCard, AlbumOverlay::FirstCardInMask(d->albumMask));
 
     struct Case {
         int added, updated, removed;
@@ -186,18 +186,18 @@ TEST_F(ProgressReset, OnlyTheConfirmButtonResets) {
     } cases[] = {{"cancel", [&] { click(cancel); }}, {"outside", [&] { click(outside); }}, {"escape", escape}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        d->audioSettingsOpen = d->resetConfirmOpen = true;
+        d->overlays.audioSettingsOpen = d->overlays.resetConfirmOpen = true;
         test::Frame();
         c.act();
-        EXPECT_FALSE(d->resetConfirmOpen);
-        EXPECT_TRUE(d->audioSettingsOpen);
+        EXPECT_FALSE(d->overlays.resetConfirmOpen);
+        EXPECT_TRUE(d->overlays.audioSettingsOpen);
         EXPECT_EQ(d->clearStreak, 7);
     }
-    d->resetConfirmOpen = true;
+    d->overlays.resetConfirmOpen = true;
     test::Frame();
     click(confirm);
     EXPECT_EQ(d->clearStreak, 0);
-    EXPECT_FALSE(d->audioSettingsOpen || d->resetConfirmOpen);
+    EXPECT_FALSE(d->overlays.audioSettingsOpen || d->overlays.resetConfirmOpen);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ protected:
         test::HomeDirector::SetUp();
         GameLocale::Set(AppLanguage::En, false);
         ASSERT_TRUE(d->streetAudio);
-        d->audioSettingsOpen = true;
+        d->overlays.audioSettingsOpen = true;
         test::Frame();
     }
     void TearDown() override {
@@ -169,7 +169,7 @@ TEST_F(SettingsSheet, DraggingMusicFromZeroSwitchesItOnAndStoresTheVolumeOnceAtR
     // Let go outside the panel: it is no press, so the sheet stays.
     Move({OnBar(1).x + 200, OnBar(1).y});
     Up({OnBar(1).x + 200, OnBar(1).y});
-    EXPECT_TRUE(d->audioSettingsOpen);
+    EXPECT_TRUE(d->overlays.audioSettingsOpen);
     EXPECT_EQ(d->activeAudioSlider, -1);
     EXPECT_FLOAT_EQ(a.BgmVolume(), 1);
     EXPECT_FLOAT_EQ(StoredMusic(), 1);
@@ -184,13 +184,13 @@ TEST_F(SettingsSheet, AHeldSliderIsStoredAndLetGoWhenTheSheetCloses) {
     } cases[] = {
         {"the way home", [](FixedCourseDemo& f) { f.ReturnHome(); }},
         {"a roster overlay", [](FixedCourseDemo& f) { f.OpenCheerRoom(-1); }},
-        {"the flag alone", [](FixedCourseDemo& f) { f.audioSettingsOpen = false; }},
+        {"the flag alone", [](FixedCourseDemo& f) { f.overlays.audioSettingsOpen = false; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         d->ReturnHome();
-        d->cheerRoomOpen = false;
-        d->audioSettingsOpen = true;
+        d->overlays.cheerRoomOpen = false;
+        d->overlays.audioSettingsOpen = true;
         a.SetBgmVolume(0.8f, true);
         test::Frame();
         Down(OnBar(0.2f));
@@ -210,19 +210,19 @@ TEST_F(SettingsSheet, AHeldSliderIsStoredAndLetGoWhenTheSheetCloses) {
 TEST_F(SettingsSheet, PressOutsideAndEscapeCloseButAPressOutsideDuringADragDoesNot) {
     Rect panel = Layout().panel;
     Click({panel.x + 4, panel.yMax() + 6});
-    EXPECT_FALSE(d->audioSettingsOpen);
-    d->audioSettingsOpen = true;
+    EXPECT_FALSE(d->overlays.audioSettingsOpen);
+    d->overlays.audioSettingsOpen = true;
     test::Frame();
     Escape();
-    EXPECT_FALSE(d->audioSettingsOpen);
+    EXPECT_FALSE(d->overlays.audioSettingsOpen);
     // A held slider keeps the sheet whatever the pointer does.
-    d->audioSettingsOpen = true;
+    d->overlays.audioSettingsOpen = true;
     test::Frame();
     Down(OnBar(0.4f));
     Move({panel.x + 4, panel.yMax() + 6});
-    EXPECT_TRUE(d->audioSettingsOpen);
+    EXPECT_TRUE(d->overlays.audioSettingsOpen);
     Up({panel.x + 4, panel.yMax() + 6});
-    EXPECT_TRUE(d->audioSettingsOpen);
+    EXPECT_TRUE(d->overlays.audioSettingsOpen);
 }
 
 TEST_F(SettingsSheet, WithoutTheSoundComponentTheSheetStillOpensAndCloses) {
@@ -236,7 +236,7 @@ TEST_F(SettingsSheet, WithoutTheSoundComponentTheSheetStillOpensAndCloses) {
     EXPECT_TRUE(d->AutoNextCourse());
     EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::AutoNextKey, -1), 1);
     Click({l.panel.x + 4, l.panel.yMax() + 6});
-    EXPECT_FALSE(d->audioSettingsOpen);
+    EXPECT_FALSE(d->overlays.audioSettingsOpen);
     d->streetAudio = audio;
 }
 

@@ -79,7 +79,7 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     ASSERT_GE(d->squad.Count(), 1);
     int featured = d->HomeFeaturedPerformer();
     d->OpenHomeSpotPicker();
-    ASSERT_TRUE(d->spotPickerOpen);
+    ASSERT_TRUE(d->overlays.spotPickerOpen);
     EXPECT_EQ(d->spotChannels, Squad());
     EXPECT_EQ(d->spotPickWho, featured);
     for (int idol : d->spotChannels) EXPECT_EQ(d->spotPicks[idol], FixedCourseDemo::DefaultHomeSpot());
@@ -91,7 +91,7 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
         if (idol != featured) d->spotPicks[idol] = {"gone", 12};  // placed on the scenic course
     test::Frame();
     Tap(d->CurrentSpotPickerLayout().apply);
-    EXPECT_FALSE(d->spotPickerOpen);
+    EXPECT_FALSE(d->overlays.spotPickerOpen);
     EXPECT_TRUE(PlayerPrefs::HasKey(HomeChannelsKey));
     d->homeChannelsLoaded = false;
     d->homeSpotsLoaded = false;
@@ -149,7 +149,7 @@ TEST_F(SpotPickerScreen, RemoveSelectsTheNeighbourAndStopsAtOneIdol) {
     EXPECT_EQ(d->spotChannels, (std::vector<int>{b})) << "a single idol cannot be removed";
 
     d->CloseWorldTourHub();
-    EXPECT_FALSE(d->spotPickerOpen);
+    EXPECT_FALSE(d->overlays.spotPickerOpen);
     d->homeChannelsLoaded = false;
     EXPECT_EQ(d->HomeChannelRoster(), (std::vector<int>{a, b, c})) << "closing discards the board";
 }
@@ -160,15 +160,15 @@ TEST_F(SpotPickerScreen, PreviewShowsThePickOnTheStageAndEscapeReturnsToTheMap) 
     ASSERT_GE(who, 0);
     test::Frame();
     Tap(d->CurrentSpotPickerLayout().preview);
-    EXPECT_TRUE(d->spotPreviewing);
+    EXPECT_TRUE(d->overlays.spotPreviewing);
     EXPECT_EQ(d->HomeFeaturedPerformer(), who);
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
-    EXPECT_FALSE(d->spotPreviewing);
-    EXPECT_TRUE(d->spotPickerOpen);
+    EXPECT_FALSE(d->overlays.spotPreviewing);
+    EXPECT_TRUE(d->overlays.spotPickerOpen);
     d->EnterSpotPreview(-1);
-    EXPECT_FALSE(d->spotPreviewing) << "only a board idol can be previewed";
+    EXPECT_FALSE(d->overlays.spotPreviewing) << "only a board idol can be previewed";
 }
 
 TEST_F(SpotPickerScreen, TappingATrayCardPutsTheIdolOnTheBoard) {
@@ -181,7 +181,7 @@ TEST_F(SpotPickerScreen, TappingATrayCardPutsTheIdolOnTheBoard) {
     Tap(strip.Card(1, false));
     EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1}));
     EXPECT_EQ(d->spotPickWho, 1);
-    EXPECT_TRUE(d->spotPickerOpen);
+    EXPECT_TRUE(d->overlays.spotPickerOpen);
 }
 
 TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
@@ -230,19 +230,19 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
     for (const Case& c : cases) {
         d->spotPicks[who] = {c.course->Id(), c.distance};
         d->EnterSpotPreview(who);
-        ASSERT_TRUE(d->spotPreviewing);
+        ASSERT_TRUE(d->overlays.spotPreviewing);
         EXPECT_EQ(d->homeShownCourse, c.course->Id());
         ASSERT_LT(who, static_cast<int>(d->views.size()));
         ASSERT_TRUE(d->views[who]);
         Vector3 want = c.course->At(FixedCourseDemo::ClearHomeSpot(*c.course, c.distance), 0).position;
         Vector3 got = d->views[who]->Root()->localPosition();
         EXPECT_NEAR((got - want).magnitude(), 0, 1e-3f) << c.course->Id();
-        d->spotPreviewing = false;
+        d->overlays.spotPreviewing = false;
     }
     d->spotPicks[who] = {jongno->Id(), 30};
     test::Frame();
     Tap(d->CurrentSpotPickerLayout().apply);
-    ASSERT_FALSE(d->spotPickerOpen);
+    ASSERT_FALSE(d->overlays.spotPickerOpen);
     EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "the applied spot stays behind the home stage";
 
     d->ReturnHome();
@@ -321,7 +321,7 @@ TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
         {"two slow taps", 0.05f, 0, true, 0.5f, false},
     };
     for (const Case& c : cases) {
-        d->spotPreviewing = false;
+        d->overlays.spotPreviewing = false;
         d->spotPicks[0] = At(0.15f);
         d->spotPicks[1] = At(0.85f);
         d->spotPickWho = 0;
@@ -346,7 +346,7 @@ TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
             Move(end);
             Release(end);
         }
-        EXPECT_EQ(d->spotPreviewing, c.previews) << c.what;
+        EXPECT_EQ(d->overlays.spotPreviewing, c.previews) << c.what;
         if (c.slide > 10) { EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what; }
         if (c.slide > 0 && c.slide <= 10) { EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing"; }
     }

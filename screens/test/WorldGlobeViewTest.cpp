@@ -83,7 +83,7 @@ TEST_F(GlobeView, ATapOnBusanFliesAndASecondTapDivesIntoItsMap) {
     RunFrames(40);
     EXPECT_FALSE(d->worldGlobeOpen);
     EXPECT_EQ(d->mapChapter, 1);
-    EXPECT_TRUE(d->coursePickerOpen);
+    EXPECT_TRUE(d->overlays.coursePickerOpen);
 }
 
 TEST_F(GlobeView, ThePresetAndZoomButtonsTakeAPressOverAPin) {

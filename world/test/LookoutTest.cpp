@@ -65,7 +65,14 @@ TEST_F(LookoutTest, PavilionStandsTurnedOnTheWalkWithItsRoofSlab) {
     ASSERT_TRUE(pavilion);
     ExpectNear(pavilion->localPosition(), {-5.364f, 0, 137.4f}, 1e-5f, "pavilion");
     EXPECT_NEAR(pavilion->localEulerAngles().y, 354, 1e-3f);
-    EXPECT_EQ(pavilion->childCount(), 4);
+    // Four batches, casting through one shadows-only batch.
+    EXPECT_EQ(pavilion->childCount(), 5);
+    for (const char* name : {"Lookout larch 137", "Folded zinc roof 137"})
+        EXPECT_EQ(pavilion->Find(name)->gameObject()->GetComponent<MeshRenderer>()->shadowCastingMode,
+                  ShadowCastingMode::Off)
+            << name;
+    EXPECT_EQ(pavilion->Find("Shadow casters pavilion")->gameObject()->GetComponent<MeshRenderer>()->shadowCastingMode,
+              ShadowCastingMode::ShadowsOnly);
     auto* slab = pavilion->gameObject()->GetComponent<BoxCollider>();
     ASSERT_TRUE(slab);
     ExpectNear(slab->size(), {2.95f, 0.17f, 6.1f}, 1e-6f, "slab");

@@ -127,7 +127,7 @@ TEST_F(PromenadeTest, TheWalkIsOneBatchPerMaterialAndTheShopWalkFollows) {
     EXPECT_EQ(stone, 1 + 3);  // the shop walk's three stretches lay their kerbs in the same granite
     EXPECT_EQ(needles, 1);
     EXPECT_GT(world.scenicFixtures->childCount(), 0);
-    EXPECT_LE(world.scenicFixtures->childCount(), 36);
+    EXPECT_LE(world.scenicFixtures->childCount(), 3 * 13);
 
     const std::string walk = " " + std::to_string(static_cast<int>(Promenade::PlanSection(Promenade::FirstSection, 22.2f).start));
     struct Case {

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "engine/render/MeshRenderer.h"
 #include "world/CoastLines.h"
 #include "world/PromenadeMesh.h"
+#include "world/ShadowBatch.h"
 #include "world/ShopWalk.h"
 #include "world/test/CoastTestKit.h"
 
@@ -43,15 +45,27 @@ using ShopWalkTest = CoastTest;
 TEST_F(ShopWalkTest, ThreeStretchesOfAtMostTwelveBatches) {
     auto mat = [&](const char* name) { return world.PromenadeMaterial(name, Color::white, 0.3f); };
     ShopWalk(world).BuildShopwalk(mat("Kerb"), mat("Hardware"), mat("Iron"), mat("Steel"), mat("Led"), 22.2f);
-    EXPECT_LE(world.scenicFixtures->childCount(), 36);
+    EXPECT_LE(world.scenicFixtures->childCount(), 3 * 13);
     int stretches[3] = {0, 0, 0};
     for (auto& [name, mesh] : MeshesUnder(world.scenicFixtures)) {
+        const bool caster = name.starts_with("Shadow casters shopwalk ");
+        auto* renderer = world.scenicFixtures->Find(name)->gameObject()->GetComponent<MeshRenderer>();
+        // A stretch runs through every shadow cascade: its batches cast
+        // through its one shadows-only batch, none on its own.
+        if (caster) EXPECT_EQ(renderer->shadowCastingMode, ShadowCastingMode::ShadowsOnly) << name;
+        else
+            EXPECT_FALSE(renderer->shadowCastingMode == ShadowCastingMode::On &&
+                         ShadowBatch::Casts(renderer->sharedMaterial().get()))
+                << name;
         for (int i = 0; i < 3; ++i)
-            if (name.ends_with(" " + std::to_string(ShopWalk::StretchBounds[i]))) ++stretches[i];
+            if (!caster && name.ends_with(" " + std::to_string(ShopWalk::StretchBounds[i]))) ++stretches[i];
         ExpectSoundMesh(name, *mesh);
     }
     // Every stretch has a crossing, an alley, a repair and a curb drain, so no batch is empty.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(stretches[i], 12) << ShopWalk::StretchBounds[i];
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(stretches[i], 12) << ShopWalk::StretchBounds[i];
+        EXPECT_TRUE(world.scenicFixtures->Find("Shadow casters shopwalk " + std::to_string(ShopWalk::StretchBounds[i])));
+    }
 }
 
 TEST(ShopWalkLamp, LedLampArmReachesOverTheCarriageway) {

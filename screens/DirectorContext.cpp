@@ -1,4 +1,4 @@
-#include "director/DirectorContext.h"
+#include "screens/DirectorContext.h"
 
 #include <algorithm>
 

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vestrel {
+
+class GwangalliCourse;
+class SquadLineup;
+class Texture2D;
+
+// How the items overlay opens, and where its close button leads back to.
+enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
+enum class ItemsReturnTarget { Home = 0, Squad = 1, CheerRoom = 2, IdleEconomy = 3 };
+enum class IdolHubTab { Squad = 0, Profile = 1, Gear = 2, Photo = 3 };
+
+// What the sheets ask of the director: the stage, the screen changes, the
+// overlays still on the director, and the progress and art it keeps. The
+// director implements it; a sheet reaches it through its context's actions.
+class DirectorActions {
+public:
+    // ---- The home stage
+    virtual void PoseHomeParty() = 0;
+    virtual void FrameHome() = 0;
+    virtual void ResetHomeOrbit() = 0;
+    virtual void SetHomeChannels(const std::vector<int>& channels) = 0;
+    virtual void ShowLineup(const SquadLineup& lineup) = 0;
+
+    // ---- Screen changes
+    virtual void ReturnHome() = 0;
+    virtual void BeginRun() = 0;
+    virtual void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) = 0;
+
+    // ---- Overlays the director still opens
+    virtual void OpenCastingPanel() = 0;
+    virtual void OpenCheerRoom(int preferredPerformer) = 0;
+    virtual void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot,
+                                ItemsReturnTarget returnTo) = 0;
+    virtual void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) = 0;
+    virtual void CloseMusicShelf() = 0;
+    virtual void OpenIdolHub(IdolHubTab tab, int preferredPerformer) = 0;
+    // Lets go of a held slider and the address field's keyboard once their sheet is gone.
+    virtual void SettleSheetInput() = 0;
+
+    // ---- Progress and the last run's result
+    virtual std::int64_t RunnerXp(int performer) const = 0;
+    virtual int RunnerLevel(int performer) const = 0;
+    virtual int DistrictCourseCount() const = 0;
+    virtual int UnlockedCardCount() const = 0;
+    // The cards the last run unlocked; 0 at home.
+    virtual int NewCardMask() const = 0;
+
+    // ---- Runner art, cached by the director
+    virtual const Texture2D* RunnerPortrait(int performer) = 0;
+    virtual const Texture2D* LoadRunnerCardTexture(int performer) = 0;
+
+protected:
+    ~DirectorActions() = default;
+};
+
+}  // namespace vestrel
