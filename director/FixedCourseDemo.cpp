@@ -293,7 +293,7 @@ void FixedCourseDemo::Update() {
         return;
     }
     Guarded("camera pinch", [&] {
-        UpdateCameraPinch();
+        controls.UpdateCameraPinch();
         UpdateWorldGlobePinch();
     });
     if (IsResultScreen()) {
@@ -354,7 +354,7 @@ void FixedCourseDemo::OnGUI() {
 }
 
 void FixedCourseDemo::GestureReset() {
-    previousPinchSpan = 0;
+    controls.previousPinchSpan = 0;
     dragging = false;
     orbiting = false;
     ending.state.pressing = false;
@@ -370,7 +370,7 @@ void FixedCourseDemo::InterruptCameraPinch() { GestureReset(); }
 
 void FixedCourseDemo::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) {
-        burstKeyHeld = false;
+        controls.state.burstKeyHeld = false;
         GestureReset();
     }
     story.PassAudioFocus();

@@ -18,6 +18,7 @@
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunCamera.h"
+#include "director/RunControls.h"
 #include "director/RunEnding.h"
 #include "director/RunTutorial.h"
 #include "director/SplashStory.h"
@@ -73,11 +74,13 @@ class VideoPlayer;
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
 // topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, SplashStory, and in screens/ the sheets, AlbumOverlay first)
-// get that context and keep their state to themselves; the sheets call back
-// through DirectorActions. The rest still live in topic files: this one's
-// start-up and frame loop in FixedCourseDemo.cpp, the run flow in .Run, the
-// run-end records in .Records, and the home and roster screens under screens/.
+// RunCamera, SplashStory, RunControls, and in screens/ the sheets,
+// AlbumOverlay first) get that context and keep their state to themselves;
+// the sheets call back through DirectorActions. The rest still live in topic
+// files: this one's start-up and frame loop in FixedCourseDemo.cpp, the run
+// flow in .Run, the run-end records in .Records, the run HUD and its
+// controls' drawing in .Controls and .Hud, the result card in .Result, and
+// the home and roster screens under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -101,6 +104,7 @@ public:
     RunTutorial tutorial{*this};
     RunCamera camera{*this, bursts, ending};
     SplashStory story{*this, kit};
+    RunControls controls{*this, camera, ending, tutorial};
     // The sheets and overlays, drawn in the order OnGUI and DrawMenu give.
     AlbumOverlay album{*this};
 
@@ -118,14 +122,9 @@ public:
     // Current run.
     double openingRemaining = 0;
     float runnerStepSeconds = 0;
-    bool burstKeyHeld = false;
     StagePerformanceTracker stagePerformance;
     // Roster index of the runner the finish celebrates: the first finisher, else the followed one.
     int finishWinner = -1;
-
-    // Burst snap and fan service.
-    int lastRunTapRunner = -1;
-    float lastRunTapAt = -10;
 
     // Run-end results, kept until the next run start clears them whole.
     struct RunResult {
@@ -146,7 +145,6 @@ public:
 
 
     // Screen flags.
-    float previousPinchSpan = 0;
     float resetToastRemaining = 0;
     int mapChapter = 1;
     bool mapAvatarInitialized = false;
@@ -666,14 +664,8 @@ public:
                                std::int64_t gotFunds);
     // ---- end of casting panel, card album and idle sheet ----
 
-    void ToggleRunPause();
-    void SelectRunner(int slot);
-    void ResetRunControls();
-    void ResetCameraZoom();
     std::string RunName(int slot) const;
     static std::string PerformerName(int performer);
-    void HandleRunnerTapWithDoubleTap(int slot);
-    void HandleRunPointer(Event& e, Vector2 pointer, bool overControl, float scale);
     bool TryBurstWithSource(bool automatic);
     const Texture2D* RunnerPortrait(int performer) override;
     const Texture2D* LoadRunnerCardTexture(int performer) override;
@@ -717,22 +709,12 @@ public:
     // topic's StepRunFanService and StepBurstSnap (the slow-motion factor).
     bool TryBurst() { return TryBurstWithSource(false); }
     void StepAutoBurst(float dt);
-    void TriggerRunFanService(int runnerIndex);
+    void TriggerRunFanService(int runnerIndex) override;
     void DrawBurstStagePips(const Rect& rect, int litStage);
     void DrawComicActionSpikes(int count, const Rect& rect, Color accent, float alpha);
 
-    // ---- Finish-line ending (.Ending) ----
-
-    // ---- Run pointer and pinch zoom (.Pointer) ----
-    static constexpr float RunDoubleTapSeconds = 0.42f;
-    Vector2 pressPosition;
-    int pinchFingerA = -1, pinchFingerB = -1;
-    void UpdateCameraPinch();
-    void ProcessCameraTouches(int touches, const Touch& a, const Touch& b);
-    void SampleCameraPinch(const Touch& first, const Touch& second);
-    bool CameraPinchAllowed() const;
-    // The runner slot whose tap target the pointer (GUI units) lies over, nearest first; -1 for none.
-    int RunnerUnderPointer(Vector2 pointer, float scale) const;
+    // The run's pointer and pinch are RunControls; whether a pinch may zoom is the director's to say.
+    bool CameraPinchAllowed() const override;
 
     // ---- The first-run tutorial's guide cards (.Tutorial; its steps are RunTutorial) ----
     void DrawRunTutorialGuide(const Rect& safe, const RunControlLayout& layout);
