@@ -52,7 +52,7 @@ void BM_SquadPageCarryFrame(benchmark::State& state) {
         bytes += allocatedBytes.load() - before;
         benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
     }
-    state.counters["carrying"] = director->shelfGesture == FixedCourseDemo::ShelfGesture::Carry;
+    state.counters["carrying"] = director->idolHub.state.shelfGesture == IdolHub::ShelfGesture::Carry;
     state.counters["roster"] = RunnerCatalog::Count();
     state.counters["draw_commands"] = double(GuiLayer::drawList().commands().size());
     state.counters["bytes_per_pass"] = double(bytes) / double(state.iterations());

@@ -29,8 +29,8 @@ void BM_ItemsOverlayGearPass(benchmark::State& state) {
     float s = GuiKit::NativeUiScale();
     Vector2 origin(Screen::width() / s * 0.5f, Screen::height() / s * 0.6f);
     director->cheerParticles.Spawn(origin, {1, 0.84f, 0.42f, 1}, 24, Time::unscaledTime() - 0.3f, rng);
-    director->itemToastText = "진주 목걸이 Lv.3 강화 완료!";
-    director->itemToastUntil = Time::unscaledTime() + 1000;
+    director->items.state.itemToastText = "진주 목걸이 Lv.3 강화 완료!";
+    director->items.state.itemToastUntil = Time::unscaledTime() + 1000;
     bench::TimeGuiPasses(state, *director, 2);
     state.counters["overlay_open"] = director->overlays.itemsPanelOpen;
     state.counters["roster"] = RunnerCatalog::Count();

@@ -24,10 +24,10 @@ void BM_CastingPanelGuiPass(benchmark::State& state) {
     director->idolCasting->starGems = 700;
     auto results = director->idolCasting->PerformPull(5, nullptr, nullptr);
     director->OpenCastingPanel();
-    if (results) director->ApplyCastingPresentation(*results, Vector2(100, 100), RewardVisuals::XpGold);
-    director->castingRevealAt = Time::unscaledTime() - 1;
+    if (results) director->casting.ApplyCastingPresentation(*results, Vector2(100, 100), RewardVisuals::XpGold);
+    director->casting.state.castingRevealAt = Time::unscaledTime() - 1;
     bench::TimeGuiPasses(state, *director, 1);
-    state.counters["results"] = double(director->lastCastingResults.size());
+    state.counters["results"] = double(director->casting.state.lastCastingResults.size());
     state.SetLabel("microseconds per GUI pass");
     bench::EndDirectorGui();
 }

@@ -54,24 +54,14 @@ set(allowed_tools ${engine_folders} rules tools)
 set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/CourseCard.cpp
   screens/FixedCourseDemo.AudioSheet.cpp
-  screens/FixedCourseDemo.Casting.cpp
-  screens/FixedCourseDemo.Cheer.cpp
   screens/FixedCourseDemo.Courses.cpp
   screens/FixedCourseDemo.DownloadSheet.cpp
   screens/FixedCourseDemo.Home.cpp
   screens/FixedCourseDemo.IdleSheet.cpp
-  screens/FixedCourseDemo.Items.cpp
   screens/FixedCourseDemo.MusicShelf.cpp
-  screens/FixedCourseDemo.ProgressReset.cpp
-  screens/FixedCourseDemo.RosterEvents.cpp
-  screens/FixedCourseDemo.StageProduction.cpp
   screens/HomeDock.cpp
   screens/HomeSpotsDirector.cpp
   screens/HomeSupplyPill.cpp
-  screens/IdolHub.Gear.cpp
-  screens/IdolHub.Photo.cpp
-  screens/IdolHub.Profile.cpp
-  screens/IdolHub.cpp
   screens/MapHubGlobe.cpp
   screens/MusicShelf.cpp
   screens/OverlaySwitching.cpp

@@ -277,16 +277,14 @@ void FixedCourseDemo::EnsureViewSlots() {
     while (static_cast<int>(views.size()) < RunnerCatalog::Count()) views.emplace_back();
 }
 
-void FixedCourseDemo::AdvanceResetToast(float dt) { resetToastRemaining = std::max(0.0f, resetToastRemaining - dt); }
-
 void FixedCourseDemo::Update() {
     float unscaled = Time::unscaledDeltaTime();
     if (story.SplashActive()) {
         story.AdvanceOpeningSplash(unscaled);
-        AdvanceResetToast(unscaled);
+        progressReset.AdvanceResetToast(unscaled);
         if (!story.SplashActive()) story.OnOpeningSplashFinished();
     } else {
-        AdvanceResetToast(unscaled);
+        progressReset.AdvanceResetToast(unscaled);
     }
     if (story.IsEp0StoryOpen()) {
         story.UpdateEp0StoryCutscene(unscaled);
@@ -312,7 +310,7 @@ void FixedCourseDemo::LateUpdate() {
         Guarded("stage halo", [&] { street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false); });
         Guarded("home camera", [&] { FrameHome(); });
         if (speedFeelFx) speedFeelFx->HideAll();
-        Guarded("cheer reaction", [&] { UpdateCheerLiveReaction(); });
+        Guarded("cheer reaction", [&] { cheer.UpdateCheerLiveReaction(homeTime); });
         return;
     }
     if (run && !run->Complete()) Guarded("run camera", [&] { camera.DirectRun(Time::unscaledDeltaTime()); });
@@ -336,15 +334,17 @@ void FixedCourseDemo::OnGUI() {
     if (overlays.AnyOverlayOpen()) {
         if (album.IsOpen()) album.Draw();
         else if (overlays.musicShelfOpen) DrawMusicShelfOverlay();
-        else if (overlays.cheerRoomOpen) DrawCheerRoomOverlay();
-        else if (overlays.itemsPanelOpen) DrawItemsOverlay();
-        else DrawCastingOverlay();
+        else if (cheer.IsOpen()) cheer.Draw();
+        else if (items.IsOpen()) items.Draw();
+        else casting.Draw();
     } else if (IsHome || IsResultScreen()) {
         Guarded("menu", [&] { DrawMenu(); });
         Guarded("dock", [&] { DrawCheerFloatingControls(); });
         Guarded("story pill", [&] { story.DrawHomeStoryReplayPill(HomeStoryPillShown()); });
         Guarded("result guide", [&] { DrawResultTutorialGuide(); });
-        Guarded("toast", [&] { DrawResetToastOverlay(); });
+        Guarded("toast", [&] {
+            if (!story.SplashActive() && !story.IsEp0StoryOpen()) progressReset.DrawResetToastOverlay();
+        });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
         else Guarded("ending pointer", [&] { ending.HandleEndingPointer(); });
     } else if (run) {

@@ -13,8 +13,13 @@
 #include "audio_fx/CameraLook.h"
 #include "avatars/ContentOta.h"
 #include "screens/AlbumOverlay.h"
+#include "screens/CastingOverlay.h"
+#include "screens/CheerRoomOverlay.h"
+#include "screens/ItemsOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
+#include "screens/IdolHub.h"
+#include "screens/ProgressResetDialog.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunCamera.h"
@@ -107,6 +112,11 @@ public:
     RunControls controls{*this, camera, ending, tutorial};
     // The sheets and overlays, drawn in the order OnGUI and DrawMenu give.
     AlbumOverlay album{*this};
+    ProgressResetDialog progressReset{*this};
+    CastingOverlay casting{*this};
+    CheerRoomOverlay cheer{*this};
+    ItemsOverlay items{*this, cheer};
+    IdolHub idolHub{*this, items};
 
     // Engine entry points.
     void Awake() override;
@@ -145,7 +155,6 @@ public:
 
 
     // Screen flags.
-    float resetToastRemaining = 0;
     int mapChapter = 1;
     bool mapAvatarInitialized = false;
     float mapTravelT = 1;
@@ -161,7 +170,6 @@ public:
     void SetAutoBurst(bool enabled, bool save);
     bool AutoBurst() const { return autoBurst; }
     void EnsureViewSlots();
-    void AdvanceResetToast(float dt);
     void InterruptCameraPinch();
     // Loads the four progress states, then moves the legacy gifts into cheer sticks.
     void LoadProgress();
@@ -188,13 +196,13 @@ public:
     void RecordCompletedRun();
     std::int64_t RunnerXp(int performer) const override;
     int RunnerLevel(int performer) const override;
-    int TeamLevel(const SquadLineup& lineup) const;
-    std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const;
+    int TeamLevel(const SquadLineup& lineup) const override;
+    std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const override;
     std::int64_t TeamCheer() const;
     float CurrentFundRateMultiplier() const;
     float CurrentFanRateMultiplier() const;
     int DistrictCourseCount() const override;
-    int RunnerStampCount(int performer) const;
+    int RunnerStampCount(int performer) const override;
     int UnlockedCardCount() const override;
 
     // The story's replay from the settings sheet, which also replays the tutorial.
@@ -211,7 +219,6 @@ public:
     void SetAutoNextCourse(bool enabled, bool save);
     void UpdateWorldGlobePinch();
     void DrawMenu();
-    void DrawResetToastOverlay();
     void HandleHomePointer();
     int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
@@ -263,7 +270,7 @@ public:
     void DrawSquadDotsOnButton(const Rect& rect);
     static std::string PerformerBadgedName(int index);
     int CurrentHomePerformerIndex() const;
-    void AssignHomeSlot(int slot, int performer);
+    void AssignHomeSlot(int slot, int performer) override;
     void OpenHomeSpotPicker();
     // Opens the overlay behind dock cell 0..3: cheer room, casting, stage production, music shelf.
     void OpenFromHomeDock(int cell);
@@ -291,13 +298,11 @@ public:
     bool SimpleBurstVfx() const { return simpleBurstVfx; }
     bool AutoNextCourse() const { return autoNextCourse; }
     void SetSimpleBurstVfx(bool enabled, bool save);
-    GUIStyle resetBadgeStyle, resetBodyStyle;
-    bool resetStylesReady = false;
-    // False when the store could not be written after the last reset.
-    bool resetSaved = true;
-    void EnsureResetStyles();
-    void DrawResetConfirmDialog(float width, float height, const Rect& safe);
-    void ResetAllGameProgress(bool replayStoryAndTutorial);
+    // The settings sheet's confirm dialog, until the sheet holds the dialog itself.
+    void DrawResetConfirmDialog(float width, float height, const Rect& safe) {
+        progressReset.DrawResetConfirmDialog(width, height, safe);
+    }
+    void ResetAllGameProgress(bool replayStoryAndTutorial) override;
     std::optional<std::string> otaUrlDraft;
     std::string otaStatusMessage;
     // Whether the address field held the keyboard when last drawn.
@@ -480,12 +485,7 @@ public:
 
     // Roster and progression screens.
     void DrawMusicShelfOverlay();
-    void DrawCheerRoomOverlay();
-    void DrawItemsOverlay();
-    void DrawCastingOverlay();
     void DrawCheerFloatingControls();
-    void UpdateCheerLiveReaction();
-    void SyncStageBiasColor();
 
 
     // The GUI's unit: a virtual screen whose short side is 390, in pixels.
@@ -519,48 +519,22 @@ public:
     using ItemsReturnTarget = vestrel::ItemsReturnTarget;
     using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
-    static constexpr float CheerReactDuration = 1.45f;
     RunnerArtCache runnerArt;
-    CheerParticleRing cheerParticles;
-    int cheerSelectedPerformer = 0;
-    float cheerReactStartAt = -10;
-    std::string cheerToastText;
-    float cheerToastUntil = -10;
-    ItemPanelMode itemPanelMode = ItemPanelMode::CharacterGear;
-    ItemsReturnTarget itemsReturnTarget = ItemsReturnTarget::Home;
-    int itemsSelectedPerformer = 0;
-    int itemsSelectedSlot = 0;
-    Vector2 itemsScroll;
     int selectedAlbumIndex = 0;
     std::string selectedMusicTrackId = "gwangalli_golden_wave";
     Vector2 musicTrackScroll;
-    IdolHubTab idolHubTab = IdolHubTab::Squad;
-    int idolHubPerformer = 0;
-    int editingSlot = -1;
-    float shelfOffset = 0;
-    bool hubPhotoSwiping = false;
-    float hubPhotoDragX = 0, hubPhotoSlideOffset = 0;
-    // Reused every pass, so drawing the room allocates nothing once warm.
-    CheerRoomText cheerText;
-    bool IsPerformerUnlocked(int performerIndex) const;
-    bool IsValidIdol(int performerIndex) const;
-    void OpenCastingPanel() override;
-    void CloseCastingPanel();
-    void OpenCheerRoom(int preferredPerformer) override;
-    void CloseCheerRoom();
-    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot, ItemsReturnTarget returnTo) override;
-    void CloseItemsPanel();
+    void OpenCastingPanel() override { casting.OpenCastingPanel(); }
+    void OpenCheerRoom(int preferredPerformer) override { cheer.OpenCheerRoom(preferredPerformer); }
+    void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot,
+                        ItemsReturnTarget returnTo) override {
+        items.OpenItemsPanel(preferredPerformer, openProduction, preferredSlot, returnTo);
+    }
     void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override;
     void CloseMusicShelf() override;
-    void OpenIdolHub(IdolHubTab tab, int preferredPerformer) override;
-    void CloseIdolHub();
+    void OpenIdolHub(IdolHubTab tab, int preferredPerformer) override { idolHub.OpenIdolHub(tab, preferredPerformer); }
     // What stands on the home stage once the casting panel or cheer room closes.
-    void RestoreStageAfterOverlay();
-    void SpawnCheerBurstParticles(Vector2 origin, Color accent, int count);
-    void DrawCheerParticles();
-    void PreviewCheerPerformerOnHomeStage(int performer);
-    void DrawCheerSendButton(const Rect& rect, const CheerSendButton& button, Color accent);
-    void ShowCheerToast(const std::string& text, float seconds);
+    void RestoreStageAfterOverlay() override;
+    void PreviewCheerPerformerOnHomeStage(int performer) override;
     // Music shelf and its preview deck.
     std::string musicShelfToast;
     float musicShelfToastUntil = -10;
@@ -577,88 +551,12 @@ public:
     void DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo& album, bool wide);
     // ---- end of roster overlays ----
 
-    // ---- Idol hub: frame, squad page and runner shelf (screens/IdolHub) ----
-    enum class ShelfGesture { None = 0, Press = 1, Scroll = 2, Carry = 3 };
-    static constexpr Color ShelfGold{1.0f, 0.79f, 0.49f, 1.0f};
-    static constexpr float CardGap = 8;
-    std::array<Rect, 3> formationSlots{};
-    ShelfGesture shelfGesture = ShelfGesture::None;
-    Vector2 shelfPress;
-    float shelfPressOffset = 0;
-    int pressedRunner = -1, pressedSlot = -1;
-    void DrawSquadPage(const Rect& safe);
-    void DrawIdolHubTabBar(const Rect& bar);
-    // The close button (and Escape) and the tab bar; false when the hub closed.
-    bool DrawIdolHubCloseAndTabs(const Rect& close, const Rect& bar);
-    void SyncIdolHubStagePreview();
-    void StepIdolHubPerformer(int dir);
-    void HandleShelfInput(const Rect& shelf, float cardWidth, float maxOffset, int target);
-    void DrawShelfCard(const Rect& rect, int runner);
-    // A press there belongs to a slot's or a card's own button, not to the shelf.
-    bool IsPointOverSquadGearButton(Vector2 p, const Rect& shelf, float cardWidth) const;
-    // A filled slot's gear button; true when it was pressed and the hub went to the Gear tab.
-    bool DrawSlotGearButton(const Rect& button, int idol);
-    // The Profile, Gear and Photo tabs (screens/IdolHub.Profile, .Gear, .Photo).
-    std::string hubToastText;
-    float hubToastUntil = -10;
-    Vector2 hubGearScroll, hubProfileTileScroll;
-    Vector2 hubPhotoSwipeStart;
-    float hubPhotoSwipeAt = 0;
-    std::int64_t hubPhotoRepaintFrame = -1;
-    void DrawIdolHubProfileTab(const Rect& area, bool compact);
-    void DrawIdolHubGearTab(const Rect& area, bool narrow);
-    void DrawIdolHubPhotoTab(const Rect& safe, bool wide);
-    void ShowHubToast(const std::string& text, float seconds);
-    // The hub idol clamped into the roster, -1 for an empty roster.
-    int HubIdol() const;
-    // ---- end of idol hub ----
 
-    // ---- Items overlay: character gear and stage production (.Items, .StageProduction) ----
-    std::string itemToastText;
-    float itemToastUntil = -10;
-    Vector2 itemsIdolStripScroll;
-    static inline std::array<std::shared_ptr<Texture2D>, StageItemInventory::GearCount> GearPhotoCache{};
-    static inline std::array<bool, StageItemInventory::GearCount> GearPhotoLoaded{};
-    static inline std::shared_ptr<Texture2D> stageLightingPhoto;
-    static inline bool stageLightingPhotoLoaded = false;
-    void DrawModeTabButton(const Rect& rect, const std::string& label, HudIcon icon, bool active, Color accent,
-                           const std::function<void()>& onClick);
-    // False when the pass must end: the overlay closed or handed over.
-    bool DrawCharacterEquipmentView(const Rect& area);
-    // False when the card acted and the caller should stop drawing it.
-    bool DrawSelectableEquipSlot(const Rect& rect, int slotIdx, const std::string& label, int gearIdx,
-                                 const std::string& runnerId, const std::string& runnerName, int formationSlot,
-                                 bool narrow);
-    void DrawEquipPickerRow(const Rect& rect, int id, const std::string& selectedRunnerId,
-                            const std::string& selectedRunnerName, int formationSlot, bool narrow);
-    void PerformGearUpgrade(int id, Vector2 fxOrigin);
-    void ShowItemToast(const std::string& text, float seconds);
-    static const Texture2D* GearPhoto(int id);
-    void DrawGearPhotoThumb(const Rect& rect, int id, int level, bool unlocked, bool showBadge, bool dimmed);
-    static HudIcon GearHudIcon(int id);
-    static std::string RoleDisplayName(int role);
-    void DrawStageProductionView(const Rect& area);
-    void DrawStageProductionCard(const Rect& rect, int id);
-    static const Texture2D* StageLightingPhoto();
-    static HudIcon PillarHudIcon(int id);
-    // ---- end of items overlay ----
 
     // ---- Casting panel, card album and idle economy sheet (screens/FixedCourseDemo.Casting, .Album, .IdleSheet) ----
-    std::vector<CastingPullResult> lastCastingResults;
-    float castingRevealAt = -10;
     std::string idleToastMessage;
     float idleToastUntil = -10;
     Vector2 idleRunnerScroll;
-    void DrawCastingResultsShowcase(const Rect& box);
-    void DrawCastingRosterPreview(const Rect& box);
-    void DrawScoutContractBar(const Rect& rect, Color accent);
-    void DrawCastingButton(const Rect& rect, const std::string& title, const std::string& costLabel, bool enabled,
-                           Color accent, int pullCount);
-    void ApplyCastingPresentation(const std::vector<CastingPullResult>& res, Vector2 particleOrigin, Color accent);
-    // True while the last draw's cards are still rising in; presses wait for it.
-    bool CastingRevealRunning() const;
-    // Drops the last draw's results: the idols they name may have moved, left or been reset.
-    void ForgetCastingResults();
     void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
     void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
                                std::int64_t gotFunds);

@@ -168,8 +168,8 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
         // Back home with the idol hub open on the tab it was left at, to fill the squad.
         if (streetAudio) streetAudio->PlayUiTap();
         overlays.coursePickerOpen = worldGlobeOpen = false;
-        editingSlot = -1;
-        shelfOffset = 0;
+        idolHub.state.editingSlot = -1;
+        idolHub.state.shelfOffset = 0;
         overlays.squadPanelOpen = true;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,15 @@ public:
     virtual void ResetHomeOrbit() = 0;
     virtual void SetHomeChannels(const std::vector<int>& channels) = 0;
     virtual void ShowLineup(const SquadLineup& lineup) = 0;
+    // Puts an idol into a formation slot of the squad, saves it and poses the stage.
+    virtual void AssignHomeSlot(int slot, int performer) = 0;
 
     // ---- Screen changes
     virtual void ReturnHome() = 0;
     virtual void BeginRun() = 0;
     virtual void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) = 0;
+    // Wipes the saved progress, goes home and, when asked, replays the story.
+    virtual void ResetAllGameProgress(bool replayStoryAndTutorial) = 0;
 
     // ---- Overlays the director still opens
     virtual void OpenCastingPanel() = 0;
@@ -41,11 +46,18 @@ public:
     virtual void OpenIdolHub(IdolHubTab tab, int preferredPerformer) = 0;
     // Lets go of a held slider and the address field's keyboard once their sheet is gone.
     virtual void SettleSheetInput() = 0;
+    // The idol a sheet is about stands alone in the featured idol's spot.
+    virtual void PreviewCheerPerformerOnHomeStage(int performer) = 0;
+    // What stands on the stage once a sheet that previewed an idol closes.
+    virtual void RestoreStageAfterOverlay() = 0;
 
     // ---- Progress and the last run's result
     virtual std::int64_t RunnerXp(int performer) const = 0;
     virtual int RunnerLevel(int performer) const = 0;
     virtual int DistrictCourseCount() const = 0;
+    virtual int TeamLevel(const SquadLineup& lineup) const = 0;
+    virtual std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const = 0;
+    virtual int RunnerStampCount(int performer) const = 0;
     virtual int UnlockedCardCount() const = 0;
     // The cards the last run unlocked; 0 at home.
     virtual int NewCardMask() const = 0;

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "audio_fx/RunSpeedFeelFx.h"
+#include "engine/core/Random.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "performers/RunnerView.h"
+#include "rules/RunnerCatalog.h"
+#include "screens/RewardVisuals.h"
 #include "world/CoastalStreet.h"
 
 namespace vestrel {
@@ -22,6 +26,29 @@ RunnerView* DirectorContext::RunView(int slot) const {
     int performer = RunPerformer(slot);
     if (performer < 0 || performer >= static_cast<int>(views.size())) return nullptr;
     return views[performer].get();
+}
+
+void DirectorContext::SpawnCheerBurstParticles(Vector2 origin, Color accent, int count) {
+    cheerParticles.Spawn(origin, accent, count, Time::unscaledTime(), Random::Shared());
+}
+
+void DirectorContext::DrawCheerParticles() { cheerParticles.Draw(Time::unscaledTime()); }
+
+bool DirectorContext::IsPerformerUnlocked(int performerIndex) const {
+    return !idolCasting || idolCasting->IsUnlocked(performerIndex);
+}
+
+bool DirectorContext::IsValidIdol(int performerIndex) const {
+    return performerIndex >= 0 && performerIndex < RunnerCatalog::Count() && IsPerformerUnlocked(performerIndex);
+}
+
+void DirectorContext::SyncStageBiasColor() {
+    if (!street || !cheerFandom) return;
+    std::vector<Color> accents;
+    for (int i = 0; i < RunnerCatalog::Count(); ++i) accents.push_back(RewardVisuals::RunnerAccent(i));
+    Color colour;
+    bool active = cheerFandom->TryGetBiasStageColor(accents, colour);
+    street->SetStageBiasColor(active, active ? colour : Color(0, 0, 0, 0));
 }
 
 float DirectorContext::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }

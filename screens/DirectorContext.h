@@ -19,6 +19,7 @@
 #include "rules/SquadTacticsSummary.h"
 #include "rules/StageItemInventory.h"
 #include "rules/StageTrackCatalog.h"
+#include "screens/CheerParticles.h"
 #include "screens/GuiKit.h"
 #include "screens/OverlayRouter.h"
 
@@ -129,6 +130,17 @@ struct DirectorContext {
     // ---- The screens: which sheet shows, the drawing kit, and what they ask of the director
     OverlayRouter overlays;
     GuiKit kit;
+    // The hearts and stars the celebrating sheets share, so a burst keeps
+    // flying from one sheet into the next.
+    CheerParticleRing cheerParticles;
+    void SpawnCheerBurstParticles(Vector2 origin, Color accent, int count);
+    void DrawCheerParticles();
+    // Whether an idol may be shown: unlocked (everyone, without the casting
+    // state) and, for IsValidIdol, in the roster.
+    bool IsPerformerUnlocked(int performerIndex) const;
+    bool IsValidIdol(int performerIndex) const;
+    // The stage light takes the bias idol's colour while her theme is on.
+    void SyncStageBiasColor();
     DirectorActions* actions = nullptr;
 
     // ---- Camera facts shared by the run camera, the ending and the home stage

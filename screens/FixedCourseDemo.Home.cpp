@@ -80,7 +80,7 @@ void FixedCourseDemo::ReturnHome() {
     homeFullLook = false;
     pinchReferenceDistance.reset();
     homePressing = false;
-    editingSlot = -1;
+    idolHub.state.editingSlot = -1;
     homeShowcaseSlot = squad.Count() > 0 ? squad.FocusIndex() : 0;
     LoadHomeChannels();
     // The way home may pass through a run's scenery: show the stage's own again.
@@ -201,10 +201,10 @@ void FixedCourseDemo::FrameHome() {
     if (homeReaction != HomeReaction::None && reactionAge >= PerformerMotion::HomeReactionLength(homeReaction))
         homeReaction = HomeReaction::None;
 
-    bool squadFrame = overlays.squadPanelOpen && idolHubTab == IdolHubTab::Squad;
+    bool squadFrame = overlays.squadPanelOpen && idolHub.state.idolHubTab == IdolHubTab::Squad;
     bool singleHub = overlays.squadPanelOpen && !squadFrame;
     int featured = HomeFeaturedPerformer();
-    if (singleHub) featured = std::clamp(idolHubPerformer, 0, std::max(RunnerCatalog::Count() - 1, 0));
+    if (singleHub) featured = std::clamp(idolHub.state.idolHubPerformer, 0, std::max(RunnerCatalog::Count() - 1, 0));
     auto viewOf = [&](int performer) -> RunnerView* {
         if (performer < 0 || performer >= static_cast<int>(views.size())) return nullptr;
         return views[performer].get();
@@ -482,7 +482,7 @@ void FixedCourseDemo::AssignHomeSlot(int slot, int performer) {
     if (!IsHome) return;
     squad.Assign(slot, performer);
     SaveSquad();
-    editingSlot = -1;
+    idolHub.state.editingSlot = -1;
     int count = squad.Count();
     int focus = count > 0 ? std::clamp(squad.FocusIndex(), 0, count - 1) : 0;
     homeShowcaseSlot = focus;
@@ -520,7 +520,8 @@ void FixedCourseDemo::DrawChannelFlip(float width, float height) {
     };
     for (int line = 0; line < 6; ++line) {
         float r1 = next(), r2 = next(), r3 = next();
-        RewardVisuals::DrawRoundedRect({0, r1 * height, width, 2 + 10 * r2}, Color(0.86f, 0.92f, 1, a * (0.1f + 0.18f * r3)), 0);
+        RewardVisuals::DrawRoundedRect({0, r1 * height, width, 2 + 10 * r2},
+                                       Color(0.86f, 0.92f, 1, a * (0.1f + 0.18f * r3)), 0);
     }
 }
 
@@ -546,7 +547,7 @@ void FixedCourseDemo::DrawMenu() {
         case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::Ota: DrawOtaPanel(safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
-        case HomePanel::Squad: DrawSquadPage(safe); return;
+        case HomePanel::Squad: idolHub.DrawSquadPage(safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
         default: return;
     }
@@ -577,7 +578,8 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     }
     std::optional<Color> settingsDot;
     if (otaSyncing) settingsDot = RewardVisuals::BurstCyan;
-    else if (streetAudio && (streetAudio->Muted() || streetAudio->PartiallyMuted())) settingsDot = RewardVisuals::XpAmber;
+    else if (streetAudio && (streetAudio->Muted() || streetAudio->PartiallyMuted()))
+        settingsDot = RewardVisuals::XpAmber;
     else if (RunnerCatalog::OtaCount() > 0) settingsDot = RewardVisuals::DiffReady;
     if (kit.DrawIconButton(l.SettingsButton(), HudIcon::Settings, overlays.audioSettingsOpen, false, {}, settingsDot)) {
         if (streetAudio) streetAudio->PlayUiTap();

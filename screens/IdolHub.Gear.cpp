@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorContext.h"
+#include "screens/IdolHub.h"
+#include "screens/ItemsOverlay.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
@@ -19,25 +21,25 @@ using RV = RewardVisuals;
 using namespace items_drawing;
 }  // namespace
 
-void FixedCourseDemo::DrawIdolHubGearTab(const Rect& area, bool narrow) {
-    if (!stageItems || !economy) return;
+void IdolHub::DrawIdolHubGearTab(const Rect& area, bool narrow) {
+    if (!ctx.stageItems || !ctx.economy) return;
     int idol = HubIdol();
     if (idol < 0) return;
     const RunnerProfile& p = RunnerCatalog::All()[idol];
     float x = area.x, W = area.width, top = area.y;
 
-    if (idolCasting && !IsPerformerUnlocked(idol)) {
+    if (ctx.idolCasting && !ctx.IsPerformerUnlocked(idol)) {
         GuiKit::DrawGlassSurface({x, top + 12, W, 92}, false, false, 14);
-        kit.cheerTitleStyle.alignment = TextAnchor::MiddleCenter;
+        ctx.kit.cheerTitleStyle.alignment = TextAnchor::MiddleCenter;
         Text({x + 12, top + 26, W - 24, 22},
              p.DisplayName() + " · " + GameLocale::T("미영입 아이돌", "Locked Idol", "未加入アイドル", "未解锁偶像"),
-             kit.cheerTitleStyle, GuiKit::MenuIconWarm);
-        kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
-        if (kit.DrawIconTextButton({x + 24, top + 56, W - 48, 36}, HudIcon::Star,
+             ctx.kit.cheerTitleStyle, GuiKit::MenuIconWarm);
+        ctx.kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
+        if (ctx.kit.DrawIconTextButton({x + 24, top + 56, W - 48, 36}, HudIcon::Star,
                                    GameLocale::T("오디션으로 이동", "Go to Audition", "オーディションへ", "前往选秀"),
                                    true, false)) {
-            overlays.squadPanelOpen = false;
-            OpenCastingPanel();
+            ctx.overlays.squadPanelOpen = false;
+            ctx.actions->OpenCastingPanel();
         }
         return;
     }
@@ -45,44 +47,46 @@ void FixedCourseDemo::DrawIdolHubGearTab(const Rect& area, bool narrow) {
     // The cards below report what they did through the items overlay's toast
     // and particles; the hub shows both over its own panel.
     auto feedback = [&] {
-        if (Time::unscaledTime() < itemToastUntil && !itemToastText.empty()) {
+        if (Time::unscaledTime() < items.state.itemToastUntil && !items.state.itemToastText.empty()) {
             Rect t(x + 8, area.yMax() - 32, W - 16, 28);
             RV::DrawRoundedRect(t, Color(0.05f, 0.06f, 0.11f, 0.94f), 14);
             RV::DrawRoundedRim(t, RV::XpGold.WithAlpha(0.65f), 1.1f, 14);
-            Text(t, itemToastText, kit.cheerCalloutStyle, RV::XpGold);
+            Text(t, items.state.itemToastText, ctx.kit.cheerCalloutStyle, RV::XpGold);
         }
-        DrawCheerParticles();
+        ctx.DrawCheerParticles();
     };
 
-    int level = RunnerLevel(idol);
+    int level = ctx.actions->RunnerLevel(idol);
     Text({x + 2, top, W - 96, 20},
          p.DisplayName() + " Lv." + Num(level) + " · " + GameLocale::T("장비", "Gear", "装備", "装备"),
-         kit.cheerTitleStyle, GuiKit::MenuIconWarm);
+         ctx.kit.cheerTitleStyle, GuiKit::MenuIconWarm);
     Rect chip(x + W - 84, top, 84, 20);
     RV::DrawRoundedRect(chip, RV::XpGold.WithAlpha(0.16f), 10);
     RV::DrawIcon({chip.x + 6, top + 4.5f, 11, 11}, HudIcon::Diamond, RV::XpGold);
-    Text({chip.x + 18, top, 60, 20}, IdleEconomy::FormatCompact(economy->Funds()), kit.ecoValueStyle, RV::XpGold);
+    Text({chip.x + 18, top, 60, 20}, IdleEconomy::FormatCompact(ctx.economy->Funds()), ctx.kit.ecoValueStyle,
+         RV::XpGold);
 
-    int formation = squad.SlotOf(idol);
+    int formation = ctx.squad.SlotOf(idol);
     int g0 = -1, g1 = -1;
-    stageItems->GetIdolSlots(p.Id(), g0, g1);
+    ctx.stageItems->GetIdolSlots(p.Id(), g0, g1);
     float sw = (W - 8) / 2;
-    if (!DrawSelectableEquipSlot({x, top + 24, sw, 68}, 0, "슬롯 1", g0, p.Id(), p.DisplayName(), formation, narrow) ||
-        !DrawSelectableEquipSlot({x + sw + 8, top + 24, sw, 68}, 1, "슬롯 2", g1, p.Id(), p.DisplayName(), formation,
-                                 narrow)) {
+    if (!items.DrawSelectableEquipSlot({x, top + 24, sw, 68}, 0, "슬롯 1", g0, p.Id(), p.DisplayName(), formation,
+                                       narrow) ||
+        !items.DrawSelectableEquipSlot({x + sw + 8, top + 24, sw, 68}, 1, "슬롯 2", g1, p.Id(), p.DisplayName(),
+                                       formation, narrow)) {
         feedback();
         return;
     }
 
     Rect view(x, top + 100, W, std::max(80.0f, area.yMax() - (top + 100)));
     float contentH = std::max(view.height, 344.0f);
-    kit.HandleMobileScrollView(105, view, hubGearScroll, 0, contentH - view.height);
-    hubGearScroll = GUI::BeginScrollView(view, hubGearScroll, Rect(0, 0, W - 6, contentH), false, false,
+    ctx.kit.HandleMobileScrollView(105, view, state.hubGearScroll, 0, contentH - view.height);
+    state.hubGearScroll = GUI::BeginScrollView(view, state.hubGearScroll, Rect(0, 0, W - 6, contentH), false, false,
                                          GUIStyle::none(), GUIStyle::none());
     for (int k = 0; k < StageItemInventory::GearCount; ++k)
-        DrawEquipPickerRow({0, 68.0f * k, W - 6, 62}, k, p.Id(), p.DisplayName(), formation, narrow);
+        items.DrawEquipPickerRow({0, 68.0f * k, W - 6, 62}, k, p.Id(), p.DisplayName(), formation, narrow);
     GUI::EndScrollView();
-    GuiKit::DrawMobileScrollIndicator(view, hubGearScroll, W - 6, contentH);
+    GuiKit::DrawMobileScrollIndicator(view, state.hubGearScroll, W - 6, contentH);
     feedback();
 }
 

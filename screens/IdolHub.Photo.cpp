@@ -4,7 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorContext.h"
+#include "screens/IdolHub.h"
+#include "screens/ItemsOverlay.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
@@ -22,7 +24,7 @@ using RV = RewardVisuals;
 using namespace items_drawing;
 }  // namespace
 
-void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
+void IdolHub::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
     int idol = HubIdol();
     int count = RunnerCatalog::Count();
     Event* e = Event::current;
@@ -30,17 +32,17 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
     IdolPhotoLayout l = LayOutIdolPhoto(safe);
 
     if (!DrawIdolHubCloseAndTabs(l.close, l.tabBar)) return;
-    if (idolHubTab != IdolHubTab::Photo || idol < 0) return;
+    if (state.idolHubTab != IdolHubTab::Photo || idol < 0) return;
 
-    if (e && e->type == EventType::Repaint && hubPhotoRepaintFrame != Time::frameCount()) {
-        hubPhotoRepaintFrame = Time::frameCount();
+    if (e && e->type == EventType::Repaint && state.hubPhotoRepaintFrame != Time::frameCount()) {
+        state.hubPhotoRepaintFrame = Time::frameCount();
         float k = PhotoEaseFactor(Time::unscaledDeltaTime());
-        if (!hubPhotoSwiping) hubPhotoDragX = EasePhotoOffset(hubPhotoDragX, k);
-        hubPhotoSlideOffset = EasePhotoOffset(hubPhotoSlideOffset, k);
+        if (!state.hubPhotoSwiping) state.hubPhotoDragX = EasePhotoOffset(state.hubPhotoDragX, k);
+        state.hubPhotoSlideOffset = EasePhotoOffset(state.hubPhotoSlideOffset, k);
     }
 
-    if (const Texture2D* art = LoadRunnerCardTexture(idol)) {
-        float h = 0.65f * hubPhotoDragX + (hubPhotoSwiping ? 0 : hubPhotoSlideOffset);
+    if (const Texture2D* art = ctx.actions->LoadRunnerCardTexture(idol)) {
+        float h = 0.65f * state.hubPhotoDragX + (state.hubPhotoSwiping ? 0 : state.hubPhotoSlideOffset);
         float o = PhotoCardOpacity(h, l.cardWidth);
         Color saved = GUI::color;
         GUI::color = Color(1, 1, 1, 0.45f + 0.55f * o);
@@ -51,26 +53,26 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
     int step = 0;
     if (count > 1) {
         float nudge = 2 * std::sin(2.6f * Time::unscaledTime());
-        if (kit.DrawHomeEdgeChevron(l.leftChevron, true, nudge)) step = -1;
-        if (kit.DrawHomeEdgeChevron(l.rightChevron, false, nudge)) step = 1;
+        if (ctx.kit.DrawHomeEdgeChevron(l.leftChevron, true, nudge)) step = -1;
+        if (ctx.kit.DrawHomeEdgeChevron(l.rightChevron, false, nudge)) step = 1;
     }
 
     const RunnerProfile& p = RunnerCatalog::All()[idol];
     const Rect& bar = l.infoBar;
     GuiKit::DrawGlassSurface(bar, false, false, 12);
     RV::DrawIcon({bar.x + 10, bar.y + 10, 18, 18}, HudIcon::Diamond, RV::GradeColor(p.Grade()));
-    Text({bar.x + 32, bar.y + 3, 112, 18}, p.DisplayName() + "  Lv." + Num(RunnerLevel(idol)), kit.cheerSubStyle,
-         Color::white);
-    RV::DrawColorBar({bar.x + 32, bar.y + 24, 88, 6}, RV::XpFraction(RunnerXp(idol)), ShelfGold);
-    int n = DistrictCourseCount();
+    Text({bar.x + 32, bar.y + 3, 112, 18}, p.DisplayName() + "  Lv." + Num(ctx.actions->RunnerLevel(idol)),
+         ctx.kit.cheerSubStyle, Color::white);
+    RV::DrawColorBar({bar.x + 32, bar.y + 24, 88, 6}, RV::XpFraction(ctx.actions->RunnerXp(idol)), ShelfGold);
+    int n = ctx.actions->DistrictCourseCount();
     float available = std::max(40.0f, (bar.xMax() - 10) - (bar.x + 132));
     float s = StampIconSize(available, n, 19);
     float sx = bar.xMax() - 10 - (n * s + 4 * std::max(0, n - 1));
-    for (const GwangalliCourse& course : courses) {
+    for (const GwangalliCourse& course : ctx.courses) {
         if (s <= 0) break;
         if (course.IsScenic()) continue;
-        auto it = records.find(course.Id());
-        bool stamped = it != records.end() && it->second.Stamped(idol);
+        auto it = ctx.records.find(course.Id());
+        bool stamped = it != ctx.records.end() && it->second.Stamped(idol);
         RV::DrawIcon({sx, bar.y + (38 - s) / 2, s, s}, HudIcon::Stamp, stamped ? RV::XpGold : RV::DimIcon);
         sx += s + 4;
     }
@@ -79,14 +81,14 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
         StepIdolHubPerformer(step);
         return;
     }
-    if (count <= 1) hubPhotoSwiping = false;  // the roster shrank under the swipe
+    if (count <= 1) state.hubPhotoSwiping = false;  // the roster shrank under the swipe
     if (count <= 1 || !e) return;
 
     // A swipe the window could not see the end of stops where it is, and a
     // release the hub never got (a cancelled touch) ends it the same way.
-    if (hubPhotoSwiping && (!Application::isFocused() || e->type == EventType::Ignore)) {
-        hubPhotoSwiping = false;
-        hubPhotoDragX = 0;
+    if (state.hubPhotoSwiping && (!Application::isFocused() || e->type == EventType::Ignore)) {
+        state.hubPhotoSwiping = false;
+        state.hubPhotoDragX = 0;
         return;
     }
     if (e->type == EventType::KeyDown && (e->keyCode == KeyCode::LeftArrow || e->keyCode == KeyCode::RightArrow)) {
@@ -98,24 +100,24 @@ void FixedCourseDemo::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
     Vector2 pointer = e->mousePosition;
     if (e->type == EventType::MouseDown && e->button == 0 && GUIUtility::hotControl == 0 &&
         l.card.Contains(pointer) && !l.leftChevron.Contains(pointer) && !l.rightChevron.Contains(pointer)) {
-        hubPhotoSwiping = true;
-        hubPhotoSwipeStart = pointer;
-        hubPhotoSwipeAt = Time::unscaledTime();
-        hubPhotoDragX = 0;
+        state.hubPhotoSwiping = true;
+        state.hubPhotoSwipeStart = pointer;
+        state.hubPhotoSwipeAt = Time::unscaledTime();
+        state.hubPhotoDragX = 0;
         e->Use();
         return;
     }
-    if (!hubPhotoSwiping) return;
+    if (!state.hubPhotoSwiping) return;
     if (e->type == EventType::MouseDrag && e->button == 0) {
-        hubPhotoDragX = pointer.x - hubPhotoSwipeStart.x;
+        state.hubPhotoDragX = pointer.x - state.hubPhotoSwipeStart.x;
         e->Use();
         return;
     }
     if (e->rawType == EventType::MouseUp) {
-        hubPhotoSwiping = false;
-        hubPhotoDragX = 0;
+        state.hubPhotoSwiping = false;
+        state.hubPhotoDragX = 0;
         if (e->type != EventType::Used) e->Use();
-        int swipe = PhotoSwipeStep(pointer - hubPhotoSwipeStart, Time::unscaledTime() - hubPhotoSwipeAt);
+        int swipe = PhotoSwipeStep(pointer - state.hubPhotoSwipeStart, Time::unscaledTime() - state.hubPhotoSwipeAt);
         if (swipe != 0) StepIdolHubPerformer(swipe);
     }
 }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorContext.h"
+#include "screens/IdolHub.h"
+#include "screens/ItemsOverlay.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
@@ -23,31 +25,32 @@ using namespace items_drawing;
 using namespace idol_hub_drawing;
 }  // namespace
 
-int FixedCourseDemo::HubIdol() const {
+int IdolHub::HubIdol() const {
     int count = RunnerCatalog::Count();
-    return count <= 0 ? -1 : std::clamp(idolHubPerformer, 0, count - 1);
+    return count <= 0 ? -1 : std::clamp(state.idolHubPerformer, 0, count - 1);
 }
 
-void FixedCourseDemo::ShowHubToast(const std::string& text, float seconds) {
-    hubToastText = text;
-    hubToastUntil = Time::unscaledTime() + seconds;
+void IdolHub::ShowHubToast(const std::string& text, float seconds) {
+    state.hubToastText = text;
+    state.hubToastUntil = Time::unscaledTime() + seconds;
 }
 
-void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
+void IdolHub::DrawIdolHubProfileTab(const Rect& area, bool compact) {
     int idol = HubIdol();
     if (idol < 0) return;
     const std::vector<RunnerProfile>& all = RunnerCatalog::All();
     int count = static_cast<int>(all.size());
     float x = area.x, W = area.width, top = area.y;
-    auto unlocked = [&](int i) { return !idolCasting || IsPerformerUnlocked(i); };
+    auto unlocked = [&](int i) { return !ctx.idolCasting || ctx.IsPerformerUnlocked(i); };
 
     // Roster tiles; past a handful of idols the row scrolls instead of squeezing them.
     ProfileTileRow row = LayOutProfileTiles(W, count);
     Rect rowView(x, top, W, 40);
     if (row.scrolls) {
-        kit.HandleMobileScrollView(106, rowView, hubProfileTileScroll, row.contentWidth - W, 0);
-        hubProfileTileScroll = GUI::BeginScrollView(rowView, hubProfileTileScroll, Rect(0, 0, row.contentWidth, 40),
-                                                    false, false, GUIStyle::none(), GUIStyle::none());
+        ctx.kit.HandleMobileScrollView(106, rowView, state.hubProfileTileScroll, row.contentWidth - W, 0);
+        state.hubProfileTileScroll =
+            GUI::BeginScrollView(rowView, state.hubProfileTileScroll, Rect(0, 0, row.contentWidth, 40), false, false,
+                                 GUIStyle::none(), GUIStyle::none());
     } else {
         GUI::BeginGroup(rowView);
     }
@@ -57,122 +60,125 @@ void FixedCourseDemo::DrawIdolHubProfileTab(const Rect& area, bool compact) {
     };
     for (int i = 0; i < count; ++i) {
         Rect t = row.Tile(i);
-        if (row.scrolls && (t.xMax() < hubProfileTileScroll.x || t.x > hubProfileTileScroll.x + W)) continue;
+        if (row.scrolls && (t.xMax() < state.hubProfileTileScroll.x || t.x > state.hubProfileTileScroll.x + W))
+            continue;
         bool shown = i == idol;
         Color accent = RV::RunnerAccent(i);
         RV::DrawRoundedRect(t, shown ? accent.WithAlpha(0.26f) : Color(0.08f, 0.10f, 0.16f, 0.80f), 10);
         RV::DrawRoundedRim(t, shown ? accent : GuiKit::MenuLine, shown ? 1.5f : 0.9f, 10);
-        RV::DrawPortraitThumb({t.x + 4, 4, 32, 32}, RunnerPortrait(i), shown ? accent : GuiKit::MenuLine, 1.1f,
-                              !unlocked(i), true);
-        Text({t.x + 39, 4, t.width - 42, 16}, all[i].DisplayName(), kit.cheerSubStyle,
+        RV::DrawPortraitThumb({t.x + 4, 4, 32, 32}, ctx.actions->RunnerPortrait(i), shown ? accent : GuiKit::MenuLine,
+                              1.1f, !unlocked(i), true);
+        Text({t.x + 39, 4, t.width - 42, 16}, all[i].DisplayName(), ctx.kit.cheerSubStyle,
              shown ? Color::white : Color(0.80f, 0.85f, 0.94f, 0.80f));
-        Text({t.x + 39, 20, t.width - 42, 15}, "L" + Num(RunnerLevel(i)), kit.cheerMicroStyle, ShelfGold);
+        Text({t.x + 39, 20, t.width - 42, 15}, "L" + Num(ctx.actions->RunnerLevel(i)), ctx.kit.cheerMicroStyle,
+             ShelfGold);
         if (!shown && InvisibleButton(t)) {
-            idolHubPerformer = i;
-            if (streetAudio) streetAudio->PlayUiSwitch();
+            state.idolHubPerformer = i;
+            if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
             SyncIdolHubStagePreview();
             endRow();
             return;
         }
     }
     endRow();
-    if (row.scrolls) GuiKit::DrawMobileScrollIndicator(rowView, hubProfileTileScroll, row.contentWidth, 40);
+    if (row.scrolls) GuiKit::DrawMobileScrollIndicator(rowView, state.hubProfileTileScroll, row.contentWidth, 40);
 
     const RunnerProfile& p = all[idol];
     bool owned = unlocked(idol);
-    int level = RunnerLevel(idol);
+    int level = ctx.actions->RunnerLevel(idol);
     Color accent = RV::RunnerAccent(idol);
     Rect card(x, top + 48, W, compact ? 132.0f : 144.0f);
     GuiKit::DrawGlassSurface(card, false, false, 14);
     RV::DrawRoundedRim(card, accent.WithAlpha(0.5f), 1.1f, 14);
-    RV::DrawPortraitThumb({x + 10, card.y + 10, 56, 56}, RunnerPortrait(idol), RV::GradeColor(p.Grade()), 1.8f,
-                          !owned, true);
+    RV::DrawPortraitThumb({x + 10, card.y + 10, 56, 56}, ctx.actions->RunnerPortrait(idol), RV::GradeColor(p.Grade()),
+                          1.8f, !owned, true);
     // One line beside the funds chip: a narrow panel shrinks it rather than wrap it out of its row.
     float nameWidth = std::max(60.0f, (x + W - 84) - 16 - (x + 76));
     std::string title = p.DisplayName() + "  Lv." + Num(level);
-    GUIStyle titleStyle = kit.ecoTitleStyle;
+    GUIStyle titleStyle = ctx.kit.ecoTitleStyle;
     titleStyle.wordWrap = false;
     titleStyle.clipping = TextClipping::Clip;
-    Text({x + 76, card.y + 8, nameWidth, 22}, title, kit.FitMenuLabel(titleStyle, title, nameWidth, 16, 11),
+    Text({x + 76, card.y + 8, nameWidth, 22}, title, ctx.kit.FitMenuLabel(titleStyle, title, nameWidth, 16, 11),
          GuiKit::MenuIconWarm);
-    if (economy) {
+    if (ctx.economy) {
         Rect chip(x + W - 94, card.y + 10, 84, 22);
         RV::DrawRoundedRect(chip, RV::XpGold.WithAlpha(0.16f), 11);
         RV::DrawRoundedRim(chip, RV::XpGold.WithAlpha(0.62f), 1, 11);
         RV::DrawIcon({chip.x + 7, chip.y + 5, 12, 12}, HudIcon::Diamond, RV::XpGold);
-        Text({chip.x + 20, chip.y, 57, 22}, IdleEconomy::FormatCompact(economy->Funds()), kit.ecoValueStyle,
+        Text({chip.x + 20, chip.y, 57, 22}, IdleEconomy::FormatCompact(ctx.economy->Funds()), ctx.kit.ecoValueStyle,
              RV::XpGold);
     }
     RV::DrawIcon({x + 76, card.y + 32, 14, 14}, RoleIcon(p.Role()), RoleColor(p.Role()));
     RV::DrawStarRow({x + 94, card.y + 33, 64, 12}, RV::StarRankForLevel(level), 5, ShelfGold, {}, true);
-    RV::DrawColorBar({x + 76, card.y + 52, W - 88, 7}, RV::XpFraction(RunnerXp(idol)), ShelfGold);
+    RV::DrawColorBar({x + 76, card.y + 52, W - 88, 7}, RV::XpFraction(ctx.actions->RunnerXp(idol)), ShelfGold);
 
     int bonusHp = 0, bonusAtk = 0;
     float reduction = 0, heal = 0;
-    if (stageItems) stageItems->GetEquippedCombatStats(p.Id(), squad.SlotOf(idol), bonusHp, bonusAtk, reduction, heal);
+    if (ctx.stageItems)
+        ctx.stageItems->GetEquippedCombatStats(p.Id(), ctx.squad.SlotOf(idol), bonusHp, bonusAtk, reduction, heal);
     Text({x + 12, card.y + 74, W - 24, 20},
          IdolProfileStatsLine(RunSession::RunnerMaxHealth(level), bonusHp, RunSession::RunnerAttack(level), bonusAtk,
                               reduction),
-         kit.cheerSubStyle, Color(0.92f, 0.95f, 1, 0.96f));
+         ctx.kit.cheerSubStyle, Color(0.92f, 0.95f, 1, 0.96f));
 
-    int n = DistrictCourseCount();
+    int n = ctx.actions->DistrictCourseCount();
     float s = StampIconSize(W - 24, n, 20);
     float sx = x + 12;
-    for (const GwangalliCourse& course : courses) {
+    for (const GwangalliCourse& course : ctx.courses) {
         if (s <= 0) break;
         if (course.IsScenic()) continue;
-        auto it = records.find(course.Id());
-        bool stamped = it != records.end() && it->second.Stamped(idol);
+        auto it = ctx.records.find(course.Id());
+        bool stamped = it != ctx.records.end() && it->second.Stamped(idol);
         RV::DrawIcon({sx, card.y + 100, s, s}, HudIcon::Stamp, stamped ? RV::XpGold : RV::DimIcon);
         sx += s + 4;
     }
 
     float buttonsY = card.yMax() + 10;
-    if (Time::unscaledTime() < hubToastUntil && !hubToastText.empty()) {
+    if (Time::unscaledTime() < state.hubToastUntil && !state.hubToastText.empty()) {
         Rect toast(x, card.yMax() + 10, W, 24);
         RV::DrawRoundedRect(toast, Color(0.24f, 0.16f, 0.28f, 0.90f), 8);
-        Text(toast, hubToastText, kit.ecoBtnStyle, RV::XpGold);
+        Text(toast, state.hubToastText, ctx.kit.ecoBtnStyle, RV::XpGold);
         buttonsY += 30;
     }
     float y = std::min(buttonsY, area.yMax() - 44);
 
     if (!owned) {
-        if (kit.DrawIconTextButton({x, y, W, 44}, HudIcon::Star,
+        if (ctx.kit.DrawIconTextButton({x, y, W, 44}, HudIcon::Star,
                                    GameLocale::T("오디션에서 영입하기", "Scout in Audition", "オーディションでスカウト",
                                                  "前往选秀招募"),
                                    true, false)) {
-            overlays.squadPanelOpen = false;
-            OpenCastingPanel();
+            ctx.overlays.squadPanelOpen = false;
+            ctx.actions->OpenCastingPanel();
         }
         return;
     }
-    if (!economy) return;
+    if (!ctx.economy) return;
     std::int64_t cost = IdleEconomy::UpgradeFundCost(level);
-    bool afford = economy->CanAffordLevelUp(level);
+    bool afford = ctx.economy->CanAffordLevelUp(level);
     std::string label = GameLocale::T("트레이닝 ↑  (", "Train ↑  (", "育成 ↑  (", "培养 ↑  (") +
                         IdleEconomy::FormatCompact(cost) + ")";
     bool wasEnabled = GUI::enabled;
     GUI::enabled = wasEnabled && afford;
-    bool train = kit.DrawHomeButton({x, y, W - 80, 44}, label, afford, false);
+    bool train = ctx.kit.DrawHomeButton({x, y, W - 80, 44}, label, afford, false);
     GUI::enabled = wasEnabled;
-    // The economy checks the funds again: a refused level-up changes nothing.
-    if (train && economy->TryLevelUpRunner(p.Id(), level)) {
-        if (streetAudio) {
-            streetAudio->PlayLevelUp();
-            streetAudio->PlayVoice(idol, VoiceCue::Victory, false);
+    // The ctx.economy checks the funds again: a refused level-up changes nothing.
+    if (train && ctx.economy->TryLevelUpRunner(p.Id(), level)) {
+        if (ctx.streetAudio) {
+            ctx.streetAudio->PlayLevelUp();
+            ctx.streetAudio->PlayVoice(idol, VoiceCue::Victory, false);
         }
         ShowHubToast(p.DisplayName() + " Lv." + Num(level) + " → Lv." + Num(level + 1) + "!", 2.2f);
     }
-    // The kit's icon button leaves a 72-unit button too little room for its
+    // The ctx.kit's icon button leaves a 72-unit button too little room for its
     // label; this one keeps the heart small and the label in the cheer style.
     Rect cheer(x + W - 72, y, 72, 44);
     GuiKit::DrawGlassSurface(cheer, false, PointerIn(cheer), 16);
     RV::DrawIcon({cheer.x + 9, cheer.y + 15, 14, 14}, HudIcon::Heart, GuiKit::ButtonTint(false));
     Text({cheer.x + 25, cheer.y, cheer.width - 29, cheer.height}, GameLocale::T("응원", "Cheer", "応援", "应援"),
-         kit.cheerBtnStyle, GuiKit::ButtonTint(false));
+         ctx.kit.cheerBtnStyle, GuiKit::ButtonTint(false));
     if (InvisibleButton(cheer)) {
-        overlays.squadPanelOpen = false;
-        OpenCheerRoom(idol);
+        ctx.overlays.squadPanelOpen = false;
+        ctx.actions->OpenCheerRoom(idol);
     }
 }
 

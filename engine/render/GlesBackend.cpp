@@ -36,7 +36,7 @@ GlesBackend::~GlesBackend() {
     for (auto& [k, p] : s_->programs)
         if (p) glDeleteProgram(p->id);
     s_->target.Release();
-    for (auto* c : {&s_->bloomA, &s_->bloomB}) {
+    for (auto* c : {&s_->bloomA, &s_->bloomB, &s_->dofA, &s_->dofB}) {
         glDeleteFramebuffers(1, &c->fbo);
         glDeleteTextures(1, &c->tex);
     }
@@ -46,6 +46,17 @@ GlesBackend::~GlesBackend() {
     glDeleteBuffers(1, &s_->bonesUbo);
     ReleaseGui(*s_);
 }
+
+// The software rasteriser filters anisotropically by visiting every texel in
+// the pixel's footprint box, without bounding the box by the anisotropy
+// limit. A footprint that narrows to a line (paving seen edge-on, a quad
+// straddling a texture seam) spans tens of thousands of texels, and one such
+// draw held a whole frame for a minute. Hardware filters within the limit.
+namespace {
+bool SoftwareAnisotropyUnbounded(const std::string& renderer) {
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+}
+}  // namespace
 
 std::unique_ptr<GlesBackend> GlesBackend::Create() {
     if (!SDL_GL_GetCurrentContext()) {
@@ -67,13 +78,18 @@ std::unique_ptr<GlesBackend> GlesBackend::Create() {
     b->s_->fullscreenVertex = *fullscreen;
     b->s_->floatTargets = epoxy_has_gl_extension("GL_EXT_color_buffer_float") ||
                           epoxy_has_gl_extension("GL_EXT_color_buffer_half_float");
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    b->rendererName_ = renderer ? renderer : "";
     b->s_->anisotropy = epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    if (b->s_->anisotropy && SoftwareAnisotropyUnbounded(b->rendererName_)) {
+        Log::Info("GLES 3 renderer: " + b->rendererName_ + " filters anisotropically at an unbounded cost; textures "
+                  "filter trilinearly instead");
+        b->s_->anisotropy = false;
+    }
     if (b->s_->anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &b->s_->maxAnisotropy);
     glGetIntegerv(GL_MAX_SAMPLES, &b->s_->maxSamples);
     glGenVertexArrays(1, &b->s_->emptyVao);
     glGenBuffers(1, &b->s_->bonesUbo);
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    b->rendererName_ = renderer ? renderer : "";
     return b;
 }
 

@@ -81,6 +81,11 @@ void ResolveMultisamples(const GlTarget& t) {
     glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
 }
 
+// Working pictures of the depth of field and bloom: half the camera's size,
+// a quarter on tall targets, so their cost stays bounded on a phone's screen
+// at the top tiers' render scales.
+int PostDivisor(const GlTarget& t) { return std::max(t.width, t.height) > 1440 ? 4 : 2; }
+
 // Bright parts at half size, blurred both ways, into bloomA; false when there
 // is no bloom to add.
 bool DrawBloom(GlesBackend::State& s, const PostProcessSettings* post) {
@@ -89,7 +94,8 @@ bool DrawBloom(GlesBackend::State& s, const PostProcessSettings* post) {
     GlProgram* blur = InternalProgram(s, "Blur", true);
     if (!pre || !blur) return false;
     const GlTarget& t = s.target;
-    int bw = std::max(1, t.width / 2), bh = std::max(1, t.height / 2);
+    const int d = PostDivisor(t);
+    int bw = std::max(1, t.width / d), bh = std::max(1, t.height / d);
     EnsureColorTarget(s.bloomA, bw, bh, t.hdr);
     EnsureColorTarget(s.bloomB, bw, bh, t.hdr);
     glBindFramebuffer(GL_FRAMEBUFFER, s.bloomA.fbo);
@@ -97,10 +103,13 @@ bool DrawBloom(GlesBackend::State& s, const PostProcessSettings* post) {
     Use(s, pre);
     SamplerUnit(pre, "_MainTex", 2);
     BindTex(2, t.color);
-    Uniform(pre, "_TexelSize", 1.0f / static_cast<float>(t.width), 1.0f / static_cast<float>(t.height));
+    // The four taps sit a quarter of a bloom texel from its centre.
+    Uniform(pre, "_TexelSize", 0.5f * static_cast<float>(d) / static_cast<float>(t.width),
+            0.5f * static_cast<float>(d) / static_cast<float>(t.height));
     Uniform(pre, "_Threshold", std::max(post->bloom.threshold, 0.0f));
     DrawFullscreen(s);
-    float spread = 0.5f + 2.5f * Mathf::Clamp01(post->bloom.scatter);
+    // The spread is set in half-size texels; a smaller picture takes it in proportion.
+    float spread = (0.5f + 2.5f * Mathf::Clamp01(post->bloom.scatter)) * 2.0f / static_cast<float>(d);
     Use(s, blur);
     SamplerUnit(blur, "_MainTex", 2);
     for (int pass = 0; pass < 2; ++pass) {
@@ -157,8 +166,9 @@ void SetEffectUniforms(GlProgram* p, const PostProcessSettings& pp, bool bloom, 
             grainSeed, grainSize);
 }
 
-// pixels: the target's height, which blur radii are measured in.
-void SetDepthOfFieldUniforms(GlProgram* p, const DepthOfField& dof, float pixels) {
+// pixels: the target's height, which blur radii are measured in. Returns
+// the largest radius, in pixels; 0 when there is no depth of field.
+float SetDepthOfFieldUniforms(GlProgram* p, const DepthOfField& dof, float pixels, const CameraItem& camera) {
     float mode = 0, a = 0, maxRadius = 0, focusA = 0, focusB = 0;
     if (dof.active && dof.mode == DepthOfFieldMode::Gaussian) {
         mode = 1;
@@ -175,8 +185,50 @@ void SetDepthOfFieldUniforms(GlProgram* p, const DepthOfField& dof, float pixels
         focusA = focus;
         maxRadius = pixels / 28.0f;
     }
+    if (maxRadius < 0.5f) mode = 0;
     Uniform(p, "_Dof", mode, a, 0, maxRadius);
     Uniform(p, "_DofFocus", focusA, focusB);
+    Uniform(p, "_ClipPlanes", camera.nearClip, camera.farClip);
+    return mode > 0 ? maxRadius : 0.0f;
+}
+
+// The blurred picture into dofA, premultiplied by how blurred each texel is;
+// false when there is no depth of field this frame.
+bool DrawDepthOfField(GlesBackend::State& s, const PostProcessSettings* post) {
+    if (!post || !post->depthOfField.active) return false;
+    GlProgram* pre = InternalProgram(s, "DofPrefilter", true);
+    GlProgram* blur = InternalProgram(s, "DofBlur", true);
+    if (!pre || !blur) return false;
+    const GlTarget& t = s.target;
+    const int d = PostDivisor(t);
+    int w = std::max(1, t.width / d), h = std::max(1, t.height / d);
+    Use(s, pre);
+    float maxRadius = SetDepthOfFieldUniforms(pre, post->depthOfField, static_cast<float>(t.height), s.camera);
+    if (maxRadius <= 0) return false;
+    EnsureColorTarget(s.dofA, w, h, t.hdr);
+    EnsureColorTarget(s.dofB, w, h, t.hdr);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.dofA.fbo);
+    glViewport(0, 0, w, h);
+    SamplerUnit(pre, "_MainTex", 2);
+    SamplerUnit(pre, "_DepthTex", 4);
+    BindTex(2, t.color);
+    BindTex(4, t.depth);
+    Uniform(pre, "_Offset", 0.25f / static_cast<float>(w), 0.25f / static_cast<float>(h));
+    DrawFullscreen(s);
+    Use(s, blur);
+    SamplerUnit(blur, "_MainTex", 2);
+    const float workRadius = maxRadius * static_cast<float>(h) / static_cast<float>(t.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.dofB.fbo);
+    BindTex(2, s.dofA.tex);
+    Uniform(blur, "_Step", 1.0f / static_cast<float>(w), 0);
+    Uniform(blur, "_Radius", workRadius, maxRadius, 0);
+    DrawFullscreen(s);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.dofA.fbo);
+    BindTex(2, s.dofB.tex);
+    Uniform(blur, "_Step", 0, 1.0f / static_cast<float>(h));
+    Uniform(blur, "_Radius", workRadius, maxRadius, 1);
+    DrawFullscreen(s);
+    return true;
 }
 
 }  // namespace
@@ -191,6 +243,7 @@ void GlesBackend::EndCameraImpl(const PostProcessSettings* post) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     bool bloom = DrawBloom(s, post);
+    bool dof = DrawDepthOfField(s, post);
 
     GlProgram* p = InternalProgram(s, "Post", true);
     glBindFramebuffer(GL_FRAMEBUFFER, s.outFbo);
@@ -200,23 +253,24 @@ void GlesBackend::EndCameraImpl(const PostProcessSettings* post) {
     SamplerUnit(p, "_MainTex", 2);
     SamplerUnit(p, "_BloomTex", 3);
     SamplerUnit(p, "_DepthTex", 4);
+    SamplerUnit(p, "_DofTex", 5);
     BindTex(2, t.color);
-    GLuint bloomTex = s.bloomA.tex;
-    if (!bloom) {
-        auto black = Texture2D::BlackTexture();
-        PrepareTexture(*black);
-        bloomTex = dynamic_cast<GlTexture*>(black->gpu.handle.get())->id;
+    GLuint black = 0;
+    if (!bloom || !dof) {
+        auto tex = Texture2D::BlackTexture();
+        PrepareTexture(*tex);
+        black = dynamic_cast<GlTexture*>(tex->gpu.handle.get())->id;
     }
-    BindTex(3, bloomTex);
+    BindTex(3, bloom ? s.bloomA.tex : black);
     BindTex(4, t.depth);
+    BindTex(5, dof ? s.dofA.tex : black);
     Uniform(p, "_TexelSize", 1.0f / static_cast<float>(t.width), 1.0f / static_cast<float>(t.height));
-    Uniform(p, "_ClipPlanes", s.camera.nearClip, s.camera.farClip);
     Uniform(p, "_Aspect", static_cast<float>(s.outWidth) / static_cast<float>(s.outHeight));
     PostProcessSettings neutral;
     const PostProcessSettings& pp = post ? *post : neutral;
     SetGradeUniforms(p, pp);
     SetEffectUniforms(p, pp, bloom, static_cast<float>(frameStats().cameras * 7 + (s.cameraSerial % 97)));
-    SetDepthOfFieldUniforms(p, pp.depthOfField, static_cast<float>(t.height));
+    SetDepthOfFieldUniforms(p, dof ? pp.depthOfField : DepthOfField{}, static_cast<float>(t.height), s.camera);
     Uniform(p, "_Dither", s.camera.dithering ? 1.0f : 0.0f);
     Uniform(p, "_Fxaa", s.camera.antialiasing > 0 ? 1.0f : 0.0f);
     // The screen wants sRGB from the shader; render textures encode (or keep linear) themselves.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -125,15 +126,38 @@ GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m, bool skinne
     });
 }
 
+namespace {
+// An engine pass may share a block with another: a line
+// `#pragma vestrel include "Internal/Name"` is replaced by that file's text.
+std::optional<std::string> LoadInternalText(const std::string& name) {
+    auto text = Resources::LoadText("Shaders/Internal/" + name + ".glsl");
+    if (!text) {
+        Log::Error("Engine shader Internal/" + name + " not found");
+        return std::nullopt;
+    }
+    const std::string pragma = "#pragma vestrel include \"Internal/";
+    for (size_t at = text->find(pragma); at != std::string::npos; at = text->find(pragma, at)) {
+        size_t close = text->find('"', at + pragma.size());
+        if (close == std::string::npos) break;
+        auto block = Resources::LoadText("Shaders/Internal/" + text->substr(at + pragma.size(), close - at - pragma.size()) + ".glsl");
+        if (!block) {
+            Log::Error("Engine shader Internal/" + name + ": included block not found");
+            return std::nullopt;
+        }
+        size_t end = text->find('\n', close);
+        text->replace(at, (end == std::string::npos ? text->size() : end) - at, *block);
+        at += block->size();
+    }
+    return text;
+}
+}  // namespace
+
 // Engine passes: a file of Shaders/Internal, drawn over the screen unless it
 // has its own vertex stage.
 GlProgram* InternalProgram(GlesBackend::State& s, const std::string& name, bool fullscreen) {
     return CachedProgram(s, "i" + name, [&]() -> std::unique_ptr<GlProgram> {
-        auto text = Resources::LoadText("Shaders/Internal/" + name + ".glsl");
-        if (!text) {
-            Log::Error("Engine shader Internal/" + name + " not found");
-            return nullptr;
-        }
+        auto text = LoadInternalText(name);
+        if (!text) return nullptr;
         std::string vsBody = fullscreen ? s.fullscreenVertex : *text;
         return Link(Preamble("VERTEX", "") + vsBody, Preamble("FRAGMENT", "") + *text, "Internal/" + name);
     });

@@ -193,6 +193,7 @@ struct GlesBackend::State {
     RenderQuality quality;
     GlTarget target;
     ColorTarget bloomA, bloomB;
+    ColorTarget dofA, dofB;  // the depth of field's working pictures
     int outWidth = 0, outHeight = 0, outX = 0, outY = 0;
     GLuint outFbo = 0;
 

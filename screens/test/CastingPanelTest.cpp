@@ -94,10 +94,13 @@ TEST(CastingFocus, GoesToTheLastNewIdolElseTheLastOfTheBestGrade) {
         int focus;
     } cases[] = {
         {"only new is second, a later SSR",
-         {Pull(0, G::R, false), Pull(1, G::R, true), Pull(2, G::SR, false), Pull(3, G::SSR, false), Pull(0, G::R, false)},
+         {Pull(0, G::R, false), Pull(1, G::R, true), Pull(2, G::SR, false), Pull(3, G::SSR, false),
+          Pull(0, G::R, false)},
          1},
         {"two new idols", {Pull(0, G::SR, true), Pull(1, G::R, false), Pull(2, G::R, true)}, 2},
-        {"no new: last of the best", {Pull(2, G::SR, false), Pull(0, G::R, false), Pull(3, G::SR, false), Pull(1, G::R, false)}, 3},
+        {"no new: last of the best",
+         {Pull(2, G::SR, false), Pull(0, G::R, false), Pull(3, G::SR, false), Pull(1, G::R, false)},
+         3},
         {"best grade first", {Pull(3, G::SSR, false), Pull(0, G::SR, false)}, 3},
         {"one result", {Pull(2, G::R, false)}, 2},
     };
@@ -184,7 +187,7 @@ protected:
 // Gems spent: what the draw cost, the fan milestones it passed paid back.
 int Spent(int before, const FixedCourseDemo& d) {
     int milestones = 0;
-    for (const auto& r : d.lastCastingResults) milestones += r.MilestoneGems;
+    for (const auto& r : d.casting.state.lastCastingResults) milestones += r.MilestoneGems;
     return before - d.idolCasting->StarGems() + milestones;
 }
 
@@ -198,10 +201,10 @@ TEST_F(CastingScreen, AuditionButtonsPayOnlyWithTheGemsForThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.gems << " gems, button " << c.button);
-        d->ForgetCastingResults();
+        d->casting.ForgetCastingResults();
         d->idolCasting->starGems = c.gems;
         Tap(Layout().buttons[std::size_t(c.button)]);
-        EXPECT_EQ(d->lastCastingResults.size(), c.results);
+        EXPECT_EQ(d->casting.state.lastCastingResults.size(), c.results);
         EXPECT_EQ(Spent(c.gems, *d), c.spent);
         Wait(0.4);
     }
@@ -211,17 +214,17 @@ TEST_F(CastingScreen, ADoubleTapDuringTheRevealPaysOnce) {
     d->idolCasting->starGems = 1400;
     CastingPanelLayout l = Layout();
     Tap(l.buttons[1]);
-    ASSERT_EQ(d->lastCastingResults.size(), 5u);
+    ASSERT_EQ(d->casting.state.lastCastingResults.size(), 5u);
     EXPECT_EQ(Spent(1400, *d), 700);
     int held = d->idolCasting->StarGems();
     std::vector<std::string> first;
-    for (const auto& r : d->lastCastingResults) first.push_back(r.RunnerId);
+    for (const auto& r : d->casting.state.lastCastingResults) first.push_back(r.RunnerId);
     Tap(l.buttons[1]);
     Tap(l.buttons[0]);
     EXPECT_EQ(d->idolCasting->StarGems(), held);
     EXPECT_EQ(d->idolCasting->TotalPulls(), 5);
     std::vector<std::string> still;
-    for (const auto& r : d->lastCastingResults) still.push_back(r.RunnerId);
+    for (const auto& r : d->casting.state.lastCastingResults) still.push_back(r.RunnerId);
     EXPECT_EQ(still, first);
     // Once the cards have risen the next draw goes through.
     Wait(0.4);
@@ -233,11 +236,12 @@ TEST_F(CastingScreen, ADrawUnlocksAlbumCardsAndForgettingShowsTheRosterAgain) {
     d->albumMask = 0;
     d->idolCasting->starGems = 700;
     Tap(Layout().buttons[1]);
-    ASSERT_EQ(d->lastCastingResults.size(), 5u);
-    for (const auto& r : d->lastCastingResults) EXPECT_TRUE(d->albumMask & (1 << r.PerformerIndex)) << r.RunnerId;
-    d->ForgetCastingResults();
-    EXPECT_TRUE(d->lastCastingResults.empty());
-    EXPECT_FALSE(d->CastingRevealRunning());
+    ASSERT_EQ(d->casting.state.lastCastingResults.size(), 5u);
+    for (const auto& r : d->casting.state.lastCastingResults)
+        EXPECT_TRUE(d->albumMask & (1 << r.PerformerIndex)) << r.RunnerId;
+    d->casting.ForgetCastingResults();
+    EXPECT_TRUE(d->casting.state.lastCastingResults.empty());
+    EXPECT_FALSE(d->casting.CastingRevealRunning());
 }
 
 // The album is rebuilt at start-up, so a card won only at the casting must come
@@ -274,24 +278,24 @@ TEST_F(CastingScreen, EveryIdolOwnedTargetsIndexThreeOrZeroAndTheExchangeRecruit
     CastingPanelLayout l = Layout();
     Rect exchange(l.contract.xMax() - 130, l.contract.y + 5, 124, l.contract.height - 10);
     Tap(exchange);
-    ASSERT_EQ(d->lastCastingResults.size(), 1u);
-    EXPECT_EQ(d->lastCastingResults[0].PerformerIndex, 3);
-    EXPECT_FALSE(d->lastCastingResults[0].IsNewUnlock);
+    ASSERT_EQ(d->casting.state.lastCastingResults.size(), 1u);
+    EXPECT_EQ(d->casting.state.lastCastingResults[0].PerformerIndex, 3);
+    EXPECT_FALSE(d->casting.state.lastCastingResults[0].IsNewUnlock);
     EXPECT_EQ(d->idolCasting->ScoutContracts(), 0);
 }
 
 TEST_F(CastingScreen, EscapeClosesAndReopeningShowsTheResultsRisenAtOnce) {
     d->idolCasting->starGems = 150;
     Tap(Layout().buttons[0]);
-    ASSERT_EQ(d->lastCastingResults.size(), 1u);
+    ASSERT_EQ(d->casting.state.lastCastingResults.size(), 1u);
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     EXPECT_FALSE(d->overlays.castingPanelOpen);
     Wait(0.4);
     d->OpenCastingPanel();
     test::Frame();
-    EXPECT_EQ(d->lastCastingResults.size(), 1u);
-    EXPECT_FLOAT_EQ(CastingRevealEase(Time::unscaledTime() - d->castingRevealAt), 1);
+    EXPECT_EQ(d->casting.state.lastCastingResults.size(), 1u);
+    EXPECT_FLOAT_EQ(CastingRevealEase(Time::unscaledTime() - d->casting.state.castingRevealAt), 1);
 }
 
 }  // namespace

@@ -151,13 +151,13 @@ TEST_F(CheerRoomScreen, AllInWithFourSticksSpendsThemAndBurstsTen) {
     CheerRoomLayout l = Layout();
     Tap(l.send[1]);  // ×5 is disabled with 4 sticks
     EXPECT_EQ(d->cheerFandom->Sticks(), 4);
-    EXPECT_TRUE(d->cheerToastText.empty());
+    EXPECT_TRUE(d->cheer.state.cheerToastText.empty());
     Tap(l.send[2]);
     EXPECT_EQ(d->cheerFandom->Sticks(), 0);
     EXPECT_EQ(d->cheerFandom->SentTo("mina"), 4);
     EXPECT_EQ(d->cheerParticles.cursor, 10);
-    EXPECT_GE(d->cheerReactStartAt, 0);
-    EXPECT_NE(d->cheerToastText.find("응원봉 +4"), std::string::npos);
+    EXPECT_GE(d->cheer.state.cheerReactStartAt, 0);
+    EXPECT_NE(d->cheer.state.cheerToastText.find("응원봉 +4"), std::string::npos);
 }
 
 TEST_F(CheerRoomScreen, ASyncThatShrinksTheRosterRepairsTheSelection) {
@@ -167,11 +167,11 @@ TEST_F(CheerRoomScreen, ASyncThatShrinksTheRosterRepairsTheSelection) {
     ASSERT_EQ(index, 4);
     d->OpenCheerRoom(index);
     test::Frame();
-    ASSERT_EQ(d->cheerSelectedPerformer, 4);
+    ASSERT_EQ(d->cheer.state.cheerSelectedPerformer, 4);
     RunnerCatalog::ClearOta();
     test::Frame();
     EXPECT_TRUE(d->overlays.cheerRoomOpen);
-    EXPECT_EQ(d->cheerSelectedPerformer, 0);
+    EXPECT_EQ(d->cheer.state.cheerSelectedPerformer, 0);
     ASSERT_TRUE(d->views[0]);
     EXPECT_TRUE(d->views[0]->IsActive());
 }
@@ -182,10 +182,10 @@ TEST_F(CheerRoomScreen, BiasToggleSetsAndClearsAndLockedIdolHandsOverToCasting) 
     CheerRoomLayout l = Layout();
     Tap(l.bias);
     EXPECT_EQ(d->cheerFandom->BiasStageId(), "harin");
-    EXPECT_NE(d->cheerToastText.find("팬덤 컬러"), std::string::npos);
+    EXPECT_NE(d->cheer.state.cheerToastText.find("팬덤 컬러"), std::string::npos);
     Tap(l.bias);
     EXPECT_EQ(d->cheerFandom->BiasStageId(), "");
-    EXPECT_EQ(d->cheerToastText, "코스 기본 무대 조명으로 복원");
+    EXPECT_EQ(d->cheer.state.cheerToastText, "코스 기본 무대 조명으로 복원");
 
     d->idolCasting->unlockedSet.clear();
     int locked = -1;

@@ -128,10 +128,10 @@ TEST_F(HomeStage, AssigningASlotSavesTheSquadAndFeaturesTheNewIdol) {
     int open = 0;
     while (open < SquadLineup::Slots && d->squad.Item(open) >= 0) ++open;
     ASSERT_LT(open, SquadLineup::Slots);
-    d->editingSlot = open;
+    d->idolHub.state.editingSlot = open;
     d->AssignHomeSlot(open, newcomer);
     EXPECT_EQ(d->squad.Item(open), newcomer);
-    EXPECT_EQ(d->editingSlot, -1);
+    EXPECT_EQ(d->idolHub.state.editingSlot, -1);
     EXPECT_TRUE(PlayerPrefs::HasKey(FixedCourseDemo::LineupKey));
     EXPECT_EQ(d->squad.PerformerAt(d->homeShowcaseSlot), newcomer);
     // Without saved channels the squad is the channel list, so the newcomer's channel is chosen.
@@ -162,8 +162,8 @@ TEST_F(HomeStage, TheIdolStandsMidScreenAtHomeAndLeftOfTheHubsPanel) {
     float home = Seen(d, idol).x;
     EXPECT_NEAR(home, 0.5f, 0.08f) << "between the buttons on the home screen";
     d->overlays.squadPanelOpen = true;
-    d->idolHubTab = FixedCourseDemo::IdolHubTab::Profile;
-    d->idolHubPerformer = idol;
+    d->idolHub.state.idolHubTab = FixedCourseDemo::IdolHubTab::Profile;
+    d->idolHub.state.idolHubPerformer = idol;
     test::Frame();
     // The hub's panel holds the right half: she stands in the room it leaves.
     EXPECT_LT(Seen(d, idol).x, home) << "further left beside the hub";

@@ -218,9 +218,9 @@ protected:
     Vector2 Card(int i) {
         IdolHubLayout l = Layout();
         ShelfMetrics m = MeasureShelf(l.innerWidth, RunnerCatalog::Count());
-        d->shelfOffset = std::min(m.maxOffset, m.pitch * i);
+        d->idolHub.state.shelfOffset = std::min(m.maxOffset, m.pitch * i);
         test::Frame();
-        return {l.shelf.x + m.pitch * i - d->shelfOffset + 20, l.shelf.y + 20};
+        return {l.shelf.x + m.pitch * i - d->idolHub.state.shelfOffset + 20, l.shelf.y + 20};
     }
     void Press(Vector2 gui) {
         Input::FeedMouseButton(0, true, gui * Scale());
@@ -254,15 +254,15 @@ TEST_F(IdolHub, TheIdolsButtonOpensTheSquadPageAndEscapeClosesIt) {
     Press(idols.center());
     Release(idols.center());
     ASSERT_TRUE(d->overlays.squadPanelOpen);
-    EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
-    EXPECT_NEAR(d->formationSlots[1].width, Layout().slots[1].width, 1e-3f);
+    EXPECT_EQ(d->idolHub.state.idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
+    EXPECT_NEAR(d->idolHub.state.formationSlots[1].width, Layout().slots[1].width, 1e-3f);
     // The story pill would lie over the hub's panel on a squarish screen: hidden on every tab.
     for (auto tab : {FixedCourseDemo::IdolHubTab::Squad, FixedCourseDemo::IdolHubTab::Profile,
                      FixedCourseDemo::IdolHubTab::Gear, FixedCourseDemo::IdolHubTab::Photo}) {
-        d->idolHubTab = tab;
+        d->idolHub.state.idolHubTab = tab;
         EXPECT_FALSE(d->HomeStoryPillShown()) << static_cast<int>(tab);
     }
-    d->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
+    d->idolHub.state.idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
     Input::FeedKey(KeyCode::Escape, false);
@@ -286,7 +286,7 @@ TEST_F(IdolHub, TapsAgainstDragThresholds) {
         Move(at + c.move);
         Release(at + c.move);
         EXPECT_EQ(d->squad.Item(1), c.centre);
-        EXPECT_EQ(d->shelfGesture, FixedCourseDemo::ShelfGesture::None);
+        EXPECT_EQ(d->idolHub.state.shelfGesture, vestrel::IdolHub::ShelfGesture::None);
     }
 }
 
@@ -295,7 +295,7 @@ TEST_F(IdolHub, DropsSwapFillAndAreRefused) {
     IdolHubLayout l = Layout();
     // A card carried diagonally onto the empty anchor fills it.
     Carry(Card(3), l.slots[2].center());
-    EXPECT_EQ(d->shelfGesture, FixedCourseDemo::ShelfGesture::Carry);
+    EXPECT_EQ(d->idolHub.state.shelfGesture, vestrel::IdolHub::ShelfGesture::Carry);
     Release(l.slots[2].center());
     EXPECT_EQ(d->squad.Item(2), 3);
     // A slot's idol dropped on another slot swaps with it.
@@ -324,7 +324,7 @@ TEST_F(IdolHub, ADropOfAnIdolThatLeftTheRosterMidDragDropsNothing) {
     Open(Of(0, 1, -1));
     IdolHubLayout l = Layout();
     Carry(Card(index), l.slots[2].center());
-    ASSERT_EQ(d->pressedRunner, index);
+    ASSERT_EQ(d->idolHub.state.pressedRunner, index);
     RunnerCatalog::ClearOta();  // a sync that ends mid-drag takes the idol away
     // The frame logs and swallows a throwing pass, so listen for errors.
     int errors = 0;
@@ -333,7 +333,7 @@ TEST_F(IdolHub, ADropOfAnIdolThatLeftTheRosterMidDragDropsNothing) {
     Log::RemoveListener(listener);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(d->squad.Item(2), -1);
-    EXPECT_EQ(d->shelfGesture, FixedCourseDemo::ShelfGesture::None);
+    EXPECT_EQ(d->idolHub.state.shelfGesture, vestrel::IdolHub::ShelfGesture::None);
 }
 
 TEST_F(IdolHub, ShelfScrollsByDragAndWheelWithinItsRange) {
@@ -347,14 +347,14 @@ TEST_F(IdolHub, ShelfScrollsByDragAndWheelWithinItsRange) {
     float maxOffset = MeasureShelf(l.innerWidth, RunnerCatalog::Count()).maxOffset;
     ASSERT_GT(maxOffset, 200);
     // Dragging is relative to the offset at the press.
-    d->shelfOffset = 100;
+    d->idolHub.state.shelfOffset = 100;
     test::Frame();
     Vector2 at(l.shelf.x + 100, l.shelf.y + 30);
     Press(at);
     Move(at + Vector2(10, 0));
     Move(at + Vector2(30, 0));
-    EXPECT_EQ(d->shelfGesture, FixedCourseDemo::ShelfGesture::Scroll);
-    EXPECT_FLOAT_EQ(d->shelfOffset, 70);
+    EXPECT_EQ(d->idolHub.state.shelfGesture, vestrel::IdolHub::ShelfGesture::Scroll);
+    EXPECT_FLOAT_EQ(d->idolHub.state.shelfOffset, 70);
     Release(at + Vector2(30, 0));
     EXPECT_EQ(d->squad.Item(0), 0);  // a scroll drops nothing
     // The wheel moves 22 units a step and stops at both ends.
@@ -362,11 +362,11 @@ TEST_F(IdolHub, ShelfScrollsByDragAndWheelWithinItsRange) {
         float start, steps, expected;
     } wheels[] = {{70, 1, 92}, {70, -2, 26}, {10, -1, 0}, {maxOffset - 5, 1, maxOffset}};
     for (const Wheel& w : wheels) {
-        d->shelfOffset = w.start;
+        d->idolHub.state.shelfOffset = w.start;
         Input::FeedMouseMove(at * Scale());
         Input::FeedScroll({0, -w.steps});
         test::Frame();
-        EXPECT_FLOAT_EQ(d->shelfOffset, w.expected) << w.start << " by " << w.steps;
+        EXPECT_FLOAT_EQ(d->idolHub.state.shelfOffset, w.expected) << w.start << " by " << w.steps;
     }
 }
 
@@ -374,13 +374,13 @@ TEST_F(IdolHub, StepsWrapAroundTheRoster) {
     int count = RunnerCatalog::Count();
     ASSERT_GT(count, 1);
     d->OpenIdolHub(FixedCourseDemo::IdolHubTab::Profile, 0);
-    d->StepIdolHubPerformer(-1);
-    EXPECT_EQ(d->idolHubPerformer, count - 1);
-    EXPECT_EQ(d->hubPhotoSlideOffset, -72);
-    d->StepIdolHubPerformer(1);
-    d->StepIdolHubPerformer(0);
-    EXPECT_EQ(d->idolHubPerformer, 1);
-    EXPECT_EQ(d->hubPhotoSlideOffset, 72);
+    d->idolHub.StepIdolHubPerformer(-1);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, count - 1);
+    EXPECT_EQ(d->idolHub.state.hubPhotoSlideOffset, -72);
+    d->idolHub.StepIdolHubPerformer(1);
+    d->idolHub.StepIdolHubPerformer(0);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, 1);
+    EXPECT_EQ(d->idolHub.state.hubPhotoSlideOffset, 72);
 }
 
 TEST_F(IdolHub, ArrowKeysStepTheIdolOnlyOnTheIdolTabs) {
@@ -398,8 +398,8 @@ TEST_F(IdolHub, ArrowKeysStepTheIdolOnlyOnTheIdolTabs) {
         d->OpenIdolHub(c.tab, 0);
         test::Frame();
         Key(c.key);
-        EXPECT_EQ(d->idolHubPerformer, c.performer);
-        EXPECT_EQ(d->idolHubTab, c.tab);
+        EXPECT_EQ(d->idolHub.state.idolHubPerformer, c.performer);
+        EXPECT_EQ(d->idolHub.state.idolHubTab, c.tab);
     }
 }
 
@@ -419,17 +419,17 @@ TEST_F(IdolHub, TrainingCostsFundsAndIsRefusedShortOfThem) {
         SCOPED_TRACE(c.funds);
         ASSERT_EQ(d->RunnerLevel(0), c.level);
         d->economy->credits = c.funds;
-        d->hubToastUntil = -10;  // the toast would move the button down
+        d->idolHub.state.hubToastUntil = -10;  // the toast would move the button down
         test::Frame();
         float y = std::min(cardBottom + 10, area.yMax() - 44);
         Tap({area.x + 40, y + 22});
         EXPECT_EQ(d->RunnerLevel(0), c.level + (c.trains ? 1 : 0));
         EXPECT_EQ(d->economy->Funds(), c.trains ? 0 : c.funds);
         if (c.trains) {
-            EXPECT_EQ(d->hubToastText,
+            EXPECT_EQ(d->idolHub.state.hubToastText,
                       name + " Lv." + std::to_string(c.level) + " → Lv." + std::to_string(c.level + 1) + "!");
         }
-        EXPECT_EQ(Time::unscaledTime() < d->hubToastUntil, c.trains);
+        EXPECT_EQ(Time::unscaledTime() < d->idolHub.state.hubToastUntil, c.trains);
     }
 }
 
@@ -449,11 +449,11 @@ TEST_F(IdolHub, AProfileRowOfManyIdolsScrollsToItsLastTile) {
     Input::FeedMouseMove(inRow * Scale());
     Input::FeedScroll({0, -40});
     test::Frame();
-    float scrolled = d->hubProfileTileScroll.x;
+    float scrolled = d->idolHub.state.hubProfileTileScroll.x;
     EXPECT_NEAR(scrolled, row.contentWidth - area.width, 0.5f);
     Rect last = row.Tile(count - 1);
     Tap({area.x + last.center().x - scrolled, area.y + 20});
-    EXPECT_EQ(d->idolHubPerformer, count - 1);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, count - 1);
 }
 
 TEST_F(IdolHub, PhotoSwipesStepBySpeedAndDirectionAndWrapAround) {
@@ -476,14 +476,14 @@ TEST_F(IdolHub, PhotoSwipesStepBySpeedAndDirectionAndWrapAround) {
         test::Frame();
         Vector2 at = l.card.center();
         Press(at);
-        EXPECT_TRUE(d->hubPhotoSwiping);
+        EXPECT_TRUE(d->idolHub.state.hubPhotoSwiping);
         Move(at + c.move * 0.5f);
         Move(at + c.move);
-        EXPECT_NEAR(d->hubPhotoDragX, c.move.x, 1e-3f);
+        EXPECT_NEAR(d->idolHub.state.hubPhotoDragX, c.move.x, 1e-3f);
         if (c.pause > 0) test::Frame(c.pause);
         Release(at + c.move);
-        EXPECT_FALSE(d->hubPhotoSwiping);
-        EXPECT_EQ(d->idolHubPerformer, c.performer);
+        EXPECT_FALSE(d->idolHub.state.hubPhotoSwiping);
+        EXPECT_EQ(d->idolHub.state.idolHubPerformer, c.performer);
     }
 }
 
@@ -498,19 +498,19 @@ TEST_F(IdolHub, PhotoSwipeEndsOnFocusLossAndChevronsNeverArmIt) {
     Move(at + Vector2(-60, 0));
     FrameLoop::SetFocus(false);
     test::Frame();
-    bool swiping = d->hubPhotoSwiping;
-    float drag = d->hubPhotoDragX;
+    bool swiping = d->idolHub.state.hubPhotoSwiping;
+    float drag = d->idolHub.state.hubPhotoDragX;
     FrameLoop::SetFocus(true);
     EXPECT_FALSE(swiping);
     EXPECT_EQ(drag, 0);
-    EXPECT_EQ(d->idolHubPerformer, 0);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, 0);
     // The chevrons stand over the card's edges; their press is theirs alone.
     ASSERT_TRUE(l.card.Contains(l.rightChevron.center()));
     Press(l.rightChevron.center());
-    EXPECT_FALSE(d->hubPhotoSwiping);
+    EXPECT_FALSE(d->idolHub.state.hubPhotoSwiping);
     Release(l.rightChevron.center());
-    EXPECT_EQ(d->idolHubPerformer, 1);
-    EXPECT_FALSE(d->hubPhotoSwiping);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, 1);
+    EXPECT_FALSE(d->idolHub.state.hubPhotoSwiping);
 }
 
 TEST_F(IdolHub, PhotoSlideEasesOncePerFrame) {
@@ -521,10 +521,10 @@ TEST_F(IdolHub, PhotoSlideEasesOncePerFrame) {
         float left;
     } cases[] = {{1 / 60.0, 72 * std::exp(-0.25f)}, {0.5, 72 * std::exp(-0.75f)}};
     for (const Case& c : cases) {
-        d->StepIdolHubPerformer(1);
-        ASSERT_EQ(d->hubPhotoSlideOffset, 72);
+        d->idolHub.StepIdolHubPerformer(1);
+        ASSERT_EQ(d->idolHub.state.hubPhotoSlideOffset, 72);
         test::Frame(c.frame);
-        EXPECT_NEAR(d->hubPhotoSlideOffset, c.left, 1e-3f) << c.frame;
+        EXPECT_NEAR(d->idolHub.state.hubPhotoSlideOffset, c.left, 1e-3f) << c.frame;
     }
 }
 
@@ -544,8 +544,8 @@ TEST_F(IdolHub, GearTabCraftShowsItsBurstWhereTheButtonIs) {
     int g0 = -1, g1 = -1;
     d->stageItems->GetIdolSlots(RunnerCatalog::All()[0].Id(), g0, g1);
     EXPECT_EQ(g0, 0);
-    EXPECT_FALSE(d->itemToastText.empty());
-    EXPECT_GT(d->itemToastUntil, Time::unscaledTime());
+    EXPECT_FALSE(d->items.state.itemToastText.empty());
+    EXPECT_GT(d->items.state.itemToastUntil, Time::unscaledTime());
     int born = 0;
     for (const CheerParticle& p : d->cheerParticles.particles) {
         if (p.Life <= 0) continue;
@@ -563,20 +563,20 @@ TEST_F(IdolHub, GearAndInfoButtonsTakeTheirPressFromTheShelf) {
     Open(Of(0, 1, 2));
     IdolHubLayout l = Layout();
     Tap(FormationGearButtonRect(l.slots[1]).center());
-    EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Gear);
-    EXPECT_EQ(d->idolHubPerformer, 1);
-    EXPECT_EQ(d->itemsSelectedSlot, 1);
-    EXPECT_EQ(d->editingSlot, -1);  // the slot itself never saw the tap
+    EXPECT_EQ(d->idolHub.state.idolHubTab, FixedCourseDemo::IdolHubTab::Gear);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, 1);
+    EXPECT_EQ(d->items.state.itemsSelectedSlot, 1);
+    EXPECT_EQ(d->idolHub.state.editingSlot, -1);  // the slot itself never saw the tap
 
-    d->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
+    d->idolHub.state.idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
     Vector2 inCard = Card(3);
     ShelfMetrics m = MeasureShelf(l.innerWidth, RunnerCatalog::Count());
-    Rect card(l.shelf.x + m.pitch * 3 - d->shelfOffset, l.shelf.y, m.cardWidth, l.shelf.height);
+    Rect card(l.shelf.x + m.pitch * 3 - d->idolHub.state.shelfOffset, l.shelf.y, m.cardWidth, l.shelf.height);
     ASSERT_TRUE(card.Contains(inCard));
     Tap(ShelfCardGearButtonRect(card).center());
-    EXPECT_EQ(d->idolHubTab, FixedCourseDemo::IdolHubTab::Profile);
-    EXPECT_EQ(d->idolHubPerformer, 3);
-    EXPECT_EQ(d->editingSlot, -1);
+    EXPECT_EQ(d->idolHub.state.idolHubTab, FixedCourseDemo::IdolHubTab::Profile);
+    EXPECT_EQ(d->idolHub.state.idolHubPerformer, 3);
+    EXPECT_EQ(d->idolHub.state.editingSlot, -1);
     EXPECT_EQ(d->squad.Item(0), 0);
     EXPECT_EQ(d->squad.Item(1), 1);
     EXPECT_EQ(d->squad.Item(2), 2);

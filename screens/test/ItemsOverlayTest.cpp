@@ -101,13 +101,13 @@ class ItemsScreen : public test::HomeDirector {
 protected:
     void SetUp() override {
         test::HomeDirector::SetUp();
-        FixedCourseDemo::GearPhotoLoaded.fill(false);
-        FixedCourseDemo::GearPhotoCache.fill(nullptr);
+        ItemsOverlay::GearPhotoLoaded.fill(false);
+        ItemsOverlay::GearPhotoCache.fill(nullptr);
     }
     ItemsOverlayLayout Frame() const {
         float s = GuiKit::NativeUiScale();
         return LayOutItemsOverlay(Screen::width() / s, Screen::height() / s, GuiKit::NativeSafeRect(s),
-                                  d->itemPanelMode == FixedCourseDemo::ItemPanelMode::StageProduction);
+                                  d->items.state.itemPanelMode == FixedCourseDemo::ItemPanelMode::StageProduction);
     }
     CharacterGearLayout Gear() const {
         ItemsOverlayLayout o = Frame();
@@ -153,7 +153,7 @@ TEST_F(ItemsScreen, UpgradesPayTheCostOfEachLevelAndPresentTheTier) {
         SCOPED_TRACE(lv);
         std::int64_t before = d->economy->Funds();
         int cursor = d->cheerParticles.cursor;
-        d->PerformGearUpgrade(2, Vector2(100, 100));
+        d->items.PerformGearUpgrade(2, Vector2(100, 100));
         std::int64_t cost = Inv::GearUpgradeFundCost(StageGearId::RoseRing, lv);
         EXPECT_GT(cost, 0);
         EXPECT_EQ(before - d->economy->Funds(), cost);
@@ -162,18 +162,18 @@ TEST_F(ItemsScreen, UpgradesPayTheCostOfEachLevelAndPresentTheTier) {
         bool tierUp = lv == 0 || lv == 3 || lv == 6;
         EXPECT_EQ((d->cheerParticles.cursor - cursor + 24) % 24, tierUp ? 20 : 10);
         std::string name = Inv::GearName(StageGearId::RoseRing);
-        if (lv == 0) EXPECT_EQ(d->itemToastText, name + " [R] Lv.1 제작 완료!");
-        else if (lv == 3) EXPECT_EQ(d->itemToastText, "★ " + name + " [SR] 승급! (Lv.4)");
-        else if (lv == 6) EXPECT_EQ(d->itemToastText, "★ " + name + " [SSR] 승급! (Lv.7)");
-        else EXPECT_EQ(d->itemToastText, name + " Lv." + std::to_string(lv + 1) + " 강화 완료!");
+        if (lv == 0) EXPECT_EQ(d->items.state.itemToastText, name + " [R] Lv.1 제작 완료!");
+        else if (lv == 3) EXPECT_EQ(d->items.state.itemToastText, "★ " + name + " [SR] 승급! (Lv.4)");
+        else if (lv == 6) EXPECT_EQ(d->items.state.itemToastText, "★ " + name + " [SSR] 승급! (Lv.7)");
+        else EXPECT_EQ(d->items.state.itemToastText, name + " Lv." + std::to_string(lv + 1) + " 강화 완료!");
     }
     // At the top nothing more is taken and nothing is shown.
     std::int64_t before = d->economy->Funds();
-    d->itemToastText.clear();
+    d->items.state.itemToastText.clear();
     int cursor = d->cheerParticles.cursor;
-    d->PerformGearUpgrade(2, Vector2(100, 100));
+    d->items.PerformGearUpgrade(2, Vector2(100, 100));
     EXPECT_EQ(d->economy->Funds(), before);
-    EXPECT_TRUE(d->itemToastText.empty());
+    EXPECT_TRUE(d->items.state.itemToastText.empty());
     EXPECT_EQ(d->cheerParticles.cursor, cursor);
     EXPECT_GT(paid, 0);
 }
@@ -183,22 +183,22 @@ TEST_F(ItemsScreen, SlotUpgradeFromThreeToFourIsATierUpWithoutSelectingTheSlot) 
     d->stageItems->gearLevels[0] = 3;
     d->stageItems->EquipToSlot(StageGearId::PearlNecklace, Id(0), 1);
     Open(0);
-    ASSERT_EQ(d->itemsSelectedSlot, 0);
+    ASSERT_EQ(d->items.state.itemsSelectedSlot, 0);
     std::int64_t before = d->economy->Funds();
     Tap(SlotUpgrade(1));
     EXPECT_EQ(d->stageItems->LevelOf(StageGearId::PearlNecklace), 4);
     EXPECT_EQ(before - d->economy->Funds(), Inv::GearUpgradeFundCost(StageGearId::PearlNecklace, 3));
-    EXPECT_NE(d->itemToastText.find("승급"), std::string::npos);
+    EXPECT_NE(d->items.state.itemToastText.find("승급"), std::string::npos);
     EXPECT_EQ(d->cheerParticles.cursor, 20);
-    EXPECT_EQ(d->itemsSelectedSlot, 0);
+    EXPECT_EQ(d->items.state.itemsSelectedSlot, 0);
 
     // Remove acts at once too, and selects the emptied slot for the picker.
     Tap(SlotRemove(1));
     int g0 = -2, g1 = -2;
     d->stageItems->GetIdolSlots(Id(0), g0, g1);
     EXPECT_EQ(g1, -1);
-    EXPECT_EQ(d->itemsSelectedSlot, 1);
-    EXPECT_EQ(d->itemToastText, RunnerCatalog::All()[0].DisplayName() + " · 슬롯 2 해제");
+    EXPECT_EQ(d->items.state.itemsSelectedSlot, 1);
+    EXPECT_EQ(d->items.state.itemToastText, RunnerCatalog::All()[0].DisplayName() + " · 슬롯 2 해제");
     EXPECT_TRUE(d->overlays.itemsPanelOpen);
 }
 
@@ -213,7 +213,7 @@ TEST_F(ItemsScreen, PickerCraftsIntoTheSelectedSlotAndSwapsFromAnotherIdol) {
 
     d->economy->credits = craft;
     Tap(Gear().slots[1]);
-    ASSERT_EQ(d->itemsSelectedSlot, 1);
+    ASSERT_EQ(d->items.state.itemsSelectedSlot, 1);
     Tap(PickerButton(1));
     EXPECT_EQ(d->stageItems->LevelOf(StageGearId::DiamondEarrings), 1);
     EXPECT_EQ(d->economy->Funds(), 0);
@@ -221,11 +221,11 @@ TEST_F(ItemsScreen, PickerCraftsIntoTheSelectedSlotAndSwapsFromAnotherIdol) {
     d->stageItems->GetIdolSlots(Id(0), g0, g1);
     EXPECT_EQ(g1, 1);
     EXPECT_EQ(d->cheerParticles.cursor, 14);
-    EXPECT_NE(d->itemToastText.find("슬롯 2 장착!"), std::string::npos);
+    EXPECT_NE(d->items.state.itemToastText.find("슬롯 2 장착!"), std::string::npos);
 
     // Another idol takes it: the piece moves and its old slot empties.
-    d->itemsSelectedPerformer = 1;
-    d->itemsSelectedSlot = 0;
+    d->items.state.itemsSelectedPerformer = 1;
+    d->items.state.itemsSelectedSlot = 0;
     test::Frame();
     Tap(PickerButton(1));
     EXPECT_EQ(d->stageItems->EquippedRunnerId(StageGearId::DiamondEarrings), Id(1));
@@ -234,7 +234,7 @@ TEST_F(ItemsScreen, PickerCraftsIntoTheSelectedSlotAndSwapsFromAnotherIdol) {
     // Pressed again by its wearer, it comes off.
     Tap(PickerButton(1));
     EXPECT_EQ(d->stageItems->EquippedRunnerId(StageGearId::DiamondEarrings), "");
-    EXPECT_EQ(d->itemToastText, Inv::GearName(StageGearId::DiamondEarrings) + " 해제");
+    EXPECT_EQ(d->items.state.itemToastText, Inv::GearName(StageGearId::DiamondEarrings) + " 해제");
 }
 
 TEST_F(ItemsScreen, PressOutsideClosesToTheReturnTargetAndInsideDoesNot) {
@@ -251,9 +251,9 @@ TEST_F(ItemsScreen, PressOutsideClosesToTheReturnTargetAndInsideDoesNot) {
 TEST_F(ItemsScreen, TabsSwitchModeAndMissingRecordsCloseTheOverlay) {
     Open(0);
     Tap(Frame().productionTab);
-    EXPECT_EQ(d->itemPanelMode, FixedCourseDemo::ItemPanelMode::StageProduction);
+    EXPECT_EQ(d->items.state.itemPanelMode, FixedCourseDemo::ItemPanelMode::StageProduction);
     Tap(Frame().gearTab);
-    EXPECT_EQ(d->itemPanelMode, FixedCourseDemo::ItemPanelMode::CharacterGear);
+    EXPECT_EQ(d->items.state.itemPanelMode, FixedCourseDemo::ItemPanelMode::CharacterGear);
     d->stageItems.reset();
     test::Frame();
     EXPECT_FALSE(d->overlays.itemsPanelOpen);
@@ -298,7 +298,7 @@ TEST_F(ProductionScreen, UpgradesPayPushTheLightingAndPresentTheTier) {
     EXPECT_EQ(before - d->economy->Funds(), Inv::UpgradeCostFunds(StageProductionId::StageLighting, 3));
     EXPECT_EQ(d->street->stageLightingLevel, 4);
     EXPECT_EQ(d->cheerParticles.cursor, 20);
-    EXPECT_EQ(d->itemToastText, Inv::PillarName(StageProductionId::StageLighting) + " Lv.4 [SR] 강화 완료!");
+    EXPECT_EQ(d->items.state.itemToastText, Inv::PillarName(StageProductionId::StageLighting) + " Lv.4 [SR] 강화 완료!");
 
     Tap(Button(1));
     EXPECT_EQ(d->stageItems->LevelOf(StageProductionId::SoundSystem), 2);
@@ -314,7 +314,7 @@ TEST_F(ProductionScreen, AMaxedOrUnaffordablePillarCannotBePressed) {
     Tap(Button(2));
     EXPECT_EQ(d->stageItems->LevelOf(StageProductionId::StageEffects), 9);
     EXPECT_EQ(d->economy->Funds(), before);
-    EXPECT_TRUE(d->itemToastText.empty());
+    EXPECT_TRUE(d->items.state.itemToastText.empty());
 
     d->economy->credits = Inv::UpgradeCostFunds(StageProductionId::SoundSystem, 1) - 1;
     Tap(Button(1));
@@ -327,15 +327,15 @@ TEST_F(ProductionScreen, AMaxedOrUnaffordablePillarCannotBePressed) {
 
 namespace {
 TEST_F(ItemsScreen, GearPhotosLoadOnceAndAMissingOneIsNotRetried) {
-    EXPECT_EQ(FixedCourseDemo::GearPhoto(-1), nullptr);
-    EXPECT_EQ(FixedCourseDemo::GearPhoto(Inv::GearCount), nullptr);
-    const Texture2D* first = FixedCourseDemo::GearPhoto(4);
+    EXPECT_EQ(ItemsOverlay::GearPhoto(-1), nullptr);
+    EXPECT_EQ(ItemsOverlay::GearPhoto(Inv::GearCount), nullptr);
+    const Texture2D* first = ItemsOverlay::GearPhoto(4);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(FixedCourseDemo::GearPhoto(4), first);
+    EXPECT_EQ(ItemsOverlay::GearPhoto(4), first);
     // An attempt that found nothing stays nothing: the tile falls back to its icon.
-    FixedCourseDemo::GearPhotoCache[2] = nullptr;
-    FixedCourseDemo::GearPhotoLoaded[2] = true;
-    EXPECT_EQ(FixedCourseDemo::GearPhoto(2), nullptr);
-    EXPECT_NE(FixedCourseDemo::StageLightingPhoto(), nullptr);
+    ItemsOverlay::GearPhotoCache[2] = nullptr;
+    ItemsOverlay::GearPhotoLoaded[2] = true;
+    EXPECT_EQ(ItemsOverlay::GearPhoto(2), nullptr);
+    EXPECT_NE(ItemsOverlay::StageLightingPhoto(), nullptr);
 }
 }  // namespace

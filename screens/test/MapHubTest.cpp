@@ -303,14 +303,14 @@ TEST_F(MapHub, TheCardsButtonAndHearts) {
         test::Frame();
         EXPECT_EQ(director->IsLiveRun(), c.members > 0) << c.id;
         if (c.members == 0) {
-            director->idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
-            director->editingSlot = 1;
+            director->idolHub.state.idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
+            director->idolHub.state.editingSlot = 1;
             Tap(LayOutCourseCard(card, hub.wide).button.center());
             EXPECT_TRUE(director->IsHome);
             EXPECT_TRUE(director->overlays.squadPanelOpen) << "an empty squad's button opens the squad page";
             EXPECT_FALSE(director->overlays.coursePickerOpen || director->worldGlobeOpen) << "the map hub closes";
-            EXPECT_EQ(director->editingSlot, -1);
-            EXPECT_EQ(director->idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
+            EXPECT_EQ(director->idolHub.state.editingSlot, -1);
+            EXPECT_EQ(director->idolHub.state.idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
         } else {
             EXPECT_EQ(director->activeCourse->Id(), c.id);
         }

@@ -91,15 +91,15 @@ TEST_F(OverlaySwitching, CheerRoomOpensOnAValidIdolOrFallsBack) {
         // The focus idol must be a free starter for the fallback to stand.
         if (c.squad.Count() > 0 && !d->idolCasting->IsUnlocked(2)) d->idolCasting->EnsureUnlocked("cast-j");
         d->OpenCheerRoom(c.preferred);
-        EXPECT_EQ(d->cheerSelectedPerformer, c.expected);
+        EXPECT_EQ(d->cheer.state.cheerSelectedPerformer, c.expected);
         ASSERT_TRUE(d->views[c.expected]);
         EXPECT_TRUE(d->views[c.expected]->IsActive());
         for (std::size_t i = 0; i < d->views.size(); ++i)
             if (d->views[i] && int(i) != c.expected) {
                 EXPECT_FALSE(d->views[i]->IsActive()) << i;
             }
-        d->CloseCheerRoom();
-        EXPECT_EQ(d->cheerReactStartAt, -10);
+        d->cheer.CloseCheerRoom();
+        EXPECT_EQ(d->cheer.state.cheerReactStartAt, -10);
     }
 
     // A locked fallback gives index 0.
@@ -109,7 +109,7 @@ TEST_F(OverlaySwitching, CheerRoomOpensOnAValidIdolOrFallsBack) {
     lockedFocus.Assign(1, locked);
     d->squad = lockedFocus;
     d->OpenCheerRoom(-1);
-    EXPECT_EQ(d->cheerSelectedPerformer, 0);
+    EXPECT_EQ(d->cheer.state.cheerSelectedPerformer, 0);
 }
 
 TEST_F(OverlaySwitching, ItemsPanelPicksIdolAndSlotAndReturnsToTheCheerRoom) {
@@ -117,23 +117,23 @@ TEST_F(OverlaySwitching, ItemsPanelPicksIdolAndSlotAndReturnsToTheCheerRoom) {
     noCentre.Assign(2, 3);
     d->squad = noCentre;
     d->OpenItemsPanel(-1, 0, 5, FixedCourseDemo::ItemsReturnTarget::Home);
-    EXPECT_EQ(d->itemsSelectedPerformer, 3);
-    EXPECT_EQ(d->itemsSelectedSlot, 1);
+    EXPECT_EQ(d->items.state.itemsSelectedPerformer, 3);
+    EXPECT_EQ(d->items.state.itemsSelectedSlot, 1);
     d->OpenItemsPanel(-1, 0, -3, FixedCourseDemo::ItemsReturnTarget::Home);
-    EXPECT_EQ(d->itemsSelectedSlot, 0);
+    EXPECT_EQ(d->items.state.itemsSelectedSlot, 0);
     d->squad = SquadLineup();
     d->OpenItemsPanel(-1, 0, 0, FixedCourseDemo::ItemsReturnTarget::Home);
-    EXPECT_EQ(d->itemsSelectedPerformer, 0);
+    EXPECT_EQ(d->items.state.itemsSelectedPerformer, 0);
 
     d->OpenCheerRoom(1);
     d->OpenItemsPanel(1, 0, 0, FixedCourseDemo::ItemsReturnTarget::CheerRoom);
     EXPECT_FALSE(d->overlays.cheerRoomOpen);
-    d->itemsSelectedPerformer = 99;  // the roster shrank meanwhile
-    d->CloseItemsPanel();
+    d->items.state.itemsSelectedPerformer = 99;  // the roster shrank meanwhile
+    d->items.CloseItemsPanel();
     EXPECT_TRUE(d->overlays.cheerRoomOpen);
     EXPECT_FALSE(d->overlays.itemsPanelOpen);
-    EXPECT_EQ(d->cheerSelectedPerformer, RunnerCatalog::Count() - 1);
-    EXPECT_EQ(d->itemsReturnTarget, FixedCourseDemo::ItemsReturnTarget::Home);
+    EXPECT_EQ(d->cheer.state.cheerSelectedPerformer, RunnerCatalog::Count() - 1);
+    EXPECT_EQ(d->items.state.itemsReturnTarget, FixedCourseDemo::ItemsReturnTarget::Home);
 }
 
 TEST_F(OverlaySwitching, MusicShelfKeepsOrPicksATrack) {

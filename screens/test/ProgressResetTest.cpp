@@ -92,8 +92,8 @@ TEST_F(ProgressReset, DeletesExactlyTheProgressAndKeepsEverySetting) {
     EXPECT_EQ(d->HomeChannelRoster(), std::vector<int>{0});
     EXPECT_TRUE(d->IsHome);
     EXPECT_FALSE(d->overlays.audioSettingsOpen || d->overlays.resetConfirmOpen);
-    EXPECT_FLOAT_EQ(d->resetToastRemaining, 2.8f);
-    EXPECT_TRUE(d->resetSaved);
+    EXPECT_FLOAT_EQ(d->progressReset.state.resetToastRemaining, 2.8f);
+    EXPECT_TRUE(d->progressReset.state.resetSaved);
     // Batch mode: no story.
     EXPECT_FALSE(d->story.state.ep0StoryOpen);
 }
@@ -122,12 +122,12 @@ TEST_F(ProgressReset, TheLastDrawAndTheAlbumCardFollowResetsAndSyncs) {
         r.PerformerIndex = 2;
         r.RunnerId = RunnerCatalog::Roster()[2].Id();
         r.IsNewUnlock = true;
-        d->lastCastingResults = {r};
+        d->casting.state.lastCastingResults = {r};
         d->album.state.selectedCard = 3;  // a card the fresh records have not unlocked
     };
     draw();
     d->ResetAllGameProgress(false);
-    EXPECT_TRUE(d->lastCastingResults.empty());
+    EXPECT_TRUE(d->casting.state.lastCastingResults.empty());
     EXPECT_EQ(d->album.state.selectedCard, AlbumOverlay::FirstCardInMask(d->albumMask));
 
     struct Case {
@@ -135,10 +135,11 @@ TEST_F(ProgressReset, TheLastDrawAndTheAlbumCardFollowResetsAndSyncs) {
         bool forgotten;
     } cases[] = {{1, 0, 0, false}, {0, 1, 0, true}, {0, 0, 1, true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.added << " added, " << c.updated << " updated, " << c.removed << " removed");
+        SCOPED_TRACE(testing::Message() << c.added << " added, " << c.updated << " updated, " << c.removed
+                                        << " removed");
         draw();
         d->OnRosterSynced({true, c.added, c.updated, c.removed, 0, ""});
-        EXPECT_EQ(d->lastCastingResults.empty(), c.forgotten);
+        EXPECT_EQ(d->casting.state.lastCastingResults.empty(), c.forgotten);
     }
 }
 
@@ -152,8 +153,8 @@ TEST_F(ProgressReset, AStoreThatCannotBeWrittenIsNotReportedAsAReset) {
     Log::SetConsoleEnabled(false);
     d->ResetAllGameProgress(false);
     Log::SetConsoleEnabled(true);
-    EXPECT_FALSE(d->resetSaved);
-    EXPECT_GT(d->resetToastRemaining, 0);
+    EXPECT_FALSE(d->progressReset.state.resetSaved);
+    EXPECT_GT(d->progressReset.state.resetToastRemaining, 0);
     PlayerPrefs::UseMemory();
     std::filesystem::remove_all(dir);
 }

@@ -2,9 +2,8 @@
 // vignette, grain, and the step from linear light to the display's sRGB.
 uniform sampler2D _MainTex;
 uniform sampler2D _BloomTex;
-uniform highp sampler2D _DepthTex;
+uniform sampler2D _DofTex;      // the blurred picture, premultiplied by how blurred
 uniform vec2 _TexelSize;
-uniform vec2 _ClipPlanes;       // near, far
 uniform float _Aspect;
 
 uniform vec4 _Grade;            // exposure multiplier, contrast exponent, saturation, hue shift (turns)
@@ -22,11 +21,10 @@ uniform vec4 _Bloom;            // tint rgb, intensity
 uniform vec4 _VignetteColor;    // rgb, intensity
 uniform vec4 _VignetteParams;   // center xy, smoothness, on
 uniform vec4 _Grain;            // intensity, response, seed, size
-uniform vec4 _Dof;              // mode (0 off, 1 gaussian, 2 bokeh), a, b, max radius in pixels
-uniform vec2 _DofFocus;         // focus distance (bokeh) or start (gaussian), end (gaussian)
 uniform float _Dither;
 uniform float _Fxaa;
 uniform float _EncodeSrgb;
+#pragma vestrel include "Internal/CircleOfConfusion"
 
 #ifdef FRAGMENT
 in vec2 v_UV;
@@ -57,41 +55,16 @@ vec3 SmoothedScene(vec2 uv) {
     return (lb < lo || lb > hi) ? a : b;
 }
 
-float LinearDepth(vec2 uv) {
-    float z = texture(_DepthTex, uv).r * 2.0 - 1.0;
-    float n = _ClipPlanes.x, f = _ClipPlanes.y;
-    return 2.0 * n * f / (f + n - z * (f - n));
-}
-
-float CircleOfConfusion(float depth) {
-    if (_Dof.x < 1.5) return smoothstep(_DofFocus.x, _DofFocus.y, depth) * _Dof.w;
-    // Thin lens: blur grows with the distance from the focus plane.
-    float coc = _Dof.y * abs(depth - _DofFocus.x) / max(depth, 0.001);
-    return min(coc, _Dof.w);
-}
-
+// The sharp picture where it is in focus, the blurred one (drawn at a
+// fraction of the size) where it is not, and a short blend between.
 vec3 DepthOfField(vec2 uv, vec3 sharp) {
+    // Under a pixel of blur the sharp picture is as good, and it keeps the
+    // subject's own outline from taking in the backdrop beside it.
     float coc = CircleOfConfusion(LinearDepth(uv));
-    if (coc < 0.5) return sharp;
-    // Each tap is weighted down by its brightness: with two dozen taps over a
-    // wide disc, one small bright light (a lamp head) would otherwise be
-    // copied once per tap into a scatter of sharp little images around it.
-    float w0 = 1.0 / (1.0 + max(sharp.r, max(sharp.g, sharp.b)));
-    vec3 sum = sharp * w0;
-    float weight = w0;
-    const float golden = 2.39996323;
-    for (int i = 1; i < 24; ++i) {
-        float r = sqrt(float(i) / 23.0) * coc;
-        float a = float(i) * golden;
-        vec2 o = vec2(cos(a), sin(a)) * r * _TexelSize;
-        float sampleCoc = CircleOfConfusion(LinearDepth(uv + o));
-        float w = clamp(sampleCoc - r + 1.0, 0.0, 1.0);  // only samples whose own blur reaches here
-        vec3 tap = texture(_MainTex, uv + o).rgb;
-        w /= 1.0 + max(tap.r, max(tap.g, tap.b));
-        sum += tap * w;
-        weight += w;
-    }
-    return sum / weight;
+    if (coc < 1.0) return sharp;
+    vec4 blurred = texture(_DofTex, uv);
+    if (blurred.a < 0.001) return sharp;
+    return mix(sharp, blurred.rgb / blurred.a, clamp(coc - 1.0, 0.0, 1.0));
 }
 
 vec3 RgbToHsv(vec3 c) {

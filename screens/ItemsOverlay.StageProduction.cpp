@@ -3,7 +3,8 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorContext.h"
+#include "screens/ItemsOverlay.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/gui/GUI.h"
@@ -20,7 +21,7 @@ using Inv = StageItemInventory;
 using namespace items_drawing;
 }  // namespace
 
-const Texture2D* FixedCourseDemo::StageLightingPhoto() {
+const Texture2D* ItemsOverlay::StageLightingPhoto() {
     if (!stageLightingPhotoLoaded) {
         stageLightingPhotoLoaded = true;
         stageLightingPhoto = Texture2D::Load(Inv::StageLightingResourcePath);
@@ -28,7 +29,7 @@ const Texture2D* FixedCourseDemo::StageLightingPhoto() {
     return stageLightingPhoto.get();
 }
 
-HudIcon FixedCourseDemo::PillarHudIcon(int id) {
+HudIcon ItemsOverlay::PillarHudIcon(int id) {
     switch (id) {
         case 0: return HudIcon::Star;
         case 1: return HudIcon::Burst;
@@ -36,14 +37,14 @@ HudIcon FixedCourseDemo::PillarHudIcon(int id) {
     }
 }
 
-void FixedCourseDemo::DrawStageProductionView(const Rect& area) {
-    if (!stageItems || !economy) return;
-    Text(Rect(area.x + 2, area.y, area.width - 114, 32), "팀 전체 적용 · 정산금 단독 업그레이드", kit.cheerSubStyle,
+void ItemsOverlay::DrawStageProductionView(const Rect& area) {
+    if (!ctx.stageItems || !ctx.economy) return;
+    Text(Rect(area.x + 2, area.y, area.width - 114, 32), "팀 전체 적용 · 정산금 단독 업그레이드", ctx.kit.cheerSubStyle,
          Color(0.84f, 0.9f, 0.98f, 0.88f));
     Rect pill(area.xMax() - 106, area.y + 1, 106, 30);
     RV::DrawRoundedRect(pill, RV::XpGold.WithAlpha(0.2f), 14);
     RV::DrawRoundedRim(pill, RV::XpGold.WithAlpha(0.68f), 1.1f, 14);
-    Text(pill, "정산 " + IdleEconomy::FormatCompact(economy->Funds()), kit.cheerPillStyle, RV::XpGold);
+    Text(pill, "정산 " + IdleEconomy::FormatCompact(ctx.economy->Funds()), ctx.kit.cheerPillStyle, RV::XpGold);
     float ch = StageProductionCardHeight(area.height);
     // The cards keep their least height; where a short landscape screen has
     // no room for all three above the footer they scroll, rather than run
@@ -54,23 +55,24 @@ void FixedCourseDemo::DrawStageProductionView(const Rect& area) {
         for (int i = 0; i < Inv::PillarCount; ++i)
             DrawStageProductionCard(Rect(area.x, view.y + i * (ch + 10), area.width, ch), i);
     } else {
-        kit.HandleMobileScrollView(107, view, itemsScroll, 0, content - view.height);
-        itemsScroll = GUI::BeginScrollView(view, itemsScroll, Rect(0, 0, area.width - 6, content), false, false,
-                                           GUIStyle::none(), GUIStyle::none());
-        for (int i = 0; i < Inv::PillarCount; ++i) DrawStageProductionCard(Rect(0, i * (ch + 10), area.width - 6, ch), i);
+        ctx.kit.HandleMobileScrollView(107, view, state.itemsScroll, 0, content - view.height);
+        state.itemsScroll = GUI::BeginScrollView(view, state.itemsScroll, Rect(0, 0, area.width - 6, content), false,
+                                                 false, GUIStyle::none(), GUIStyle::none());
+        for (int i = 0; i < Inv::PillarCount; ++i)
+            DrawStageProductionCard(Rect(0, i * (ch + 10), area.width - 6, ch), i);
         GUI::EndScrollView();
-        GuiKit::DrawMobileScrollIndicator(view, itemsScroll, area.width - 6, content);
+        GuiKit::DrawMobileScrollIndicator(view, state.itemsScroll, area.width - 6, content);
     }
     Text(Rect(area.x, area.yMax() - 24, area.width, 20), "무대 조명을 올리면 3D 무대 연출과 방치 팬덤 유입이 함께 강해집니다",
-         kit.cheerMicroCenterStyle, Color(0.72f, 0.78f, 0.88f, 0.82f));
+         ctx.kit.cheerMicroCenterStyle, Color(0.72f, 0.78f, 0.88f, 0.82f));
 }
 
-void FixedCourseDemo::DrawStageProductionCard(const Rect& rect, int id) {
+void ItemsOverlay::DrawStageProductionCard(const Rect& rect, int id) {
     StageProductionId pid = static_cast<StageProductionId>(id);
-    int lv = stageItems->LevelOf(pid);
+    int lv = ctx.stageItems->LevelOf(pid);
     std::int64_t cost = Inv::UpgradeCostFunds(pid, lv);
     bool max = lv > 8;
-    bool affordable = !max && economy->Funds() >= cost;
+    bool affordable = !max && ctx.economy->Funds() >= cost;
     Color accent = Inv::PillarAccent(pid), tier = Inv::TierColor(lv);
     float x = rect.x, y = rect.y, right = rect.xMax();
 
@@ -84,12 +86,12 @@ void FixedCourseDemo::DrawStageProductionCard(const Rect& rect, int id) {
         RV::DrawRoundedRim(Rect(x + 11, y + 11, 54, 54), tier.WithAlpha(0.85f), 1.4f, 11);
         Rect badge(x + 25, y + 50, 38, 13);
         RV::DrawRoundedRect(badge, Color(0.04f, 0.05f, 0.1f, 0.9f), 5);
-        Text(badge, Inv::TierTag(lv) + "·L" + Num(lv), kit.cheerMicroCenterStyle, tier);
+        Text(badge, Inv::TierTag(lv) + "·L" + Num(lv), ctx.kit.cheerMicroCenterStyle, tier);
     } else {
         RV::DrawRoundedRect(Rect(x + 11, y + 11, 54, 54), accent.WithAlpha(0.18f), 12);
         RV::DrawRoundedRim(Rect(x + 11, y + 11, 54, 54), tier.WithAlpha(0.75f), 1.2f, 12);
         RV::DrawIcon(Rect(x + 25, y + 19, 26, 26), PillarHudIcon(id), accent);
-        Text(Rect(x + 11, y + 50, 54, 13), Inv::TierTag(lv) + " L" + Num(lv), kit.cheerMicroCenterStyle, tier);
+        Text(Rect(x + 11, y + 50, 54, 13), Inv::TierTag(lv) + " L" + Num(lv), ctx.kit.cheerMicroCenterStyle, tier);
     }
 
     float bx = right - 116, by = y + 14;
@@ -97,35 +99,35 @@ void FixedCourseDemo::DrawStageProductionCard(const Rect& rect, int id) {
     bool hovered = affordable && PointerIn(btn);
     GuiKit::DrawGlassSurface(btn, affordable, hovered, 12);
     if (affordable) RV::DrawRoundedRim(btn, accent.WithAlpha(hovered ? 0.96f : 0.74f), 1.4f, 12);
-    if (max) Text(Rect(bx + 4, by + 5, 96, 18), "★ MAX", kit.cheerBtnStyle, RV::XpGold);
+    if (max) Text(Rect(bx + 4, by + 5, 96, 18), "★ MAX", ctx.kit.cheerBtnStyle, RV::XpGold);
     else
-        Text(Rect(bx + 4, by + 5, 96, 18), "업그레이드", kit.cheerBtnStyle,
+        Text(Rect(bx + 4, by + 5, 96, 18), "업그레이드", ctx.kit.cheerBtnStyle,
              affordable ? Color::white : Color(0.7f, 0.74f, 0.82f, 0.45f));
     Text(Rect(bx + 4, by + 24, 96, 15), max ? std::string("Lv.9 완성") : IdleEconomy::FormatCompact(cost) + " 정산",
-         kit.cheerMicroCenterStyle, max || affordable ? RV::XpGold : Color(0.86f, 0.56f, 0.58f, 0.85f));
-    if (affordable && InvisibleButton(btn) && stageItems->TryUpgrade(&*economy, pid)) {
-        int now = stageItems->LevelOf(pid);
-        if (pid == StageProductionId::StageLighting && street) street->SetStageLightingLevel(now);
+         ctx.kit.cheerMicroCenterStyle, max || affordable ? RV::XpGold : Color(0.86f, 0.56f, 0.58f, 0.85f));
+    if (affordable && InvisibleButton(btn) && ctx.stageItems->TryUpgrade(&*ctx.economy, pid)) {
+        int now = ctx.stageItems->LevelOf(pid);
+        if (pid == StageProductionId::StageLighting && ctx.street) ctx.street->SetStageLightingLevel(now);
         bool tierChanged = Inv::TierTag(now) != Inv::TierTag(lv);
-        if (streetAudio) {
-            if (tierChanged) streetAudio->PlayLevelUp();
-            else streetAudio->PlayRewardClaim();
+        if (ctx.streetAudio) {
+            if (tierChanged) ctx.streetAudio->PlayLevelUp();
+            else ctx.streetAudio->PlayRewardClaim();
         }
-        SpawnCheerBurstParticles(Vector2(bx + 52, by + 22), accent, tierChanged ? 20 : 12);
+        ctx.SpawnCheerBurstParticles(Vector2(bx + 52, by + 22), accent, tierChanged ? 20 : 12);
         ShowItemToast(Inv::PillarName(pid) + " Lv." + Num(now) + " [" + Inv::TierTag(now) + "] 강화 완료!", 2.4f);
     }
 
     float tx = x + 76, tw = std::max(bx - tx - 10, 80.0f);
     Text(Rect(tx, y + 10, tw, 20), Inv::PillarName(pid) + "  Lv." + Num(lv) + "/" + Num(Inv::MaxLevel),
-         kit.cheerTitleStyle, Color::white);
-    Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), kit.cheerMicroStyle, Lift(accent, 0.35f));
+         ctx.kit.cheerTitleStyle, Color::white);
+    Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), ctx.kit.cheerMicroStyle, Lift(accent, 0.35f));
     float wide = right - 14 - tx;
     // The stats line sits level with the button's lower half: it keeps left of it, shrunk to fit.
-    std::string stats = stageItems->PillarStatsLine(pid);
-    GUIStyle statsStyle = kit.cheerSubStyle;
-    Text(Rect(tx, y + 47, tw, 17), stats, kit.FitMenuLabel(statsStyle, stats, tw, kit.cheerSubStyle.fontSize, 8),
-         Color::white);
-    Text(Rect(tx, y + 66, wide, 16), Inv::PillarNextHint(pid, lv), kit.cheerMicroStyle,
+    std::string stats = ctx.stageItems->PillarStatsLine(pid);
+    GUIStyle statsStyle = ctx.kit.cheerSubStyle;
+    Text(Rect(tx, y + 47, tw, 17), stats,
+         ctx.kit.FitMenuLabel(statsStyle, stats, tw, ctx.kit.cheerSubStyle.fontSize, 8), Color::white);
+    Text(Rect(tx, y + 66, wide, 16), Inv::PillarNextHint(pid, lv), ctx.kit.cheerMicroStyle,
          Color(0.76f, 0.84f, 0.94f, 0.86f));
     // A float fraction: an integer division would leave the bar empty until level 9.
     RV::DrawColorBar(Rect(x + 12, rect.yMax() - 12, rect.width - 24, 5), LevelBarFraction(lv, Inv::MaxLevel), tier,
