@@ -250,7 +250,8 @@ private:
         Chain("hair_side_r_01", "head", {0.062f * H, 0.95f * H, 0.0f}, down, 3);
         Chain("hair_back_01", "head", {0, 0.955f * H, -0.065f * H}, down, 3);
         if (s_.ponytail) {
-            Chain("ponytail_01", "head", {0, 0.975f * H, -0.078f * H}, Vector3(0, -0.04f * H, -0.008f * H), 4);
+            // From just under the shell at the back of the crown, so the tail hangs on the head.
+            Chain("ponytail_01", "head", {0, 0.975f * H, -0.056f * H}, Vector3(0, -0.04f * H, -0.008f * H), 4);
         } else {
             Chain("hair_back_l_01", "head", {-0.04f * H, 0.95f * H, -0.058f * H}, down, 2);
             Chain("hair_back_r_01", "head", {0.04f * H, 0.95f * H, -0.058f * H}, down, 2);
@@ -677,14 +678,32 @@ private:
             Vector3 out = Vector3(root.x, 0, root.z).normalized();
             bool side = first.rfind("hair_side", 0) == 0;
             Vector3 face = side ? (out + Vector3(0, 0, 1.2f)).normalized() : out;
-            Vector3 shift = side ? out * (0.004f * H) + Vector3(0, 0, 0.03f * H) : out * (0.01f * H);
+            // (A ponytail hangs from its own bones: the tail has body of its own.)
+            bool tail = first.rfind("ponytail", 0) == 0;
+            Vector3 shift = side ? out * (0.004f * H) + Vector3(0, 0, 0.03f * H) : tail ? Vector3() : out * (0.01f * H);
             for (size_t r = 0; r <= bones.size(); ++r) {
                 Vector3 c = r < bones.size() ? W(bones[r]) : W(bones.back()) + (W(bones.back()) - W(r >= 2 ? bones[r - 2] : "head")).normalized() * (0.03f * H);
                 if (r == 0) c += Vector3(0, 0.012f * H, 0);
                 centres.push_back(c + shift);
             }
-            // A side lock starts on the shell above where it hangs.
-            if (side) centres[0] = OnShell(std::atan2(centres[1].x, centres[1].z - HeadZ * H), 18 * Pi / 180);
+            // A side lock starts on the shell above where it hangs, at 18
+            // degrees above the head's equator; a ponytail at its root's
+            // height, so that it springs from the head and does not float
+            // clear of it behind.
+            float around = std::atan2(centres[1].x, centres[1].z - HeadZ * H);
+            if (side) centres[0] = OnShell(around, 18 * Pi / 180);
+            if (tail) centres[0] = OnShell(around, std::asin(std::clamp((centres[0].y - HeadY * H) / ShellRadii().y, -0.9f, 0.9f)), 0.002f * H);
+            // A side lock then lies down the cheek, a little off the skin, not
+            // out in the air beside it; it draws in gently row by row, so no
+            // triangle of it grows as wide as the hair repair calls torn.
+            if (side)
+                for (size_t r = 1; r < centres.size(); ++r) {
+                    Vector3 hit, c = centres[r];
+                    float x = c.x > 0 ? 1.0f : -1.0f;
+                    if (!surface_.Cast(Vector3(x * 0.15f * H, c.y, c.z), Vector3(-x, 0, 0), 0.15f * H, hit)) continue;
+                    float in = std::max(std::fabs(hit.x) + 0.006f * H, std::fabs(centres[r - 1].x) - 0.004f * H);
+                    centres[r].x = x * std::min(in, std::fabs(c.x));
+                }
             Vector3 across = Vector3::Cross(Vector3::up, face).normalized() * half;
             bottoms[first] = Lock(m, hair, centres, bones, across, face);
             // A ponytail is two crossed strips, so it has body seen from any side.

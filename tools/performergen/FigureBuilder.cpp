@@ -30,6 +30,62 @@ void MeshBuild::AddTriangle(int material, int a, int b, int c) {
     t.insert(t.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c)});
 }
 
+MeshBuild MeshBuild::Part(const std::map<int, int>& materials) const {
+    MeshBuild out;
+    std::vector<int> made(positions.size(), -1);
+    for (const auto& [key, material] : materials) {
+        auto it = triangles.find(key);
+        if (it == triangles.end()) continue;
+        auto& into = out.triangles[material];
+        for (std::uint32_t v : it->second) {
+            int& n = made[v];
+            if (n < 0) n = out.AddVertex(positions[v], normals[v], bone0[v], bone1[v], weight1[v]);
+            into.push_back(static_cast<std::uint32_t>(n));
+        }
+    }
+    return out;
+}
+
+void MeshBuild::Unpose(const std::vector<Turn>& byBone) {
+    auto turnOf = [&](int bone) { return static_cast<size_t>(bone) < byBone.size() ? byBone[static_cast<size_t>(bone)] : Turn{}; };
+    for (size_t i = 0; i < positions.size(); ++i) {
+        // The blend of two turns is the linear map A v + t; invert it.
+        float a[3][3] = {}, w[2] = {1 - weight1[i], weight1[i]};
+        Vector3 t;
+        const Turn turns[2] = {turnOf(bone0[i]), turnOf(bone1[i])};
+        for (int k = 0; k < 2; ++k) {
+            if (w[k] == 0) continue;
+            const Vector3 cols[3] = {turns[k].rotation * Vector3::right, turns[k].rotation * Vector3::up, turns[k].rotation * Vector3::forward};
+            for (int c = 0; c < 3; ++c) {
+                a[0][c] += w[k] * cols[c].x;
+                a[1][c] += w[k] * cols[c].y;
+                a[2][c] += w[k] * cols[c].z;
+            }
+            t += (turns[k].pivot - turns[k].rotation * turns[k].pivot) * w[k];
+        }
+        float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                    a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+        if (std::fabs(det) < 1e-6f) continue;
+        float inv[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+                inv[r][c] = (a[r1][c1] * a[r2][c2] - a[r1][c2] * a[r2][c1]) / det;
+            }
+        auto apply = [&](const float m[3][3], Vector3 v) {
+            return Vector3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+                           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z);
+        };
+        positions[i] = apply(inv, positions[i] - t);
+        // Normals go by the transpose of the forward map.
+        float at[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) at[r][c] = a[c][r];
+        Vector3 n = apply(at, normals[i]);
+        if (n.sqrMagnitude() > 1e-12f) normals[i] = n.normalized();
+    }
+}
+
 void MeshBuild::Ellipsoid(int material, int bone, Vector3 c, Vector3 r, int segments, int rings, float fromLatitude) {
     int base = VertexCount();
     for (int i = 0; i <= rings; ++i) {

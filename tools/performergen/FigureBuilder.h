@@ -41,6 +41,19 @@ struct MeshBuild {
     // An axis-aligned box, rigid on `bone`.
     void Box(int material, int bone, Vector3 centre, Vector3 half);
     int VertexCount() const { return static_cast<int>(positions.size()); }
+    // The triangles filed under the keys of `materials` (each refiled under its
+    // value) with the vertices they use, as a mesh of their own. Two parts cut
+    // from one mesh share their border vertices exactly, weights and all, so
+    // no crack opens between them however the bones turn.
+    MeshBuild Part(const std::map<int, int>& materials) const;
+    // A bone's turn about a pivot, as a pose to take the mesh out of.
+    struct Turn {
+        Quaternion rotation = Quaternion::identity;
+        Vector3 pivot;
+    };
+    // Brings a mesh made in a pose back to the bind pose: each vertex is
+    // carried by the inverse of its bones' blended turns (by bone index).
+    void Unpose(const std::vector<Turn>& byBone);
 };
 
 struct Track {

@@ -1,4 +1,5 @@
 #include "tools/performergen/Infected.h"
+#include "tools/performergen/SkinSurface.h"
 #include "tools/performergen/Turns.h"
 
 #include <algorithm>
@@ -142,6 +143,9 @@ Pose Recoil(float t, float s) {
     return p;
 }
 
+// The metres between the body's vertices: a horde of them is drawn at once.
+constexpr float Cell = 0.02f;
+
 struct Colours {
     Color skin, top, bottom, shoes;
     float scale;
@@ -178,34 +182,78 @@ FigureBuilder Infected(const std::string& kind, const std::string& look) {
     int faceNode = f.AddNode("InfectedFace", holder, {});
     auto at = [&](int b) { return f.RestWorld(node[static_cast<size_t>(b)]); };
 
-    MeshBuild body;
-    body.Ellipsoid(mBottom, Hips, at(Hips) + Vector3(0, 0.03f, 0), Vector3(0.16f, 0.11f, 0.11f) * s);
-    body.Ellipsoid(mTop, Back, at(Back) + Vector3(0, 0.14f * s, 0), Vector3(0.18f, 0.22f, 0.13f) * s, 12, 8);
-    body.Limb(mSkin, Neck, at(Neck), at(Head), 0.045f * s, 0.042f * s, 8);
+    // One closed surface of soft shapes on the bones (see SkinSurface),
+    // coarser than a performer's and stooped in its own proportions: the
+    // heavier trunk, the long arms and the big mitten hands of the shamble.
+    enum Region { Hem, Trunk, Sleeve, Bare, Leg, Shin, Shoe };
+    // Shaped with the arms a little out from the sides, clear of the hips,
+    // then brought back to the bind pose.
+    std::vector<MeshBuild::Turn> armsOut(BoneCount);
+    for (auto [arm, x] : {std::pair<int, float>{ArmL, -1.0f}, {ArmR, 1.0f}}) {
+        Quaternion out = Rz(x * 10);
+        if ((out * Vector3::down).x * x < 0) out = Rz(-x * 10);
+        for (int b = arm; b <= arm + 2; ++b) armsOut[static_cast<size_t>(b)] = {out, at(arm)};
+    }
+    auto pat = [&](int b) { return armsOut[static_cast<size_t>(b)].pivot + armsOut[static_cast<size_t>(b)].rotation * (at(b) - armsOut[static_cast<size_t>(b)].pivot); };
+    auto off = [&](int b, Vector3 o) { return pat(b) + armsOut[static_cast<size_t>(b)].rotation * o; };
+    SkinSurface skin;
+    // Softer joints than a performer's: the shamble bends the back far over.
+    skin.SetFalloff(3);
+    for (int b = 0; b < BoneCount; ++b) {
+        Vector3 tail = b == Head ? pat(Head) + Vector3(0, 0.2f * s, 0)
+                     : (b == HandL || b == HandR) ? off(b, {0, -0.12f * s, 0})
+                     : (b == FootL || b == FootR) ? pat(b) + Vector3(0, -0.05f, 0.14f)
+                     : b == Hips ? pat(Back) : pat(b + 1);
+        if (b == Back) tail = pat(Neck);
+        skin.AddBone(b, ParentOf[b], pat(b), tail);
+    }
+    auto E = [&](int b, Vector3 c, Vector3 r, float blend, int region) { skin.Ellipsoid(b, c, r * s, blend, region); };
+    E(Hips, pat(Hips) + Vector3(0, 0.03f, 0), {0.13f, 0.1f, 0.105f}, 0.05f, Hem);
+    E(Back, Vector3(0, 1.1f * s, 0.008f), {0.12f, 0.1f, 0.11f}, 0.06f, Trunk);
+    E(Back, Vector3(0, 1.22f * s, 0), {0.128f, 0.11f, 0.12f}, 0.05f, Trunk);
+    skin.Cone(Back, Vector3(-0.11f * s, 1.31f * s, -0.01f), Vector3(0.11f * s, 1.31f * s, -0.01f), 0.058f * s, 0.058f * s, 0.05f, Trunk);
+    skin.Cone(Neck, pat(Neck) + Vector3(0, -0.03f, 0), pat(Head) + Vector3(0, 0.03f, 0.01f), 0.05f * s, 0.044f * s, 0.03f, Bare);
+    const Vector3 h = pat(Head) + Vector3(0, 0.1f * s, 0.01f);
+    E(Head, h, {0.09f, 0.115f, 0.1f}, 0.02f, Bare);
+    E(Head, pat(Head) + Vector3(0, 0.04f * s, 0.03f * s), {0.066f, 0.05f, 0.072f}, 0.03f, Bare);
     for (auto [arm, fore, hand] : {std::array<int, 3>{ArmL, ForearmL, HandL}, std::array<int, 3>{ArmR, ForearmR, HandR}}) {
-        body.Limb(mTop, arm, at(arm), at(fore), 0.05f * s, 0.042f * s, 8);
-        body.Limb(mSkin, fore, at(fore), at(hand), 0.038f * s, 0.03f * s, 8);
-        body.Box(mSkin, hand, at(hand) + Vector3(0, -0.06f * s, 0), Vector3(0.014f, 0.06f, 0.04f) * s);
+        skin.BeginLimb(0.01f, pat(arm), 0.08f);
+        skin.Cone(arm, pat(arm), pat(fore), 0.052f * s, 0.042f * s, 0.02f, Sleeve);
+        skin.Cone(fore, pat(fore), pat(hand), 0.04f * s, 0.03f * s, 0.02f, Bare);
+        E(hand, off(hand, {0, -0.06f * s, 0}), {0.025f, 0.06f, 0.045f}, 0.015f, Bare);
+        skin.Cone(hand, off(hand, Vector3(0, -0.025f, 0.035f) * s), off(hand, Vector3(0, -0.075f, 0.058f) * s), 0.017f * s, 0.015f * s, 0.012f, Bare);
     }
     for (auto [thigh, shin, foot] : {std::array<int, 3>{ThighL, ShinL, FootL}, std::array<int, 3>{ThighR, ShinR, FootR}}) {
-        body.Limb(mBottom, thigh, at(thigh) + Vector3(0, 0.04f, 0), at(shin), 0.075f * s, 0.055f * s, 10);
-        body.Limb(mBottom, shin, at(shin), at(foot) + Vector3(0, 0.03f, 0), 0.052f * s, 0.04f * s, 10);
-        body.Box(mShoes, foot, at(foot) + Vector3(0, -0.06f, 0.045f), Vector3(0.045f, 0.03f, 0.115f));
+        skin.BeginLimb(0.04f, pat(thigh), 0.22f);
+        skin.Cone(thigh, pat(thigh) + Vector3(0, 0.04f, 0), pat(shin), 0.078f * s, 0.055f * s, 0.02f, Leg);
+        skin.Cone(shin, pat(shin), pat(foot) + Vector3(0, -0.012f, 0), 0.053f * s, 0.04f * s, 0.02f, Shin);
+        skin.Ellipsoid(foot, pat(foot) + Vector3(0, -0.049f, 0.045f), {0.05f, 0.041f, 0.118f}, 0.03f, Shoe);
     }
+    MeshBuild body;
+    // Board shorts and a tank top leave the shins and arms bare.
+    const bool coast = look == "Coast";
+    const int materialOf[] = {mBottom, mTop, coast ? mSkin : mTop, mSkin, mBottom, coast ? mSkin : mBottom, mShoes};
+    skin.Build(body, Cell, [&](int region) { return materialOf[region]; });
+    body.Unpose(armsOut);
     std::vector<int> joints(node.begin(), node.end());
     f.AttachSkin(holder, "InfectedBody", body, joints);
 
-    // The face: head, two dull eyes and a mouth; shape 0, "snarl", drops the
-    // jaw 2.4 cm and draws the lips back.
+    // The face on the head's skin: two dull eyes and a mouth; shape 0,
+    // "snarl", drops the jaw 2.4 cm and draws the lips back.
+    auto front = [&](Vector3 p) {
+        Vector3 hit;
+        return skin.Cast(Vector3(p.x, p.y, p.z + 0.2f), Vector3::back, 0.3f, hit) ? hit : p;
+    };
     MeshBuild face;
-    Vector3 h = at(Head) + Vector3(0, 0.1f * s, 0.01f);
-    face.Ellipsoid(mSkin, 0, h, Vector3(0.09f, 0.115f, 0.1f) * s, 12, 9);
-    for (float x : {-0.035f, 0.035f}) face.Ellipsoid(mEye, 0, h + Vector3(x, 0.02f, 0.085f) * s, Vector3(0.014f, 0.01f, 0.008f) * s, 6, 4);
+    for (float x : {-0.035f, 0.035f}) {
+        Vector3 on = front(h + Vector3(x, 0.02f, 0.085f) * s);
+        face.Ellipsoid(mEye, 0, on + Vector3(0, 0, -0.004f), Vector3(0.014f, 0.01f, 0.008f) * s, 6, 4);
+    }
     std::vector<int> upper, lower;
     for (int r = 0; r < 2; ++r)
         for (int k = 0; k < 5; ++k) {
             float u = k / 4.0f - 0.5f;
-            Vector3 p = h + Vector3(u * 0.045f, -0.045f - 0.008f * r, 0.094f - 0.02f * u * u) * s;
+            Vector3 p = front(h + Vector3(u * 0.045f, -0.045f - 0.008f * r, 0.094f) * s) + Vector3(0, 0, 0.002f);
             (r ? lower : upper).push_back(face.AddVertex(p, Vector3::forward, 0));
         }
     for (int k = 0; k < 4; ++k) {

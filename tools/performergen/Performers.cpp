@@ -1,4 +1,5 @@
 #include "tools/performergen/Performers.h"
+#include "tools/performergen/SkinSurface.h"
 #include "tools/performergen/Turns.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const Vector3 SpineAt(0, 0.10f, 0), CollarAt(0, 0.43f, -0.01f), HeadAt(0, 0.52f,
 const Vector3 ClavicleAt(0.02f, 0.29f, -0.01f), ShoulderFromClavicle(0.15f, 0, 0);
 const Vector3 EyeAt(0.034f, 0.086f, 0.068f);
 const Vector3 BeltPivot(0, 0.078f, 0.006f);
-const Vector3 HeadCentre(0, 0.09f, -0.012f), HeadRadii(0.088f, 0.108f, 0.094f);
+const Vector3 HeadCentre(0, 0.088f, -0.012f), HeadRadii(0.091f, 0.113f, 0.094f);
 
 // The eighteen joints the run clips key, in the animation's stance order.
 enum Joint { Torso, Pelvis, Belt, ThighL, KneeL, BootL, ThighR, KneeR, BootR, ClavL, ArmL, ForearmL, WristL, ClavR, ArmR, ForearmR, WristR, Head, JointCount };
@@ -258,8 +259,8 @@ Look LookOf(const std::string& body) {
 }
 
 // ---- the face ---------------------------------------------------------------
-// Head sphere, lids, mouth and cheeks in head space on bone 0 (the head), the
-// neck on bone 1 (the collar anchor) at its foot. Expression shapes:
+// Lids, mouth and cheeks are thin strips laid on the head's skin, on bone
+// `headBone`. Expression shapes:
 //   "blink"      both upper lids down over the eyes (shut)
 //   "wink"       the happy squint: upper lids half down, lower lids up
 //   "smile"      mouth corners up and out
@@ -270,14 +271,28 @@ struct FaceParts {
     std::vector<int> upperLid[2], upperLidEdge[2], lowerLid[2], mouthCorner[2], mouthMiddle, cheek[2];
 };
 
-// A thin horizontal strip in front of the head surface: `columns` x 2 vertices.
-std::vector<int> Strip(MeshBuild& m, int material, Vector3 centre, float width, float height, int columns, float bulge) {
+// Where the head's skin is straight ahead of a point given in head space.
+struct HeadSkin {
+    const SkinSurface& surface;
+    Vector3 origin;  // the head pivot in the surface's space
+    // `lift` metres in front of the skin (negative: under it), in head space.
+    Vector3 Front(Vector3 p, float lift) const {
+        Vector3 hit;
+        Vector3 from = origin + Vector3(p.x, p.y, 0.2f);
+        if (!surface.Cast(from, Vector3::back, 0.25f, hit)) return p;
+        return {p.x, p.y, hit.z - origin.z + lift};
+    }
+};
+
+// A thin horizontal strip on the skin: `columns` x 2 vertices.
+std::vector<int> Strip(MeshBuild& m, int material, int headBone, const HeadSkin& skin, Vector3 centre, float width, float height,
+                       int columns, float lift) {
     std::vector<int> v;
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < columns; ++c) {
             float u = static_cast<float>(c) / (columns - 1) - 0.5f;
-            Vector3 p = centre + Vector3(u * width, (r ? 0.5f : -0.5f) * height, -bulge * u * u * 4);
-            v.push_back(m.AddVertex(p, Vector3::forward, 0));
+            Vector3 p = skin.Front(centre + Vector3(u * width, (r ? 0.5f : -0.5f) * height, 0), lift);
+            v.push_back(m.AddVertex(p + skin.origin, Vector3::forward, headBone));
         }
     for (int c = 0; c + 1 < columns; ++c) {
         m.AddTriangle(material, v[static_cast<size_t>(c)], v[static_cast<size_t>(c + 1)], v[static_cast<size_t>(columns + c + 1)]);
@@ -286,25 +301,32 @@ std::vector<int> Strip(MeshBuild& m, int material, Vector3 centre, float width, 
     return v;
 }
 
-MeshBuild Face(int skin, int lid, int lips, int blush, Vector3 collarFromHead, FaceParts& parts) {
-    MeshBuild m;
-    m.Ellipsoid(skin, 0, HeadCentre, HeadRadii, 14, 10);
-    // Neck: from inside the collar up into the jaw; its lower ring follows the collar.
-    int before = m.VertexCount();
-    m.Limb(skin, 0, collarFromHead + Vector3(0, 0.01f, 0.0f), Vector3(0, 0.04f, -0.01f), 0.04f, 0.036f, 10);
-    for (int i = before; i < m.VertexCount(); ++i)
-        if (m.positions[static_cast<size_t>(i)].y < collarFromHead.y + 0.03f) m.bone0[static_cast<size_t>(i)] = 1;
+// The head and neck as soft shapes: the skull, a narrower jaw and chin, a
+// small nose, and the neck from the collar up into the jaw. `grow` metres
+// fuller all round (a mounted head over the body's own).
+void HeadShapes(SkinSurface& s, int head, int collar, Vector3 headAt, Vector3 collarAt, float grow, int headRegion, int neckRegion) {
+    const Vector3 g(grow, grow, grow);
+    s.Cone(collar, collarAt + Vector3(0, -0.022f, 0.002f), headAt + Vector3(0, 0.003f, 0.004f), 0.043f + grow, 0.037f + grow, 0.03f, neckRegion);
+    s.Ellipsoid(head, headAt + HeadCentre, HeadRadii + g, 0.02f, headRegion);
+    s.Ellipsoid(head, headAt + Vector3(0, 0.016f, 0.014f), Vector3(0.05f, 0.044f, 0.058f) + g, 0.03f, headRegion);
+    s.Ellipsoid(head, headAt + Vector3(0, 0.055f, 0.079f), Vector3(0.0065f, 0.013f, 0.008f) + g, 0.008f, headRegion);
+}
+
+// The lids, mouth and cheeks on the head's skin, and the expression shapes
+// moving them; the shapes cover every vertex of `m`, so this comes last.
+void FaceFeatures(MeshBuild& m, int headBone, const HeadSkin& skin, int lid, int lips, int blush) {
+    FaceParts parts;
     for (int s = 0; s < 2; ++s) {
         float x = s ? EyeAt.x : -EyeAt.x;
-        Vector3 eye(x, EyeAt.y, EyeAt.z + 0.021f);
-        auto upper = Strip(m, lid, eye + Vector3(0, 0.024f, 0), 0.038f, 0.008f, 5, 0.004f);
-        auto lower = Strip(m, lid, eye + Vector3(0, -0.023f, 0), 0.034f, 0.005f, 5, 0.004f);
+        Vector3 eye(x, EyeAt.y, 0);
+        auto upper = Strip(m, lid, headBone, skin, eye + Vector3(0, 0.024f, 0), 0.038f, 0.008f, 5, 0.0035f);
+        auto lower = Strip(m, lid, headBone, skin, eye + Vector3(0, -0.023f, 0), 0.034f, 0.005f, 5, 0.0025f);
         for (size_t i = 0; i < upper.size(); ++i) (i < 5 ? parts.upperLidEdge[s] : parts.upperLid[s]).push_back(upper[i]);
         parts.lowerLid[s] = lower;
-        auto cheek = Strip(m, blush, Vector3(s ? 0.052f : -0.052f, 0.045f, 0.052f), 0.026f, 0.014f, 3, 0.0f);
-        parts.cheek[s] = cheek;
+        // Under the skin until the lens smile lifts them.
+        parts.cheek[s] = Strip(m, blush, headBone, skin, Vector3(s ? 0.052f : -0.052f, 0.045f, 0), 0.026f, 0.014f, 3, -0.002f);
     }
-    auto mouth = Strip(m, lips, Vector3(0, 0.028f, 0.079f), 0.032f, 0.006f, 5, 0.006f);
+    auto mouth = Strip(m, lips, headBone, skin, Vector3(0, 0.028f, 0), 0.032f, 0.006f, 5, 0.0015f);
     for (size_t i = 0; i < mouth.size(); ++i) {
         size_t c = i % 5;
         if (c == 0) parts.mouthCorner[0].push_back(mouth[i]);
@@ -354,13 +376,12 @@ MeshBuild Face(int skin, int lid, int lips, int blush, Vector3 collarFromHead, F
                 d[static_cast<size_t>(parts.lowerLid[s][i])] += Vector3(0, 0.004f + 0.006f * (0.25f - u * u), 0);
             }
     });
-    return m;
 }
 
 // ---- the body ---------------------------------------------------------------
 struct BodyJoints {
-    int pelvis, torso, spine;
-    int clav[2], arm[2], forearm[2], wrist[2];
+    int pelvis, torso, spine, collar, head;
+    int clav[2], arm[2], forearm[2], wrist[2], thigh[2], knee[2], boot[2];
     int finger[2][5][3];
 };
 
@@ -396,15 +417,166 @@ void AddFingerJoints(FigureBuilder& f, int wristNode, const char* sideTag, float
     }
 }
 
-void SegmentsOfHand(FigureBuilder& f, MeshBuild& m, int skin, const BodyJoints& b, int s, float side, const std::vector<int>& jointIndex) {
-    for (int finger = 0; finger < 5; ++finger)
-        for (int joint = 0; joint < 3; ++joint) {
-            int node = b.finger[s][finger][joint];
-            Vector3 from = f.RestWorld(node);
-            Vector3 to = joint < 2 ? f.RestWorld(b.finger[s][finger][joint + 1])
-                                   : from + (finger == 0 ? Vector3(-side * 0.001f, -0.014f, 0.01f) : Vector3(0, -0.018f, 0));
-            m.Limb(skin, jointIndex[static_cast<size_t>(node)], from, to, finger == 0 ? 0.0085f : 0.0075f, 0.0065f, 6);
+// Where each part of the body's one surface goes: the renderer it is cut
+// into and the look it wears there. Right leg and left leg are apart; the
+// feet (Shoe) are skin, inside the shoes.
+enum Region { Hips, Waist, Chest, Sleeve, Hand, Neck, HeadSkinRegion, LegL, LegR, ShoeL, ShoeR, RegionCount };
+
+// The metres between the body's vertices.
+constexpr float Cell = 0.012f;
+
+// The whole body as soft shapes on its bones (see SkinSurface): a head of
+// about a seventh of the height, a narrow waist, long legs, mitten hands with
+// a thumb, and feet for the shoes. The bones the motion keeps together though they do not
+// hang from each other (pelvis and torso, pelvis and thighs, shins and boots,
+// the collar between the spine and the head) share the skin across the joint.
+// The arms are shaped held a little out from the sides, so that a hand
+// hanging by the thigh stays a separate shape from it; Unpose then brings
+// the surface back to the bind pose, arms straight down.
+constexpr float ArmsOut = 6;
+
+std::vector<MeshBuild::Turn> ArmsOutTurns(const FigureBuilder& f, const BodyJoints& b, const std::vector<int>& jointIndex, size_t joints) {
+    std::vector<MeshBuild::Turn> turns(joints);
+    for (int side : {0, 1}) {
+        float x = side ? 1.0f : -1.0f;
+        Quaternion out = Rz(x * ArmsOut);
+        if ((out * Vector3::down).x * x < 0) out = Rz(-x * ArmsOut);
+        std::vector<int> chain = {b.arm[side], b.forearm[side], b.wrist[side]};
+        for (auto& finger : b.finger[side]) chain.insert(chain.end(), std::begin(finger), std::end(finger));
+        for (int n : chain) turns[static_cast<size_t>(jointIndex[static_cast<size_t>(n)])] = {out, f.RestWorld(b.arm[side])};
+    }
+    return turns;
+}
+
+SkinSurface BodyShapes(const FigureBuilder& f, const BodyJoints& b, const std::vector<int>& jointIndex, const std::vector<MeshBuild::Turn>& pose) {
+    SkinSurface s;
+    auto J = [&](int node) { return jointIndex[static_cast<size_t>(node)]; };
+    auto turn = [&](int n) { return pose[static_cast<size_t>(J(n))]; };
+    // Rest positions in the pose, and offsets turned with their bone.
+    auto at = [&](int n) {
+        MeshBuild::Turn t = turn(n);
+        return t.pivot + t.rotation * (f.RestWorld(n) - t.pivot);
+    };
+    auto off = [&](int n, Vector3 o) { return at(n) + turn(n).rotation * o; };
+    auto bone = [&](int node, int parent, Vector3 tail) { s.AddBone(J(node), parent < 0 ? -1 : J(parent), at(node), tail); };
+    bone(b.pelvis, -1, at(b.torso) + Vector3(0, 0.06f, 0));
+    bone(b.torso, b.pelvis, at(b.spine));
+    bone(b.spine, b.torso, at(b.collar));
+    bone(b.collar, b.spine, at(b.head));
+    bone(b.head, b.collar, at(b.head) + Vector3(0, 0.2f, 0));
+    for (int side : {0, 1}) {
+        const float x = side ? 1.0f : -1.0f;
+        bone(b.clav[side], b.spine, at(b.arm[side]));
+        bone(b.arm[side], b.clav[side], at(b.forearm[side]));
+        bone(b.forearm[side], b.arm[side], at(b.wrist[side]));
+        bone(b.wrist[side], b.forearm[side], off(b.wrist[side], {0, -0.06f, 0}));
+        for (int finger = 0; finger < 5; ++finger)
+            for (int j = 0; j < 3; ++j) {
+                int n = b.finger[side][finger][j];
+                Vector3 tip = j < 2 ? at(b.finger[side][finger][j + 1])
+                                    : off(n, finger == 0 ? Vector3(-x * 0.001f, -0.014f, 0.01f) : Vector3(0, -0.018f, 0));
+                bone(n, j == 0 ? b.wrist[side] : b.finger[side][finger][j - 1], tip);
+            }
+        bone(b.thigh[side], b.pelvis, at(b.knee[side]));
+        bone(b.knee[side], b.thigh[side], at(b.boot[side]));
+        bone(b.boot[side], b.knee[side], at(b.boot[side]) + Vector3(0, -0.06f, 0.13f));
+    }
+
+    // The trunk: hips and seat, a narrow waist, ribs, chest and shoulders; neck and head.
+    const float z = BodyZ;
+    auto E = [&](int node, Vector3 c, Vector3 r, float blend, int region) { s.Ellipsoid(J(node), c, r, blend, region); };
+    E(b.pelvis, {0, 0.99f, z}, {0.118f, 0.08f, 0.09f}, 0.04f, Hips);
+    for (float x : {-1.0f, 1.0f}) E(b.pelvis, {x * 0.05f, 0.955f, z - 0.024f}, {0.066f, 0.066f, 0.066f}, 0.04f, Hips);
+    E(b.torso, {0, 1.075f, z}, {0.088f, 0.07f, 0.07f}, 0.05f, Waist);
+    E(b.spine, {0, 1.17f, z + 0.002f}, {0.1f, 0.08f, 0.078f}, 0.05f, Chest);
+    E(b.spine, {0, 1.262f, z + 0.004f}, {0.108f, 0.075f, 0.08f}, 0.04f, Chest);
+    for (float x : {-1.0f, 1.0f}) E(b.spine, {x * 0.044f, 1.245f, z + 0.05f}, {0.046f, 0.044f, 0.04f}, 0.03f, Chest);
+    s.Cone(J(b.spine), {-0.085f, 1.335f, z - 0.01f}, {0.085f, 1.335f, z - 0.01f}, 0.048f, 0.048f, 0.04f, Chest);
+    for (int side : {0, 1}) {
+        const float x = side ? 1.0f : -1.0f;
+        s.Cone(J(b.clav[side]), {x * 0.03f, 1.355f, -0.022f}, at(b.arm[side]) + Vector3(0, 0.004f, 0), 0.042f, 0.045f, 0.03f, Chest);
+    }
+    HeadShapes(s, J(b.head), J(b.collar), at(b.head), at(b.collar), 0, HeadSkinRegion, Neck);
+
+    for (int side : {0, 1}) {
+        const float x = side ? 1.0f : -1.0f;
+        // An arm, hanging close beside the chest, joins it at the shoulder only.
+        s.BeginLimb(0.03f, at(b.arm[side]), 0.12f);
+        s.Cone(J(b.arm[side]), at(b.arm[side]), at(b.forearm[side]), 0.041f, 0.031f, 0.02f, Sleeve);
+        s.Cone(J(b.forearm[side]), at(b.forearm[side]), at(b.wrist[side]), 0.03f, 0.021f, 0.02f, Hand);
+        // The mitten: a palm, four fingers fused along their length, and a thumb.
+        s.Ellipsoid(J(b.wrist[side]), off(b.wrist[side], {0, -0.046f, 0.001f}), {0.013f, 0.043f, 0.037f}, 0.012f, Hand);
+        for (int finger = 0; finger < 5; ++finger)
+            for (int j = 0; j < 3; ++j) {
+                int n = b.finger[side][finger][j];
+                Vector3 from = at(n);
+                Vector3 to = j < 2 ? at(b.finger[side][finger][j + 1])
+                                   : off(n, finger == 0 ? Vector3(-x * 0.001f, -0.014f, 0.01f) : Vector3(0, -0.016f, 0));
+                float r = (finger == 0 ? 0.0095f : 0.0092f) * (1 - 0.07f * static_cast<float>(j));
+                s.Cone(J(n), from, to, r, r * 0.92f, finger == 0 ? 0.006f : 0.009f, Hand);
+            }
+    }
+    for (int side : {0, 1}) {
+        // A leg: a full thigh tapering to the knee, a shaped calf, a slim ankle and a boot.
+        Vector3 hip = at(b.thigh[side]), knee = at(b.knee[side]), ankle = at(b.boot[side]);
+        s.BeginLimb(0.04f, hip, 0.2f);
+        int leg = side ? LegR : LegL, shoe = side ? ShoeR : ShoeL;
+        s.Cone(J(b.thigh[side]), hip + Vector3(0, 0.03f, -0.004f), knee, 0.074f, 0.046f, 0.02f, leg);
+        s.Cone(J(b.knee[side]), knee, ankle + Vector3(0, 0.06f, 0), 0.045f, 0.029f, 0.02f, leg);
+        s.Ellipsoid(J(b.knee[side]), knee + Vector3(0, -0.13f, -0.012f), {0.042f, 0.1f, 0.042f}, 0.04f, leg);
+        // The foot, on the boot bone, inside the shoe that bone carries.
+        s.Ellipsoid(J(b.boot[side]), ankle + Vector3(0, -0.053f, 0.05f), {0.034f, 0.026f, 0.088f}, 0.03f, shoe);
+        s.Ellipsoid(J(b.boot[side]), ankle + Vector3(0, -0.054f, -0.028f), {0.032f, 0.028f, 0.036f}, 0.02f, shoe);
+    }
+    return s;
+}
+
+// A skirt: a flared wall with a little thickness and soft pleats, from inside
+// the waist (under the belt) to a hem above the knees, closed at both edges
+// so its inside never shows. Below the hips its panels follow the thighs a little.
+void Skirt(MeshBuild& m, int material, const BodyJoints& b, const std::vector<int>& jointIndex, Vector3 waist, Vector3 waistRadii) {
+    const int columns = 48, rows = 8;
+    const float top = waist.y + 0.01f, hem = 0.845f, thick = 0.008f;
+    auto J = [&](int node) { return jointIndex[static_cast<size_t>(node)]; };
+    auto ring = [&](int r, float inset) {
+        std::vector<int> out;
+        float t = static_cast<float>(r) / rows;
+        float y = top + (hem - top) * t;
+        float flare = 1 + 0.62f * std::pow(t, 0.7f);
+        for (int c = 0; c < columns; ++c) {
+            float a = 2 * Pi * static_cast<float>(c) / columns;
+            float pleat = 1 + 0.05f * std::sqrt(t) * std::sin(14 * a);
+            float rx = (waistRadii.x - 0.004f) * flare * pleat - inset, rz = (waistRadii.z - 0.004f) * flare * pleat - inset;
+            Vector3 p(std::sin(a) * rx, y, waist.z + std::cos(a) * rz);
+            Vector3 n = Vector3(std::sin(a) / rx, 0.35f * t, std::cos(a) / rz).normalized() * (inset > 0 ? -1.0f : 1.0f);
+            float follow = 0.45f * Smooth((0.98f - y) / 0.12f) * Smooth(std::fabs(p.x) / 0.08f);
+            out.push_back(m.AddVertex(p, n, J(b.pelvis), J(b.thigh[p.x > 0 ? 1 : 0]), follow));
         }
+        return out;
+    };
+    std::vector<std::vector<int>> outer, inner;
+    for (int r = 0; r <= rows; ++r) outer.push_back(ring(r, 0));
+    for (int r = 0; r <= rows; ++r) inner.push_back(ring(r, thick));
+    auto band = [&](const std::vector<int>& a, const std::vector<int>& c) {
+        for (int k = 0; k < columns; ++k) {
+            int k1 = (k + 1) % columns;
+            m.AddTriangle(material, a[k], c[k], a[k1]);
+            m.AddTriangle(material, a[k1], c[k], c[k1]);
+        }
+    };
+    for (int r = 0; r < rows; ++r) band(outer[r], outer[r + 1]), band(inner[r], inner[r + 1]);
+    // The two edges: each quad's normal comes from its corners, which face
+    // out on the outer wall and in on the inner one, so set them to the edge's own.
+    auto edge = [&](const std::vector<int>& a, const std::vector<int>& c, Vector3 facing) {
+        std::vector<int> a2, c2;
+        for (size_t k = 0; k < a.size(); ++k) {
+            a2.push_back(m.AddVertex(m.positions[a[k]], facing, m.bone0[a[k]], m.bone1[a[k]], m.weight1[a[k]]));
+            c2.push_back(m.AddVertex(m.positions[c[k]], facing, m.bone0[c[k]], m.bone1[c[k]], m.weight1[c[k]]));
+        }
+        band(a2, c2);
+    };
+    edge(outer[rows], inner[rows], Vector3::down);
+    edge(outer[0], inner[0], Vector3::up);
 }
 
 }  // namespace
@@ -428,14 +600,14 @@ FigureBuilder Performer(const std::string& body) {
     BodyJoints b{};
     int root = f.AddNode("Group_0", -1, {});
     // Right leg first: the animation takes the first leg group for the right leg.
-    int legGroup[2], thigh[2], knee[2], boot[2];
+    int legGroup[2];
     for (int s : {1, 0}) {
         float side = s ? 1.0f : -1.0f;
         const char* tag = s ? "R" : "L";
         // The legs carry the renderer names the outfit restyle dresses in stockings.
         legGroup[s] = f.AddNode(harin ? (s ? "SkinnedMesh_65" : "SkinnedMesh_70") : (s ? "SkinnedMesh_70" : "SkinnedMesh_76"), root, {});
-        thigh[s] = f.AddNode(std::string("thigh_") + tag + "_01", legGroup[s], {side * HipHalf, HipY, BodyZ});
-        knee[s] = f.AddNode(std::string("knee_") + tag + "_01", thigh[s], {0, -Thigh, 0});
+        b.thigh[s] = f.AddNode(std::string("thigh_") + tag + "_01", legGroup[s], {side * HipHalf, HipY, BodyZ});
+        b.knee[s] = f.AddNode(std::string("knee_") + tag + "_01", b.thigh[s], {0, -Thigh, 0});
     }
     b.pelvis = f.AddNode("Group_1", root, {0, HipY, BodyZ});
     b.torso = f.AddNode("Group_3", root, {0, TorsoY, BodyZ});
@@ -449,74 +621,99 @@ FigureBuilder Performer(const std::string& body) {
         b.forearm[s] = f.AddNode(std::string("forearm_") + tag + "_01", b.arm[s], {0, -UpperArm, 0});
         b.wrist[s] = f.AddNode(std::string("wrist_") + tag + "_01", b.forearm[s], {0, -Forearm, 0});
     }
-    int collar = f.AddNode("CollarAnchor_01", b.torso, CollarAt);
-    int head = f.AddNode("Group_4", b.torso, HeadAt);
+    b.collar = f.AddNode("CollarAnchor_01", b.torso, CollarAt);
+    b.head = f.AddNode("Group_4", b.torso, HeadAt);
     int eye[2];
-    for (int s : {0, 1}) eye[s] = f.AddNode(body + (s ? "EyeR_01" : "EyeL_01"), head, {s ? EyeAt.x : -EyeAt.x, EyeAt.y, EyeAt.z});
-    int crown = f.AddNode(body + "Crown_01", head, {});
-    int locks = f.AddNode(body + "Locks_01", head, {});
-    int ponytail = f.AddNode("J_HighPonytail", head, {});
+    for (int s : {0, 1}) eye[s] = f.AddNode(body + (s ? "EyeR_01" : "EyeL_01"), b.head, {s ? EyeAt.x : -EyeAt.x, EyeAt.y, EyeAt.z});
+    int crown = f.AddNode(body + "Crown_01", b.head, {});
+    int locks = f.AddNode(body + "Locks_01", b.head, {});
+    int ponytail = f.AddNode("J_HighPonytail", b.head, {});
     for (int s : {0, 1}) {
         const char* name = s ? "RightBoot_01" : "LeftBoot_01";
-        boot[s] = f.AddNode(name, root, {(s ? 1 : -1) * HipHalf, HipY - Thigh - Shin, BodyZ});
+        b.boot[s] = f.AddNode(name, root, {(s ? 1 : -1) * HipHalf, HipY - Thigh - Shin, BodyZ});
     }
     int bodyNode = f.AddNode("Body_01", root, {});
     int faceNode = f.AddNode(body + "Face_01", root, {});
     int shortsNode = harin ? f.AddNode("HarinDenimShorts_01", root, {}) : -1;
 
-    // Skinned body: pelvis, torso, spine, the arms and thirty finger joints (41 joints).
+    // One joint list for every part cut from the body's surface, so that the
+    // parts' shared border vertices name the same bones: pelvis, torso,
+    // spine, the arms and thirty finger joints, then the collar, the head and
+    // the legs down to the boots (49 joints).
     std::vector<int> joints = {b.pelvis, b.torso, b.spine};
     for (int s : {0, 1}) joints.insert(joints.end(), {b.clav[s], b.arm[s], b.forearm[s], b.wrist[s]});
     for (int s : {0, 1}) AddFingerJoints(f, b.wrist[s], s ? "R" : "L", s ? 1.0f : -1.0f, b, s);
     for (int s : {0, 1})
         for (auto& fj : b.finger[s])
             for (int n : fj) joints.push_back(n);
+    joints.insert(joints.end(), {b.collar, b.head});
+    for (int s : {0, 1}) joints.insert(joints.end(), {b.thigh[s], b.knee[s], b.boot[s]});
     std::vector<int> jointIndex(512, 0);
     for (size_t i = 0; i < joints.size(); ++i) jointIndex[static_cast<size_t>(joints[i])] = static_cast<int>(i);
-    MeshBuild bodyMesh;
     auto at = [&](int n) { return f.RestWorld(n); };
-    auto bone = [&](int n) { return jointIndex[static_cast<size_t>(n)]; };
-    // Hips and a skirt (Mina) on the pelvis; Harin's hips are her shorts.
-    bodyMesh.Ellipsoid(harin ? mSkin : mBottom, bone(b.pelvis), at(b.pelvis) + Vector3(0, 0.03f, 0), {0.14f, 0.1f, 0.105f});
-    if (!harin) bodyMesh.Limb(mBottom, bone(b.pelvis), at(b.pelvis) + Vector3(0, 0.06f, 0), at(b.pelvis) + Vector3(0, -0.1f, 0), 0.15f, 0.2f, 14, 1.15f);
-    bodyMesh.Ellipsoid(harin ? mSkin : mTop, bone(b.torso), at(b.torso) + Vector3(0, 0.1f, 0.005f), {0.118f, 0.1f, 0.085f});
-    bodyMesh.Ellipsoid(mTop, bone(b.spine), at(b.spine) + Vector3(0, 0.18f, 0), {0.142f, 0.16f, 0.1f}, 12, 8);
-    for (int s : {0, 1}) {
-        bodyMesh.Limb(mTop, bone(b.clav[s]), at(b.clav[s]), at(b.arm[s]), 0.045f, 0.048f, 8);
-        bodyMesh.Limb(harin ? mSkin : mTop, bone(b.arm[s]), at(b.arm[s]), at(b.forearm[s]), 0.043f, 0.034f, 8);
-        bodyMesh.Limb(mSkin, bone(b.forearm[s]), at(b.forearm[s]), at(b.wrist[s]), 0.033f, 0.025f, 8);
-        bodyMesh.Box(mSkin, bone(b.wrist[s]), at(b.wrist[s]) + Vector3(0, -0.045f, 0), {0.012f, 0.042f, 0.036f});
-        SegmentsOfHand(f, bodyMesh, mSkin, b, s, s ? 1.0f : -1.0f, jointIndex);
-    }
-    f.AttachSkin(bodyNode, "Body", bodyMesh, joints);
 
-    // Legs: one skinned group each, thigh and shin.
-    for (int s : {0, 1}) {
-        MeshBuild leg;
-        Vector3 hip = at(thigh[s]), kn = at(knee[s]), ankle = kn + Vector3(0, -Shin, 0);
-        leg.Limb(mSkin, 0, hip + Vector3(0, 0.05f, 0), kn, 0.07f, 0.048f, 10);
-        leg.Limb(mSkin, 1, kn, ankle + Vector3(0, 0.05f, 0), 0.047f, 0.032f, 10);
-        f.AttachSkin(legGroup[s], std::string("Leg") + (s ? "R" : "L"), leg, {thigh[s], knee[s]});
-    }
+    // The body is one closed surface, cut into the renderers the motion and
+    // the restyles look for: the trunk and arms, each leg with its boot, and
+    // the neck and head, which carry the face.
+    const auto armsOut = ArmsOutTurns(f, b, jointIndex, joints.size());
+    SkinSurface surface = BodyShapes(f, b, jointIndex, armsOut);
+    MeshBuild whole;
+    surface.Build(whole, Cell, [](int region) { return region; });
+    whole.Unpose(armsOut);
+    const int waistLook = harin ? mSkin : mTop, sleeveLook = harin ? mSkin : mTop, hipsLook = harin ? mSkin : mBottom;
+    MeshBuild bodyMesh = whole.Part({{Hips, hipsLook}, {Waist, waistLook}, {Chest, mTop}, {Sleeve, sleeveLook}, {Hand, mSkin}});
+    MeshBuild legMesh[2] = {whole.Part({{LegL, mSkin}, {ShoeL, mSkin}}), whole.Part({{LegR, mSkin}, {ShoeR, mSkin}})};
+    MeshBuild face = whole.Part({{Neck, mSkin}, {HeadSkinRegion, mSkin}});
+
+    // The waist's girth under the belt, measured on the surface.
+    auto girth = [&](float y) {
+        Vector3 hit, c(0, y, BodyZ), r;
+        r.x = surface.Cast(c + Vector3(0.3f, 0, 0), Vector3::left, 0.3f, hit) ? hit.x : 0.09f;
+        r.z = surface.Cast(c + Vector3(0, 0, 0.3f), Vector3::back, 0.3f, hit) ? hit.z - BodyZ : 0.07f;
+        return r;
+    };
+    const Vector3 beltAt = at(b.torso) + BeltPivot;
+    if (!harin) Skirt(bodyMesh, mBottom, b, jointIndex, Vector3(0, beltAt.y, BodyZ), girth(beltAt.y + 0.01f));
+    f.AttachSkin(bodyNode, "Body", bodyMesh, joints);
+    for (int s : {0, 1}) f.AttachSkin(legGroup[s], std::string("Leg") + (s ? "R" : "L"), legMesh[s], joints);
+
     if (harin) {
         // Denim shorts over the hips and the tops of the thighs, following both.
-        MeshBuild shorts;
-        shorts.Ellipsoid(mBottom, 0, at(b.pelvis) + Vector3(0, 0.02f, 0), {0.148f, 0.11f, 0.112f}, 12, 8);
-        for (int s : {0, 1}) shorts.Limb(mBottom, 1 + s, at(thigh[s]) + Vector3(0, 0.02f, 0), at(thigh[s]) + Vector3(0, -0.13f, 0), 0.078f, 0.072f, 10);
-        f.AttachSkin(shortsNode, "HarinDenimShorts", shorts, {b.pelvis, thigh[0], thigh[1]});
+        SkinSurface shorts;
+        shorts.AddBone(0, -1, at(b.pelvis), at(b.torso) + Vector3(0, 0.06f, 0));
+        const float ease = 0.007f;
+        shorts.Ellipsoid(0, {0, 0.99f, BodyZ}, Vector3(0.118f + ease, 0.08f + ease, 0.09f + ease), 0.04f);
+        for (float x : {-1.0f, 1.0f}) shorts.Ellipsoid(0, {x * 0.05f, 0.955f, BodyZ - 0.024f}, Vector3(0.066f, 0.066f, 0.066f) + Vector3(ease, ease, ease), 0.04f);
+        shorts.Ellipsoid(0, {0, 1.06f, BodyZ}, {0.092f + ease, 0.06f, 0.074f + ease}, 0.05f);
+        for (int s : {0, 1}) {
+            shorts.AddBone(1 + s, 0, at(b.thigh[s]), at(b.knee[s]));
+            shorts.BeginLimb(0.04f, at(b.thigh[s]), 0.2f);
+            shorts.Cone(1 + s, at(b.thigh[s]) + Vector3(0, 0.03f, -0.004f), at(b.knee[s]), 0.074f + ease + 0.003f, 0.046f + ease, 0.02f);
+        }
+        shorts.Cut(Vector3::down, -(HipY - 0.12f));
+        shorts.Cut(Vector3::up, beltAt.y + 0.004f);
+        MeshBuild mesh;
+        shorts.Build(mesh, Cell, [&](int) { return mBottom; });
+        f.AttachSkin(shortsNode, "HarinDenimShorts", mesh, {b.pelvis, b.thigh[0], b.thigh[1]});
     }
 
-    // Rigid pieces: belt, boots, eyes, hair.
+    // Rigid pieces: belt, eyes, hair. The belt hugs the waist it rides on.
     MeshBuild beltMesh;
-    beltMesh.Limb(mBelt, 0, BeltPivot + Vector3(0, -0.012f, 0), BeltPivot + Vector3(0, 0.012f, 0), 0.122f, 0.12f, 14, 1.18f);
+    Vector3 waist = girth(beltAt.y);
+    beltMesh.Limb(mBelt, 0, BeltPivot + Vector3(0, -0.012f, 0), BeltPivot + Vector3(0, 0.012f, 0), waist.z + 0.004f, waist.z + 0.004f, 24,
+                  (waist.x + 0.004f) / (waist.z + 0.004f));
     f.AttachMesh(belt, "Belt", beltMesh);
-    for (int s : {0, 1}) {
-        MeshBuild bootMesh;
-        // Sole from the heel (z -0.07) to the toe (z 0.17), its underside 92 mm below the ankle.
-        bootMesh.Box(mBoots, 0, {0, -0.072f, 0.05f}, {0.043f, 0.02f, 0.118f});
-        bootMesh.Ellipsoid(mBoots, 0, {0, -0.045f, 0.1f}, {0.042f, 0.035f, 0.07f}, 8, 5);
-        bootMesh.Limb(mBoots, 0, {0, -0.06f, -0.012f}, {0, 0.16f, -0.006f}, 0.05f, 0.045f, 10);
-        f.AttachMesh(boot[s], s ? "RightBoot" : "LeftBoot", bootMesh);
+    // Shoes, rigid on the boots the motion places (a stage style swaps them
+    // for its own): a closed, rounded shoe round the foot, its sole on the
+    // sole points, with a low collar the ankle rises out of.
+    {
+        SkinSurface shoe;
+        shoe.Ellipsoid(0, {0, -0.056f, 0.055f}, {0.045f, 0.036f, 0.112f}, 0.03f);
+        shoe.Ellipsoid(0, {0, -0.062f, -0.033f}, {0.042f, 0.03f, 0.045f}, 0.02f);
+        shoe.Cone(0, {0, -0.045f, -0.01f}, {0, 0.03f, -0.008f}, 0.044f, 0.041f, 0.02f);
+        MeshBuild shoeMesh;
+        shoe.Build(shoeMesh, 0.014f, [&](int) { return mBoots; });
+        for (int s : {0, 1}) f.AttachMesh(b.boot[s], s ? "RightBoot" : "LeftBoot", shoeMesh);
     }
     for (int s : {0, 1}) {
         MeshBuild eyeMesh;
@@ -535,21 +732,18 @@ FigureBuilder Performer(const std::string& body) {
     tailMesh.Limb(mHair, 0, tailRoot, tailRoot + Vector3(0, harin ? -0.1f : -0.2f, -0.07f), 0.032f, 0.012f, 8);
     f.AttachMesh(ponytail, "Ponytail", tailMesh);
 
-    FaceParts parts;
-    MeshBuild face = Face(mSkin, mLid, mLips, mBlush, CollarAt - HeadAt, parts);
-    // The face was built in head space; the skin wants the scene's.
-    for (auto& p : face.positions) p += at(head);
-    f.AttachSkin(faceNode, body + "Face", face, {head, collar});
+    FaceFeatures(face, jointIndex[static_cast<size_t>(b.head)], HeadSkin{surface, at(b.head)}, mLid, mLips, mBlush);
+    f.AttachSkin(faceNode, body + "Face", face, joints);
 
     const Joint order[JointCount] = {Torso, Pelvis, Belt, ThighL, KneeL, BootL, ThighR, KneeR, BootR, ClavL, ArmL, ForearmL, WristL, ClavR, ArmR, ForearmR, WristR, Head};
-    const int nodes[JointCount] = {b.torso, b.pelvis, belt, thigh[0], knee[0], boot[0], thigh[1], knee[1], boot[1], b.clav[0], b.arm[0], b.forearm[0], b.wrist[0],
-                                   b.clav[1], b.arm[1], b.forearm[1], b.wrist[1], head};
+    const int nodes[JointCount] = {b.torso, b.pelvis, belt, b.thigh[0], b.knee[0], b.boot[0], b.thigh[1], b.knee[1], b.boot[1], b.clav[0], b.arm[0], b.forearm[0], b.wrist[0],
+                                   b.clav[1], b.arm[1], b.forearm[1], b.wrist[1], b.head};
     for (int i = 0; i < JointCount; ++i) rig.node[order[i]] = nodes[i];
     // Local rest positions: each joint's translation in its parent's space.
     auto parentOf = [&](int j) -> int {
         switch (j) {
-            case KneeL: return thigh[0];
-            case KneeR: return thigh[1];
+            case KneeL: return b.thigh[0];
+            case KneeR: return b.thigh[1];
             case ClavL: case ClavR: return b.spine;
             case ArmL: return b.clav[0];
             case ArmR: return b.clav[1];
@@ -588,16 +782,25 @@ FigureBuilder StarterHead() {
     int root = f.AddNode("JHead", -1, {});
     int collar = f.AddNode("JCollar", root, CollarAt - HeadAt);
     int face = f.AddNode("JFace", -1, {});
-    FaceParts parts;
-    MeshBuild m = Face(mSkin, mLid, mLips, mBlush, CollarAt - HeadAt, parts);
-    // A touch larger than the body's own face, which stays underneath.
-    for (auto& p : m.positions) p = HeadCentre + (p - HeadCentre) * 1.02f;
+    // One closed head and neck a little fuller than the body's own, which
+    // stays underneath; the neck narrows into the body's neck below the jaw,
+    // so the two meet in a line on the skin rather than at an edge.
+    SkinSurface s;
+    s.AddBone(0, -1, {}, {0, 0.2f, 0});
+    s.AddBone(1, 0, CollarAt - HeadAt, {});
+    s.Ellipsoid(0, HeadCentre, HeadRadii + Vector3(0.002f, 0.002f, 0.002f), 0.02f);
+    s.Ellipsoid(0, {0, 0.016f, 0.014f}, {0.052f, 0.046f, 0.06f}, 0.03f);
+    s.Ellipsoid(0, {0, 0.055f, 0.079f}, {0.0075f, 0.014f, 0.009f}, 0.008f);
+    s.Cone(1, {0, -0.085f, -0.005f}, {0, 0.003f, 0.004f}, 0.036f, 0.041f, 0.03f);
+    MeshBuild m;
+    s.Build(m, Cell, [&](int) { return mSkin; });
+    FaceFeatures(m, 0, HeadSkin{s, {}}, mLid, mLips, mBlush);
     f.AttachSkin(face, "JFace", m, {root, collar});
-    for (int s : {0, 1}) {
-        int eye = f.AddNode(s ? "JEyeR_01" : "JEyeL_01", -1, {s ? EyeAt.x : -EyeAt.x, EyeAt.y, EyeAt.z});
+    for (int side : {0, 1}) {
+        int eye = f.AddNode(side ? "JEyeR_01" : "JEyeL_01", -1, {side ? EyeAt.x : -EyeAt.x, EyeAt.y, EyeAt.z});
         MeshBuild e;
         e.Ellipsoid(mEye, 0, {0, 0, 0.014f}, {0.016f, 0.021f, 0.007f}, 8, 5);
-        f.AttachMesh(eye, s ? "JEyeR" : "JEyeL", e);
+        f.AttachMesh(eye, side ? "JEyeR" : "JEyeL", e);
     }
     // A bob with a fringe: a cap over the crown and a rounded mass to the jaw.
     int crown = f.AddNode("JCrown", -1, {});

@@ -32,9 +32,15 @@ void SkinSurface::AddBone(int joint, int parentJoint, Vector3 head, Vector3 tail
     bones_.push_back({joint, parentJoint, head, tail});
 }
 
-void SkinSurface::BeginLimb(float join) {
+void SkinSurface::BeginLimb(float join, Vector3 root, float reach) {
     if (joins_.size() >= MaxLimbs) throw std::length_error("SkinSurface: too many limbs");
-    joins_.push_back(join);
+    joins_.push_back({join, root, reach});
+}
+
+float SkinSurface::Join::At(Vector3 p) const {
+    if (reach <= 0) return join;
+    float t = 1 - (p - root).magnitude() / reach;
+    return t <= 0 ? 0.0f : join * std::min(1.0f, 2 * t);
 }
 
 void SkinSurface::Cone(int joint, Vector3 a, Vector3 b, float ra, float rb, float blend, int region) {
@@ -79,7 +85,7 @@ float SkinSurface::Distance(Vector3 p) const {
     limb.fill(Far);
     for (const Shape& s : shapes_) limb[static_cast<size_t>(s.limb)] = SmoothMin(limb[static_cast<size_t>(s.limb)], ShapeDistance(s, p), s.blend);
     float d = limb[0];
-    for (size_t g = 1; g < joins_.size(); ++g) d = std::min(d, SmoothMin(limb[0], limb[g], joins_[g]));
+    for (size_t g = 1; g < joins_.size(); ++g) d = std::min(d, SmoothMin(limb[0], limb[g], joins_[g].At(p)));
     for (const auto& [n, offset] : cuts_) d = std::max(d, Vector3::Dot(n, p) - offset);
     return d;
 }
@@ -122,12 +128,12 @@ void SkinSurface::Weights(Vector3 p, int joint, int& bone0, int& bone1, float& w
     bone1 = 0;
     w1 = 0;
     if (!own) return;
-    // Inverse fourth powers of the distances to the bone segments: near a
-    // joint the two sides share the vertex, a bone's length away one has it.
+    // Inverse powers (the fourth unless set) of the distances to the bone
+    // segments: near a joint the two sides share the vertex, a bone's length
+    // away one has it.
     auto pull = [&](const BoneSeg& b) {
         float d = std::max(SegmentDistance(p, b.head, b.tail), 1e-4f);
-        float d2 = d * d;
-        return 1.0f / (d2 * d2);
+        return 1.0f / std::pow(d, static_cast<float>(falloff_));
     };
     float mine = pull(*own), best = 0;
     for (const BoneSeg& b : bones_) {
@@ -180,7 +186,7 @@ SkinSurface::Result SkinSurface::Build(MeshBuild& m, float cell, const std::func
             if (static_cast<size_t>(s.limb) != g) continue;
             Vector3 a, b;
             box(s, a, b);
-            float pad = joins_[g];
+            float pad = joins_[g].join;
             a -= Vector3(pad, pad, pad);
             b += Vector3(pad, pad, pad);
             int i0 = std::max(0, static_cast<int>((a.x - lo.x) / cell)), i1 = std::min(nx - 1, static_cast<int>((b.x - lo.x) / cell) + 1);
@@ -202,7 +208,7 @@ SkinSurface::Result SkinSurface::Build(MeshBuild& m, float cell, const std::func
             for (int j = gj0; j <= gj1; ++j)
                 for (int i = gi0; i <= gi1; ++i) {
                     size_t n = at(i, j, k);
-                    field[n] = std::min(field[n], SmoothMin(trunk[n], limb[n], joins_[g]));
+                    field[n] = std::min(field[n], SmoothMin(trunk[n], limb[n], joins_[g].At(point(i, j, k))));
                 }
     }
 

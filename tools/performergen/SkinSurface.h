@@ -20,10 +20,16 @@ public:
     // A bone the skin can follow: its joint index in the skin, its parent's
     // joint index (-1 when none follows it) and the segment it spans.
     void AddBone(int joint, int parentJoint, Vector3 head, Vector3 tail);
+    // How fast a bone's hold falls off with distance (the power of it): the
+    // lower, the wider the band a joint bends over.
+    void SetFalloff(int power) { falloff_ = power; }
     // Shapes after this belong to a new limb: they melt into each other and
     // into the trunk (the shapes before the first limb) over `join`, but not
-    // into other limbs, so two legs side by side stay apart.
-    void BeginLimb(float join);
+    // into other limbs, so two legs side by side stay apart. With a `reach`
+    // the limb melts into the trunk only within that distance of `root`
+    // (fading out toward it), so an arm hanging close beside the chest joins
+    // it at the shoulder and nowhere else.
+    void BeginLimb(float join, Vector3 root = {}, float reach = 0);
     static constexpr size_t MaxLimbs = 16;
     // A round cone from a (radius ra) to b (radius rb). `blend` is how far the
     // shape melts into the others of its limb; `region` is the caller's tag for it.
@@ -65,8 +71,15 @@ private:
 
     std::vector<Shape> shapes_;
     std::vector<BoneSeg> bones_;
-    std::vector<float> joins_ = {0};  // by limb
+    struct Join {
+        float join = 0;
+        Vector3 root;
+        float reach = 0;  // 0: everywhere
+        float At(Vector3 p) const;
+    };
+    std::vector<Join> joins_ = {Join{}};  // by limb
     std::vector<std::pair<Vector3, float>> cuts_;
+    int falloff_ = 4;
 };
 
 }  // namespace vestrel::performergen
