@@ -18,6 +18,7 @@
 #include "screens/ItemsOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
+#include "screens/HomeDock.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
 #include "screens/GuiKit.h"
@@ -79,13 +80,15 @@ class VideoPlayer;
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
 // topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, SplashStory, RunControls, and in screens/ the sheets,
-// AlbumOverlay first) get that context and keep their state to themselves;
-// the sheets call back through DirectorActions. The rest still live in topic
-// files: this one's start-up and frame loop in FixedCourseDemo.cpp, the run
-// flow in .Run, the run-end records in .Records, the run HUD and its
-// controls' drawing in .Controls and .Hud, the result card in .Result, and
-// the home and roster screens under screens/.
+// RunCamera, SplashStory, RunControls, and in screens/ the sheets: album,
+// progress reset, casting, cheer room, items, idol hub, home dock) get that
+// context and keep their state to themselves; the sheets call back through
+// DirectorActions. The rest still live in topic files: this one's start-up and
+// frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end records
+// in .Records, the run HUD and its controls' drawing in .Controls and .Hud, the
+// result card in .Result, the home stage and its lobby in .Home, the progress
+// reset in .Progress, the sheets' stage in .Overlays, and the map hub, spots
+// and settings sheets under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -117,6 +120,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
+    HomeDock homeDock{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -198,9 +202,9 @@ public:
     int RunnerLevel(int performer) const override;
     int TeamLevel(const SquadLineup& lineup) const override;
     std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const override;
-    std::int64_t TeamCheer() const;
-    float CurrentFundRateMultiplier() const;
-    float CurrentFanRateMultiplier() const;
+    std::int64_t TeamCheer() const override;
+    float CurrentFundRateMultiplier() const override;
+    float CurrentFanRateMultiplier() const override;
     int DistrictCourseCount() const override;
     int RunnerStampCount(int performer) const override;
     int UnlockedCardCount() const override;
@@ -262,24 +266,12 @@ public:
     std::vector<SkinnedMeshRenderer*> homeSkin;
     std::vector<int> homeLids;
     std::vector<float> restLids;
-    bool HomeDockShown() const;
-    void DrawHomeMetaGlassDock();
-    bool DrawHomeDockCell(const Rect& rect, const std::string& label, HudIcon icon, Color accent, bool highlight,
-                          Color dotColor);
-    void DrawHomeVisualRibbon(const Rect& rect);
-    void DrawSquadDotsOnButton(const Rect& rect);
-    static std::string PerformerBadgedName(int index);
     int CurrentHomePerformerIndex() const;
     void AssignHomeSlot(int slot, int performer) override;
     void OpenHomeSpotPicker();
-    // Opens the overlay behind dock cell 0..3: cheer room, casting, stage production, music shelf.
-    void OpenFromHomeDock(int cell);
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
-    int ClearedCourseCount() const;
-    int CurrentBuzzLevel() const;
-    void DrawIdleSupplyPill(const Rect& rect);
     void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
 
@@ -514,12 +506,11 @@ public:
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
 
-    // ---- Roster overlays: portraits and card art, overlay switching, cheer particles, cheer room ----
+    // ---- Roster overlays: the openers screens call; the music shelf (screens/OverlaySwitching) ----
     using ItemPanelMode = vestrel::ItemPanelMode;
     using ItemsReturnTarget = vestrel::ItemsReturnTarget;
     using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
-    RunnerArtCache runnerArt;
     int selectedAlbumIndex = 0;
     std::string selectedMusicTrackId = "gwangalli_golden_wave";
     Vector2 musicTrackScroll;
@@ -553,20 +544,18 @@ public:
 
 
 
-    // ---- Casting panel, card album and idle economy sheet (screens/FixedCourseDemo.Casting, .Album, .IdleSheet) ----
+    // ---- Idle economy sheet (screens/FixedCourseDemo.IdleSheet) ----
     std::string idleToastMessage;
     float idleToastUntil = -10;
     Vector2 idleRunnerScroll;
     void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
     void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
                                std::int64_t gotFunds);
-    // ---- end of casting panel, card album and idle sheet ----
+    // ---- end of idle sheet ----
 
     std::string RunName(int slot) const;
     static std::string PerformerName(int performer);
     bool TryBurstWithSource(bool automatic);
-    const Texture2D* RunnerPortrait(int performer) override;
-    const Texture2D* LoadRunnerCardTexture(int performer) override;
     void DrawRunControlsIn(const Rect& safe);
     // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
     struct ChyronFacts {
