@@ -280,7 +280,9 @@ TEST_F(RunCameraTest, FanServiceCloseUpKeepsTheShouldersInView) {
         float d = director->camera.DirectedDistance(0, 0, 1, true);
         EXPECT_NEAR(d, c.distance, 2e-3f) << c.width << "x" << c.height;
         float aspect = float(c.width) / float(c.height);
-        if (aspect < 0.85f) EXPECT_GE(d * std::tan(14 * 3.14159265f / 180) * aspect, 0.339f) << c.width << "x" << c.height;
+        if (aspect < 0.85f) {
+            EXPECT_GE(d * std::tan(14 * 3.14159265f / 180) * aspect, 0.339f) << c.width << "x" << c.height;
+        }
         Scene::Clear();
     }
 }
