@@ -57,7 +57,6 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/FixedCourseDemo.Courses.cpp
   screens/FixedCourseDemo.DownloadSheet.cpp
   screens/FixedCourseDemo.Home.cpp
-  screens/FixedCourseDemo.IdleSheet.cpp
   screens/FixedCourseDemo.MusicShelf.cpp
   screens/HomeDock.cpp
   screens/HomeSpotsDirector.cpp

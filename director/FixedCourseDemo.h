@@ -18,6 +18,7 @@
 #include "screens/ItemsOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
+#include "screens/IdleEconomySheet.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
 #include "screens/GuiKit.h"
@@ -115,6 +116,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
+    IdleEconomySheet idleSheet{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -211,8 +213,8 @@ public:
     int TeamLevel(const SquadLineup& lineup) const override;
     std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const override;
     std::int64_t TeamCheer() const;
-    float CurrentFundRateMultiplier() const;
-    float CurrentFanRateMultiplier() const;
+    float CurrentFundRateMultiplier() const override;
+    float CurrentFanRateMultiplier() const override;
     int DistrictCourseCount() const override;
     int RunnerStampCount(int performer) const override;
     int UnlockedCardCount() const override;
@@ -336,7 +338,7 @@ public:
     void DrawHomeVisualRibbon(const Rect& rect);
     void DrawSquadDotsOnButton(const Rect& rect);
     static std::string PerformerBadgedName(int index);
-    int CurrentHomePerformerIndex() const;
+    int CurrentHomePerformerIndex() const override;
     void AssignHomeSlot(int slot, int performer) override;
     void OpenHomeSpotPicker();
     // Opens the overlay behind dock cell 0..3: cheer room, casting, stage production, music shelf.
@@ -345,9 +347,8 @@ public:
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
     int ClearedCourseCount() const;
-    int CurrentBuzzLevel() const;
+    int CurrentBuzzLevel() const override;
     void DrawIdleSupplyPill(const Rect& rect);
-    void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
 
     // ---- settings sheet, graphics section, progress reset and runner download sheet ----
@@ -620,14 +621,6 @@ public:
 
 
 
-    // ---- Casting panel, card album and idle economy sheet (screens/FixedCourseDemo.Casting, .Album, .IdleSheet) ----
-    std::string idleToastMessage;
-    float idleToastUntil = -10;
-    Vector2 idleRunnerScroll;
-    void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
-    void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
-                               std::int64_t gotFunds);
-    // ---- end of casting panel, card album and idle sheet ----
 
     void ToggleRunPause();
     void SelectRunner(int slot);

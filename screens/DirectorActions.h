@@ -61,6 +61,12 @@ public:
     virtual int UnlockedCardCount() const = 0;
     // The cards the last run unlocked; 0 at home.
     virtual int NewCardMask() const = 0;
+    // The idle economy's rates: the buzz level and the multipliers the idols' levels and gear give.
+    virtual int CurrentBuzzLevel() const = 0;
+    virtual float CurrentFundRateMultiplier() const = 0;
+    virtual float CurrentFanRateMultiplier() const = 0;
+    // The idol the home stage centres, -1 for none.
+    virtual int CurrentHomePerformerIndex() const = 0;
 
     // ---- Runner art, cached by the director
     virtual const Texture2D* RunnerPortrait(int performer) = 0;
