@@ -6,6 +6,7 @@
 
 #include "audio_fx/BurstFxMath.h"
 #include "audio_fx/BurstShockwaveFx.h"
+#include "engine/core/PortableMath.h"
 #include "engine/render/Color32.h"
 #include "engine/render/Texture2D.h"
 
@@ -274,7 +275,7 @@ std::unique_ptr<unsigned char[]> BurstShockwaveFx::MaskAlpha(Mask mask, int size
             p.u = (j + 0.5f) / size;
             p.x = 2 * p.u - 1;
             p.r = std::sqrt(p.x * p.x + p.y * p.y);
-            p.theta = std::atan2(p.y, p.x);
+            p.theta = PortableMath::Atan2(p.y, p.x);
             out[static_cast<size_t>(i) * size + j] = AlphaOf(fn(p));
         }
     }

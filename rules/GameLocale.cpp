@@ -61,13 +61,12 @@ AppLanguage GameLocale::CycleNext(bool save) {
     return next;
 }
 
-std::string GameLocale::T(const std::string& ko, const std::string& en, const std::string& ja,
-                          const std::string& zh) {
+std::string GameLocale::T(std::string_view ko, std::string_view en, std::string_view ja, std::string_view zh) {
     switch (Current()) {
-        case AppLanguage::En: return en;
-        case AppLanguage::Ja: return ja;
-        case AppLanguage::Zh: return zh;
-        default: return ko;
+        case AppLanguage::En: return std::string(en);
+        case AppLanguage::Ja: return std::string(ja);
+        case AppLanguage::Zh: return std::string(zh);
+        default: return std::string(ko);
     }
 }
 

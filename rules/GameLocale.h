@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "rules/AppLanguage.h"
 #include "rules/GraphicsTier.h"
@@ -20,8 +21,9 @@ public:
     static void Set(AppLanguage lang, bool save);
     static AppLanguage CycleNext(bool save);
 
-    static std::string T(const std::string& ko, const std::string& en, const std::string& ja = "",
-                         const std::string& zh = "");
+    // By view: the four texts are mostly literals, and only the one picked becomes a string.
+    static std::string T(std::string_view ko, std::string_view en, std::string_view ja = "",
+                         std::string_view zh = "");
     static std::string ShortBadge(AppLanguage lang);
     static std::string GraphicsTierLabel(GraphicsTier tier);
 

@@ -111,7 +111,8 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
 
     float s = l.thumb, yr = l.rowTop, yg = l.chipTop, wg = l.trackChipWidth;
     const StageTrackInfo* track = PreviewNextTrackForCourse(&course);
-    std::string vibe = track ? track->VibeTag : StreetAudio::TrackVibeLabel(&course);
+    std::string fallbackVibe;  // a view of the track's own tag copies nothing each frame
+    std::string_view vibe = track ? std::string_view(track->VibeTag) : (fallbackVibe = StreetAudio::TrackVibeLabel(&course));
     Color k = track && track->IsRemix() ? Color(1, 0.42f, 0.84f, 1) : c;
     Rect trackChip(x0, yg, wg, 19);
     Chip(trackChip, k, 0.22f, 0.62f);

@@ -188,7 +188,8 @@ void FixedCourseDemo::OpenCourseMap() {
 const StageTrackInfo* FixedCourseDemo::PreviewNextTrackForCourse(const GwangalliCourse* course) const {
     if (!course) return &StageTrackCatalog::Tracks().front();
     RunMusicMode mode = streetAudio ? streetAudio->RunMusicMode() : RunMusicMode::AutoRemix;
-    std::string pinned = streetAudio ? streetAudio->PinnedRunTrackId() : StageTrackCatalog::TrackGoldenWave;
+    std::string_view pinned = streetAudio ? std::string_view(streetAudio->PinnedRunTrackId())
+                                          : std::string_view(StageTrackCatalog::TrackGoldenWave);
     int playCount = 0;
     if (auto it = coursePlayCounts.find(course->Id()); it != coursePlayCounts.end()) playCount = it->second;
     return StageTrackCatalog::ResolveRunTrack(course, mode, pinned, playCount, &records);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/PortableMath.h"
 #include "screens/GeneratedTexture.h"
 
 namespace vestrel {
@@ -50,7 +51,7 @@ float EyeShape(float x, float y) {
 }
 
 float Gear(float x, float y) {
-    float a = std::atan2(y - 0.5f, x - 0.5f) + Pi / 8;
+    float a = PortableMath::Atan2(y - 0.5f, x - 0.5f) + Pi / 8;
     float sector = Pi / 4;
     float f = std::clamp(a - std::floor(a / sector) * sector, 0.0f, sector) - Pi / 8;
     float r = Length(x - 0.5f, y - 0.5f);
@@ -332,7 +333,7 @@ float HudIcons::SdTri(float px, float py, float ax, float ay, float bx, float by
 }
 
 float HudIcons::SdArc(float px, float py, float cx, float cy, float r, float startDeg, float endDeg, float halfThick) {
-    float angle = std::atan2(py - cy, px - cx) * (180.0f / Pi);
+    float angle = PortableMath::Atan2(py - cy, px - cx) * (180.0f / Pi);
     if (angle < 0) angle += 360.0f;
     float a0 = std::fmod(std::fmod(startDeg, 360.0f) + 360.0f, 360.0f);
     float sweep = std::fmod(std::fmod(endDeg - startDeg, 360.0f) + 360.0f, 360.0f);

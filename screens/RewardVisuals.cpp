@@ -7,6 +7,7 @@
 #include "screens/GeneratedTexture.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Matrix4x4.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Quaternion.h"
 #include "engine/gui/GUI.h"
 #include "engine/render/Texture2D.h"
@@ -250,7 +251,7 @@ void RewardVisuals::DrawMapSegment(Vector2 a, Vector2 b, float thickness, Color 
     }
     // A slanted segment is the same capsule, turned about its start.
     const Matrix4x4 saved = GUI::matrix();
-    const float degrees = std::atan2(b.y - a.y, b.x - a.x) * Mathf::Rad2Deg;
+    const float degrees = PortableMath::Atan2(b.y - a.y, b.x - a.x) * Mathf::Rad2Deg;
     GUI::SetMatrix(saved * Matrix4x4::Translate({a.x, a.y, 0}) *
                    Matrix4x4::Rotate(Quaternion::Euler(0, 0, degrees)));
     Rounded(Rect(0, -h, length, thickness), color, h);

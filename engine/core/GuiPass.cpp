@@ -31,7 +31,10 @@ void GuiPass::RunEvent(Event& e) {
 }
 
 void GuiPass::Run() {
-    std::vector<Event> events = GuiEventQueue::Take();
+    // Kept between frames, as the queue keeps its own room.
+    static std::vector<Event> events;
+    events.assign(GuiEventQueue::events().begin(), GuiEventQueue::events().end());
+    GuiEventQueue::Clear();
     Event repaint;
     repaint.type = EventType::Repaint;
     Vector2 mouse = Input::mousePosition();

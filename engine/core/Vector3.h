@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Vector2.h"
 
 namespace vestrel {
@@ -64,7 +65,7 @@ struct Vector3 {
         if (denom < 1e-15f) return 0.0f;
         float d = Dot(from, to) / denom;
         d = d < -1 ? -1 : (d > 1 ? 1 : d);
-        return std::acos(d) * 57.29577951308232f;
+        return PortableMath::Acos(d) * 57.29577951308232f;
     }
     static float SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
         float a = Angle(from, to);

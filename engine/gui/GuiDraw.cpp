@@ -317,9 +317,18 @@ struct CachedText {
     unsigned lastUsed = 0;  // the text frame it was last asked for in
     std::uint32_t group = 0, slot = 0;
     TextBlock block;
-    bool Matches(const TextKeyView& k, std::uint64_t h) const {
-        return hash == h && size == k.size && wrap == k.wrap && bold == k.bold && language == k.language &&
-               text == k.text;
+    void Set(const TextKeyView& k, std::uint64_t h) {
+        text.assign(k.text);
+        size = k.size;
+        wrap = k.wrap;
+        bold = k.bold;
+        language = k.language;
+        hash = h;
+        live = true;
+    }
+    bool Matches(const TextKeyView& k, std::uint64_t h) const { return hash == h && Same(k); }
+    bool Same(const TextKeyView& k) const {
+        return size == k.size && wrap == k.wrap && bold == k.bold && language == k.language && text == k.text;
     }
 };
 
@@ -356,6 +365,13 @@ struct TextCacheState {
     unsigned frame = 1;
     int generation = -1;
     TextBlock scratch;
+    // The last string laid out without being kept: a style that measures a
+    // string before drawing it asks twice in a row, and the second ask is
+    // neither a new layout nor a second sighting.
+    CachedText once;
+    // What the last call gave, kept or once: styles ask for the same string
+    // twice in a row (measure, then draw), and the second ask skips the hash.
+    CachedText* last = nullptr;
 
     TextCacheState() { entries.reserve(TextCacheLimit); }
 
@@ -367,6 +383,8 @@ struct TextCacheState {
             spare.push_back(std::uint16_t(i));
         }
         count = 0;
+        once.live = false;
+        last = nullptr;
     }
     void Remove(std::size_t index) {
         CachedText& e = entries[index];
@@ -376,6 +394,7 @@ struct TextCacheState {
         --count;
     }
     void Age() {
+        last = nullptr;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].live && entries[i].lastUsed + 1 < frame) Remove(i);
         }
@@ -426,13 +445,7 @@ struct TextCacheState {
         groups[g].tag[slot] = tag;
         groups[g].entry[slot] = std::uint16_t(index);
         CachedText& e = entries[index];
-        e.text.assign(key.text);
-        e.size = key.size;
-        e.wrap = key.wrap;
-        e.bold = key.bold;
-        e.language = key.language;
-        e.live = true;
-        e.hash = hash;
+        e.Set(key, hash);
         e.lastUsed = frame;
         e.group = std::uint32_t(g);
         e.slot = std::uint32_t(slot);
@@ -462,15 +475,23 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     }
     TextKeyView key{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
                     settings.language};
+    if (texts.last && texts.last->live && texts.last->Same(key)) {
+        texts.last->lastUsed = texts.frame;
+        return texts.last->block;
+    }
     std::uint64_t hash = TextHash(key);
     std::uint16_t tag = std::uint16_t(hash >> 48) | 1;
     if (CachedText* known = texts.Find(key, hash, tag)) {
         known->lastUsed = texts.frame;
+        texts.last = known;
         return known->block;
     }
+    if (texts.once.live && texts.once.Matches(key, hash)) return texts.once.block;
     if (!texts.SeenBefore(hash)) {
-        TextLayout::Layout(font, text, settings, texts.scratch);
-        return texts.scratch;
+        texts.once.Set(key, hash);
+        TextLayout::Layout(font, text, settings, texts.once.block);
+        texts.last = &texts.once;
+        return texts.once.block;
     }
     if (texts.count >= TextCacheLimit) texts.Age();
     if (texts.count >= TextCacheLimit) {
@@ -480,6 +501,7 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     }
     CachedText& added = texts.Insert(key, hash, tag);
     TextLayout::Layout(font, text, settings, added.block);
+    texts.last = &added;
     return added.block;
 }
 
@@ -509,6 +531,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     // For the layout audit: how far a glyph reached past the style's own clip
     // (in pixels), infinite when the clip left a glyph out.
     float auditCut = 0;
+    const bool audit = GuiAudit::enabled();
     constexpr float Dropped = 1e9f;
     Rect auditOwn(-1e9f, -1e9f, 2e9f, 2e9f);
     if (clipRect) {
@@ -599,7 +622,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             q.atlasY = a.y;
             q.atlasWidth = a.width;
             q.atlasHeight = a.height;
-            if (q.width > 0 && q.height > 0)
+            if (audit && q.width > 0 && q.height > 0)
                 auditCut = std::max({auditCut, auditOwn.x - q.x, auditOwn.y - q.y, q.x + q.width - auditOwn.xMax(),
                                      q.y + q.height - auditOwn.yMax()});
             if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)

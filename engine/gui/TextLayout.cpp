@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "engine/core/Utf8.h"
 
@@ -87,20 +89,24 @@ struct GlyphWriter {
         laid.yOffset = -float(g.yOffset) * scale;
     }
     LaidGlyph& back() { return out[count - 1]; }
+    // Room for `more` glyphs written by index.
+    void Reserve(std::size_t more) {
+        if (count + more <= room) return;
+        out.resize(2 * (count + more) + 16);
+        room = out.size();
+    }
 };
 
-// Glyphs in text order, at no pen position yet. Runs end where the face or
-// the script changes, and after each space, so that words shape once and
-// their shaping is cached however the text around them changes. Each run is
-// first set as its nominal glyphs; one with a character that shaping may
-// change (see CharGlyph::plain) is then shaped instead.
-void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSettings& settings, float size,
-               std::vector<LaidGlyph>& out) {
+// Glyphs in text order, at no pen position yet, of text[begin, end). Runs
+// end where the face or the script changes, and after each space, so that
+// words shape once and their shaping is cached however the text around them
+// changes. Each run is first set as its nominal glyphs; one with a character
+// that shaping may change (see CharGlyph::plain) is then shaped instead.
+void ShapeSpan(Font& font, std::string_view text, std::size_t begin, std::size_t end, const TextSettings& settings,
+               float size, std::vector<LaidGlyph>& out, GlyphWriter& writer) {
     static thread_local std::u32string run;
     static thread_local std::vector<std::pair<char32_t, int>> sources;
-    CharReader reader{text, 0, end};
-    if (out.size() < end) out.resize(end);
-    GlyphWriter writer{out};
+    CharReader reader{text, begin, end};
     char32_t ch = 0;
     int offset = 0;
     bool more = reader.Next(ch, offset);
@@ -151,6 +157,113 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
             const auto& source = sources[std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
             writer.Add(GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
         }
+    }
+}
+
+// Where the piece of text that starts at `pos` ends: after a space, before a
+// line break or tab (a piece of its own), or at the end. No run of ShapeSpan
+// crosses such an end, so pieces shape alone as they do within the text.
+std::size_t PieceEnd(std::string_view text, std::size_t pos, std::size_t end) {
+    if (text[pos] == '\n' || text[pos] == '\t') return pos + 1;
+    for (std::size_t i = pos; i < end; ++i) {
+        char c = text[i];
+        if (c == '\n' || c == '\t') return i;
+        if (c == ' ') return i + 1;
+        // U+3000, the ideographic space
+        if (c == '\xE3' && i + 2 < end && text[i + 1] == '\x80' && text[i + 2] == '\x80') return i + 3;
+    }
+    return end;
+}
+
+// Shaped pieces (a word and its space) by their bytes, face weight, language
+// and size: text that changes every frame mostly changes in a number beside
+// words that stay, and those words come out of here. Direct-mapped and
+// bounded; a piece is kept from the second time it is seen, so counters do
+// not push the words out, and entries keep their buffers when replaced.
+struct PieceCache {
+    static constexpr std::size_t Slots = 2048;  // a power of two
+    static constexpr std::size_t MaxBytes = 48;
+    struct Entry {
+        std::uint64_t hash = 0;
+        float size = 0;
+        bool bold = false;
+        TextLanguage language = TextLanguage::Korean;
+        std::string bytes;
+        std::vector<LaidGlyph> glyphs;  // byte offsets from the piece's start
+    };
+    std::vector<Entry> entries = std::vector<Entry>(Slots);
+    std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(Slots, 0);
+    const Font* font = nullptr;
+    int generation = -1;
+
+    void For(const Font& f) {
+        if (font == &f && generation == f.generation()) return;
+        font = &f;
+        generation = f.generation();
+        for (Entry& e : entries) e.hash = 0;
+        std::fill(seen.begin(), seen.end(), 0);
+    }
+    static std::uint64_t Hash(std::string_view piece, float size, bool bold, TextLanguage language) {
+        std::uint32_t sizeBits;
+        std::memcpy(&sizeBits, &size, sizeof sizeBits);
+        std::uint64_t h = 0xcbf29ce484222325ull ^ sizeBits ^ (std::uint64_t(bold) << 40) ^
+                          (std::uint64_t(language) << 48);
+        for (char c : piece) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+        return (h ^ (h >> 29)) | 1;  // 0 marks an empty entry
+    }
+    const Entry* Find(std::uint64_t hash, std::string_view piece, float size, bool bold, TextLanguage language) const {
+        const Entry& e = entries[hash & (Slots - 1)];
+        if (e.hash == hash && e.size == size && e.bold == bold && e.language == language && e.bytes == piece) return &e;
+        return nullptr;
+    }
+    void Offer(std::uint64_t hash, std::string_view piece, float size, bool bold, TextLanguage language,
+               const LaidGlyph* glyphs, std::size_t count, int byteStart) {
+        std::uint64_t& once = seen[hash & (Slots - 1)];
+        if (once != hash) {
+            once = hash;
+            return;
+        }
+        Entry& e = entries[hash & (Slots - 1)];
+        e.hash = hash;
+        e.size = size;
+        e.bold = bold;
+        e.language = language;
+        e.bytes.assign(piece);
+        e.glyphs.assign(glyphs, glyphs + count);
+        for (LaidGlyph& g : e.glyphs) g.byteOffset -= byteStart;
+    }
+};
+
+// The glyphs of text[0, end), a piece at a time.
+void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSettings& settings, float size,
+               std::vector<LaidGlyph>& out) {
+    static PieceCache pieces;
+    pieces.For(font);
+    if (out.size() < end) out.resize(end);
+    GlyphWriter writer{out};
+    for (std::size_t pos = 0; pos < end;) {
+        std::size_t stop = PieceEnd(text, pos, end);
+        std::string_view piece = text.substr(pos, stop - pos);
+        if (piece.size() > PieceCache::MaxBytes || piece[0] == '\n' || piece[0] == '\t') {
+            ShapeSpan(font, text, pos, stop, settings, size, out, writer);
+            pos = stop;
+            continue;
+        }
+        std::uint64_t hash = PieceCache::Hash(piece, size, settings.bold, settings.language);
+        if (const PieceCache::Entry* known = pieces.Find(hash, piece, size, settings.bold, settings.language)) {
+            writer.Reserve(known->glyphs.size());
+            for (const LaidGlyph& g : known->glyphs) {
+                LaidGlyph& laid = out[writer.count++];
+                laid = g;
+                laid.byteOffset += int(pos);
+            }
+        } else {
+            std::size_t first = writer.count;
+            ShapeSpan(font, text, pos, stop, settings, size, out, writer);
+            pieces.Offer(hash, piece, size, settings.bold, settings.language, out.data() + first, writer.count - first,
+                         int(pos));
+        }
+        pos = stop;
     }
     out.resize(writer.count);
 }

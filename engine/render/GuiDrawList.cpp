@@ -124,8 +124,8 @@ void ClipGuiMaterialRect(const GuiDrawCommand& c, GuiClippedRect& out) {
         out.corners[i] = {std::clamp(a[i].unit.x, 0.0f, 1.0f), std::clamp(a[i].unit.y, 0.0f, 1.0f)};
 }
 
-std::vector<GuiDrawList::Batch> GuiDrawList::PlanBatches() const {
-    std::vector<Batch> batches;
+void GuiDrawList::PlanBatches(std::vector<Batch>& batches) const {
+    batches.clear();
     for (int i = 0; i < int(commands_.size()); ++i) {
         const GuiDrawCommand& c = commands_[i];
         if (c.kind == GuiDrawCommand::Kind::Glyphs && c.glyphCount == 0) continue;
@@ -150,7 +150,6 @@ std::vector<GuiDrawList::Batch> GuiDrawList::PlanBatches() const {
         if (needsTexture) open->texture = c.texture;
         open->commandCount = i + 1 - open->firstCommand;
     }
-    return batches;
 }
 
 namespace {

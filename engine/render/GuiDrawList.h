@@ -147,7 +147,13 @@ public:
         int atlasPage = -1;
         const Material* material = nullptr;
     };
-    std::vector<Batch> PlanBatches() const;
+    // Into `out`, which keeps its room: a backend plans every frame.
+    void PlanBatches(std::vector<Batch>& out) const;
+    std::vector<Batch> PlanBatches() const {
+        std::vector<Batch> batches;
+        PlanBatches(batches);
+        return batches;
+    }
     int CountBatches() const { return int(PlanBatches().size()); }
     int CountQuads() const;
 

@@ -8,7 +8,8 @@ namespace vestrel {
 
 void NullBackend::PrepareMesh(Mesh& mesh) {
     if (!mesh.gpu.StaleFor(serial())) return;
-    mesh.gpu.handle = std::make_unique<GpuResource>();
+    // A mesh posed on the CPU changes every frame: its record is reused.
+    if (!mesh.gpu.handle || mesh.gpu.handle->owner != serial()) mesh.gpu.handle = std::make_unique<GpuResource>();
     mesh.gpu.handle->owner = serial();
     mesh.gpu.handle->version = mesh.gpu.version;
     if (mesh.dropAfterUpload() && mesh.isReadable()) mesh.DropCpuCopy();

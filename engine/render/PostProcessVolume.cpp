@@ -1,3 +1,4 @@
+#include "engine/core/StableSort.h"
 #include "engine/render/PostProcessVolume.h"
 
 #include <algorithm>
@@ -28,10 +29,11 @@ bool PostProcessVolume::isLive() const {
 }
 
 PostProcessSettings PostProcessVolume::Blend() {
-    std::vector<PostProcessVolume*> live;
+    static std::vector<PostProcessVolume*> live;  // kept: asked every frame
+    live.clear();
     for (auto* v : Registry())
         if (v->isLive() && v->profile && v->weight > 0) live.push_back(v);
-    std::stable_sort(live.begin(), live.end(), [](auto* a, auto* b) { return a->priority < b->priority; });
+    StableSortInPlace(live.begin(), live.end(), [](auto* a, auto* b) { return a->priority < b->priority; });
     PostProcessSettings out;
     for (auto* v : live) out.BlendFrom(v->profile->settings, v->weight);
     return out;

@@ -63,12 +63,12 @@ void RenderBackend::DrawShadowCaster(const DrawItem& item) {
 }
 
 void RenderBackend::DrawGui(GuiDrawList& list) {
-    std::vector<GuiDrawList::Batch> batches = list.PlanBatches();
+    list.PlanBatches(guiBatches_);
     gui_ = GuiStats{};
-    gui_.batches = int(batches.size());
+    gui_.batches = int(guiBatches_.size());
     gui_.quads = list.CountQuads();
     gui_.glyphs = int(list.glyphs().size());
-    if (!batches.empty()) gui_.drawCalls = DrawGuiImpl(list, batches);
+    if (!guiBatches_.empty()) gui_.drawCalls = DrawGuiImpl(list, guiBatches_);
 }
 
 }  // namespace vestrel

@@ -85,6 +85,7 @@ protected:
 private:
     FrameStats current_, last_;
     GuiStats gui_;
+    std::vector<GuiDrawList::Batch> guiBatches_;  // kept from frame to frame
     const Material* lastMaterial_ = nullptr;
     const void* lastShader_ = nullptr;
     std::string lastVariant_;

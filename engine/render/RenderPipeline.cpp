@@ -1,3 +1,4 @@
+#include "engine/core/StableSort.h"
 #include "engine/render/RenderPipeline.h"
 
 #include <algorithm>
@@ -30,10 +31,14 @@ Color Scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, 1}; }
 
 float Cross(Vector2 o, Vector2 a, Vector2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
 
-// The edges of the convex outline around the points, each once.
-std::vector<Vector2> ConvexOutlineEdges(std::vector<Vector2> p) {
+// The edges of the convex outline around the points, each once. The
+// working arrays are kept from call to call: every cascade of every frame
+// asks.
+const std::vector<Vector2>& ConvexOutlineEdges(const std::vector<Vector2>& points) {
+    static std::vector<Vector2> p, hull, edges;
+    p.assign(points.begin(), points.end());
     std::sort(p.begin(), p.end(), [](Vector2 a, Vector2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    std::vector<Vector2> hull(2 * p.size() + 1);
+    hull.resize(2 * p.size() + 1);
     size_t k = 0;
     for (size_t i = 0; i < p.size(); ++i) {
         while (k >= 2 && Cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
@@ -43,7 +48,7 @@ std::vector<Vector2> ConvexOutlineEdges(std::vector<Vector2> p) {
         while (k >= lower && Cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
         hull[k++] = p[i];
     }
-    std::vector<Vector2> edges;
+    edges.clear();
     for (size_t i = 0; i + 1 < k; ++i) edges.push_back(hull[i + 1] - hull[i]);
     return edges;
 }
@@ -101,10 +106,11 @@ FrameLighting RenderPipeline::BuildLighting(const SceneFrame& frame) {
         out.cascadeCount = std::clamp(frame.quality.shadowCascades, 1, FrameLighting::MaxCascades);
     }
     // The shader takes four more lights: directional ones first, then the brightest.
-    std::vector<const LightItem*> extra;
+    static std::vector<const LightItem*> extra;  // kept: every camera of every frame asks
+    extra.clear();
     for (const auto& l : frame.lights)
         if (&l != main && l.intensity > 0) extra.push_back(&l);
-    std::stable_sort(extra.begin(), extra.end(), [](const LightItem* a, const LightItem* b) {
+    StableSortInPlace(extra.begin(), extra.end(), [](const LightItem* a, const LightItem* b) {
         bool da = a->type == LightType::Directional, db = b->type == LightType::Directional;
         if (da != db) return da;
         return a->intensity > b->intensity;
@@ -201,7 +207,8 @@ RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem
     }
     CasterRegion out;
     out.lightView = lightView;
-    std::vector<Vector3> points(slice.begin(), slice.end());
+    static std::vector<Vector3> points;  // kept between calls, as the outline below
+    points.assign(slice.begin(), slice.end());
 
     if (receivers) {
         Bounds sliceBox(slice[0], Vector3::zero);
@@ -252,7 +259,8 @@ RenderPipeline::CasterRegion RenderPipeline::ShadowCasterRegion(const CameraItem
     Vector3 towardLight = lightView.inverse().MultiplyVector({0, 0, 1}).normalized() * reach;
     out.light = Bounds(lightView.MultiplyPoint3x4(points[0]), Vector3::zero);
     out.world = Bounds(points[0], Vector3::zero);
-    std::vector<Vector2> outline;
+    static std::vector<Vector2> outline;
+    outline.clear();
     for (Vector3 p : points) {
         Vector3 seen = lightView.MultiplyPoint3x4(p);
         outline.push_back({seen.x, seen.y});
@@ -314,7 +322,7 @@ bool RenderPipeline::InFrustum(const Matrix4x4& m, const Bounds& b) {
 namespace {
 
 struct Scratch {
-    std::vector<DrawItem> opaque, transparent, casters;
+    std::vector<DrawItem> opaque, transparent, casters, sorting;
     std::vector<Bounds> receivers;
 };
 
@@ -506,7 +514,7 @@ void RenderPipeline::RenderCamera(RenderBackend& backend, const CameraItem& came
         if (a.material != b.material) return a.material->id() < b.material->id();
         return a.sortDepth < b.sortDepth;
     });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    StableSortWith(transparent, scratch.sorting, [](const DrawItem& a, const DrawItem& b) {
         int qa = a.material->renderQueue(), qb = b.material->renderQueue();
         if (qa != qb) return qa < qb;
         return a.sortDepth > b.sortDepth;

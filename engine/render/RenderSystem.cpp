@@ -1,3 +1,4 @@
+#include "engine/core/StableSort.h"
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
@@ -102,12 +103,16 @@ void RenderSystem::RenderCameras(RenderBackend& b) {
     if (Screen::width() > 0 && Screen::height() > 0) backend->SetScreenSize(Screen::width(), Screen::height());
     backend->BeginFrame();
 
-    std::vector<Camera*> cameras;
+    // The lists keep their room from frame to frame, so a warm frame takes nothing from the heap.
+    static std::vector<Camera*> cameras;
+    static SceneFrame frame;
+    cameras.clear();
     for (Camera* c : Camera::allCameras())
         if (c->isLive()) cameras.push_back(c);
     if (!cameras.empty()) {
-        std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-        SceneFrame frame;
+        StableSortInPlace(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+        frame.items.clear();
+        frame.lights.clear();
         frame.quality = FromQualitySettings();
         frame.environment = FromRenderSettings();
         frame.skybox = RenderSettings::Current().skybox.get();

@@ -304,11 +304,15 @@ TEST(Text, UnshapedRunsMatchHarfBuzz) {
 
 // Laying out sets runs that shaping leaves alone by table and sends the rest
 // to HarfBuzz: either way each word must come out as HarfBuzz shapes it, at
-// its byte offsets, with carriage returns, breaks and tabs in between.
+// its byte offsets, with carriage returns, breaks and tabs in between. The
+// same holds when words come from the cache of words seen before, at other
+// places in the text (the later rounds, the repeated words).
 TEST(Text, LaidOutWordsMatchHarfBuzz) {
     Font& font = Font::Default();
     ASSERT_TRUE(font.hasFaces());
-    const std::string texts[] = {"무대 12 Stage ステージ 舞台", "보석\r\n9 AVA 应援\t专辑 Gear", "123 4567 응원봉 アルバム"};
+    const std::string texts[] = {"무대 12 Stage ステージ 舞台", "보석\r\n9 AVA 应援\t专辑 Gear",
+                                 "123 4567 응원봉 アルバム", "Gear アルバム Gear\nアルバム Gear 12 アルバム 12"};
+    for (int round = 0; round < 3; ++round)
     for (const std::string& text : texts) {
         for (bool bold : {false, true}) {
             TextBlock block = Lay(text, 20, 0, bold);
