@@ -10,6 +10,7 @@
 #include "engine/app/StartupHooks.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "world/CoastalStreet.h"
 
 using namespace vestrel;
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     FixedCourseDemo* director = nullptr;
     auto createDirector = [&] { director = GameObject::Create("Fixed course demo")->AddComponent<FixedCourseDemo>(); };
     app.SetTraceFields([&] { return director ? FrameTraceFields(*director) : std::string(); });
+    // Played live, the districts are built ahead in slices; a batch run or a
+    // fixed frame time builds them at the switch, the same every time.
+    CoastalStreet::SetBuildsAhead(!cl->batch && cl->frameTime <= 0);
     if (!app.Start(*cl, error) || !app.StartGame(createDirector, error)) {
         std::fprintf(stderr, "vestrel: %s\n", error.c_str());
         return 1;

@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 
 #include "city/CityDistricts.h"
@@ -141,6 +145,67 @@ void BM_FirstShowCourse(benchmark::State& state) {
     Graphics::SetBackend(nullptr);
 }
 BENCHMARK(BM_FirstShowCourse)->Arg(0)->Arg(1)->ArgName("jongno")->Unit(benchmark::kMillisecond);
+
+// The switch to the first course of a kind on a fresh world, as the live game
+// makes it: what the course needs built ahead, hidden, a slice of about
+// AheadSliceSeconds in each 60 Hz frame (PrepareAhead), then the switch itself
+// (ShowCourse). Reports the main thread's worst of those frames (without the
+// frame's own work) and how many frames there were; the iteration's time is
+// the whole switch, frames' rest included. BM_FirstShowCourse is the same
+// switch made at once. jongno:0 is the first Busan district course.
+void BM_DistrictSwitchAhead(benchmark::State& state) {
+    UseEngine();
+    auto surface = Surface();
+    std::vector<GwangalliCourse> all = GwangalliCourse::LoadAll();
+    const GwangalliCourse& course = FirstCourse(all, state.range(0) == 1);
+    CoastalStreet::SetBuildsAhead(true);
+    using Clock = std::chrono::steady_clock;
+    // The main thread's own time too: on a busy machine the wall clock
+    // counts other programs' turns.
+    auto threadNow = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return ts.tv_sec * 1e3 + ts.tv_nsec * 1e-6;
+    };
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double worstWall = 0, worstCpu = 0, switchWall = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameObject* root = GameObject::Create("director");
+        auto world = std::make_unique<CoastalStreet>(root->transform(), surface, &CityDistricts::Shared());
+        world->ShowCourse(GwangalliCourse::Scenic(), nullptr);
+        state.ResumeTiming();
+        frames = 0;
+        auto frame = [&](auto&& work) {
+            Clock::time_point t = Clock::now();
+            double cpu = threadNow();
+            work();
+            worstCpu = std::max(worstCpu, threadNow() - cpu);
+            double wall = ms(Clock::now() - t);
+            worstWall = std::max(worstWall, wall);
+            ++frames;
+            // The rest of a 60 Hz frame, in which the texture worker goes on.
+            std::this_thread::sleep_until(t + std::chrono::microseconds(16667));
+            return wall;
+        };
+        while (world->PreparingAhead() || frames == 0) frame([&] { world->PrepareAhead(course); });
+        switchWall = std::max(switchWall, frame([&] { world->ShowCourse(course, nullptr); }));
+        state.PauseTiming();
+        world.reset();
+        Scene::Clear();
+        RenderSettings::Reset();
+        state.ResumeTiming();
+    }
+    CoastalStreet::SetBuildsAhead(false);
+    state.counters["worst_frame_ms"] = worstWall;
+    state.counters["worst_frame_cpu_ms"] = worstCpu;
+    state.counters["switch_frame_ms"] = switchWall;
+    state.counters["frames"] = frames;
+    state.SetLabel(course.Id());
+    Graphics::SetBackend(nullptr);
+}
+BENCHMARK(BM_DistrictSwitchAhead)->Arg(0)->Arg(1)->ArgName("jongno")->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // One frame of a fixed shot, the world staged once outside the timing.
 void BM_Shot(benchmark::State& state) {

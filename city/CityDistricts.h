@@ -9,8 +9,10 @@ namespace vestrel {
 class CityDistricts final : public DistrictBuilder {
 public:
     void BuildShops(CoastalStreet& street) override;
-    void BuildCourseBlocks(CoastalStreet& street, Transform* district) override;
-    void BuildJongnoDistrict(CoastalStreet& street) override;
+    BuildJob BuildCourseBlocks(CoastalStreet& street, Transform* district) override;
+    BuildJob BuildJongnoDistrict(CoastalStreet& street) override;
+    std::vector<std::string> CourseBlockTextures() const override;
+    std::vector<std::string> JongnoDistrictTextures() const override;
 
     // The one the game and the tests hand to a new street.
     static CityDistricts& Shared();

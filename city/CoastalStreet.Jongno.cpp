@@ -54,7 +54,14 @@ std::unique_ptr<CoastalStreet::StreetSigns> CoastalStreet::CreateJongnoSigns() {
 }
 
 void CoastalStreet::BuildJongnoDistrict() {
-    if (jongnoDistrict) return;
+    if (!jongnoDistrict) jongnoJob = JongnoDistrictSteps();
+    jongnoJob.Finish();
+}
+
+// Stops between its materials, pieces and batches: no slice decodes more
+// than an atlas or two or builds more than a block.
+BuildJob CoastalStreet::JongnoDistrictSteps() {
+    if (jongnoDistrict) co_return;
     jongnoDistrict = GameObject::Create("Jongno district", root)->transform();
 
     // ---- Materials and batches, in table order
@@ -79,12 +86,14 @@ void CoastalStreet::BuildJongnoDistrict() {
         if (asphalt->HasProperty("_BumpScale")) asphalt->SetFloat("_BumpScale", 1.28f);
         if (asphalt->HasProperty("_Metallic")) asphalt->SetFloat("_Metallic", 0.12f);
     }
+    co_yield NextSlice;
     std::array<std::shared_ptr<Material>, BatchCount> mats;
     mats[Asphalt] = asphalt;
     mats[Pavers] = PromenadeMaterial("Jongno granite pavers", Color::FromBytes(138, 144, 158), 0.42f, "Granite");
     mats[Curb] = PromenadeMaterial("Jongno curb", Color::FromBytes(174, 178, 188), 0.36f, "Granite");
     mats[OchrePaint] = RoadPaint(true);
     mats[WhitePaint] = RoadPaint(false);
+    co_yield NextSlice;
     mats[Giwa] = PromenadeMaterial("Hanok giwa roof", Color::FromBytes(38, 44, 56), 0.52f, "Granite");
     mats[Cedar] = PromenadeMaterial("Hanok cedar timber", Color::FromBytes(132, 86, 54), 0.32f, "BenchTimber");
     mats[Stone] = PromenadeMaterial("Hanok stone wall", Color::FromBytes(154, 150, 146), 0.28f, "BridgeCapeStone");
@@ -92,8 +101,10 @@ void CoastalStreet::BuildJongnoDistrict() {
                               "BenchTimber");
     mats[LanternGlow] =
         EmissiveMat("Jongno lantern glow", Color(1, 0.42f, 0.3f, 1), Color(1.95f, 0.5f, 0.24f, 1), 0.32f);
+    co_yield NextSlice;
     JongnoGeoData& geo = LoadJongnoGeo();
     std::unique_ptr<StreetSigns> signs = CreateJongnoSigns();
+    co_yield NextSlice;
     mats[Slate] = PromenadeMaterial("Jongno slate tower", Color::FromBytes(62, 70, 90), 0.48f, "Granite");
     mats[Concrete] =
         PromenadeMaterial("Jongno weathered concrete tower", Color::FromBytes(102, 98, 92), 0.2f, "BridgeCapeStone");
@@ -108,6 +119,7 @@ void CoastalStreet::BuildJongnoDistrict() {
         mats[TowerWindows] = EmissiveMat("Jongno tower windows", Color(0.32f, 0.44f, 0.66f, 1),
                                          Color(0.44f, 0.56f, 0.82f, 1), 0.84f, "MillakWindowBays");
     }
+    co_yield NextSlice;
     mats[Jewellery] =
         EmissiveMat("Jongno jewellery vitrine", Color(0.96f, 0.96f, 1, 1), Color(1.55f, 1.48f, 1.32f, 1), 0.78f);
     mats[Cyan] = EmissiveMat("Neon Cyan", Color(0.35f, 0.96f, 1, 1), Color(0.42f, 1.8f, 2.25f, 1), 0.68f);
@@ -118,6 +130,7 @@ void CoastalStreet::BuildJongnoDistrict() {
         stream->SetMainTexture(Texture2D::Load("Jongno/StreamRipples"));
         mats[Stream] = stream;
     }
+    co_yield NextSlice;
     mats[Steel] = PromenadeMaterial("Jongno lamp steel", Color::FromBytes(48, 54, 66), 0.62f);
     mats[StreetLamp] =
         EmissiveMat("Jongno street lamp", Color(1, 0.9f, 0.72f, 1), Color(2, 1.48f, 0.82f, 1), 0.38f);
@@ -132,6 +145,7 @@ void CoastalStreet::BuildJongnoDistrict() {
     mats[SignalGreen] =
         EmissiveMat("Traffic signal green", Color(0.2f, 0.96f, 0.56f, 1), Color(0.25f, 1.85f, 0.95f, 1), 0.55f);
 
+    co_yield NextSlice;
     std::vector<PromenadeMesh> b;
     b.reserve(BatchCount);
     for (auto& m : mats) b.emplace_back(m);
@@ -156,6 +170,7 @@ void CoastalStreet::BuildJongnoDistrict() {
                 LevelPatch(b[OchrePaint], X[c - 1] + 9.5f, X[c] - 9.5f, Z[r] + side - 0.05f, Z[r] + side + 0.05f,
                            0.003f, 2);
 
+    co_yield NextSlice;
     // ---- The stream, its walls, railing, trees, stones and bridges
     LevelPatch(b[Stream], -17.5f, -7.8f, -30, 250, -1.25f, 4);
     b[Stone].Board(-7.3f, -0.55f, 110, 1, 1.35f, 280, 0.02f);
@@ -192,6 +207,7 @@ void CoastalStreet::BuildJongnoDistrict() {
         PhotoBay(photos, Photo::Ashlar, {-17.493f, -1.22f, fi + 4}, {-17.493f, -1.22f, fi + 8}, 1.31f);
     }
 
+    co_yield NextSlice;
     // ---- West-bank towers
     for (int s = 0; s <= 8; ++s) {
         float h = 14 + 8 * static_cast<float>(s % 3), zc = 28 * static_cast<float>(s) - 10;
@@ -202,6 +218,7 @@ void CoastalStreet::BuildJongnoDistrict() {
         ShopBand(photos, -40.05f, -23.95f, zc - 10.05f, zc + 10.05f, 0.08f, 3.35f, s, false, false);
     }
 
+    co_yield NextSlice;
     // ---- The twelve blocks
     int seed = 0;
     const float fringeSpacing = JongnoGeoData::Spacing(geo.donhwamunTrees, 6.9f);
@@ -279,6 +296,7 @@ void CoastalStreet::BuildJongnoDistrict() {
                                     northZ0, northZ1, seed + 1, *signs, left, right,
                                     signs->Pool("ew" + std::to_string(r)), 1);
             }
+            co_yield NextSlice;
         }
     }
 
@@ -288,21 +306,33 @@ void CoastalStreet::BuildJongnoDistrict() {
         BuildJongnoTowerLot(jongnoDistrict, geo, photos, b[Slate], b[Concrete], b[Steel], b[TowerWindows], b[Giwa],
                             b[Hanji], b[Jewellery], b[LanternGlow], neons[i % 3], 136, 158, 42 * fi - 6, 42 * fi + 26,
                             seed + i, *signs, signs->Pool("ns3"), nullptr, nullptr, 0);
+        co_yield NextSlice;
     }
 
     // ---- Signs, photographs, gates, far scenery, then the batches
     // Each tile's casters, of every material, cast as one batch.
     JongnoBatches::ShadowTiles shadows;
     signs->BuildOverhead(b[Steel], false);
+    co_yield NextSlice;
     signs->Build(jongnoDistrict, &shadows);
-    JongnoBatches::FinishWarpedTiles(photos, jongnoDistrict, "Jongno photographed street elevations",
-                                     JongnoPhotoMaterial(), true, &shadows);
+    co_yield NextSlice;
+    for (BuildJob tiles = JongnoBatches::FinishWarpedTilesSteps(photos, jongnoDistrict,
+                                                                "Jongno photographed street elevations",
+                                                                JongnoPhotoMaterial(), true, &shadows);
+         tiles.Step();)
+        co_yield NextSlice;
     donhwamun = PhotoGate(false);
+    co_yield NextSlice;
     gwanghwamun = PhotoGate(true);
+    co_yield NextSlice;
     BuildSouthernSkyline();
+    co_yield NextSlice;
     for (int i = 0; i < BatchCount; ++i)
-        JongnoBatches::BuildWarpedTiles(b[static_cast<size_t>(i)], jongnoDistrict, i == Asphalt, &shadows);
-    shadows.Build(jongnoDistrict);
+        for (BuildJob tiles = JongnoBatches::WarpedTilesSteps(b[static_cast<size_t>(i)], jongnoDistrict, i == Asphalt,
+                                                              &shadows);
+             tiles.Step();)
+            co_yield NextSlice;
+    for (BuildJob casters = shadows.BuildSteps(jongnoDistrict); casters.Step();) co_yield NextSlice;
 
     // ---- Course props
     jongnoStartLine = BuildStartLine(jongnoDistrict, "Jongno start");

@@ -72,8 +72,13 @@ void CastTile(GameObject* go, int tile, const Lists& l, const std::shared_ptr<Ma
 
 }  // namespace
 
-void ShadowTiles::Build(Transform* parent) {
-    for (auto& [tile, batch] : tiles) batch.Build(parent, "Shadow casters " + std::to_string(tile));
+void ShadowTiles::Build(Transform* parent) { BuildSteps(parent).Finish(); }
+
+BuildJob ShadowTiles::BuildSteps(Transform* parent) {
+    for (auto& [tile, batch] : tiles) {
+        batch.Build(parent, "Shadow casters " + std::to_string(tile));
+        co_yield NextSlice;
+    }
     tiles.clear();
 }
 
@@ -87,13 +92,21 @@ GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section) {
 
 std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows) {
     std::vector<GameObject*> made;
-    if (mesh.vertices.empty()) return made;
+    WarpedTilesSteps(mesh, parent, ground, shadows, &made).Finish();
+    return made;
+}
+
+BuildJob WarpedTilesSteps(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows,
+                          std::vector<GameObject*>* made) {
+    if (mesh.vertices.empty()) co_return;
     // Warped whole first, so a long patch is already cut small and spreads
     // over the tiles it covers; shared edges get one midpoint, no cracks.
     JongnoAlignment::Warp(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
+    co_yield NextSlice;
     const std::string base = mesh.material ? mesh.material->name : std::string();
     const bool tangents = mesh.material && mesh.material->IsKeywordEnabled("_NORMALMAP");
-    for (auto& [tile, l] : CutIntoTiles(mesh.vertices, mesh.normals, mesh.uv, mesh.indices)) {
+    std::map<int, Lists> tiles = CutIntoTiles(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
+    for (auto& [tile, l] : tiles) {
         std::string name = base + " " + std::to_string(tile);
         auto built = BatchObject::MakeMesh(name, l.points, l.normals, l.uv, l.triangles);
         if (tangents) built->RecalculateTangents();
@@ -101,34 +114,43 @@ std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent
         if (ground) go->AddComponent<MeshCollider>()->SetMesh(l.points, l.triangles);
         CastTile(go, tile, l, mesh.material, true, shadows);
         built->UploadAndDropCpuCopy();
-        made.push_back(go);
+        if (made) made->push_back(go);
+        co_yield NextSlice;
     }
     mesh.vertices.clear();
     mesh.normals.clear();
     mesh.uv.clear();
     mesh.indices.clear();
-    return made;
 }
 
 std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
                                            const std::shared_ptr<Material>& material, bool castShadows,
                                            ShadowTiles* shadows) {
     std::vector<GameObject*> made;
-    if (mesh.indices.empty()) return made;
+    FinishWarpedTilesSteps(mesh, parent, name, material, castShadows, shadows, &made).Finish();
+    return made;
+}
+
+BuildJob FinishWarpedTilesSteps(ShopMesh& mesh, Transform* parent, std::string name,
+                                std::shared_ptr<Material> material, bool castShadows, ShadowTiles* shadows,
+                                std::vector<GameObject*>* made) {
+    if (mesh.indices.empty()) co_return;
     JongnoAlignment::Warp(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
-    for (auto& [tile, l] : CutIntoTiles(mesh.positions, mesh.normals, mesh.uvs, mesh.indices)) {
+    co_yield NextSlice;
+    std::map<int, Lists> tiles = CutIntoTiles(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
+    for (auto& [tile, l] : tiles) {
         std::string tileName = name + " " + std::to_string(tile);
         auto built = BatchObject::MakeMesh(tileName, l.points, l.normals, l.uv, l.triangles);
         built->UploadAndDropCpuCopy();
         GameObject* go = BatchObject::Create(parent, tileName, built, material);
         CastTile(go, tile, l, material, castShadows, shadows);
-        made.push_back(go);
+        if (made) made->push_back(go);
+        co_yield NextSlice;
     }
     mesh.positions.clear();
     mesh.normals.clear();
     mesh.uvs.clear();
     mesh.indices.clear();
-    return made;
 }
 
 }  // namespace vestrel::JongnoBatches

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "world/BuildJob.h"
 #include "world/ShadowBatch.h"
 
 namespace vestrel {
@@ -34,6 +35,8 @@ struct ShadowTiles {
     std::map<int, ShadowBatch> tiles;
     // Builds the tiles' shadow batches under parent; empties them.
     void Build(Transform* parent);
+    // The same, a tile a slice.
+    BuildJob BuildSteps(Transform* parent);
 };
 
 // "<material> <section>" with the lists as they are: for gate-local and
@@ -49,6 +52,13 @@ std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent
 std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
                                            const std::shared_ptr<Material>& material, bool castShadows,
                                            ShadowTiles* shadows = nullptr);
+// Both as jobs: the warp a slice, then a tile a slice; the objects made go
+// to `made` when given. The batch must outlive the job.
+BuildJob WarpedTilesSteps(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows,
+                          std::vector<GameObject*>* made = nullptr);
+BuildJob FinishWarpedTilesSteps(ShopMesh& mesh, Transform* parent, std::string name,
+                                std::shared_ptr<Material> material, bool castShadows, ShadowTiles* shadows,
+                                std::vector<GameObject*>* made = nullptr);
 
 }  // namespace JongnoBatches
 }  // namespace vestrel

@@ -49,7 +49,7 @@ int Street::DistrictStoreys(const GwanganGeoData* geo, int seed) {
     return storeys < 3 ? 2 : storeys;
 }
 
-void Street::BuildCourseBlocks() {
+BuildJob Street::CourseBlocksSteps() {
     const Material& surface = *(coast.surface ? coast.surface : elevations);
     auto asphaltMaterial = Asset("Coast/AccessAsphalt", surface);
 
@@ -73,8 +73,10 @@ void Street::BuildCourseBlocks() {
                                         Color(1.52f, 1.68f, 1.9f, 1), 0.42f));
     PromenadeMesh ochre(coast.RoadPaint(true)), white(coast.RoadPaint(false));
 
+    co_yield NextSlice;
     const GwanganGeoData* geo = &coast.LoadGwanganGeo();
     std::unique_ptr<StreetSigns> signs = coast.CreateGwanganSigns();
+    co_yield NextSlice;
     const float spacing = geo->districtLampSpacing > 10 ? geo->districtLampSpacing : 23.6f;
 
     int s = 0;
@@ -101,6 +103,7 @@ void Street::BuildCourseBlocks() {
             kerbs.Board((u + v) / 2, 0.048f, h + 0.09f, v - u, 0.082f, 0.18f, 0.012f);
             kerbs.Board((u + v) / 2, 0.048f, m - 0.09f, v - u, 0.082f, 0.18f, 0.012f);
 
+            co_yield NextSlice;
             s += 2;
             const float J = m - 4.8f - 2.2f * static_cast<float>(s % 3);
             Patch(drains, v + 0.06f, v + 0.41f, J - 0.38f, J + 0.38f, -0.003f, 1);
@@ -114,7 +117,9 @@ void Street::BuildCourseBlocks() {
                     ShopWalk::AddBoulevardLedLamp(steel, led, kerbs, v - 0.52f, N, 1, 5.9f);
             }
         }
+        co_yield NextSlice;
         Flush(r, nullptr);
+        co_yield NextSlice;
     }
 
     for (int j = 1; j <= 5; ++j)
@@ -136,10 +141,16 @@ void Street::BuildCourseBlocks() {
             }
         }
 
+    co_yield NextSlice;
     signs->BuildOverhead(steel, true);
     signs->Build(street);
+    co_yield NextSlice;
     BuildGround(drains, street, 0);
-    for (PromenadeMesh* m : {&kerbs, &ochre, &steel, &led}) m->Build(street, 0, false, false, false);
+    const std::array<PromenadeMesh*, 4> furniture{&kerbs, &ochre, &steel, &led};
+    for (PromenadeMesh* m : furniture) {
+        m->Build(street, 0, false, false, false);
+        co_yield NextSlice;
+    }
 
     // The waterfront has meshes of its own: the district's paint and paving
     // above are already built into section 0.
@@ -159,11 +170,14 @@ void Street::BuildCourseBlocks() {
         if (z0 % 18 != 0) Patch(shoreLine, 8.17f, 8.35f, a, b, 0.025f, 2);
     }
     Patch(shoreAsphalt, -4, 195, 278, 358, -0.014f, 4);
+    co_yield NextSlice;
     BuildGround(shoreAsphalt, street, 1);
     BuildGround(shorePaving, street, 1);
     shoreLine.Build(street, 1, false, false, false);
+    co_yield NextSlice;
     BuildGround(sidewalks, street, 0);
     white.Build(street, 0, false, false, false);
+    co_yield NextSlice;
 
     coast.BuildServiceCovers(street, true);
 }

@@ -113,8 +113,16 @@ const std::array<std::vector<Street::WindowRect>, 4> Street::Windows = {{
     {{0.1f, 0.3f, 0.33f, 0.79f}},
 }};
 
-Street::ShopStreet(CoastalStreet& coast, Transform* parent) : coast(coast) {
+Street::ShopStreet(CoastalStreet& coast, Transform* parent) : ShopStreet(coast, parent, LaterMaterials{}) {
+    LoadMaterials().Finish();
+}
+
+Street::ShopStreet(CoastalStreet& coast, Transform* parent, LaterMaterials) : coast(coast) {
     street = GameObject::Create("Gwangalli waterfront street", parent)->transform();
+}
+
+// Each material with an atlas of its own decodes it: a slice each.
+BuildJob Street::LoadMaterials() {
     std::shared_ptr<Material> fallback;
     const Material* surface = coast.surface.get();
     if (!surface) {
@@ -122,6 +130,7 @@ Street::ShopStreet(CoastalStreet& coast, Transform* parent) : coast(coast) {
         surface = fallback.get();
     }
     elevations = MakeMaterial(*surface, "Shopfronts", 0.24f);
+    co_yield NextSlice;
     // The same as a second MakeMaterial of "Shopfronts", without decoding the atlas twice.
     agedElevations = std::make_shared<Material>(*elevations, "Aged weathered shopfronts");
     agedElevations->SetFloat("_Smoothness", 0.13f);
@@ -131,8 +140,11 @@ Street::ShopStreet(CoastalStreet& coast, Transform* parent) : coast(coast) {
                                        0.25f, "RoofMembrane");
     gravel = coast.PromenadeMaterial("Bituminous cap sheet", Color::white, 0.25f, "RoofBitumen");
     gravel->SetMainTextureScale({0.2f, 0.2f});
+    co_yield NextSlice;
     deliveryMaterial = MakeMaterial(*surface, "DeliveryPanels", 0.48f);
+    co_yield NextSlice;
     hardwareMaterial = MakeMaterial(*surface, "GwanganHardware", 0.41f);
+    co_yield NextSlice;
     if (Shader* twilight = Shader::Find("Coast/GwanganTowerTwilight")) {
         auto bays = Texture2D::Load("Coast/GwanganUpperBays");
         auto make = [&](std::string name, Color color, float smoothness, float lights) {
@@ -153,13 +165,20 @@ Street::ShopStreet(CoastalStreet& coast, Transform* parent) : coast(coast) {
         agedUpperMaterial->SetFloat("_Smoothness", 0.18f);
         agedUpperMaterial->SetColor("_BaseColor", Color(0.81f, 0.78f, 0.73f, 1));
     }
+    co_yield NextSlice;
     letterMaterial = MakeMaterial(*surface, "GwanganShopLetters", 0.32f);
+    co_yield NextSlice;
     distantTrim = Distant(distantShader, "ShopsInteriorSigns");
+    co_yield NextSlice;
     laneMaterial = MakeMaterial(*surface, "ShopsBackLane", 0.27f);
+    co_yield NextSlice;
     details = Asset("Coast/ShopsFittings", *surface);
+    co_yield NextSlice;
     rooms = Asset("Coast/ShopsRoomLight", *surface);
+    co_yield NextSlice;
     potteryMaterial = PotteryMaterial(*rooms);
     leaves = Asset("Coast/ShopsOliveLeaves", *surface);
+    co_yield NextSlice;
     glazing = std::make_shared<Material>(CoastShader("Coast/ShopsGlass"));
     glazing->name = "Shop glazing";
     SetCoastalSky(*glazing);

@@ -12,6 +12,7 @@
 #include "engine/core/Rect.h"
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
+#include "world/BuildJob.h"
 #include "world/CoastalStreet.h"
 #include "world/ShopMesh.h"
 #include "world/ShopPlane.h"
@@ -105,6 +106,11 @@ public:
     static const std::array<std::vector<WindowRect>, 4> Windows;
 
     ShopStreet(CoastalStreet& coast, Transform* parent);
+    // The street object alone: the materials come from LoadMaterials, which
+    // must run to its end before anything is built.
+    struct LaterMaterials {};
+    ShopStreet(CoastalStreet& coast, Transform* parent, LaterMaterials);
+    BuildJob LoadMaterials();
 
     CoastalStreet& coast;
     Transform* street = nullptr;  // "Gwangalli waterfront street"
@@ -118,7 +124,8 @@ public:
 
     // ---- Pipeline
     void Build();
-    void BuildCourseBlocks();
+    void BuildCourseBlocks() { CourseBlocksSteps().Finish(); }
+    BuildJob CourseBlocksSteps();
     void BuildCornerLot(const GwanganGeoData* geo, float x0, float x1, float z0, float z1, int seed,
                         StreetSigns& signs, const std::vector<std::string>* westTrade,
                         const std::vector<std::string>* eastTrade, PromenadeMesh& brackets);

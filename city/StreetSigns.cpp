@@ -146,7 +146,12 @@ void CoastalStreet::StreetSigns::BuildOverhead(PromenadeMesh& steel, bool placeP
         // The panel runs across the road: along x for a panel facing along z.
         bool panelAlongX = std::fabs(facing.z) > std::fabs(facing.x);
         BoardAlong(steel, panelAlongX, panel - facing * 0.09f, 0.1f, 1.675f, 4.48f, 0.02f);
-        Face("ov:" + std::to_string(c) + ":" + std::to_string(r) + ":" + std::string(1, d), panel - facing * 0.03f, facing, 4.4f, 1.595f);
+        // The sign is printed on the back as well: the bare steel back, seen
+        // by the camera looking back along the street from the finish, read
+        // as a blank banner whose picture had gone missing.
+        std::string key = "ov:" + std::to_string(c) + ":" + std::to_string(r) + ":" + std::string(1, d);
+        Face(key, panel - facing * 0.03f, facing, 4.4f, 1.595f);
+        Face(key, panel - facing * 0.15f, -facing, 4.4f, 1.595f);
         if (!placePlates) return;
         Vector3 plate = Vector3(pole.x, 4.35f, pole.z) + facing * 0.16f;
         BoardAlong(steel, panelAlongX, plate, 0.05f, 0.4582759f, 1.16f, 0.01f);

@@ -56,15 +56,11 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/FixedCourseDemo.AudioSheet.cpp
   screens/FixedCourseDemo.Courses.cpp
   screens/FixedCourseDemo.DownloadSheet.cpp
-  screens/FixedCourseDemo.Home.cpp
   screens/FixedCourseDemo.MusicShelf.cpp
-  screens/HomeDock.cpp
   screens/HomeSpotsDirector.cpp
-  screens/HomeSupplyPill.cpp
   screens/MapHubGlobe.cpp
   screens/MusicShelf.cpp
   screens/OverlaySwitching.cpp
-  screens/PortraitCache.cpp
   screens/SpotBoard.cpp
   screens/SpotPicker.cpp
   screens/SpotTray.cpp

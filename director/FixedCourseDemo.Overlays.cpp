@@ -41,7 +41,7 @@ void FixedCourseDemo::PreviewCheerPerformerOnHomeStage(int performer) {
 void FixedCourseDemo::DrawCheerFloatingControls() {
     if (!cheerFandom) return;
     if (IsHome) {
-        if (HomeDockShown()) DrawHomeMetaGlassDock();
+        if (homeDock.HomeDockShown()) homeDock.DrawHomeMetaGlassDock();
         return;
     }
     // Away from home the result menu draws the stage score card itself.

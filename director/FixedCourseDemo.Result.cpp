@@ -126,9 +126,18 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     float IS = compact ? 30.0f : 34.0f;
     RV::DrawIcon(Rect(left + 12, T + 10 + (HH - IS) / 2 - 2, IS, IS), headIcon, headColor);
     float tx = left + 12 + IS + 8;
+    // The new card sits at the header's right end; on a 4:3 tablet the stage
+    // score card, placed beside this card at the top, reaches over that
+    // corner, so the new card moves left of it, still clear of the streak
+    // flames (the headline ends earlier).
+    float cardX = left + CW - 54;
+    if (newCard && runResult.lastStageScore.Cleared) {
+        Rect score = ResultScoreCardRect(safe);
+        if (score.yMax() > T + 6 && score.x < cardX + 42 + 8) cardX = std::max(score.x - 8 - 42, tx + 122);
+    }
+    float headEnd = newCard ? cardX - 10 : left + CW - 14;
     kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
-    Text(Rect(tx, T + 12, std::max(CW - 24 - IS - 10 - (newCard ? 50 : 0), 80.0f), 18), ResultHeadline(),
-         kit.cheerTitleStyle, headColor);
+    Text(Rect(tx, T + 12, std::max(headEnd - tx, 80.0f), 18), ResultHeadline(), kit.cheerTitleStyle, headColor);
     int crowns = std::max(3, count);
     int lit = fail ? 0 : std::clamp(int(std::ceil(std::max(e, 0.2f) * float(finishers))), 1, finishers);
     RV::DrawCrownRow(Rect(tx, T + 32, 64, 18), lit, crowns, RV::XpGold, std::nullopt, true);
@@ -140,7 +149,7 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     }
     if (newCard) {
         int idol = AlbumOverlay::FirstCardInMask(runResult.newCardMask);
-        Rect card(left + CW - 54, T + 10, 42, HH - 4);
+        Rect card(cardX, T + 10, 42, HH - 4);
         RV::DrawPortraitThumb(card, LoadRunnerCardTexture(idol), Blend(RV::XpGold, Color::white, Clamp01(0.5f * p)),
                               2.2f, false, false);
         RV::DrawIcon(Rect(card.x + 28, card.y - 4, 16, 16), HudIcon::Star, RV::XpGold);

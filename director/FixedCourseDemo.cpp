@@ -316,6 +316,8 @@ void FixedCourseDemo::LateUpdate() {
         Guarded("home camera", [&] { FrameHome(); });
         if (speedFeelFx) speedFeelFx->HideAll();
         Guarded("cheer reaction", [&] { cheer.UpdateCheerLiveReaction(homeTime); });
+        // The selected course's district, built ahead while home is up, so that its run starts without a stall.
+        Guarded("course ahead", [&] { if (selectedCourse) street->PrepareAhead(*selectedCourse); });
         return;
     }
     if (run && !run->Complete()) Guarded("run camera", [&] { camera.DirectRun(Time::unscaledDeltaTime()); });

@@ -19,6 +19,7 @@
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
 #include "screens/IdleEconomySheet.h"
+#include "screens/HomeDock.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
 #include "screens/GuiKit.h"
@@ -78,12 +79,14 @@ class VideoPlayer;
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
 // topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, and in screens/ the sheets, AlbumOverlay first) get that
-// context and keep their state to themselves; the sheets call back through
-// DirectorActions. The rest still live in topic files: this one's start-up
-// and frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end
-// records in .Records, the splash and story in .Splash and .StoryTutorial,
-// and the home and roster screens under screens/.
+// RunCamera, and in screens/ the sheets: album, progress reset, casting,
+// cheer room, items, idol hub, home dock) get that context and keep their
+// state to themselves; the sheets call back through DirectorActions. The
+// rest still live in topic files: this one's start-up and frame loop in
+// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
+// the splash and story in .Splash and .StoryTutorial, the home stage and its
+// lobby in .Home, the progress reset in .Progress, the sheets' stage in
+// .Overlays, and the map hub, spots and settings sheets under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -117,6 +120,7 @@ public:
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
     IdleEconomySheet idleSheet{*this};
+    HomeDock homeDock{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -212,7 +216,7 @@ public:
     int RunnerLevel(int performer) const override;
     int TeamLevel(const SquadLineup& lineup) const override;
     std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const override;
-    std::int64_t TeamCheer() const;
+    std::int64_t TeamCheer() const override;
     float CurrentFundRateMultiplier() const override;
     float CurrentFanRateMultiplier() const override;
     int DistrictCourseCount() const override;
@@ -331,24 +335,12 @@ public:
     std::vector<SkinnedMeshRenderer*> homeSkin;
     std::vector<int> homeLids;
     std::vector<float> restLids;
-    bool HomeDockShown() const;
-    void DrawHomeMetaGlassDock();
-    bool DrawHomeDockCell(const Rect& rect, const std::string& label, HudIcon icon, Color accent, bool highlight,
-                          Color dotColor);
-    void DrawHomeVisualRibbon(const Rect& rect);
-    void DrawSquadDotsOnButton(const Rect& rect);
-    static std::string PerformerBadgedName(int index);
     int CurrentHomePerformerIndex() const override;
     void AssignHomeSlot(int slot, int performer) override;
     void OpenHomeSpotPicker();
-    // Opens the overlay behind dock cell 0..3: cheer room, casting, stage production, music shelf.
-    void OpenFromHomeDock(int cell);
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
-    int ClearedCourseCount() const;
-    int CurrentBuzzLevel() const override;
-    void DrawIdleSupplyPill(const Rect& rect);
     // ---- end of home lobby ----
 
     // ---- settings sheet, graphics section, progress reset and runner download sheet ----
@@ -582,12 +574,11 @@ public:
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
 
-    // ---- Roster overlays: portraits and card art, overlay switching, cheer particles, cheer room ----
+    // ---- Roster overlays: the openers screens call; the music shelf (screens/OverlaySwitching) ----
     using ItemPanelMode = vestrel::ItemPanelMode;
     using ItemsReturnTarget = vestrel::ItemsReturnTarget;
     using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
-    RunnerArtCache runnerArt;
     int selectedAlbumIndex = 0;
     std::string selectedMusicTrackId = "gwangalli_golden_wave";
     Vector2 musicTrackScroll;
@@ -631,8 +622,6 @@ public:
     void HandleRunnerTapWithDoubleTap(int slot);
     void HandleRunPointer(Event& e, Vector2 pointer, bool overControl, float scale);
     bool TryBurstWithSource(bool automatic);
-    const Texture2D* RunnerPortrait(int performer) override;
-    const Texture2D* LoadRunnerCardTexture(int performer) override;
     void DrawRunControlsIn(const Rect& safe);
     // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
     struct ChyronFacts {

@@ -28,6 +28,12 @@ const Vector3 Up = Vector3::up;
 // Everything but the runners' own layer: the camera slides past idols and
 // is stopped by the world.
 int WorldLayers() { return ~(1 << RunnersLayer()); }
+
+// The close shot's field of view, and half the width the fan-service close-up
+// keeps in view at the idol's shoulders (her shoulders and sleeves and a
+// little room).
+constexpr float CloseShotFov = 28;
+constexpr float FanShotHalfWidth = 0.34f;
 }  // namespace
 
 float RunCamera::FocalLengthForFov(float verticalFov) {
@@ -54,7 +60,7 @@ float RunCamera::ComputeCinematicFov(float sw, float actionFrame, float b, float
     f = Lerp(f, wide, C01(state.broadcastCoast));
     f = Lerp(f, 43, C01(sw));
     f = Lerp(f, 34, C01(std::max(state.broadcastTracking, 0.85f * actionFrame)));
-    f = Lerp(f, 28, C01(state.broadcastClose));
+    f = Lerp(f, CloseShotFov, C01(state.broadcastClose));
     float env = bursts.ComputeBurstShutterEnvelope();
     if (env > 0.001f) f *= 1 + 0.08f * env;
     else if (ctx.run->FullBurstActive()) f += 2.2f;
@@ -210,7 +216,16 @@ float RunCamera::DirectedDistance(float sw, float actionFrame, float fanWeight, 
     d *= std::clamp(0.85f / aspect, 1.0f, 1.55f);
     if (complete) return d;
     if (!state.portrait) d = Lerp(d, Lerp(1.88f, 2.13f, portraitCoast), C01(state.broadcastTracking));
-    if (fanWindow) d = Lerp(d, aspect < 0.85f ? 2.15f : 1.78f, C01(fanWeight));
+    if (fanWindow) {
+        // The waving idol keeps her head and shoulders in the picture: on a
+        // phone (narrower than about 10:16) the given portrait distance would
+        // cut her shoulders and fill the screen with her face, so there the
+        // camera stands back until a shoulder-wide band fits the screen's
+        // width at the close shot's lens.
+        float fitWidth = FanShotHalfWidth / (aspect * PortableMath::Tan(CloseShotFov * 0.5f * Mathf::Deg2Rad));
+        float fan = aspect < 0.85f ? std::max(2.15f, fitWidth) : 1.78f;
+        d = Lerp(d, fan, C01(fanWeight));
+    }
     state.directedRunDistance = d;
     return std::clamp(ctx.zoomDistanceScale * ctx.pinchReferenceDistance.value_or(d), MinRunZoomDistance,
                       MaxRunZoomDistance);

@@ -111,7 +111,7 @@ void AlbumOverlay::DrawAlbumOverlay() {
     float o = 0.65f * state.albumSwipeDragX + (state.albumSwiping ? 0 : state.albumSlideOffset);
     const Rect& card = l.card;
 
-    if (const Texture2D* art = ctx.actions->LoadRunnerCardTexture(state.selectedCard)) {
+    if (const Texture2D* art = ctx.LoadRunnerCardTexture(state.selectedCard)) {
         float a = std::clamp(1 - std::fabs(o) / std::max(1.15f * card.width, 220.0f), 0.0f, 1.0f);
         Color saved = GUI::color;
         GUI::color = Color(1, 1, 1, 0.45f + 0.55f * a);
@@ -172,7 +172,7 @@ void AlbumOverlay::DrawAlbumOverlay() {
         if (!Unlocked(ctx.albumMask, i)) continue;
         Rect thumb(x, l.thumbsY + 2, 44, 44);
         bool selected = i == state.selectedCard;
-        RV::DrawPortraitThumb(thumb, ctx.actions->LoadRunnerCardTexture(i), selected ? RV::XpGold : GuiKit::MenuLine,
+        RV::DrawPortraitThumb(thumb, ctx.LoadRunnerCardTexture(i), selected ? RV::XpGold : GuiKit::MenuLine,
                               selected ? 2.2f : 1.2f, false, true);
         if (InvisibleButton(thumb) && !selected) {
             state.albumSlideOffset = state.selectedCard < i ? 64.0f : -64.0f;

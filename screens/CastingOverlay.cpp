@@ -61,12 +61,7 @@ bool CastingOverlay::CastingRevealRunning() const {
 bool CastingOverlay::IsOpen() const { return ctx.overlays.castingPanelOpen; }
 
 void CastingOverlay::OpenCastingPanel() {
-    if (!ctx.IsHome) ctx.actions->ReturnHome();
-    ctx.overlays.CloseHomePanels();
-    ctx.actions->SettleSheetInput();
-    ctx.actions->CloseMusicShelf();
-    ctx.overlays.cheerRoomOpen = ctx.overlays.itemsPanelOpen = false;
-    ctx.overlays.castingPanelOpen = true;
+    ctx.OpenRosterOverlayAlone(&OverlayRouter::castingPanelOpen);
     if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
 }
 
@@ -132,7 +127,7 @@ void CastingOverlay::DrawCastingOverlay() {
 }
 
 void CastingOverlay::DrawCastingButton(const Rect& rect, const std::string& title, const std::string& costLabel,
-                                        bool enabled, Color accent, int pullCount) {
+                                       bool enabled, Color accent, int pullCount) {
     Color titleColor, costColor;
     if (enabled) {
         bool hovered = PointerIn(rect);
@@ -193,7 +188,7 @@ void CastingOverlay::DrawScoutContractBar(const Rect& rect, Color accent) {
 }
 
 void CastingOverlay::ApplyCastingPresentation(const std::vector<CastingPullResult>& res, Vector2 particleOrigin,
-                                               Color accent) {
+                                              Color accent) {
     if (res.empty()) return;
     state.lastCastingResults = res;
     state.castingRevealAt = Time::unscaledTime();
@@ -227,7 +222,7 @@ void CastingOverlay::DrawCastingResultsShowcase(const Rect& box) {
         Color grade = RV::GradeColor(r.Grade);
         float art = l.artHeight;
         RV::DrawRoundedRect(c, Color(0.06f, 0.06f, 0.13f, 0.96f * e), 11);
-        DrawCroppedArt(Rect(c.x + 3, c.y + 3, c.width - 6, art), ctx.actions->LoadRunnerCardTexture(r.PerformerIndex));
+        DrawCroppedArt(Rect(c.x + 3, c.y + 3, c.width - 6, art), ctx.LoadRunnerCardTexture(r.PerformerIndex));
         bool strong = r.IsNewUnlock || r.Grade != RunnerGrade::R;
         RV::DrawRoundedRim(c, accent.WithAlpha(e), strong ? 2.2f : 1.2f, 11);
         Text(Rect(c.x + 2, c.y + art + 5, c.width - 4, 14),
@@ -259,7 +254,7 @@ void CastingOverlay::DrawCastingRosterPreview(const Rect& box) {
         RV::DrawRoundedRect(c, Color(0.05f, 0.06f, 0.11f, 0.92f), 12);
         Color savedTint = GUI::color;
         if (!owned) GUI::color = Color(0.45f, 0.48f, 0.58f, 0.92f);
-        DrawCroppedArt(Rect(c.x + 4, c.y + 4, c.width - 8, a), ctx.actions->LoadRunnerCardTexture(i));
+        DrawCroppedArt(Rect(c.x + 4, c.y + 4, c.width - 8, a), ctx.LoadRunnerCardTexture(i));
         GUI::color = savedTint;
         if (!owned) {
             Rect badge(c.x + 10, c.y + 10, c.width - 20, 20);

@@ -68,12 +68,7 @@ void CheerRoomOverlay::OpenCheerRoom(int preferredPerformer) {
     if (!ctx.IsValidIdol(index)) index = ctx.squad.Count() > 0 ? ctx.squad.PerformerAt(ctx.squad.FocusIndex()) : 0;
     if (ctx.idolCasting && !ctx.idolCasting->IsUnlocked(index)) index = 0;
     state.cheerSelectedPerformer = index;
-    if (!ctx.IsHome) ctx.actions->ReturnHome();
-    ctx.overlays.CloseHomePanels();
-    ctx.actions->SettleSheetInput();
-    ctx.actions->CloseMusicShelf();
-    ctx.overlays.itemsPanelOpen = ctx.overlays.castingPanelOpen = false;
-    ctx.overlays.cheerRoomOpen = true;
+    ctx.OpenRosterOverlayAlone(&OverlayRouter::cheerRoomOpen);
     ctx.actions->PreviewCheerPerformerOnHomeStage(state.cheerSelectedPerformer);
     if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
 }
@@ -173,7 +168,7 @@ void CheerRoomOverlay::DrawCheerRoomOverlay() {
     for (int i = 0; i < l.thumbCount; ++i) {
         const Rect& r = l.thumbs[i];
         bool selected = i == state.cheerSelectedPerformer;
-        RV::DrawPortraitThumb(r, ctx.actions->RunnerPortrait(i), selected ? RV::RunnerAccent(i) : GuiKit::MenuLine,
+        RV::DrawPortraitThumb(r, ctx.RunnerPortrait(i), selected ? RV::RunnerAccent(i) : GuiKit::MenuLine,
                               selected ? 2.4f : 1.1f, !ctx.IsPerformerUnlocked(i), true);
         if (!biasId.empty() && RunnerCatalog::All()[i].Id() == biasId) {
             RV::DrawRoundedRect(Rect(r.x + 32, r.y - 2, 15, 15), Color(0.06f, 0.08f, 0.14f, 0.94f), 7.5f);

@@ -8,7 +8,6 @@ namespace vestrel {
 
 class GwangalliCourse;
 class SquadLineup;
-class Texture2D;
 
 // How the items overlay opens, and where its close button leads back to.
 enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
@@ -58,19 +57,14 @@ public:
     virtual int TeamLevel(const SquadLineup& lineup) const = 0;
     virtual std::optional<std::vector<int>> RunnerLevelsFor(const SquadLineup* lineup) const = 0;
     virtual int RunnerStampCount(int performer) const = 0;
+    virtual std::int64_t TeamCheer() const = 0;
+    virtual float CurrentFundRateMultiplier() const = 0;
+    virtual float CurrentFanRateMultiplier() const = 0;
     virtual int UnlockedCardCount() const = 0;
     // The cards the last run unlocked; 0 at home.
     virtual int NewCardMask() const = 0;
-    // The idle economy's rates: the buzz level and the multipliers the idols' levels and gear give.
-    virtual int CurrentBuzzLevel() const = 0;
-    virtual float CurrentFundRateMultiplier() const = 0;
-    virtual float CurrentFanRateMultiplier() const = 0;
     // The idol the home stage centres, -1 for none.
     virtual int CurrentHomePerformerIndex() const = 0;
-
-    // ---- Runner art, cached by the director
-    virtual const Texture2D* RunnerPortrait(int performer) = 0;
-    virtual const Texture2D* LoadRunnerCardTexture(int performer) = 0;
 
 protected:
     ~DirectorActions() = default;

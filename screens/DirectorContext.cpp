@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "performers/RunnerView.h"
 #include "rules/RunnerCatalog.h"
+#include "screens/DirectorActions.h"
 #include "screens/RewardVisuals.h"
 #include "world/CoastalStreet.h"
 
@@ -49,6 +50,25 @@ void DirectorContext::SyncStageBiasColor() {
     Color colour;
     bool active = cheerFandom->TryGetBiasStageColor(accents, colour);
     street->SetStageBiasColor(active, active ? colour : Color(0, 0, 0, 0));
+}
+
+int DirectorContext::ClearedCourseCount() const {
+    return static_cast<int>(
+        std::count_if(records.begin(), records.end(), [](const auto& entry) { return entry.second.Clears() > 0; }));
+}
+
+int DirectorContext::CurrentBuzzLevel() const {
+    int sRank = cheerFandom ? cheerFandom->SOrHigherCourseCount() : 0;
+    return std::max(1, IdleEconomy::BuzzLevelFor(ClearedCourseCount(), sRank));
+}
+
+void DirectorContext::OpenRosterOverlayAlone(bool OverlayRouter::*overlay) {
+    if (!IsHome) actions->ReturnHome();
+    overlays.CloseHomePanels();
+    actions->SettleSheetInput();
+    actions->CloseMusicShelf();
+    overlays.cheerRoomOpen = overlays.itemsPanelOpen = overlays.castingPanelOpen = false;
+    overlays.*overlay = true;
 }
 
 float DirectorContext::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }

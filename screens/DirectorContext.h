@@ -21,6 +21,7 @@
 #include "rules/StageTrackCatalog.h"
 #include "screens/CheerParticles.h"
 #include "screens/GuiKit.h"
+#include "screens/PortraitCache.h"
 #include "screens/OverlayRouter.h"
 
 namespace vestrel {
@@ -100,6 +101,10 @@ struct DirectorContext {
     // ---- Squad and views: one view slot per roster entry, empty until made.
     SquadLineup squad;
     std::vector<std::unique_ptr<RunnerView>> views;
+    // The idols' portraits and card art, loaded once each.
+    RunnerArtCache runnerArt;
+    const Texture2D* RunnerPortrait(int performer) { return runnerArt.Portrait(performer); }
+    const Texture2D* LoadRunnerCardTexture(int performer) { return runnerArt.Card(performer); }
 
     // ---- The run on show, and which screen is up
     std::optional<RunSession> run;
@@ -133,6 +138,12 @@ struct DirectorContext {
     // state) and, for IsValidIdol, in the roster.
     bool IsPerformerUnlocked(int performerIndex) const;
     bool IsValidIdol(int performerIndex) const;
+    // Opens one of the roster overlays (casting, cheer room, items) alone:
+    // home first, the home panels and the other roster overlays closed.
+    void OpenRosterOverlayAlone(bool OverlayRouter::*overlay);
+    // Courses cleared at least once, and the buzz level they and the S ranks give the idle economy.
+    int ClearedCourseCount() const;
+    int CurrentBuzzLevel() const;
     // The stage light takes the bias idol's colour while her theme is on.
     void SyncStageBiasColor();
     DirectorActions* actions = nullptr;

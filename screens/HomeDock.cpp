@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
+#include "screens/HomeDock.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Screen.h"
@@ -48,14 +50,14 @@ bool PointerIn(const Rect& r) {
 }
 }  // namespace
 
-std::string FixedCourseDemo::PerformerBadgedName(int index) { return RunnerCatalog::BadgedName(index); }
+std::string HomeDock::PerformerBadgedName(int index) { return RunnerCatalog::BadgedName(index); }
 
-bool FixedCourseDemo::HomeDockShown() const {
-    return cheerFandom && IsHome && !overlays.CoversHomeDock();
+bool HomeDock::HomeDockShown() const {
+    return ctx.cheerFandom && ctx.IsHome && !ctx.overlays.CoversHomeDock();
 }
 
-bool FixedCourseDemo::DrawHomeDockCell(const Rect& r, const std::string& label, HudIcon icon, Color accent,
-                                       bool highlight, Color dotColor) {
+bool HomeDock::DrawHomeDockCell(const Rect& r, const std::string& label, HudIcon icon, Color accent, bool highlight,
+                                Color dotColor) {
     bool hovered = PointerIn(r);
     Color fill = hovered ? accent.WithAlpha(0.28f) : highlight ? accent.WithAlpha(0.16f) : IdleCellFill;
     RewardVisuals::DrawRoundedRect(r, fill, 10);
@@ -63,21 +65,21 @@ bool FixedCourseDemo::DrawHomeDockCell(const Rect& r, const std::string& label, 
     RewardVisuals::DrawIcon({r.x + 8, r.y + r.height / 2 - 8, 16, 16}, icon, accent);
     // A long label ("Audition" and a six-figure gem count) shrinks to fit
     // its cell rather than lose both ends to the clip.
-    GUIStyle& style = kit.cheerPillStyle;
+    GUIStyle& style = ctx.kit.cheerPillStyle;
     Rect text(r.x + 25, r.y, r.width - 29, r.height);
-    kit.measureLabel.text = label;
+    ctx.kit.measureLabel.text = label;
     style.normal.textColor = Color::white;
-    while (style.fontSize > 8 && style.CalcSize(kit.measureLabel).x > text.width) style.fontSize--;
+    while (style.fontSize > 8 && style.CalcSize(ctx.kit.measureLabel).x > text.width) style.fontSize--;
     GUI::Label(text, GUIContent(label), style);
     style.fontSize = 11;
     if (highlight) RewardVisuals::DrawRoundedRect({r.x + r.width - 8, r.y + 3, 6, 6}, dotColor, 3);
     return GUI::Button(r, GUIContent::none, GUIStyle::none());
 }
 
-void FixedCourseDemo::DrawHomeMetaGlassDock() {
-    kit.PrepareMenuStyles();
-    kit.EnsureCheerStyles();
-    float s = GuiScale();
+void HomeDock::DrawHomeMetaGlassDock() {
+    ctx.kit.PrepareMenuStyles();
+    ctx.kit.EnsureCheerStyles();
+    float s = DirectorContext::GuiScale();
     GuiKit::ScaledFrame frame(s);
     float width = Screen::width() / s, height = Screen::height() / s;
     HomeDockLayout d = LayOutHomeDock(UsableSafeArea(GuiKit::NativeSafeRect(s), width, height));
@@ -87,16 +89,16 @@ void FixedCourseDemo::DrawHomeMetaGlassDock() {
     static RosterAccents roster;
     Color fandomAccent = RewardVisuals::CheerRose;
     int sticks = 0;
-    if (cheerFandom) {
+    if (ctx.cheerFandom) {
         Color bias;
         const std::vector<Color>& accents = roster.Current();
-        if (cheerFandom->TryGetBiasStageColor(roster.ids, accents, bias)) fandomAccent = bias;
-        sticks = cheerFandom->Sticks();
+        if (ctx.cheerFandom->TryGetBiasStageColor(roster.ids, accents, bias)) fandomAccent = bias;
+        sticks = ctx.cheerFandom->Sticks();
     }
-    int gems = idolCasting ? idolCasting->StarGems() : 0;
-    bool canCast = idolCasting && (idolCasting->CanPull(1) || idolCasting->CanExchangeContract());
-    bool canUpgrade = stageItems && economy && stageItems->HasAnyAffordableUpgrade(&*economy);
-    int unlocked = StageTrackCatalog::CountUnlocked(&records, {});
+    int gems = ctx.idolCasting ? ctx.idolCasting->StarGems() : 0;
+    bool canCast = ctx.idolCasting && (ctx.idolCasting->CanPull(1) || ctx.idolCasting->CanExchangeContract());
+    bool canUpgrade = ctx.stageItems && ctx.economy && ctx.stageItems->HasAnyAffordableUpgrade(&*ctx.economy);
+    int unlocked = StageTrackCatalog::CountUnlocked(&ctx.records, {});
     int tracks = static_cast<int>(StageTrackCatalog::Tracks().size());
 
     int open = -1;
@@ -121,35 +123,37 @@ void FixedCourseDemo::DrawHomeMetaGlassDock() {
     if (e && e->type == EventType::MouseDown && d.dock.Contains(e->mousePosition)) e->Use();
 }
 
-void FixedCourseDemo::OpenFromHomeDock(int cell) {
+void HomeDock::OpenFromHomeDock(int cell) {
     // The openers keep one roster overlay at a time and play their own tap.
     switch (cell) {
-    case 0: OpenCheerRoom(-1); break;
-    case 1: OpenCastingPanel(); break;
-    case 2: OpenItemsPanel(-1, static_cast<int>(ItemPanelMode::StageProduction), 0, ItemsReturnTarget::Home); break;
-    case 3: OpenMusicShelf("", ""); break;
+    case 0: ctx.actions->OpenCheerRoom(-1); break;
+    case 1: ctx.actions->OpenCastingPanel(); break;
+    case 2:
+        ctx.actions->OpenItemsPanel(-1, static_cast<int>(ItemPanelMode::StageProduction), 0, ItemsReturnTarget::Home);
+        break;
+    case 3: ctx.actions->OpenMusicShelf("", ""); break;
     default: break;
     }
 }
 
-void FixedCourseDemo::DrawHomeVisualRibbon(const Rect& rect) {
-    kit.EnsureCheerStyles();
+void HomeDock::DrawHomeVisualRibbon(const Rect& rect) {
+    ctx.kit.EnsureCheerStyles();
     GuiKit::DrawGlassSurface(rect, false, false, 14);
-    const GwangalliCourse* course = selectedCourse ? &*selectedCourse : nullptr;
-    int teamLevel = squad.Count() > 0 ? TeamLevel(squad) : 1;
+    const GwangalliCourse* course = ctx.selectedCourse ? &*ctx.selectedCourse : nullptr;
+    int teamLevel = ctx.squad.Count() > 0 ? ctx.actions->TeamLevel(ctx.squad) : 1;
     bool scenic = !course || course->IsScenic();
     Color difficulty = RewardVisuals::DifficultyColor(scenic, teamLevel, course ? course->RecommendedLevel() : 1);
     int bestSurvivors = 0;
     if (course) {
-        auto it = records.find(course->Id());
-        if (it != records.end()) bestSurvivors = it->second.BestSurvivors();
+        auto it = ctx.records.find(course->Id());
+        if (it != ctx.records.end()) bestSurvivors = it->second.BestSurvivors();
     }
-    HomeRibbonLayout l = LayOutHomeRibbon(rect, clearStreak);
+    HomeRibbonLayout l = LayOutHomeRibbon(rect, ctx.clearStreak);
     RewardVisuals::DrawRoundedRect(l.difficultyDot, difficulty, 4);
-    kit.cheerSubStyle.normal.textColor = scenic ? RewardVisuals::ScenicTeal : Color::white;
-    if (course) GUI::Label(l.title, GUIContent(course->Title()), kit.cheerSubStyle);
+    ctx.kit.cheerSubStyle.normal.textColor = scenic ? RewardVisuals::ScenicTeal : Color::white;
+    if (course) GUI::Label(l.title, GUIContent(course->Title()), ctx.kit.cheerSubStyle);
     RewardVisuals::DrawCrownRow(l.crowns, bestSurvivors, 3, RewardVisuals::XpGold, std::nullopt, true);
-    std::int64_t cheer = TeamCheer();
+    std::int64_t cheer = ctx.actions->TeamCheer();
     int tier = RewardVisuals::CheerTier(cheer);
     Color tierColor = RewardVisuals::CheerTierColor(tier);
     RewardVisuals::DrawIcon(l.tierIcon, RewardVisuals::CheerTierIcon(tier), tierColor);
@@ -158,9 +162,9 @@ void FixedCourseDemo::DrawHomeVisualRibbon(const Rect& rect) {
     if (l.flame) RewardVisuals::DrawIcon(*l.flame, HudIcon::Flame, RewardVisuals::FlameOrange);
 }
 
-void FixedCourseDemo::DrawSquadDotsOnButton(const Rect& rect) {
+void HomeDock::DrawSquadDotsOnButton(const Rect& rect) {
     for (int slot = 0; slot < 3; ++slot) {
-        int performer = squad.Item(slot);
+        int performer = ctx.squad.Item(slot);
         Color c = performer < 0 ? RewardVisuals::DimIcon : RewardVisuals::RunnerAccent(performer);
         RewardVisuals::DrawRoundedRect(SquadDotRect(rect, slot), c, 2.25f);
     }

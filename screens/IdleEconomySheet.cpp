@@ -99,7 +99,7 @@ void IdleEconomySheet::DrawIdleEconomySheet(float width, float height, const Rec
     }
     ctx.kit.PrepareEconomyStyles();
     std::int64_t now = IdleEconomy::NowUtcSeconds();
-    int buzz = ctx.actions->CurrentBuzzLevel();
+    int buzz = ctx.CurrentBuzzLevel();
     double fanMult = ctx.actions->CurrentFanRateMultiplier(), fundMult = ctx.actions->CurrentFundRateMultiplier();
     IdleEconomy::Payout pending = ctx.economy->PeekPendingFandom(buzz, fanMult, fundMult, now);
     float fill = ctx.economy->PendingFillFraction(now);
@@ -210,7 +210,7 @@ void IdleEconomySheet::DrawIdleEconomySheet(float width, float height, const Rec
         int level = ctx.actions->RunnerLevel(i);
         bool affordable = unlocked && ctx.economy->CanAffordLevelUp(level);
         GuiKit::DrawGlassSurface(Rect(0, ry, cw, 64), false, false, 12);
-        RV::DrawPortraitThumb(Rect(8, ry + 8, 48, 48), ctx.actions->RunnerPortrait(i),
+        RV::DrawPortraitThumb(Rect(8, ry + 8, 48, 48), ctx.RunnerPortrait(i),
                               unlocked ? RV::GradeColor(idol.Grade()) : GuiKit::MenuLine, 1.6f, !unlocked, true);
         float reserve = !unlocked ? 92.0f : ctx.stageItems ? 131.0f : 78.0f;
         float nw = std::max(cw - reserve - 79, 60.0f);

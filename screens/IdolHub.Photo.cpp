@@ -41,7 +41,7 @@ void IdolHub::DrawIdolHubPhotoTab(const Rect& safe, bool /*wide*/) {
         state.hubPhotoSlideOffset = EasePhotoOffset(state.hubPhotoSlideOffset, k);
     }
 
-    if (const Texture2D* art = ctx.actions->LoadRunnerCardTexture(idol)) {
+    if (const Texture2D* art = ctx.LoadRunnerCardTexture(idol)) {
         float h = 0.65f * state.hubPhotoDragX + (state.hubPhotoSwiping ? 0 : state.hubPhotoSlideOffset);
         float o = PhotoCardOpacity(h, l.cardWidth);
         Color saved = GUI::color;

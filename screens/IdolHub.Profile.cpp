@@ -66,7 +66,7 @@ void IdolHub::DrawIdolHubProfileTab(const Rect& area, bool compact) {
         Color accent = RV::RunnerAccent(i);
         RV::DrawRoundedRect(t, shown ? accent.WithAlpha(0.26f) : Color(0.08f, 0.10f, 0.16f, 0.80f), 10);
         RV::DrawRoundedRim(t, shown ? accent : GuiKit::MenuLine, shown ? 1.5f : 0.9f, 10);
-        RV::DrawPortraitThumb({t.x + 4, 4, 32, 32}, ctx.actions->RunnerPortrait(i), shown ? accent : GuiKit::MenuLine,
+        RV::DrawPortraitThumb({t.x + 4, 4, 32, 32}, ctx.RunnerPortrait(i), shown ? accent : GuiKit::MenuLine,
                               1.1f, !unlocked(i), true);
         Text({t.x + 39, 4, t.width - 42, 16}, all[i].DisplayName(), ctx.kit.cheerSubStyle,
              shown ? Color::white : Color(0.80f, 0.85f, 0.94f, 0.80f));
@@ -90,7 +90,7 @@ void IdolHub::DrawIdolHubProfileTab(const Rect& area, bool compact) {
     Rect card(x, top + 48, W, compact ? 132.0f : 144.0f);
     GuiKit::DrawGlassSurface(card, false, false, 14);
     RV::DrawRoundedRim(card, accent.WithAlpha(0.5f), 1.1f, 14);
-    RV::DrawPortraitThumb({x + 10, card.y + 10, 56, 56}, ctx.actions->RunnerPortrait(idol), RV::GradeColor(p.Grade()),
+    RV::DrawPortraitThumb({x + 10, card.y + 10, 56, 56}, ctx.RunnerPortrait(idol), RV::GradeColor(p.Grade()),
                           1.8f, !owned, true);
     // One line beside the funds chip: a narrow panel shrinks it rather than wrap it out of its row.
     float nameWidth = std::max(60.0f, (x + W - 84) - 16 - (x + 76));

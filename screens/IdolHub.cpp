@@ -202,7 +202,7 @@ void IdolHub::DrawSquadPage(const Rect& safe) {
             float size = std::min(s.height - 20, s.width - 26);
             Color border = highlighted ? ShelfGold : primary ? Color(1, 1, 1, 1) : RewardVisuals::RunnerAccent(idol);
             RewardVisuals::DrawPortraitThumb({s.center().x - size / 2 - 6, s.y + 3, size, size},
-                                             ctx.actions->RunnerPortrait(idol), border, primary ? 2 : 1.4f, false,
+                                             ctx.RunnerPortrait(idol), border, primary ? 2 : 1.4f, false,
                                              true);
             Rect chip(s.x + 4, s.y + 4, 26, 14);
             RewardVisuals::DrawRoundedRect(chip, Color(0.04f, 0.05f, 0.10f, 0.88f), 4);
@@ -271,7 +271,7 @@ void IdolHub::DrawSquadPage(const Rect& safe) {
     if (carrying && state.pressedRunner < count) {
         Rect ghost(std::clamp(pointer.x - 24, safe.x, safe.x + safe.width - 48), std::max(safe.y, pointer.y - 52), 48,
                    48);
-        RewardVisuals::DrawPortraitThumb(ghost, ctx.actions->RunnerPortrait(state.pressedRunner), ShelfGold, 2.2f,
+        RewardVisuals::DrawPortraitThumb(ghost, ctx.RunnerPortrait(state.pressedRunner), ShelfGold, 2.2f,
                                          false, true);
     }
 }
@@ -417,7 +417,7 @@ void IdolHub::DrawShelfCard(const Rect& rect, int runner) {
     bool inSquad = ctx.squad.SlotOf(runner) >= 0;
     int level = ctx.actions->RunnerLevel(runner);
     float artH = std::max(1.0f, rect.height - 42);
-    if (const Texture2D* art = ctx.actions->RunnerPortrait(runner); art && art->width() > 0 && art->height() > 0) {
+    if (const Texture2D* art = ctx.RunnerPortrait(runner); art && art->width() > 0 && art->height() > 0) {
         Color saved = GUI::color;
         if (!unlocked) GUI::color = Color(0.45f, 0.48f, 0.58f, 0.92f);
         GUI::DrawTextureWithTexCoords({rect.x, rect.y, rect.width, artH}, art,

@@ -54,12 +54,8 @@ void ItemsOverlay::OpenItemsPanel(int preferredPerformer, int openProduction, in
     state.itemsSelectedPerformer = index;
     state.itemsReturnTarget = returnTo;
     state.itemsSelectedSlot = preferredSlot > 0 ? 1 : 0;
-    ctx.overlays.CloseHomePanels();
-    ctx.actions->SettleSheetInput();
     state.itemsScroll = Vector2(0, 0);
-    ctx.actions->CloseMusicShelf();
-    ctx.overlays.cheerRoomOpen = ctx.overlays.castingPanelOpen = false;
-    ctx.overlays.itemsPanelOpen = true;
+    ctx.OpenRosterOverlayAlone(&OverlayRouter::itemsPanelOpen);
     if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
 }
 
@@ -119,8 +115,7 @@ void ItemsOverlay::ShowItemToast(const std::string& text, float seconds) {
     state.itemToastUntil = Time::unscaledTime() + seconds;
 }
 
-void ItemsOverlay::DrawGearPhotoThumb(const Rect& rect, int id, int level, bool unlocked, bool showBadge,
-                                         bool dimmed) {
+void ItemsOverlay::DrawGearPhotoThumb(const Rect& rect, int id, int level, bool unlocked, bool showBadge, bool dimmed) {
     Color c = Inv::GearAccent(Gear(id));
     Color rim = unlocked ? Inv::TierColor(level) : Color(0.45f, 0.5f, 0.6f, 1);
     float border = unlocked ? 1.5f : 1.0f;
@@ -151,7 +146,7 @@ void ItemsOverlay::DrawGearPhotoThumb(const Rect& rect, int id, int level, bool 
 }
 
 void ItemsOverlay::DrawModeTabButton(const Rect& rect, const std::string& label, HudIcon icon, bool active,
-                                        Color accent, const std::function<void()>& onClick) {
+                                     Color accent, const std::function<void()>& onClick) {
     GuiKit::DrawGlassSurface(rect, active, PointerIn(rect), 12);
     if (active) {
         RV::DrawRoundedRect(rect, accent.WithAlpha(0.22f), 12);
@@ -273,13 +268,13 @@ bool ItemsOverlay::DrawCharacterEquipmentView(const Rect& area) {
         Color nameColour = selected ? Color::white : Color(0.84f, 0.88f, 0.95f, owned ? 0.85f : 0.58f);
         Color border = selected ? aj : GuiKit::MenuLine;
         if (narrow) {
-            RV::DrawPortraitThumb(Rect(r.x + r.width / 2 - 12, r.y + 3, 24, 24), ctx.actions->RunnerPortrait(j), border,
+            RV::DrawPortraitThumb(Rect(r.x + r.width / 2 - 12, r.y + 3, 24, 24), ctx.RunnerPortrait(j), border,
                                   1.1f, !owned, true);
             Text(Rect(r.x + 2, r.y + 27, r.width - 4, 15), all[j].DisplayName(), ctx.kit.cheerMicroCenterStyle,
                  nameColour);
             Text(Rect(r.x + 2, r.y + 41, r.width - 4, 15), status, ctx.kit.cheerMicroCenterStyle, statusColour);
         } else {
-            RV::DrawPortraitThumb(Rect(r.x + 5, r.y + 7, 30, 30), ctx.actions->RunnerPortrait(j), border, 1.2f, !owned,
+            RV::DrawPortraitThumb(Rect(r.x + 5, r.y + 7, 30, 30), ctx.RunnerPortrait(j), border, 1.2f, !owned,
                                   true);
             Text(Rect(r.x + 38, r.y + 5, r.width - 40, 17), all[j].DisplayName(), ctx.kit.cheerSubStyle, nameColour);
             Text(Rect(r.x + 38, r.y + 23, r.width - 40, 15), status, ctx.kit.cheerMicroStyle, statusColour);
@@ -306,7 +301,7 @@ bool ItemsOverlay::DrawCharacterEquipmentView(const Rect& area) {
     const Rect& h = l.header;
     RV::DrawRoundedRect(h, Color(0.08f, 0.1f, 0.16f, 0.94f), 14);
     RV::DrawRoundedRim(h, ai.WithAlpha(0.58f), 1.2f, 14);
-    RV::DrawPortraitThumb(Rect(area.x + 8, h.y + 7, 52, 52), ctx.actions->RunnerPortrait(i),
+    RV::DrawPortraitThumb(Rect(area.x + 8, h.y + 7, 52, 52), ctx.RunnerPortrait(i),
                           RV::GradeColor(idol.Grade()), 1.8f, false, true);
     float tx = area.x + 70, tw = area.width - 80, pillW = narrow ? 78 : 92;
     int level = ctx.actions->RunnerLevel(i);
@@ -359,8 +354,8 @@ bool ItemsOverlay::DrawCharacterEquipmentView(const Rect& area) {
 }
 
 bool ItemsOverlay::DrawSelectableEquipSlot(const Rect& rect, int slotIdx, const std::string& label, int gearIdx,
-                                              const std::string& runnerId, const std::string& runnerName,
-                                              int formationSlot, bool narrow) {
+                                           const std::string& runnerId, const std::string& runnerName,
+                                           int formationSlot, bool narrow) {
     bool selected = slotIdx == state.itemsSelectedSlot;
     bool present = gearIdx >= 0 && gearIdx < Inv::GearCount;
     Color c = present ? Inv::GearAccent(Gear(gearIdx)) : Color(0.45f, 0.52f, 0.65f, 0.65f);
@@ -430,7 +425,7 @@ bool ItemsOverlay::DrawSelectableEquipSlot(const Rect& rect, int slotIdx, const 
 }
 
 void ItemsOverlay::DrawEquipPickerRow(const Rect& rect, int id, const std::string& selectedRunnerId,
-                                         const std::string& selectedRunnerName, int formationSlot, bool narrow) {
+                                      const std::string& selectedRunnerName, int formationSlot, bool narrow) {
     StageGearId gid = Gear(id);
     int lv = ctx.stageItems->LevelOf(gid);
     bool owned = lv > 0;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "director/FixedCourseDemo.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture2D.h"
@@ -121,7 +120,5 @@ std::shared_ptr<Texture2D> RunnerArtCache::LoadDownloadedCard(const RunnerProfil
     return texture;
 }
 
-const Texture2D* FixedCourseDemo::RunnerPortrait(int performer) { return runnerArt.Portrait(performer); }
-const Texture2D* FixedCourseDemo::LoadRunnerCardTexture(int performer) { return runnerArt.Card(performer); }
 
 }  // namespace vestrel

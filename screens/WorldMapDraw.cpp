@@ -167,6 +167,12 @@ void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) 
             RV::DrawMapGlow(start, 12 + 3 * pulse, WithAlpha(c, 0.42f));
             RV::DrawMapDot(start, 5.2f, Color::white);
             RV::DrawMapRing(start, 8.2f + 1.5f * pulse, 1.4f, c);
+            // The selected node's wide glow goes under every node: drawn with
+            // its node, it would lie over a close neighbour (1-1 beside 1-2 on
+            // a landscape map) and hide it.
+            if (course.Chapter() == mapChapter)
+                RV::DrawMapGlow(projectedNodePos[selected], 18 * (2.25f + 0.35f * pulse),
+                                WithAlpha(Color::Lerp(RV::XpGold, c, 0.3f), 0.5f));
             for (int i = 0; i < count; ++i)
                 if (i != selected && courses[i].Chapter() == mapChapter)
                     DrawMapCourseNode(i, projectedNodePos[i], false, teamLv, now, pulse);
@@ -260,10 +266,7 @@ void FixedCourseDemo::DrawMapCourseNode(int index, Vector2 pos, bool selected, i
     bool covered = PointerIn(GlobeInsetRect(mapShownRect)) || PointerIn(mapCardCover);
     bool hot = !covered && PointerIn(hit);
     float r = selected ? 18 : 14.5f;
-    if (selected)
-        RV::DrawMapGlow(pos, 18 * (2.25f + 0.35f * pulse), WithAlpha(Color::Lerp(RV::XpGold, c, 0.3f), 0.5f));
-    else
-        RV::DrawMapGlow(pos, hot ? 28.275f : 23.925f, WithAlpha(c, hot ? 0.34f : 0.24f));
+    if (!selected) RV::DrawMapGlow(pos, hot ? 28.275f : 23.925f, WithAlpha(c, hot ? 0.34f : 0.24f));
     if (selected) RV::DrawMapRing(pos, 22.5f + 3 * pulse, 2, WithAlpha(RV::XpGold, 0.85f - 0.3f * pulse));
     RV::DrawMapDot(pos, r, hot ? Color(0.12f, 0.18f, 0.28f, 0.98f) : Color(0.07f, 0.11f, 0.19f, 0.96f));
     RV::DrawMapRing(pos, r, selected ? 2.6f : 2.1f, selected ? RV::XpGold : c);

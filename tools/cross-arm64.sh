@@ -25,18 +25,20 @@ cmake -S . -B "$out/vestrel" -G Ninja \
 cmake --build "$out/vestrel" -j "$jobs"
 
 # Under qemu-aarch64: every test but those that need a GL context or real
-# time, and the director's and the screens' (several hundred whole-game
-# flows, over an hour of emulated CPU; the traced session below plays the
-# game end to end instead, see below; VESTREL_CROSS_ALL_TESTS=1 runs them). The
-# tests that draw through an offscreen GLES context would run Mesa's software
-# renderer under emulation: with no EGL vendor library they find no context
-# and skip themselves. Left out: the window tests (they need a window), the
-# video sound tests (a decoder thread against a fixed number of mixed steps,
-# too slow under emulation). vestrel_trace_matches_host plays the scripted
+# time, and the game's whole-game flows: the director's and the screens'
+# cases (several hundred, over an hour of emulated CPU), the draw budget's
+# whole runs and the layout audit's screens. The traced session below plays
+# the game end to end instead and compares its draw, triangle and GUI counts
+# frame by frame (VESTREL_CROSS_ALL_TESTS=1 runs them all). The tests that
+# draw through an offscreen GLES context would run Mesa's software renderer
+# under emulation: with no EGL vendor library they find no context and skip
+# themselves. Left out: the window tests (they need a window), the video
+# sound tests (a decoder thread against a fixed number of mixed steps, too
+# slow under emulation). vestrel_trace_matches_host plays the scripted
 # session with the host's executable and this one and fails on any
 # difference in their traces.
 echo "== tests under qemu-aarch64"
 skip='^engine_app[.]OffscreenWindow[.]|^engine_video[.]VideoSoundTest[.]'
-[ "${VESTREL_CROSS_ALL_TESTS:-0}" = 1 ] || skip="$skip|^director[.]|^screens[.]"
+[ "${VESTREL_CROSS_ALL_TESTS:-0}" = 1 ] || skip="$skip|^director[.]|^screens[.]|^director_draw_budget_|^screen_layout_audit[.]"
 __EGL_VENDOR_LIBRARY_FILENAMES=/dev/null \
   ctest --test-dir "$out/vestrel" --output-on-failure -j "$jobs" -LE needs_gl -E "$skip"

@@ -1,5 +1,7 @@
 #include "world/CoastalStreet.h"
 
+#include <chrono>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -116,7 +118,8 @@ void CoastalStreet::ShowCourse(const GwangalliCourse& course, const StageTrackIn
         Show(scenicRail, true);
         Show(scenicRestArea, true);
         Show(speedMarkersRoot, false);
-        if (!district) return;  // the scenic course never needs the district
+        // The scenic course never needs the district, nor one still being built ahead (hidden).
+        if (!district || districtJob.Pending()) return;
     }
     EnsureDistrict();
     Show(district, !scenic);
@@ -150,13 +153,72 @@ bool CoastalStreet::ApplyBusanProbe(bool scenic) {
 }
 
 void CoastalStreet::EnsureDistrict() {
-    if (district) return;
+    if (!district) districtJob = DistrictSteps();
+    districtJob.Finish();
+}
+
+BuildJob CoastalStreet::DistrictSteps() {
     district = GameObject::Create("Gwangalli district", root)->transform();
-    if (city) city->BuildCourseBlocks(*this, district);
+    if (city)
+        for (BuildJob blocks = city->BuildCourseBlocks(*this, district); blocks.Step();) co_yield NextSlice;
     startLine = CourseStart();
     finishLine = BuildMeetingPoint(district, "District finish", destinationPlaques);
     firstHurdle = CopyHurdle(district);
     secondHurdle = CopyHurdle(district);
+}
+
+void CoastalStreet::PrepareAhead(const GwangalliCourse& course, double budgetSeconds) {
+    if (!buildsAhead || !city) return;
+    if (course.Id() != preparedCourse) {
+        preparedCourse = course.Id();
+        // What an earlier course's preparation decoded and nothing took.
+        if (preparation.Pending()) Texture2D::DropPrefetched();
+        preparation = PreparationSteps(course);
+    }
+    if (!preparation.Pending()) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    while (preparation.Step() && !preparation.Waiting() &&
+           std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds) {
+    }
+}
+
+// The district's textures decode on a worker while the reflection and
+// light load; the build waits for them, then runs. A district begun here is
+// hidden from its first slice: the course on show keeps its own scenery
+// until the switch.
+BuildJob CoastalStreet::PreparationSteps(GwangalliCourse course) {
+    const bool jongno = course.IsJongno();
+    if (!jongno && course.IsScenic()) co_return;
+    if (jongno ? !jongnoDistrict : !district) {
+        Texture2D::Prefetch(jongno ? city->JongnoDistrictTextures() : city->CourseBlockTextures());
+        co_yield NextSlice;
+    }
+    if (jongno) {
+        EnsureJongnoNightCubemap();
+    } else {
+        BusanReflection(false);
+        co_yield NextSlice;
+        if (!districtLight) {
+            // A probe that cannot be read is left to the switch, which says so.
+            try {
+                districtLight = LoadIrradiance("District");
+            } catch (const InvalidDataError&) {
+            }
+        }
+    }
+    co_yield NextSlice;
+    while (!Texture2D::PrefetchIdle()) co_yield NextFrame;
+    Transform*& built = jongno ? jongnoDistrict : district;
+    BuildJob& job = jongno ? jongnoJob : districtJob;
+    if (!built) {
+        job = jongno ? city->BuildJongnoDistrict(*this) : DistrictSteps();
+        job.Step();
+        Show(built, false);
+        co_yield NextSlice;
+    }
+    while (job.Step()) co_yield NextSlice;
+    Texture2D::DropPrefetched();
 }
 
 Transform* CoastalStreet::CopyHurdle(Transform* parent) { return BatchObject::Copy(scenicRail, parent); }
@@ -208,7 +270,8 @@ bool CoastalStreet::ShowHarbourStage(const GwangalliCourse& course) {
 }
 
 void CoastalStreet::ShowJongnoCourse(const GwangalliCourse& course) {
-    if (!jongnoDistrict && city) city->BuildJongnoDistrict(*this);
+    if (!jongnoDistrict && city) jongnoJob = city->BuildJongnoDistrict(*this);
+    jongnoJob.Finish();
     Show(jongnoDistrict, true);
     Show(donhwamun, course.Id() == "jn-01");
     Show(gwanghwamun, course.Id() != "jn-01");

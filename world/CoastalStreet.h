@@ -17,6 +17,7 @@
 #include "rules/CoursePose.h"
 #include "world/GwanganGeoData.h"
 #include "world/CoastWalk.h"
+#include "world/BuildJob.h"
 #include "world/WorldFactories.h"
 
 namespace vestrel {
@@ -157,7 +158,20 @@ public:
 
     // ---- Course staging
     // Switches the world to a course; a missing track means the course's own.
+    // Whatever the course needs and has not been built is built here, or its
+    // rest when PrepareAhead began it.
     void ShowCourse(const GwangalliCourse& course, const StageTrackInfo* stageTrack);
+    // Builds what showing `course` will need (its district, reflection and
+    // light) ahead, hidden, in slices of about `budgetSeconds` a call, so that
+    // the switch itself stalls no frame. Each call goes on where the last one
+    // stopped; a different course starts over with what that one needs. Off
+    // unless SetBuildsAhead: the districts are then built at the switch, as a
+    // run with a fixed frame time must have them, whenever it asks.
+    static constexpr double AheadSliceSeconds = 0.004;
+    void PrepareAhead(const GwangalliCourse& course, double budgetSeconds = AheadSliceSeconds);
+    bool PreparingAhead() const { return preparation.Pending(); }
+    static void SetBuildsAhead(bool on) { buildsAhead = on; }
+    static bool BuildsAhead() { return buildsAhead; }
     void ShowHomeScenery(const GwangalliCourse& course);
     bool IsJongnoActive() const { return jongnoActive; }
     // Where course-bound actors and markers hang: the Jongno district on a
@@ -217,7 +231,9 @@ public:
     static void RemoveColliderSafe(GameObject* object);
 
     // ---- The Jongno district (city/), which the world reaches through `city`
+    // Builds it now, or what is left of it.
     void BuildJongnoDistrict();
+    BuildJob JongnoDistrictSteps();
 
     // ---- The Jongno district's parts (city/), in plan coordinates
     JongnoGeoData& LoadJongnoGeo();
@@ -377,6 +393,14 @@ private:
     std::shared_ptr<Cubemap> BusanReflection(bool scenic);
 
     bool jongnoActive = false;
+
+    // ---- Building ahead: last, so that the jobs let go of what they hold
+    // before the parts they build into do.
+    BuildJob DistrictSteps();
+    BuildJob PreparationSteps(GwangalliCourse course);
+    static inline bool buildsAhead = false;
+    std::string preparedCourse;
+    BuildJob districtJob, jongnoJob, preparation;
 };
 
 }  // namespace vestrel

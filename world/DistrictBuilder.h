@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+#include <vector>
+
+#include "world/BuildJob.h"
 
 namespace vestrel {
 
@@ -15,10 +19,14 @@ public:
     virtual ~DistrictBuilder() = default;
     // The waterfront shops of the scenic coast, under the street's scenic fixtures.
     virtual void BuildShops(CoastalStreet& street) = 0;
-    // The Gwangalli course blocks under `district`.
-    virtual void BuildCourseBlocks(CoastalStreet& street, Transform* district) = 0;
-    // The Jongno district; sets the street's jongno* roots.
-    virtual void BuildJongnoDistrict(CoastalStreet& street) = 0;
+    // The Gwangalli course blocks under `district`, as a job the world may
+    // spread over frames or run at once.
+    virtual BuildJob BuildCourseBlocks(CoastalStreet& street, Transform* district) = 0;
+    // The Jongno district, the same way; sets the street's jongno* roots.
+    virtual BuildJob BuildJongnoDistrict(CoastalStreet& street) = 0;
+    // The textures each of those loads, for decoding ahead on a worker.
+    virtual std::vector<std::string> CourseBlockTextures() const { return {}; }
+    virtual std::vector<std::string> JongnoDistrictTextures() const { return {}; }
 };
 
 }  // namespace vestrel

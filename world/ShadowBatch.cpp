@@ -13,7 +13,8 @@
 namespace vestrel {
 
 bool ShadowBatch::Casts(const Material* material) {
-    return material && material->shader() && material->GetShaderPassEnabled("ShadowCaster");
+    return material && material->shader() && material->GetShaderPassEnabled("ShadowCaster") &&
+           !material->IsAlphaTested();
 }
 
 size_t ShadowBatch::KeyHash::operator()(const Key& k) const {

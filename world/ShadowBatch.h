@@ -21,7 +21,8 @@ class Transform;
 class ShadowBatch {
 public:
     // Whether a batch drawn with the material casts shadows at all, and so
-    // would cast the same through a shadow batch.
+    // would cast the same through a shadow batch: a cut-out material casts
+    // through its own map, which the batch's bare points lack.
     static bool Casts(const Material* material);
 
     // Takes a batch's triangles; the first material given draws the batch.

@@ -207,6 +207,28 @@ TEST_F(CourseBlocksTest, PicksWrapAndMissingKeysKeepTheirSteel) {
     }
 }
 
+// A gantry seen from behind shows its sign too, on the back of its steel
+// panel, not a blank slab.
+TEST_F(CourseBlocksTest, AnOverheadSignReadsFromBothSides) {
+    Signs signs("Coast/GwanganSigns", nullptr, nullptr, std::vector<float>{0, 70}, true, false);
+    ASSERT_TRUE(signs.cells.count("ov:1:0:S"));
+    PromenadeMesh steel(nullptr);
+    signs.BuildOverhead(steel, false);
+    // Southbound at street 1: panel (36.6, 6, 18) facing +z, its board from
+    // z 17.86 to 17.96 (0.09 behind the panel, 0.1 thick).
+    std::vector<float> front, back;
+    for (const PromenadeMesh& sheet : signs.sheets)
+        for (std::size_t i = 0; i < sheet.vertices.size(); ++i) {
+            Vector3 p = sheet.vertices[i];
+            if (std::fabs(p.x - 36.6f) > 2.3f || std::fabs(p.z - 18) > 0.5f) continue;
+            (sheet.normals[i].z > 0 ? front : back).push_back(p.z);
+        }
+    ASSERT_EQ(front.size(), 4u);
+    ASSERT_EQ(back.size(), 4u);
+    for (float z : front) EXPECT_GT(z, 17.96f) << "in front of the board";
+    for (float z : back) EXPECT_LT(z, 17.86f) << "behind the board";
+}
+
 TEST_F(CourseBlocksTest, AShortManifestRegistersOnlyItsFullKeys) {
     fs::path dir = fs::temp_directory_path() / ("vestrel-signs-" + std::to_string(::getpid()));
     fs::create_directories(dir / "Test");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/Clock.h"
 #include "screens/HudIcons.h"
 #include "director/test/DirectorRig.h"
 
@@ -83,6 +84,9 @@ long long AllocationsPerFrames() {
 
 FixedCourseDemo* HomeWithSquad(int width, int height) {
     test::StartEngine(true, width, height);
+    // Idle income counts wall seconds: a slow machine would see the supply
+    // figure change in the counted frames, a new string with new glyphs.
+    Clock::SetUtcSource([at = Clock::UtcNowSeconds()] { return at; });
     Log::SetConsoleEnabled(false);
     FixedCourseDemo* director = test::CreateDirector();
     director->squad = SquadLineup::Default(3);
@@ -100,6 +104,7 @@ protected:
     void TearDown() override {
         Scene::Clear();
         HudIcons::Cache.clear();
+        Clock::ResetUtcSource();
     }
 };
 

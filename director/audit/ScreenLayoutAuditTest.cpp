@@ -189,16 +189,9 @@ struct Allowed {
     const char* text;
     const char* size = "";  // empty: any
 };
-// Defects still open are listed here too, each until it is fixed; the list
-// only shrinks.
-const Allowed AllowedBreaches[] = {
-    // Still open: on the landscape map the selected course's glow reaches
-    // over the neighbouring 1-1 node, drawn before it.
-    {"map-courses", Breach::Kind::ControlCovered, "1-1"},
-    // Still open: on a 4:3 tablet the stage score card, beside the result
-    // card in landscape, reaches over the result card's album card button.
-    {"result-encounter", Breach::Kind::ControlCovered, "", "2048x1536"},
-};
+// Each entry is a layout kept on purpose, with the reason beside it; none
+// is needed now.
+const std::vector<Allowed> AllowedBreaches = {};
 
 bool IsAllowed(const char* screen, const char* size, const Breach& b) {
     for (const Allowed& a : AllowedBreaches) {

@@ -95,24 +95,35 @@ std::vector<int> DistanceTo(const std::vector<bool>& marked, int width, int heig
 }
 
 struct BackdropLook {
-    float speckle = 0;  // mean |luma - its 5x5 neighbourhood's mean| over the backdrop
+    float speckle = 0;  // mean |3x3 mean - 9x9 mean| of luma over the backdrop
     float rim = 0;      // mean luma just outside her outline less a little farther out
 };
 
-// outside: every pixel's distance to the idol (0 on her).
+// outside: every pixel's distance to the idol (0 on her). The speckle is a
+// band of sizes from a few pixels to about ten: the pattern of a lens blur
+// with too few taps, but not the film grain, which the small box averages out.
 BackdropLook Measure(const Image& image, const std::vector<int>& outside) {
     BackdropLook look;
     const int w = image.width, h = image.height;
     auto at = [&](int x, int y) { return static_cast<size_t>(y * w + x); };
+    std::vector<double> sums(static_cast<size_t>((w + 1) * (h + 1)), 0.0);  // summed-area table of luma
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sums[static_cast<size_t>((y + 1) * (w + 1) + x + 1)] = Luma(image.pixels[at(x, y)]) +
+                                                                  sums[static_cast<size_t>(y * (w + 1) + x + 1)] +
+                                                                  sums[static_cast<size_t>((y + 1) * (w + 1) + x)] -
+                                                                  sums[static_cast<size_t>(y * (w + 1) + x)];
+    auto boxMean = [&](int x, int y, int r) {
+        auto s = [&](int sx, int sy) { return sums[static_cast<size_t>(sy * (w + 1) + sx)]; };
+        return (s(x + r + 1, y + r + 1) - s(x - r, y + r + 1) - s(x + r + 1, y - r) + s(x - r, y - r)) /
+               static_cast<double>((2 * r + 1) * (2 * r + 1));
+    };
     double speckle = 0;
     long speckleCount = 0;
-    for (int y = 2; y < h - 2; ++y)
-        for (int x = 2; x < w - 2; ++x) {
+    for (int y = 4; y < h - 4; ++y)
+        for (int x = 4; x < w - 4; ++x) {
             if (outside[at(x, y)] < 8) continue;
-            float sum = 0;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx) sum += Luma(image.pixels[at(x + dx, y + dy)]);
-            speckle += std::fabs(Luma(image.pixels[at(x, y)]) - sum / 25.0f);
+            speckle += std::fabs(boxMean(x, y, 1) - boxMean(x, y, 4));
             ++speckleCount;
         }
     double nearSum = 0, farSum = 0;
@@ -129,27 +140,36 @@ BackdropLook Measure(const Image& image, const std::vector<int>& outside) {
     return look;
 }
 
-// Home at the shot's tier and size on the GLES renderer, past the splash;
-// null when there is no GLES renderer.
-FixedCourseDemo* StartHome(const HomeShot& shot) {
-    test::StartEngine(false, shot.width, shot.height);
-    Log::SetConsoleEnabled(false);
-    GuiLayer::SetScreenSize(shot.width, shot.height);
-    PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
-    PlayerPrefs::SetInt(GraphicsQuality::PrefKey, static_cast<int>(shot.tier));
-    if (!test::UseGles()) return nullptr;
-    FixedCourseDemo* director = test::CreateDirector();
-    test::Frame(0, false);
-    director->splashActive = false;
-    EXPECT_TRUE(director->IsHome);
-    EXPECT_EQ(director->graphicsTier, shot.tier);
-    return director;
-}
-
 // The game mounts the idol models through the avatar layer's hooks.
 class HomeStageShots : public ::testing::TestWithParam<HomeShot> {
 protected:
     void SetUp() override { HumanoidMotionMirror::InstallHooks(); }
+    // Home at the shot's tier and size on the GLES renderer, past the splash;
+    // null, with the reason, when this machine has no GLES 3.
+    FixedCourseDemo* OpenHome(const HomeShot& shot, std::string& why) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        context = std::make_unique<HeadlessGlContext>(shot.width, shot.height);
+        if (!context->ok()) {
+            why = "no GLES 3 context: " + context->error();
+            return nullptr;
+        }
+        test::StartEngine(false, shot.width, shot.height);
+        Log::SetConsoleEnabled(false);
+        GuiLayer::SetScreenSize(shot.width, shot.height);
+        PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+        PlayerPrefs::SetInt(GraphicsQuality::PrefKey, static_cast<int>(shot.tier));
+        if (!test::UseGles()) {
+            why = "no GLES 3 backend";
+            return nullptr;
+        }
+        FixedCourseDemo* director = test::CreateDirector();
+        test::Frame(0, false);
+        director->splashActive = false;
+        EXPECT_TRUE(director->IsHome);
+        EXPECT_EQ(director->graphicsTier, shot.tier);
+        return director;
+    }
+    std::unique_ptr<HeadlessGlContext> context;
     void TearDown() override {
         RunnerView::MountHumanoidHook = nullptr;
         RunnerView::DressPerformerHook = nullptr;
@@ -162,11 +182,9 @@ protected:
 
 TEST_P(HomeStageShots, TheFeaturedIdolIsNotBlownOut) {
     const HomeShot& shot = GetParam();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    HeadlessGlContext context(shot.width, shot.height);
-    if (!context.ok()) GTEST_SKIP() << "no GLES 3 context: " << context.error();
-    FixedCourseDemo* director = StartHome(shot);
-    if (!director) GTEST_SKIP() << "no GLES 3 backend";
+    std::string why;
+    FixedCourseDemo* director = OpenHome(shot, why);
+    if (!director) GTEST_SKIP() << why;
     for (int i = 0; i < 30; ++i) test::Frame(1.0 / 30, i >= 28);
     auto image = Graphics::backend()->ReadScreenPixels();
     ASSERT_TRUE(image.has_value());
@@ -202,15 +220,15 @@ const HomeShot DofShots[] = {
 
 // The same frame with the tier's depth of field and without, then the idol
 // alone on a flat ground for her outline. The blurred backdrop must be far
-// smoother than the sharp one (the film grain the stage adds stays in both),
-// with no light rim just outside her, and she must be as sharp as without.
+// smoother than the sharp one (the film grain the stage adds stays in both):
+// a 24-tap disc over the same radius left about a fifth of the sharp
+// backdrop's speckle, the blur now under a tenth. No light rim just outside
+// her, and she must be as sharp as without.
 TEST_P(HomeDepthOfField, KeepsTheIdolSharpAndBlursTheBackdropSmoothly) {
     const HomeShot& shot = GetParam();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    HeadlessGlContext context(shot.width, shot.height);
-    if (!context.ok()) GTEST_SKIP() << "no GLES 3 context: " << context.error();
-    FixedCourseDemo* director = StartHome(shot);
-    if (!director) GTEST_SKIP() << "no GLES 3 backend";
+    std::string why;
+    FixedCourseDemo* director = OpenHome(shot, why);
+    if (!director) GTEST_SKIP() << why;
     for (int i = 0; i < 30; ++i) test::Frame(1.0 / 30, false);
     ASSERT_TRUE(director->homeDof && director->homeDof->active) << "the tier blurs the home backdrop";
     int featured = director->HomeFeaturedPerformer();
@@ -259,7 +277,7 @@ TEST_P(HomeDepthOfField, KeepsTheIdolSharpAndBlursTheBackdropSmoothly) {
     std::printf("%s: speckle %.2f (sharp %.2f), rim %.2f (sharp %.2f), change on her %.2f\n", shot.name, withDof.speckle,
                 without.speckle, withDof.rim, without.rim, change / static_cast<double>(inner));
     EXPECT_LT(change / static_cast<double>(inner), 3.0) << "she stays sharp";
-    EXPECT_LT(withDof.speckle, 0.3f * without.speckle) << "the blurred backdrop is smooth";
+    EXPECT_LT(withDof.speckle, 0.13f * without.speckle) << "the blurred backdrop is smooth";
     EXPECT_LT(withDof.rim, std::max(without.rim, 0.0f) + 3.0f) << "no light rim around her";
     Scene::Clear();
     Graphics::SetBackend(std::make_unique<NullBackend>());

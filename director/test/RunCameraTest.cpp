@@ -265,6 +265,28 @@ TEST_F(RunCameraTest, FanServiceTakesTheCameraWithoutTheShotList) {
     EXPECT_NE(director->camera.state.broadcastClose, 0);
 }
 
+// The waving idol's close-up keeps her head and shoulders across the screen:
+// the given distances hold on a landscape screen and a 3:4 tablet, and a
+// phone stands back until a shoulder-wide band fits its width.
+TEST_F(RunCameraTest, FanServiceCloseUpKeepsTheShouldersInView) {
+    struct Case {
+        int width, height;
+        float distance;
+    } cases[] = {{1600, 900, 1.78f}, {1536, 2048, 2.15f}, {1080, 1920, 2.4243f}, {390, 844, 2.9511f}};
+    for (const Case& c : cases) {
+        Screen::SetSize(c.width, c.height);
+        FixedCourseDemo* director = Start(1);
+        AdvanceTo(*director, 10);
+        float d = director->camera.DirectedDistance(0, 0, 1, true);
+        EXPECT_NEAR(d, c.distance, 2e-3f) << c.width << "x" << c.height;
+        float aspect = float(c.width) / float(c.height);
+        if (aspect < 0.85f) {
+            EXPECT_GE(d * std::tan(14 * 3.14159265f / 180) * aspect, 0.339f) << c.width << "x" << c.height;
+        }
+        Scene::Clear();
+    }
+}
+
 // ---- The camera rig ----
 
 TEST(CameraRigMath, FocalLengthForFov) {

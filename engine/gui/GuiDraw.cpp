@@ -475,7 +475,8 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
     }
     TextKeyView key{text, settings.size, settings.wrapWidth > 0 ? settings.wrapWidth : 0, settings.bold,
                     settings.language};
-    if (texts.last && texts.last->live && texts.last->Same(key)) {
+    if (texts.last && texts.last->live && texts.last->Same(key) &&
+        (texts.last != &texts.once || texts.once.lastUsed == texts.frame)) {
         texts.last->lastUsed = texts.frame;
         return texts.last->block;
     }
@@ -486,9 +487,21 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         texts.last = known;
         return known->block;
     }
-    if (texts.once.live && texts.once.Matches(key, hash)) return texts.once.block;
+    if (texts.once.live && texts.once.Matches(key, hash)) {
+        if (texts.once.lastUsed == texts.frame) return texts.once.block;
+        // Asked for again in a later frame, it is a string that stays: kept
+        // now, it is not laid out afresh when a changing one takes its place.
+        if (texts.count >= TextCacheLimit) texts.Age();
+        if (texts.count >= TextCacheLimit) return texts.once.block;
+        CachedText& kept = texts.Insert(key, hash, tag);
+        kept.block = texts.once.block;  // a copy: the once buffers stay grown for the next such string
+        texts.once.live = false;
+        texts.last = &kept;
+        return kept.block;
+    }
     if (!texts.SeenBefore(hash)) {
         texts.once.Set(key, hash);
+        texts.once.lastUsed = texts.frame;
         TextLayout::Layout(font, text, settings, texts.once.block);
         texts.last = &texts.once;
         return texts.once.block;

@@ -52,6 +52,9 @@ protected:
     int DrawGuiImpl(GuiDrawList& list, const std::vector<GuiDrawList::Batch>& batches) override;
     // One material command of the GUI list; false when it has nothing to draw with.
     bool DrawGuiMaterial(GuiDrawList& list, const GuiDrawCommand& c);
+    // The item's material properties (its property block first) into the
+    // program's uniforms and texture units.
+    void SetMaterialUniforms(GlProgram& program, const DrawItem& item);
 
 private:
     GlesBackend();

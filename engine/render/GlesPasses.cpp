@@ -99,7 +99,9 @@ void DrawSubmesh(const GlMesh& gm, int submesh, int span = 1) {
 void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     auto& s = *s_;
     bool skinned = item.bones && item.bones->size() / 12 <= MaxGpuBones;
-    GlProgram* p = ShadowProgram(s, skinned);
+    // A cut-out surface casts through its own map, or its holes would cast.
+    bool cutOut = item.material && item.material->IsAlphaTested();
+    GlProgram* p = ShadowProgram(s, skinned, cutOut);
     if (!p) return;
     const GlMesh* gm = UploadedMesh(*this, item);
     if (!gm) return;
@@ -107,6 +109,7 @@ void GlesBackend::DrawShadowCasterImpl(const DrawItem& item) {
     SetMat4(p->Loc("vestrel_MatrixVP"), s.lightViewProjection);
     SetMat4(p->Loc("vestrel_ObjectToWorld"), item.objectToWorld);
     if (skinned) SetBones(s, p, item);
+    if (cutOut) SetMaterialUniforms(*p, item);
     DrawSubmesh(*gm, item.submesh, item.submeshSpan);
 }
 
@@ -255,8 +258,14 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
     if (GLint loc = p->Loc("vestrel_MainLightLayerOn"); loc >= 0)
         glUniform1f(loc, (s.lighting.mainLightCullingMask & (1 << (item.layer & 31))) != 0 ? 1.0f : 0.0f);
 
+    SetMaterialUniforms(*p, item);
+    DrawSubmesh(*gm, item.submesh);
+}
+
+void GlesBackend::SetMaterialUniforms(GlProgram& program, const DrawItem& item) {
+    const Material& m = *item.material;
     const Shader* sh = m.shader();
-    for (const GlUniform& u : p->properties) {
+    for (const GlUniform& u : program.properties) {
         const PropertyValue* v = item.block ? item.block->Find(u.propertyId) : nullptr;
         if (!v) v = m.sheet().Find(u.propertyId);
         if (!v && u.unit >= 0) v = Shader::GlobalProperties().Find(u.propertyId);
@@ -299,7 +308,6 @@ void GlesBackend::DrawImpl(const DrawItem& item) {
             default: break;
         }
     }
-    DrawSubmesh(*gm, item.submesh);
 }
 
 }  // namespace vestrel

@@ -164,15 +164,17 @@ GlProgram* InternalProgram(GlesBackend::State& s, const std::string& name, bool 
 }
 
 // The shadow pass draws geometry, so it takes the common chunk (and skinning).
-GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned) {
-    return CachedProgram(s, skinned ? "shadow|skin" : "shadow", [&]() -> std::unique_ptr<GlProgram> {
+GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned, bool cutOut) {
+    std::string key = std::string("shadow") + (skinned ? "|skin" : "") + (cutOut ? "|cut" : "");
+    return CachedProgram(s, key, [&]() -> std::unique_ptr<GlProgram> {
         auto text = Resources::LoadText("Shaders/Internal/ShadowCaster.glsl");
         if (!text) {
             Log::Error("Engine shader Internal/ShadowCaster not found");
             return nullptr;
         }
-        return Link(Preamble("VERTEX", "", skinned) + s.common + *text, Preamble("FRAGMENT", "", skinned) + s.common + *text,
-                    "Internal/ShadowCaster");
+        const std::string variant = cutOut ? "_ALPHATEST_ON" : "";
+        return Link(Preamble("VERTEX", variant, skinned) + s.common + *text,
+                    Preamble("FRAGMENT", variant, skinned) + s.common + *text, "Internal/ShadowCaster");
     });
 }
 

@@ -221,7 +221,8 @@ GlProgram* CachedProgram(GlesBackend::State& s, const std::string& key,
                          const std::function<std::unique_ptr<GlProgram>()>& build);
 GlProgram* MaterialProgram(GlesBackend::State& s, const Material& m, bool skinned);
 GlProgram* InternalProgram(GlesBackend::State& s, const std::string& name, bool fullscreen);
-GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned);
+// `cutOut`: the variant that discards where a cut-out material is cut away.
+GlProgram* ShadowProgram(GlesBackend::State& s, bool skinned, bool cutOut = false);
 void SetBones(GlesBackend::State& s, GlProgram* p, const DrawItem& item);
 void Use(GlesBackend::State& s, GlProgram* p);
 void ApplyState(GlesBackend::State& s, const RenderState& r);

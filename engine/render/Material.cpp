@@ -176,6 +176,11 @@ RenderState Material::ComputeState() const {
     return s;
 }
 
+bool Material::IsAlphaTested() const {
+    static const std::string keyword = "_ALPHATEST_ON";
+    return shader_ && shader_->HasKeyword(keyword) && IsKeywordEnabled(keyword);
+}
+
 const std::string& Material::variantKey() const {
     if (variantVersion_ != version_) {
         variantKey_.clear();

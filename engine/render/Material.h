@@ -103,6 +103,9 @@ public:
     void DisableKeyword(const std::string& keyword);
     bool IsKeywordEnabled(const std::string& keyword) const { return keywords_.count(keyword) > 0; }
     std::vector<std::string> shaderKeywords() const { return {keywords_.begin(), keywords_.end()}; }
+    // Whether the shader discards the surface where its alpha falls under
+    // "_Cutoff" (the keyword on, and a shader that knows it).
+    bool IsAlphaTested() const;
 
     // -1 means the shader's queue (3000 for a transparent "_Surface").
     int renderQueue() const;

@@ -356,8 +356,9 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
     };
     // Only what stands within reach of the eye joins the batch; the rest is
     // culled one by one as before.
+    // A cut-out caster needs its material's map, which the batch lacks.
     auto batches = [&](const DrawItem& item) {
-        if (!item.shadowBatch || !item.mesh->isReadable()) return false;
+        if (!item.shadowBatch || !item.mesh->isReadable() || item.material->IsAlphaTested()) return false;
         Vector3 d = Vector3::Max(Vector3::zero, Vector3::Max(item.worldBounds.min() - eye, eye - item.worldBounds.max()));
         return d.sqrMagnitude() <= reach * reach;
     };
@@ -386,7 +387,7 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
 
     // Depth alone does not tell materials apart: a renderer's submeshes that
     // follow one another in the mesh, and all cast, are one draw over the box
-    // around them.
+    // around them; a cut-out one, which casts through its own map, on its own.
     for (const DrawItem& item : items) {
         if (!casts(item)) continue;
         if (batching && batches(item)) {
@@ -404,7 +405,8 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
         if (!out.empty()) {
             DrawItem& run = out.back();
             if (run.mesh == item.mesh && item.submesh == run.submesh + run.submeshSpan && run.bones == item.bones &&
-                run.layer == item.layer && run.objectToWorld == item.objectToWorld) {
+                run.layer == item.layer && run.objectToWorld == item.objectToWorld &&
+                !run.material->IsAlphaTested() && !item.material->IsAlphaTested()) {
                 ++run.submeshSpan;
                 run.worldBounds.Encapsulate(item.worldBounds);
                 continue;

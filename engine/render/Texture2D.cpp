@@ -1,6 +1,13 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -33,13 +40,99 @@ void Texture2D::Allocate() {
         bytes_.assign(n, Color32(0, 0, 0, 255));
 }
 
+namespace {
+std::optional<std::filesystem::path> ResolveImage(std::string_view path) {
+    return Resources::Resolve(path, {".png", ".jpg", ".jpeg"});
+}
+
+// One worker for the whole program, started by the first Prefetch.
+struct Prefetcher {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::string> queue;
+    // A failed decode is left out: Load then decodes and warns as it would anyway.
+    std::map<std::string, Image, std::less<>> ready;
+    bool busy = false, stop = false;
+    std::thread worker;
+    std::atomic<std::int64_t> loadDecodes{0};
+
+    ~Prefetcher() {
+        {
+            std::lock_guard<std::mutex> held(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            wake.wait(held, [this] { return stop || !queue.empty(); });
+            if (stop) return;
+            std::string path = std::move(queue.front());
+            queue.pop_front();
+            busy = true;
+            held.unlock();
+            std::optional<Image> image;
+            if (auto file = ResolveImage(path))
+                if (auto bytes = FileUtil::ReadBytes(*file)) image = ImageCodec::Decode(*bytes);
+            held.lock();
+            if (image) ready.insert_or_assign(std::move(path), std::move(*image));
+            busy = false;
+        }
+    }
+
+    // A copy: a build may load one texture more than once.
+    std::optional<Image> Find(std::string_view path) {
+        std::lock_guard<std::mutex> held(lock);
+        auto it = ready.find(path);
+        if (it == ready.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+Prefetcher& SharedPrefetcher() {
+    static Prefetcher shared;
+    return shared;
+}
+}  // namespace
+
+void Texture2D::Prefetch(std::vector<std::string> paths) {
+    Prefetcher& p = SharedPrefetcher();
+    {
+        std::lock_guard<std::mutex> held(p.lock);
+        for (std::string& path : paths) p.queue.push_back(std::move(path));
+        if (!p.worker.joinable()) p.worker = std::thread([&p] { p.Run(); });
+    }
+    p.wake.notify_all();
+}
+
+bool Texture2D::PrefetchIdle() {
+    Prefetcher& p = SharedPrefetcher();
+    std::lock_guard<std::mutex> held(p.lock);
+    return p.queue.empty() && !p.busy;
+}
+
+void Texture2D::DropPrefetched() {
+    Prefetcher& p = SharedPrefetcher();
+    std::lock_guard<std::mutex> held(p.lock);
+    p.ready.clear();
+}
+
+std::int64_t Texture2D::LoadDecodes() { return SharedPrefetcher().loadDecodes.load(); }
+
 std::shared_ptr<Texture2D> Texture2D::Load(std::string_view path) {
-    auto file = Resources::Resolve(path, {".png", ".jpg", ".jpeg"});
+    auto file = ResolveImage(path);
     if (!file) return nullptr;
-    std::vector<std::uint8_t> data;
-    if (auto read = FileUtil::ReadBytes(*file)) data = std::move(*read);
+    std::optional<Image> image = SharedPrefetcher().Find(path);
     std::string error;
-    auto image = ImageCodec::Decode(data, &error);
+    if (!image) {
+        std::vector<std::uint8_t> data;
+        if (auto read = FileUtil::ReadBytes(*file)) data = std::move(*read);
+        image = ImageCodec::Decode(data, &error);
+        ++SharedPrefetcher().loadDecodes;
+    }
     if (!image) {
         Log::Warning("Texture '" + std::string(path) + "' could not be decoded: " + error);
         return nullptr;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,16 @@ public:
     // By asset path without extension (".png", ".jpg", ".jpeg"); null when
     // missing or undecodable (the latter with a warning).
     static std::shared_ptr<Texture2D> Load(std::string_view path);
+    // Reads and decodes these textures' files (asset paths as Load takes
+    // them) on a worker thread, so that a later Load of one only makes the
+    // texture from pixels ready by then; a Load that comes first decodes for
+    // itself. The pixels are kept for every Load until DropPrefetched.
+    static void Prefetch(std::vector<std::string> paths);
+    // Nothing asked of Prefetch waits to be decoded any more.
+    static bool PrefetchIdle();
+    static void DropPrefetched();
+    // How many decodes Load has made itself (not prefetched) since start.
+    static std::int64_t LoadDecodes();
     // White, black, mid grey and the flat normal (0.5, 0.5, 1), 4 x 4, shared.
     static std::shared_ptr<Texture2D> WhiteTexture();
     static std::shared_ptr<Texture2D> BlackTexture();

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(HomeStage, APressOnTheDockBetweenItsCellsNeverReachesTheStage) {
     FixedCourseDemo* d = Home(3);
-    ASSERT_TRUE(d->HomeDockShown());
+    ASSERT_TRUE(d->homeDock.HomeDockShown());
     float s = FixedCourseDemo::GuiScale();
     HomeDockLayout dock = LayOutHomeDock(GuiKit::NativeSafeRect(s));
     // The gap between the first two cells, then the open stage beside the dock.
@@ -56,10 +56,10 @@ TEST_F(HomeStage, APressOnTheDockBetweenItsCellsNeverReachesTheStage) {
 
     // Any panel of the lobby hides the dock.
     d->overlays.audioSettingsOpen = true;
-    EXPECT_FALSE(d->HomeDockShown());
+    EXPECT_FALSE(d->homeDock.HomeDockShown());
     d->overlays.audioSettingsOpen = false;
     d->cheerFandom.reset();
-    EXPECT_FALSE(d->HomeDockShown());
+    EXPECT_FALSE(d->homeDock.HomeDockShown());
 }
 
 TEST_F(HomeStage, ADockCellShowsItsRimAndDotOnlyWhenHighlighted) {
@@ -68,7 +68,7 @@ TEST_F(HomeStage, ADockCellShowsItsRimAndDotOnlyWhenHighlighted) {
     for (bool highlight : {false, true}) {
         std::vector<Event> none;
         GuiLayer::RunFrame(none, [&] {
-            d->DrawHomeDockCell({100, 300, 98, 32}, "Audition 0", HudIcon::Star, accent, highlight, dot);
+            d->homeDock.DrawHomeDockCell({100, 300, 98, 32}, "Audition 0", HudIcon::Star, accent, highlight, dot);
         });
         std::vector<Color> fills, rims;
         for (const GuiDrawCommand& c : GuiLayer::drawList().commands()) {

@@ -21,7 +21,8 @@ namespace {
 constexpr float Pi = 3.14159265f;
 constexpr float Deg = Pi / 180;
 constexpr int MapW = 1024, MapH = 512;
-constexpr int SatSize = 256;
+// The city close-ups and the Korea view's larger, sharper one.
+constexpr int SatSize = 256, KoreaSatSize = 1024;
 
 float Smooth(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -76,14 +77,55 @@ const Seed Continents[] = {{48, 95, 34, 0.55f},  {22, 18, 26, 0.5f},   {-12, 24,
                            {45, -100, 28, 0.55f}, {-15, -58, 20, 0.5f}, {-25, 135, 15, 0.45f}, {-80, 0, 14, 0.6f},
                            {72, -40, 10, 0.4f},  {44, 120, 9, 0.45f}};
 
-// The peninsula the two cities stand on, as a soft ellipse tilted along its
-// length, wide enough that Busan on its south-east coast stands on land in
-// the close-ups too, not only in the blur of the whole-world map.
+// The peninsula the two cities stand on, traced by hand as a rough outline
+// (longitude, latitude) and closed across the mainland north of it: enough
+// for its bays and capes to read at the Korea view, where a soft ellipse
+// read as a blob. Busan on its south-east coast and Seoul inland of the
+// west coast stand on land.
+struct LonLat {
+    float lon, lat;
+};
+const LonLat PeninsulaOutline[] = {
+    {124.3f, 39.9f},  {124.9f, 39.6f},  {125.4f, 39.5f},  {125.1f, 38.9f},  {125.3f, 38.6f},  {124.7f, 38.1f},
+    {125.6f, 37.8f},  {126.1f, 37.7f},  {126.6f, 37.4f},  {126.8f, 37.0f},  {126.2f, 36.8f},  {126.5f, 36.3f},
+    {126.6f, 35.9f},  {126.3f, 35.4f},  {126.4f, 34.8f},  {126.1f, 34.35f}, {126.6f, 34.3f},  {127.3f, 34.5f},
+    {127.8f, 34.75f}, {128.4f, 34.8f},  {128.7f, 34.85f}, {128.95f, 35.0f}, {129.2f, 35.08f}, {129.35f, 35.3f}, {129.45f, 35.55f},
+    {129.55f, 36.05f}, {129.42f, 36.5f}, {129.4f, 37.0f},  {129.1f, 37.6f},  {128.6f, 38.2f},  {128.3f, 38.65f},
+    {127.6f, 39.2f},  {127.5f, 39.75f}, {128.3f, 40.0f},  {129.0f, 40.6f},  {129.7f, 40.9f},  {129.8f, 41.4f},
+    {130.7f, 42.3f},  {131.5f, 43.2f},  {131.8f, 44.5f},  {122.6f, 44.5f},  {122.9f, 40.8f},  {123.6f, 40.2f},
+};
+constexpr float OutlineCos = 0.8f;  // cos(37°): longitude degrees to ground degrees here
+
+// Signed ground distance in degrees to the outline, negative inside.
+float OutlineDistance(float lat, float lon) {
+    constexpr int n = int(sizeof PeninsulaOutline / sizeof PeninsulaOutline[0]);
+    float best = 1e9f;
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        float ax = PeninsulaOutline[j].lon * OutlineCos, ay = PeninsulaOutline[j].lat;
+        float bx = PeninsulaOutline[i].lon * OutlineCos, by = PeninsulaOutline[i].lat;
+        float px = lon * OutlineCos, py = lat;
+        if ((ay > py) != (by > py) && px < ax + (py - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        float ex = bx - ax, ey = by - ay;
+        float t = std::clamp(((px - ax) * ex + (py - ay) * ey) / (ex * ex + ey * ey), 0.0f, 1.0f);
+        best = std::min(best, std::hypot(px - ax - t * ex, py - ay - t * ey));
+    }
+    return inside ? -best : best;
+}
+
+// Jeju, off the south-west coast, as a small tilted ellipse.
+float JejuDistance(float lat, float lon) {
+    float dl = lat - 33.38f, dn = (lon - 126.55f) * OutlineCos;
+    return (std::hypot(dn / 0.34f, dl / 0.17f) - 1) * 0.17f;
+}
+
+// 1 on the peninsula, 0 at sea; the coast wanders with fine noise so its
+// edge carries capes and coves at the close-up's scale.
 float Peninsula(float lat, float lon) {
-    float dl = lat - 36.4f, dn = (lon - 127.7f) * std::cos(36.4f * Deg);
-    float a = 20 * Deg, along = dl * std::cos(a) + dn * std::sin(a), across = -dl * std::sin(a) + dn * std::cos(a);
-    float d = std::hypot(along / 2.9f, across / 1.75f);
-    return 1 - Smooth(0.85f, 1.05f, d);
+    float d = std::min(OutlineDistance(lat, lon), JejuDistance(lat, lon));
+    if (d > 1.0f) return 0;
+    d += 0.22f * (Fbm(lat, lon, 90, 5, 5) - 0.5f);
+    return 1 - Smooth(-0.012f, 0.012f, d);
 }
 
 // Above 0.5 is land.
@@ -93,7 +135,9 @@ float Land(float lat, float lon) {
     // Keep open sea around the peninsula so its coast reads at a dive.
     float nearKorea = 1 - Smooth(3.0f, 5.5f, AngleBetween(lat, lon, 36.2f, 128.6f));
     v = v * (1 - nearKorea) + 0.25f * nearKorea;
-    return std::max(v, Peninsula(lat, lon) * 0.8f + (0.02f * Fbm(lat, lon, 40, 5, 3)));
+    // Inland the ground rises and falls: lowland green, ridges toward rock.
+    float relief = 0.56f + 0.3f * Fbm(lat, lon, 45, 9, 4);
+    return std::max(v, Peninsula(lat, lon) * relief);
 }
 
 struct City {
@@ -155,14 +199,14 @@ Image Map(int w, int h, F f) {
 
 // A close-up over a box of latitude and longitude (rows from the south).
 template <typename F>
-Image Closeup(float lat0, float lat1, float lon0, float lon1, F f) {
+Image Closeup(float lat0, float lat1, float lon0, float lon1, F f, int size = SatSize) {
     Image img;
-    img.width = img.height = SatSize;
-    img.pixels.resize(std::size_t(SatSize) * SatSize);
-    for (int y = 0; y < SatSize; ++y)
-        for (int x = 0; x < SatSize; ++x)
-            img.pixels[std::size_t(y) * SatSize + x] =
-                f(lat0 + (lat1 - lat0) * (y + 0.5f) / SatSize, lon0 + (lon1 - lon0) * (x + 0.5f) / SatSize);
+    img.width = img.height = size;
+    img.pixels.resize(std::size_t(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            img.pixels[std::size_t(y) * size + x] =
+                f(lat0 + (lat1 - lat0) * (y + 0.5f) / size, lon0 + (lon1 - lon0) * (x + 0.5f) / size);
     return img;
 }
 
@@ -204,7 +248,8 @@ int main(int argc, char** argv) {
                     float c = Smooth(0.55f, 0.78f, Fbm(lat, lon * 1.0f, 3.2f, 91, 6));
                     return Pack(c, c, c);
                 }));
-    ok &= Write(out / "KoreaSat.png", Closeup(33.0f, 39.5f, 124.5f, 131.0f, DayTexel));
+    // The Korea view's box covers the whole portrait view at its preset zoom.
+    ok &= Write(out / "KoreaSat.png", Closeup(30.0f, 43.0f, 121.5f, 134.5f, DayTexel, KoreaSatSize));
     ok &= Write(out / "SeoulSat.png", Closeup(37.2f, 37.9f, 126.6f, 127.4f, DayTexel));
     ok &= Write(out / "BusanSat.png", Closeup(34.9f, 35.5f, 128.7f, 129.4f, DayTexel));
     return ok ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/FileUtil.h"
 #include "engine/render/ImageCodec.h"
@@ -123,18 +124,25 @@ Canvas Card(Color accent, const std::string& title) {
             col.a = 1;
             c.Put(x, y, col);
         }
-    for (int y = int(h * 0.68f); y < h; ++y)
-        for (int x = 0; x < w; ++x) c.Put(x, y, Color(0.05f, 0.07f, 0.13f, 0.55f));
-    // Two lines when the title is wider than the card.
-    std::size_t space = title.find(' ');
-    int scale = 2;
-    if (space != std::string::npos && Canvas::TextWidth(title, scale) > w - 12) {
-        std::string a = title.substr(0, space), b = title.substr(space + 1);
-        c.Text(a, (w - Canvas::TextWidth(a, scale)) / 2, h - 48, scale, Color::white);
-        c.Text(b, (w - Canvas::TextWidth(b, scale)) / 2, h - 28, scale, Color::white);
-    } else {
-        c.Text(title, (w - Canvas::TextWidth(title, scale)) / 2, h - 36, scale, Color::white);
+    // The title stands in a thin band along the top, inside the middle 70 %
+    // of the width (one word a line when it does not fit on one): every crop
+    // of a card window keeps the top of the picture and its middle, so the
+    // words show whole (at the bottom, a landscape crop cut them through).
+    const int scale = 1, line = 9 * scale, top = 7;
+    std::vector<std::string> lines{title};
+    if (Canvas::TextWidth(title, scale) > int(0.7f * w)) {
+        lines.clear();
+        for (std::size_t at = 0; at <= title.size();) {
+            std::size_t end = std::min(title.find(' ', at), title.size());
+            if (end > at) lines.push_back(title.substr(at, end - at));
+            at = end + 1;
+        }
     }
+    int bandBottom = top + line * int(lines.size()) + 3;
+    for (int y = 3; y < bandBottom; ++y)
+        for (int x = 0; x < w; ++x) c.Put(x, y, Color(0.05f, 0.07f, 0.13f, 0.55f));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        c.Text(lines[i], (w - Canvas::TextWidth(lines[i], scale)) / 2, top + 1 + line * int(i), scale, Color::white);
     for (int x = 0; x < w; ++x)
         for (int t = 0; t < 3; ++t) {
             c.Put(x, t, Color(1, 1, 1, 0.8f));

@@ -57,7 +57,7 @@ vec2 MapUv(float lat, float lon) {
 
 // Boxes of the close-ups in degrees (south, north, west, east), as the map
 // generator cuts them; rows run from the south like the world map's.
-const vec4 KoreaBox = vec4(33.0, 39.5, 124.5, 131.0);
+const vec4 KoreaBox = vec4(30.0, 43.0, 121.5, 134.5);
 const vec4 SeoulBox = vec4(37.2, 37.9, 126.6, 127.4);
 const vec4 BusanBox = vec4(34.9, 35.5, 128.7, 129.4);
 

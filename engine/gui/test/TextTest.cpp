@@ -398,6 +398,26 @@ TEST(Text, CacheGivesEveryStringItsOwnLayout) {
     }
 }
 
+// A string laid out once is kept when it comes again in a later frame, even
+// while it is the last one laid out without being kept: a counter that
+// changes later must not push it out and have it laid out afresh.
+TEST(Text, CacheKeepsAStringThatComesEveryFrame) {
+    TextSettings settings;
+    settings.size = 17;
+    GuiDraw::BeginTextFrame();
+    GuiDraw::Layout("Dock label kept", settings);
+    const TextBlock* kept = nullptr;
+    for (int frame = 0; frame < 3; ++frame) {
+        GuiDraw::BeginTextFrame();
+        kept = &GuiDraw::Layout("Dock label kept", settings);
+        EXPECT_EQ(&GuiDraw::Layout("Dock label kept", settings), kept) << "frame " << frame;
+    }
+    GuiDraw::BeginTextFrame();
+    GuiDraw::Layout("+141 counted", settings);
+    EXPECT_EQ(&GuiDraw::Layout("Dock label kept", settings), kept);
+    EXPECT_FALSE(kept->glyphs.empty());
+}
+
 // Layout decodes Hangul, kana and ideographs itself: every byte string must
 // come out as Utf8::Next steps through it, characters and offsets alike.
 TEST(Text, LayoutDecodesAsUtf8Does) {

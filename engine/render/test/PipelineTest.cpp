@@ -159,15 +159,20 @@ TEST_F(Pipeline, MainLightShadowsSkipCastersThatSwitchedThePassOff) {
     Add("unlit", Mat("unlit", "unlit"), {2, 0, 0});  // no shadow pass at all
     Add("off", lit, {-1, 0, 0})->shadowCastingMode = ShadowCastingMode::Off;
     Add("only", lit, {-2, 0, 0})->shadowCastingMode = ShadowCastingMode::ShadowsOnly;
+    auto cut = Mat("lit", "cut");
+    cut->EnableKeyword("_ALPHATEST_ON");
+    Add("cut", cut, {3, 0, 0});
     const FrameStats& s = Frame();
-    // The two small casters go out as one batched draw, of their two cubes.
-    EXPECT_EQ(s.shadowCasterDraws, 1);
-    EXPECT_EQ(s.drawCalls, 4) << "the shadows-only caster is not drawn";
+    // The two small casters go out as one batched draw, of their two cubes;
+    // the cut-out one casts on its own, through its material's map.
+    EXPECT_EQ(s.shadowCasterDraws, 2);
+    EXPECT_EQ(s.drawCalls, 5) << "the shadows-only caster is not drawn";
     std::vector<DrawItem> items, casters;
     for (Renderer* any : Renderer::all()) any->CollectDraws(items);
     RenderPipeline::ShadowCasters(items, -1, casters);
-    ASSERT_EQ(casters.size(), 1u);
-    EXPECT_EQ(casters[0].mesh->vertexCount(), 2 * PrimitiveMeshes::Get(PrimitiveType::Cube)->vertexCount());
+    ASSERT_EQ(casters.size(), 2u);
+    EXPECT_EQ(casters[0].material, cut.get());
+    EXPECT_EQ(casters[1].mesh->vertexCount(), 2 * PrimitiveMeshes::Get(PrimitiveType::Cube)->vertexCount());
     sun->shadows = LightShadows::None;
     EXPECT_EQ(Frame().shadowCasterDraws, 0);
 }
@@ -240,7 +245,8 @@ TEST(CameraMath, ScreenPointsAndRaysAgree) {
 }
 
 // The shadow pass draws depth alone: one renderer's neighbouring submeshes
-// are one draw, a submesh whose material has no shadow pass splits them, and
+// are one draw, a submesh whose material has no shadow pass splits them, a
+// cut-out one (which casts through its map) is a draw of its own, and
 // two or more small or CPU-skinned casters are one batched draw whose
 // world-space vertices are theirs.
 TEST_F(Pipeline, ShadowDrawsJoinSubmeshesAndSmallOrSkinnedCasters) {
@@ -248,20 +254,22 @@ TEST_F(Pipeline, ShadowDrawsJoinSubmeshesAndSmallOrSkinnedCasters) {
     sunObject->transform()->SetRotation(Quaternion::Euler(50, 0, 0));
     sunObject->AddComponent<Light>()->shadows = LightShadows::Hard;
 
-    // Too large a mesh for the batch, in four parts.
+    // Too large a mesh for the batch, in five parts.
     auto parts = std::make_shared<Mesh>();
     parts->name = "parts";
     std::vector<Vector3> many(Renderer::SmallCasterVertices + 1);
     many[1] = {0, 1, 0}, many[2] = {1, 0, 0}, many[3] = {1, 1, 0};
     parts->SetVertices(many);
-    parts->SetSubMeshCount(4);
-    for (int sm = 0; sm < 4; ++sm) parts->SetTriangles({0, 1, 2 + sm % 2}, sm);
+    parts->SetSubMeshCount(5);
+    for (int sm = 0; sm < 5; ++sm) parts->SetTriangles({0, 1, 2 + sm % 2}, sm);
     GameObject* go = GameObject::Create("parts");
     go->AddComponent<MeshFilter>()->sharedMesh = parts;
     auto* r = go->AddComponent<MeshRenderer>();
     auto noPass = Mat("lit", "no pass");
     noPass->SetShaderPassEnabled("ShadowCaster", false);
-    r->SetSharedMaterials({Mat("lit", "a"), Mat("lit", "b"), noPass, Mat("lit", "d")});
+    auto cut = Mat("lit", "cut");
+    cut->EnableKeyword("_ALPHATEST_ON");
+    r->SetSharedMaterials({Mat("lit", "a"), Mat("lit", "b"), noPass, Mat("lit", "d"), cut});
 
     auto bent = std::make_shared<Mesh>();
     bent->name = "bent";
@@ -291,7 +299,7 @@ TEST_F(Pipeline, ShadowDrawsJoinSubmeshesAndSmallOrSkinnedCasters) {
 
     addSkin({-2, 0, 0});
     Frame();
-    EXPECT_EQ(shadowsOf("parts"), (std::vector<Draw>{{"parts", 0, 2}, {"parts", 3, 1}}));
+    EXPECT_EQ(shadowsOf("parts"), (std::vector<Draw>{{"parts", 0, 2}, {"parts", 3, 1}, {"parts", 4, 1}}));
     EXPECT_EQ(shadowsOf("bent (Skinned)").size(), 1u) << "one posed caster is drawn as it is";
     EXPECT_TRUE(shadowsOf("Shadow batch").empty());
 
@@ -303,7 +311,7 @@ TEST_F(Pipeline, ShadowDrawsJoinSubmeshesAndSmallOrSkinnedCasters) {
     EXPECT_TRUE(shadowsOf("bent (Skinned)").empty());
     EXPECT_TRUE(shadowsOf("Cube").empty());
     ASSERT_EQ(shadowsOf("Shadow batch").size(), 1u) << "the floor and three posed casters, one draw";
-    EXPECT_EQ(s.shadowCasterDraws, 3) << "the parts twice, the batch";
+    EXPECT_EQ(s.shadowCasterDraws, 4) << "the parts three times, the batch";
 
     // The batch holds each caster's vertices (a skinned one's as skinned), placed in the world.
     std::vector<Vector3> expected;

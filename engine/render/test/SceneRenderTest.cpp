@@ -126,6 +126,13 @@ struct LitScene {
         v.intensity = 0.55f;
         v.smoothness = 0.5f;
     }
+    // The sun stands behind the box, so its shadow falls toward the camera:
+    // where the light's ray through a point on the box's front face meets the ground.
+    Vector3 BoxShadowSpot() const {
+        Vector3 dir = sun->transform()->forward();
+        Vector3 onFace(0, 0.9f, 0.4f);
+        return onFace + dir * (-onFace.y / dir.y);
+    }
     ~LitScene() {
         Scene::Clear();
         RenderSettings::Reset();
@@ -200,11 +207,7 @@ TEST_F(GlScene, ShadowFogAdditiveQuadAndVignetteShowInTheScreenshot) {
     Image full = Render();
     Save(full, "render_scene.png");
 
-    // The sun stands behind the box, so its shadow falls toward the camera:
-    // follow the light down from a point on the box's front face.
-    Vector3 dir = scene.sun->transform()->forward();
-    Vector3 onFace(0, 0.9f, 0.4f);
-    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    Vector3 shadowSpot = scene.BoxShadowSpot();
     Vector3 litSpot = shadowSpot + Vector3(2.6f, 0, 0);
     Color shadowed = Region(full, scene.camera->WorldToScreenPoint(shadowSpot));
     Color lit = Region(full, scene.camera->WorldToScreenPoint(litSpot));
@@ -323,9 +326,7 @@ TEST_F(GlScene, TexturesSampleRightSideUpAndKeepTheirColours) {
 TEST_F(GlScene, ShadowsHoldWithCascades) {
     LitScene scene;
     scene.volume->SetEnabled(false);
-    Vector3 dir = scene.sun->transform()->forward();
-    Vector3 onFace(0, 0.9f, 0.4f);
-    Vector3 shadowSpot = onFace + dir * (-onFace.y / dir.y);
+    Vector3 shadowSpot = scene.BoxShadowSpot();
     for (int cascades : {2, 4}) {
         QualitySettings::Current().shadowCascades = cascades;
         Image img = Render();
@@ -335,6 +336,29 @@ TEST_F(GlScene, ShadowsHoldWithCascades) {
         EXPECT_LT(Brightness(shadowed), Brightness(lit) * 0.8f) << cascades << " cascades";
         // The ground and the box are one batched caster, drawn into each cascade it reaches.
         EXPECT_GE(Graphics::backend()->lastFrameStats().shadowCasterDraws, 2) << "casters drawn into more than one cascade";
+    }
+}
+
+// A cut-out surface casts where its own pass keeps it and nowhere else: the
+// box with its map wholly cut away leaves the ground lit.
+TEST_F(GlScene, ACutOutSurfaceCastsOnlyWhereItIsKept) {
+    LitScene scene;
+    scene.volume->SetEnabled(false);
+    Vector3 shadowSpot = scene.BoxShadowSpot();
+    for (std::uint8_t alpha : {255, 0}) {
+        auto map = std::make_shared<Texture2D>(1, 1, TextureFormat::RGBA32, false);
+        map->SetPixels32({Color32(255, 255, 255, alpha)});
+        map->Apply();
+        auto cut = Lit(Color(0.8f, 0.25f, 0.2f));
+        cut->SetTexture("_BaseMap", map);
+        cut->EnableKeyword("_ALPHATEST_ON");
+        cut->SetFloat("_Cutoff", 0.5f);
+        scene.box->SetSharedMaterial(cut);
+        Image img = Render();
+        float shadowed = Brightness(Region(img, scene.camera->WorldToScreenPoint(shadowSpot)));
+        float lit = Brightness(Region(img, scene.camera->WorldToScreenPoint(shadowSpot + Vector3(2.6f, 0, 0))));
+        if (alpha) EXPECT_LT(shadowed, lit * 0.8f) << "the kept box casts no shadow";
+        else EXPECT_GT(shadowed, lit * 0.9f) << "the cut-away box still casts";
     }
 }
 

@@ -590,7 +590,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         overlays.coursePickerOpen = false;
         OpenHomeSpotPicker();
     }
-    if (l.supplyPill) DrawIdleSupplyPill(*l.supplyPill);
+    if (l.supplyPill) homeDock.DrawIdleSupplyPill(*l.supplyPill);
 
     if (HomeChannelCount() >= 2) {
         int step = 0;
@@ -607,7 +607,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         }
         if (step != 0) SelectHomeChannel(homeChannelIndex + step);
     }
-    DrawHomeVisualRibbon(l.Ribbon());
+    homeDock.DrawHomeVisualRibbon(l.Ribbon());
     if (GUI::Button(l.Ribbon(), GUIContent::none, GUIStyle::none())) OpenWorldTourHub(MapHubTab::Courses);
     bool emptySquad = squad.Count() == 0;
     std::string idols = GameLocale::T("아이돌", "Idols", "アイドル", "偶像");
@@ -615,7 +615,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     if (emptySquad) idolsDot = RewardVisuals::HpLow;
     if (kit.DrawDockLabeledIconButton(l.IdolsButton(), HudIcon::Squad, idols, emptySquad, idolsDot, 3))
         OpenIdolHub(IdolHubTab::Squad, -1);
-    DrawSquadDotsOnButton(l.IdolsButton());
+    homeDock.DrawSquadDotsOnButton(l.IdolsButton());
     {
         // The glow behind World Tour tells how the squad measures up to the chosen course.
         int teamLevel = squad.Count() > 0 ? TeamLevel(squad) : 1;

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
+#include "screens/HomeDock.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"
@@ -17,34 +19,25 @@ constexpr Color FundsText{1, 0.96f, 0.86f, 0.98f};
 constexpr Color GemsText{0.95f, 0.89f, 1, 0.98f};
 }  // namespace
 
-int FixedCourseDemo::ClearedCourseCount() const {
-    return static_cast<int>(
-        std::count_if(records.begin(), records.end(), [](const auto& entry) { return entry.second.Clears() > 0; }));
-}
-
-int FixedCourseDemo::CurrentBuzzLevel() const {
-    int sRank = cheerFandom ? cheerFandom->SOrHigherCourseCount() : 0;
-    return std::max(1, IdleEconomy::BuzzLevelFor(ClearedCourseCount(), sRank));
-}
-
-void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
-    SupplyPillContent content = SupplyPillContentFor(r.width, idolCasting.has_value());
-    if (!economy || content == SupplyPillContent::None) return;
-    kit.PrepareEconomyStyles();
+void HomeDock::DrawIdleSupplyPill(const Rect& r) {
+    SupplyPillContent content = SupplyPillContentFor(r.width, ctx.idolCasting.has_value());
+    if (!ctx.economy || content == SupplyPillContent::None) return;
+    ctx.kit.PrepareEconomyStyles();
     std::int64_t now = IdleEconomy::NowUtcSeconds();
-    IdleEconomy::Payout pending =
-        economy->PeekPendingFandom(CurrentBuzzLevel(), CurrentFanRateMultiplier(), CurrentFundRateMultiplier(), now);
-    float fill = economy->PendingFillFraction(now);
+    IdleEconomy::Payout pending = ctx.economy->PeekPendingFandom(
+        ctx.CurrentBuzzLevel(), ctx.actions->CurrentFanRateMultiplier(), ctx.actions->CurrentFundRateMultiplier(), now);
+    float fill = ctx.economy->PendingFillFraction(now);
     bool empty = pending.fans <= 0 && pending.funds <= 0 && pending.sticks <= 0;
     bool full = fill >= 0.99f;
-    bool guerrilla = economy->CanGuerrillaLive(now);
+    bool guerrilla = ctx.economy->CanGuerrillaLive(now);
 
     Color rim;
     if (empty) {
         rim = full ? RewardVisuals::XpGold.WithAlpha(0.62f) : Color(1, 1, 1, 0.26f);
     } else {
         float p = 0.5f + 0.5f * std::sin(4.2f * Time::unscaledTime());
-        rim = full ? RewardVisuals::XpGold.WithAlpha(0.62f + 0.3f * p) : RewardVisuals::CheerRose.WithAlpha(0.45f + 0.25f * p);
+        rim = full ? RewardVisuals::XpGold.WithAlpha(0.62f + 0.3f * p)
+                   : RewardVisuals::CheerRose.WithAlpha(0.45f + 0.25f * p);
     }
     Event* e = Event::current;
     bool hovered = e && r.Contains(e->mousePosition);
@@ -52,7 +45,7 @@ void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
                                    14);
     RewardVisuals::DrawRoundedRim(r, rim, full ? 1.5f : 1.1f, 14);
 
-    GUIStyle& small = kit.ecoSmallStyle;
+    GUIStyle& small = ctx.kit.ecoSmallStyle;
     Color smallColor = small.normal.textColor;
     TextAnchor smallAlignment = small.alignment;
     small.fontStyle = FontStyle::Bold;
@@ -61,13 +54,13 @@ void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
         small.normal.textColor = c;
         GUI::Label(at, GUIContent(s), small);
     };
-    std::string funds = IdleEconomy::FormatCompact(economy->Credits());
+    std::string funds = IdleEconomy::FormatCompact(ctx.economy->Credits());
     if (content == SupplyPillContent::FundsAndGems) {
         float half = (r.width - 24) / 2;
         RewardVisuals::DrawIcon({r.x + 9, r.y + 6.5f, 13, 13}, HudIcon::Diamond, RewardVisuals::XpGold);
         text({r.x + 24, r.y + 4, half - 15, 18}, funds, FundsText);
         RewardVisuals::DrawIcon({r.x + 9 + half + 6, r.y + 6.5f, 13, 13}, HudIcon::Star, GemAccent);
-        text({r.x + 9 + half + 21, r.y + 4, half - 15, 18}, IdleEconomy::FormatCompact(idolCasting->StarGems()),
+        text({r.x + 9 + half + 21, r.y + 4, half - 15, 18}, IdleEconomy::FormatCompact(ctx.idolCasting->StarGems()),
              GemsText);
     } else {
         RewardVisuals::DrawIcon({r.x + 9, r.y + 6.5f, 13, 13}, HudIcon::Diamond, RewardVisuals::XpGold);
@@ -81,11 +74,12 @@ void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
     HudIcon waiting = full ? HudIcon::Gift : HudIcon::Heart;
     Color waitingColor = full ? RewardVisuals::XpGold : empty ? RewardVisuals::DimIcon : RewardVisuals::CheerRose;
     RewardVisuals::DrawIcon({r.x + 9, r.y + 25.5f, 13, 13}, waiting, waitingColor);
-    GUIStyle& value = kit.ecoValueStyle;
+    GUIStyle& value = ctx.kit.ecoValueStyle;
     Color valueColor = value.normal.textColor;
     value.fontSize = 12;
     value.normal.textColor = full ? RewardVisuals::XpGold : Color::white;
-    GUI::Label({r.x + 25, r.y + 23, r.width - 34, 18}, GUIContent("+" + IdleEconomy::FormatCompact(pending.fans)), value);
+    GUI::Label({r.x + 25, r.y + 23, r.width - 34, 18}, GUIContent("+" + IdleEconomy::FormatCompact(pending.fans)),
+               value);
     value.fontSize = 13;
     value.normal.textColor = valueColor;
 
@@ -96,10 +90,10 @@ void FixedCourseDemo::DrawIdleSupplyPill(const Rect& r) {
                                        guerrilla ? RewardVisuals::BurstCyan : RewardVisuals::XpGold, 3);
 
     if (GUI::Button(r, GUIContent::none, GUIStyle::none())) {
-        if (streetAudio) streetAudio->PlayUiTap();
-        OverlayRouter& o = overlays;
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
+        OverlayRouter& o = ctx.overlays;
         o.coursePickerOpen = o.squadPanelOpen = o.itemsPanelOpen = o.castingPanelOpen = o.cheerRoomOpen = false;
-        overlays.idlePanelOpen = true;
+        ctx.overlays.idlePanelOpen = true;
     }
 }
 
