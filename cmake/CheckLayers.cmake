@@ -56,7 +56,6 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/FixedCourseDemo.AudioSheet.cpp
   screens/FixedCourseDemo.Courses.cpp
   screens/FixedCourseDemo.DownloadSheet.cpp
-  screens/FixedCourseDemo.IdleSheet.cpp
   screens/FixedCourseDemo.MusicShelf.cpp
   screens/HomeSpotsDirector.cpp
   screens/MapHubGlobe.cpp

@@ -18,6 +18,7 @@
 #include "screens/ItemsOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
+#include "screens/IdleEconomySheet.h"
 #include "screens/HomeDock.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
@@ -120,6 +121,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
+    IdleEconomySheet idleSheet{*this};
     HomeDock homeDock{*this};
 
     // Engine entry points.
@@ -266,13 +268,12 @@ public:
     std::vector<SkinnedMeshRenderer*> homeSkin;
     std::vector<int> homeLids;
     std::vector<float> restLids;
-    int CurrentHomePerformerIndex() const;
+    int CurrentHomePerformerIndex() const override;
     void AssignHomeSlot(int slot, int performer) override;
     void OpenHomeSpotPicker();
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
-    void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
 
     // ---- settings sheet, graphics section, progress reset and runner download sheet ----
@@ -544,14 +545,6 @@ public:
 
 
 
-    // ---- Idle economy sheet (screens/FixedCourseDemo.IdleSheet) ----
-    std::string idleToastMessage;
-    float idleToastUntil = -10;
-    Vector2 idleRunnerScroll;
-    void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
-    void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
-                               std::int64_t gotFunds);
-    // ---- end of idle sheet ----
 
     std::string RunName(int slot) const;
     static std::string PerformerName(int performer);
