@@ -57,36 +57,12 @@ bool FixedCourseDemo::RunControlLayout::Contains(Vector2 p, bool menu, bool paus
     return !paused && encounter && (In(Burst, p) || In(BurstAuto, p));
 }
 
-void FixedCourseDemo::ToggleRunPause() {
-    paused = !paused;
-    dragging = false;
-    orbiting = false;
-    camera.HoldCurrentView();
-    if (streetAudio) streetAudio->SetPaused(paused);
-}
-
-void FixedCourseDemo::SelectRunner(int slot) {
-    if (!run || slot < 0 || slot >= run->Count() || !run->Item(slot).OnCourse()) return;
-    if (slot != subject && streetAudio) streetAudio->PlayUiSwitch();
-    camera.SetTourMembersMode(false);
-    camera.ClearShotWeights();
-    camera.ClearCompanionClearance();
-    subject = slot;
-    tutorial.OnTutorialRunnerSwitch();
-    camera.HoldCurrentView();
-}
-
-void FixedCourseDemo::ResetCameraZoom() {
-    zoomDistanceScale = 1;
-    pinchReferenceDistance.reset();
-}
-
-void FixedCourseDemo::ResetRunControls() {
-    ResetCameraZoom();
-    burstKeyHeld = cameraMenuOpen = false;
-    dragging = orbiting = false;
-    lastRunTapRunner = -1;
-    lastRunTapAt = -10;
+bool FixedCourseDemo::CameraPinchAllowed() const {
+    if (overlays.AnyOverlayOpen() || overlays.audioSettingsOpen) return false;
+    if (IsHome) return squad.Count() > 0;
+    if (!run) return false;
+    if (run->Complete()) return ending.state.staged;
+    return !cameraMenuOpen;
 }
 
 std::string FixedCourseDemo::RunName(int slot) const { return PerformerName(RunPerformer(slot)); }
@@ -137,7 +113,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         // the paused play button gets a dark backing so it stays easy to find.
         if (paused) RewardVisuals::DrawRoundedRect(layout.Pause, Color(0.05f, 0.07f, 0.12f, 0.62f), TouchTarget / 2);
         if (kit.DrawIconButton(layout.Pause, paused ? HudIcon::Play : HudIcon::Pause, paused, false))
-            ToggleRunPause();
+            controls.ToggleRunPause();
     }
     if (streetAudio) {
         std::optional<Color> dot;
@@ -152,7 +128,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     if (sheet) {
         // The key-up must land even now, or the next B press would be taken for a held key.
         if (e && e->type == EventType::KeyUp && e->keyCode == KeyCode::B) {
-            burstKeyHeld = false;
+            controls.state.burstKeyHeld = false;
             e->Use();
         }
         Rect view = GuiScreen();
@@ -170,7 +146,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         float bw = (m.width - 28) / 2;
         if (kit.DrawIconTextButton(Rect(m.x + 10, m.y + 44, bw, 46), HudIcon::Play,
                                    GameLocale::T("계속", "Resume", "再開", "继续"), true, false))
-            ToggleRunPause();
+            controls.ToggleRunPause();
         if (kit.DrawIconTextButton(Rect(m.x + 18 + bw, m.y + 44, bw, 46), HudIcon::Home,
                                    GameLocale::T("홈", "Home", "ホーム", "主页"), false, false)) {
             ReturnHome();
@@ -184,7 +160,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         const Rect& o = layout.Options;
         auto at = [&](int i) { return Rect(o.x + 56.0f * i, o.y, TouchTarget, TouchTarget); };
         auto holdShot = [&] {
-            ResetCameraZoom();
+            controls.ResetCameraZoom();
             cameraMenuOpen = false;
             camera.SetPortrait(false);
             camera.ClearShotWeights();
@@ -196,7 +172,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
                                           !autoCamera)) {
             autoCamera = !autoCamera;
             if (!autoCamera) camera.SetTourMembersMode(false);
-            else ResetCameraZoom();
+            else controls.ResetCameraZoom();
             cameraMenuOpen = false;
             camera.ReleaseHold();
         }
@@ -215,7 +191,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
                                               camera.state.portrait ? GameLocale::T("전신", "Full", "全身", "全身")
                                                        : GameLocale::T("인물", "Close", "人物", "特写"),
                                               camera.state.portrait)) {
-                ResetCameraZoom();
+                controls.ResetCameraZoom();
                 camera.TogglePortrait(run->Item(0).Distance());
                 if (camera.state.portrait) look.Front();
                 camera.HoldCurrentView();
@@ -234,28 +210,28 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
 
     if (e && e->isKey()) {
         if (e->type == EventType::KeyUp && e->keyCode == KeyCode::B) {
-            burstKeyHeld = false;
+            controls.state.burstKeyHeld = false;
             e->Use();
         } else if (e->type == EventType::KeyDown) {
             KeyCode k = e->keyCode;
             if (k >= KeyCode::Alpha1 && k <= KeyCode::Alpha3) {
                 // A paused run keeps its followed runner: the digits wait for the resume.
-                if (!wasPaused) HandleRunnerTapWithDoubleTap(int(k) - int(KeyCode::Alpha1));
+                if (!wasPaused) controls.HandleRunnerTapWithDoubleTap(int(k) - int(KeyCode::Alpha1));
                 e->Use();
             } else if (k == KeyCode::B && encounter) {
-                if (!burstKeyHeld) TryBurstWithSource(false);
-                burstKeyHeld = true;
+                if (!controls.state.burstKeyHeld) TryBurstWithSource(false);
+                controls.state.burstKeyHeld = true;
                 e->Use();
             } else if (k == KeyCode::Escape) {
                 if (cameraMenuOpen) cameraMenuOpen = false;
-                else ToggleRunPause();
+                else controls.ToggleRunPause();
                 e->Use();
             }
         }
     }
     bool pointerEnds = e && (e->type == EventType::Ignore || e->type == EventType::MouseLeaveWindow);
     if (e && (e->isMouse() || pointerEnds))
-        HandleRunPointer(*e, e->mousePosition, layout.Contains(e->mousePosition, menu, wasPaused, encounter), scale);
+        controls.HandleRunPointer(*e, e->mousePosition, layout.Contains(e->mousePosition, menu, wasPaused, encounter), scale);
 }
 
 }  // namespace vestrel

@@ -205,7 +205,7 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
                                              me && paused, true);
             if (me && paused)
                 RewardVisuals::DrawIcon(Rect(cell.x + 6, cell.y + 6, s - 12, s - 12), HudIcon::Pause, Color::white);
-            if (!paused && runner.OnCourse() && InvisibleButton(cell)) HandleRunnerTapWithDoubleTap(i);
+            if (!paused && runner.OnCourse() && InvisibleButton(cell)) controls.HandleRunnerTapWithDoubleTap(i);
             x += s + 5;
         }
         x += 4;
@@ -272,7 +272,7 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
         if (done) RewardVisuals::DrawIcon(status, HudIcon::Crown, RewardVisuals::XpGold);
         else if (out) RewardVisuals::DrawIcon(status, HudIcon::Close, RewardVisuals::HpLow);
         else if (glowing) RewardVisuals::DrawIcon(status, HudIcon::HealCross, Color(0.4f, 1, 0.68f, Clamp01(1.2f * g)));
-        if (!paused && runner.OnCourse() && InvisibleButton(Rect(cx, ry, cw, rh))) HandleRunnerTapWithDoubleTap(i);
+        if (!paused && runner.OnCourse() && InvisibleButton(Rect(cx, ry, cw, rh))) controls.HandleRunnerTapWithDoubleTap(i);
     }
 }
 

@@ -22,8 +22,8 @@ std::string Num(float v) {
 }
 
 const char* ScreenName(const FixedCourseDemo& g) {
-    if (g.splashActive) return "splash";
-    if (g.ep0StoryOpen) return "story";
+    if (g.story.SplashActive()) return "splash";
+    if (g.story.IsEp0StoryOpen()) return "story";
     if (g.IsHome) return g.overlays.coursePickerOpen ? "home map" : "home";
     if (g.IsResultScreen()) return "result";
     if (g.IsLiveRun()) return "run";

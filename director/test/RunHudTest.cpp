@@ -272,9 +272,9 @@ TEST_F(RunScreen, TheAudioSheetShieldsTheControlsUnderIt) {
     EXPECT_EQ(director->subject, before);
     EXPECT_FALSE(director->overlays.audioSettingsOpen) << "a press outside the sheet closes it and goes no further";
     director->overlays.audioSettingsOpen = true;
-    director->burstKeyHeld = true;
+    director->controls.state.burstKeyHeld = true;
     Gui({KeyUp(KeyCode::B)});
-    EXPECT_FALSE(director->burstKeyHeld);
+    EXPECT_FALSE(director->controls.state.burstKeyHeld);
     Gui({test::Key(KeyCode::Escape)});
     EXPECT_FALSE(director->overlays.audioSettingsOpen) << "Escape closes the sheet";
     EXPECT_FALSE(director->paused) << "and only the sheet";
@@ -288,11 +288,11 @@ TEST_F(RunScreen, HoldingBFiresOneBurstPerPress) {
     int bursts = director->run->BurstCount();
     Gui({test::Key(KeyCode::B)});
     EXPECT_EQ(director->run->BurstCount(), bursts + 1);
-    EXPECT_TRUE(director->burstKeyHeld);
+    EXPECT_TRUE(director->controls.state.burstKeyHeld);
     Gui({test::Key(KeyCode::B)});  // the key's repeat
     EXPECT_EQ(director->run->BurstCount(), bursts + 1);
     Gui({KeyUp(KeyCode::B)});
-    EXPECT_FALSE(director->burstKeyHeld);
+    EXPECT_FALSE(director->controls.state.burstKeyHeld);
 }
 
 TEST_F(RunScreen, EscapeClosesTheCameraMenuBeforeItPauses) {
