@@ -51,7 +51,7 @@ BENCHMARK(BM_CardAlbumGuiPass)->Args({1170, 2532})->Args({2532, 1170})->Unit(ben
 void BM_IdleSheetGuiPass(benchmark::State& state) {
     FixedCourseDemo* director = HomeWithFullRoster(state);
     director->overlays.idlePanelOpen = true;
-    director->idleRunnerScroll = Vector2(0, 400);
+    director->idleSheet.state.idleRunnerScroll = Vector2(0, 400);
     bench::TimeGuiPasses(state, *director, 1);
     state.counters["sheet_open"] = director->overlays.idlePanelOpen;
     state.SetLabel("microseconds per GUI pass");

@@ -38,13 +38,13 @@ FixedCourseDemo* Stage(Shot shot, GraphicsTier tier) {
     test::StartEngine(false, Width, Height);
     Log::SetConsoleEnabled(false);
     GuiLayer::SetScreenSize(Width, Height);
-    PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+    PlayerPrefs::SetInt(SplashStory::StorySeenKey, 1);
     PlayerPrefs::SetInt(GraphicsQuality::PrefKey, static_cast<int>(tier));
     if (!test::UseGles()) return nullptr;
     HumanoidMotionMirror::InstallHooks();
     FixedCourseDemo* director = test::CreateDirector();
     test::Frame(0, false);
-    director->splashActive = false;
+    director->story.state.splashActive = false;
     for (int i = 0; i < 10; ++i) test::Frame(1.0 / 30, false);
     if (shot == Shot::Home) return director;
     director->SetAutoBurst(false, false);

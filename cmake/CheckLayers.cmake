@@ -56,7 +56,6 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/FixedCourseDemo.AudioSheet.cpp
   screens/FixedCourseDemo.Courses.cpp
   screens/FixedCourseDemo.DownloadSheet.cpp
-  screens/FixedCourseDemo.IdleSheet.cpp
   screens/FixedCourseDemo.MusicShelf.cpp
   screens/HomeSpotsDirector.cpp
   screens/MapHubGlobe.cpp
@@ -68,13 +67,7 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/WorldMapDraw.cpp
 )
 list(TRANSFORM SCREENS_STILL_ON_THE_DIRECTOR APPEND "|director/FixedCourseDemo.h")
-# The screens' tests drive the whole director, as the game does. The world's
-# tests build the street with the city's blocks in it, as the game does; they
-# go to city/test, or learn to do without, in time.
-set(LAYER_EXCEPTIONS_TO_REMOVE
-  ${SCREENS_STILL_ON_THE_DIRECTOR}
-  "screens/test|director/FixedCourseDemo.h" "screens/test|director/test/DirectorRig.h"
-  "world/test|city/CityDistricts.h")
+set(LAYER_EXCEPTIONS_TO_REMOVE ${SCREENS_STILL_ON_THE_DIRECTOR})
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)

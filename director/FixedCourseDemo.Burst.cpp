@@ -76,7 +76,7 @@ void FixedCourseDemo::TriggerRunFanService(int runnerIndex) {
     bursts.runFanServiceStyle = (bursts.runFanServiceStyle + 1) % 3;
     if (autoCamera) {
         camera.ReleaseHold();
-        ResetCameraZoom();
+        controls.ResetCameraZoom();
     }
     if (!streetAudio) return;
     if (autoCamera) streetAudio->PlayCameraWhoosh();

@@ -14,9 +14,6 @@
 
 namespace vestrel {
 namespace {
-// Half-open, so two touching controls never both claim a point on their edge.
-bool In(const Rect& r, Vector2 p) { return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height; }
-
 // Puts GUI::enabled back on every way out of a scope.
 struct EnabledScope {
     bool saved = GUI::enabled;
@@ -25,68 +22,12 @@ struct EnabledScope {
 };
 }  // namespace
 
-FixedCourseDemo::RunControlLayout::RunControlLayout(const Rect& safe, int count, bool encounter) {
-    float L = safe.x + ControlGap, R = safe.x + safe.width - ControlGap;
-    float B = safe.y + safe.height - ControlGap, top = safe.y + ControlGap;
-    float A = R - L, cx = safe.x + safe.width / 2;
-    Pause = Rect(R - TouchTarget, top, TouchTarget, TouchTarget);
-    Sound = Rect(R - 2 * TouchTarget - ControlGap, top, TouchTarget, TouchTarget);
-    float chyron = std::min(218.0f, std::max(0.0f, Sound.x - ControlGap - L));
-    TrackChyron = chyron >= 128 ? Rect(L, top + 4, chyron, 38) : Rect(0, 0, 0, 0);
-    float y1 = top + TouchTarget + ControlGap;
-    Leave = Rect(R - TouchTarget, y1, TouchTarget, TouchTarget);
-    Burst = Rect(R - 64, y1, 64, 64);
-    BurstAuto = Rect(R - 64, y1 + 64 + 6, 64, 22);
-    float nominal = encounter ? 420.0f : count > 1 ? 320.0f : 260.0f;
-    float height = encounter ? 58.0f : 48.0f;
-    float width = std::min(nominal, A);
-    Hud = Rect(cx - width / 2, B - height, width, height);
-    bool beside = A >= nominal + 112;
-    Camera = beside ? Rect(Hud.x + nominal + ControlGap, B - TouchTarget, TouchTarget, TouchTarget)
-                    : Rect(Hud.x + width - TouchTarget, Hud.y - ControlGap - TouchTarget, TouchTarget, TouchTarget);
-    float optionsX = std::clamp(cx - 108, L, std::max(L, R - 216));
-    Options = Rect(optionsX, (beside ? Hud.y : Camera.y) - ControlGap - TouchTarget, 216, TouchTarget);
-    float modal = std::min(236.0f, A - 24);
-    PauseModal = Rect(cx - modal / 2, safe.y + safe.height / 2 - 52, modal, 104);
-}
-
-bool FixedCourseDemo::RunControlLayout::Contains(Vector2 p, bool menu, bool paused, bool encounter) const {
-    if (In(Hud, p) || In(Pause, p) || In(Sound, p) || In(Camera, p)) return true;
-    if (paused && (In(Leave, p) || In(PauseModal, p))) return true;
-    if (menu && In(Options, p)) return true;
-    return !paused && encounter && (In(Burst, p) || In(BurstAuto, p));
-}
-
-void FixedCourseDemo::ToggleRunPause() {
-    paused = !paused;
-    dragging = false;
-    orbiting = false;
-    camera.HoldCurrentView();
-    if (streetAudio) streetAudio->SetPaused(paused);
-}
-
-void FixedCourseDemo::SelectRunner(int slot) {
-    if (!run || slot < 0 || slot >= run->Count() || !run->Item(slot).OnCourse()) return;
-    if (slot != subject && streetAudio) streetAudio->PlayUiSwitch();
-    camera.SetTourMembersMode(false);
-    camera.ClearShotWeights();
-    camera.ClearCompanionClearance();
-    subject = slot;
-    tutorial.OnTutorialRunnerSwitch();
-    camera.HoldCurrentView();
-}
-
-void FixedCourseDemo::ResetCameraZoom() {
-    zoomDistanceScale = 1;
-    pinchReferenceDistance.reset();
-}
-
-void FixedCourseDemo::ResetRunControls() {
-    ResetCameraZoom();
-    burstKeyHeld = cameraMenuOpen = false;
-    dragging = orbiting = false;
-    lastRunTapRunner = -1;
-    lastRunTapAt = -10;
+bool FixedCourseDemo::CameraPinchAllowed() const {
+    if (overlays.AnyOverlayOpen() || overlays.audioSettingsOpen) return false;
+    if (IsHome) return squad.Count() > 0;
+    if (!run) return false;
+    if (run->Complete()) return ending.state.staged;
+    return !cameraMenuOpen;
 }
 
 std::string FixedCourseDemo::RunName(int slot) const { return PerformerName(RunPerformer(slot)); }
@@ -119,25 +60,28 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
-    DrawRunTrackChyron(layout.TrackChyron);
+    hud.DrawRunTrackChyron(layout.TrackChyron);
     if (!wasPaused && !sheet && !snap) DrawRunTutorialGuide(safe, layout);
     // Without the audio object there is no track time, and the subtitle draws nothing.
-    if (!wasPaused && !menu && (!streetAudio || streetAudio->LyricsEnabled())) DrawRunLyricSubtitle(safe, layout);
+    if (!wasPaused && !menu && (!streetAudio || streetAudio->LyricsEnabled())) hud.DrawRunLyricSubtitle(safe, layout);
     {
         // The sheet lies over these: they draw greyed and take no presses through it.
         EnabledScope under(!sheet);
-        DrawUnifiedRunHud(layout);
+        hud.DrawUnifiedRunHud(layout);
         if (encounter && !paused) {
-            DrawBurstOrb(layout.Burst);
-            DrawBurstAutoToggle(layout.BurstAuto);
-            DrawRunBurstCallout(safe);
+            if (hud.DrawBurstOrb(layout.Burst)) TryBurstWithSource(false);
+            if (hud.DrawBurstAutoToggle(layout.BurstAuto, autoBurst)) {
+                SetAutoBurst(!autoBurst, true);
+                if (streetAudio) streetAudio->PlayUiSwitch();
+            }
+            hud.DrawRunBurstCallout(safe, stagePerformance);
         }
-        if (snap && !paused) DrawBurstSkillBanner(safe, layout);
+        if (snap && !paused) hud.DrawBurstSkillBanner(safe, layout);
         // The cream of a primary button all but vanishes against a bright sky:
         // the paused play button gets a dark backing so it stays easy to find.
         if (paused) RewardVisuals::DrawRoundedRect(layout.Pause, Color(0.05f, 0.07f, 0.12f, 0.62f), TouchTarget / 2);
         if (kit.DrawIconButton(layout.Pause, paused ? HudIcon::Play : HudIcon::Pause, paused, false))
-            ToggleRunPause();
+            controls.ToggleRunPause();
     }
     if (streetAudio) {
         std::optional<Color> dot;
@@ -152,7 +96,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     if (sheet) {
         // The key-up must land even now, or the next B press would be taken for a held key.
         if (e && e->type == EventType::KeyUp && e->keyCode == KeyCode::B) {
-            burstKeyHeld = false;
+            controls.state.burstKeyHeld = false;
             e->Use();
         }
         Rect view = GuiScreen();
@@ -170,7 +114,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         float bw = (m.width - 28) / 2;
         if (kit.DrawIconTextButton(Rect(m.x + 10, m.y + 44, bw, 46), HudIcon::Play,
                                    GameLocale::T("계속", "Resume", "再開", "继续"), true, false))
-            ToggleRunPause();
+            controls.ToggleRunPause();
         if (kit.DrawIconTextButton(Rect(m.x + 18 + bw, m.y + 44, bw, 46), HudIcon::Home,
                                    GameLocale::T("홈", "Home", "ホーム", "主页"), false, false)) {
             ReturnHome();
@@ -184,7 +128,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         const Rect& o = layout.Options;
         auto at = [&](int i) { return Rect(o.x + 56.0f * i, o.y, TouchTarget, TouchTarget); };
         auto holdShot = [&] {
-            ResetCameraZoom();
+            controls.ResetCameraZoom();
             cameraMenuOpen = false;
             camera.SetPortrait(false);
             camera.ClearShotWeights();
@@ -196,7 +140,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
                                           !autoCamera)) {
             autoCamera = !autoCamera;
             if (!autoCamera) camera.SetTourMembersMode(false);
-            else ResetCameraZoom();
+            else controls.ResetCameraZoom();
             cameraMenuOpen = false;
             camera.ReleaseHold();
         }
@@ -215,7 +159,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
                                               camera.state.portrait ? GameLocale::T("전신", "Full", "全身", "全身")
                                                        : GameLocale::T("인물", "Close", "人物", "特写"),
                                               camera.state.portrait)) {
-                ResetCameraZoom();
+                controls.ResetCameraZoom();
                 camera.TogglePortrait(run->Item(0).Distance());
                 if (camera.state.portrait) look.Front();
                 camera.HoldCurrentView();
@@ -234,28 +178,28 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
 
     if (e && e->isKey()) {
         if (e->type == EventType::KeyUp && e->keyCode == KeyCode::B) {
-            burstKeyHeld = false;
+            controls.state.burstKeyHeld = false;
             e->Use();
         } else if (e->type == EventType::KeyDown) {
             KeyCode k = e->keyCode;
             if (k >= KeyCode::Alpha1 && k <= KeyCode::Alpha3) {
                 // A paused run keeps its followed runner: the digits wait for the resume.
-                if (!wasPaused) HandleRunnerTapWithDoubleTap(int(k) - int(KeyCode::Alpha1));
+                if (!wasPaused) controls.HandleRunnerTapWithDoubleTap(int(k) - int(KeyCode::Alpha1));
                 e->Use();
             } else if (k == KeyCode::B && encounter) {
-                if (!burstKeyHeld) TryBurstWithSource(false);
-                burstKeyHeld = true;
+                if (!controls.state.burstKeyHeld) TryBurstWithSource(false);
+                controls.state.burstKeyHeld = true;
                 e->Use();
             } else if (k == KeyCode::Escape) {
                 if (cameraMenuOpen) cameraMenuOpen = false;
-                else ToggleRunPause();
+                else controls.ToggleRunPause();
                 e->Use();
             }
         }
     }
     bool pointerEnds = e && (e->type == EventType::Ignore || e->type == EventType::MouseLeaveWindow);
     if (e && (e->isMouse() || pointerEnds))
-        HandleRunPointer(*e, e->mousePosition, layout.Contains(e->mousePosition, menu, wasPaused, encounter), scale);
+        controls.HandleRunPointer(*e, e->mousePosition, layout.Contains(e->mousePosition, menu, wasPaused, encounter), scale);
 }
 
 }  // namespace vestrel

@@ -350,7 +350,7 @@ void FixedCourseDemo::HandleHomePointer() {
     }
     float s = GuiScale();
     if (e->type == EventType::MouseDown && e->button == 0) {
-        if (overlays.resetConfirmOpen || ep0StoryOpen) {
+        if (overlays.resetConfirmOpen || story.IsEp0StoryOpen()) {
             e->Use();
             return;
         }
@@ -544,7 +544,7 @@ void FixedCourseDemo::DrawMenu() {
             return;
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
-        case HomePanel::IdleEconomy: DrawIdleEconomySheet(width, height, safe); return;
+        case HomePanel::IdleEconomy: idleSheet.DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::Ota: DrawOtaPanel(safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         case HomePanel::Squad: idolHub.DrawSquadPage(safe); return;

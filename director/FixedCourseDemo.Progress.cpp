@@ -59,7 +59,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     progressReset.ShowResetToast(saved);
     if (streetAudio) streetAudio->PlayUiSwitch();
     OnProgressReset();
-    if (replayStoryAndTutorial && !Application::isBatchMode()) OpenEp0StoryCutscene();
+    if (replayStoryAndTutorial && !Application::isBatchMode()) story.OpenEp0StoryCutscene();
 }
 
 

@@ -83,7 +83,7 @@ void FixedCourseDemo::StartLineup(const SquadLineup& lineup, const GwangalliCour
     // of the first burst's impact.
     Guarded("burst effects", [&] { BurstShockwaveFx::EnsureSharedAssets(); });
 
-    ResetRunControls();
+    controls.ResetRunControls();
     pinchReferenceDistance.reset();
     ShowLineup(lineup);
     UpdateRunners();

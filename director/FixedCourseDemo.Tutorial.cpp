@@ -63,23 +63,23 @@ void Label(const Rect& r, const std::string& text, GUIStyle& style, Color colour
 void FixedCourseDemo::DrawRunTutorialGuide(const Rect& safe, const RunControlLayout& layout) {
     const RunTutorial::State& guide = tutorial.state;
     if (Application::isBatchMode() || guide.dismissedThisRun || guide.step < 1 || guide.step > 4) return;
-    EnsureStoryTutorialStyles();
+    story.EnsureStoryTutorialStyles();
     const GuideStep& step = GuideFor(tutorial.state.step);
     const Rect& chyron = layout.TrackChyron;
     float left = safe.x + 8;
     float top = chyron.width > 0 ? chyron.y + chyron.height + 8 : safe.y + 56;
     float width = std::clamp(layout.Burst.x - 10 - left, 220.0f, 360.0f);
     std::string text = GameLocale::T(step.ko, step.en, step.ja, step.zh);
-    float textHeight = GuideTextHeight(tutorialTextStyle, text, width - 34);
+    float textHeight = GuideTextHeight(story.tutorialTextStyle, text, width - 34);
     Rect card(left, top, width, 24 + textHeight);
     RewardVisuals::DrawRoundedRect(card, Color(0.04f, 0.05f, 0.1f, 0.78f), 12);
     RewardVisuals::DrawRoundedRim(card, step.accent.WithAlpha(0.78f), 1.3f, 12);
     Rect badge(left + 8, top + 6, 96, 15);
     RewardVisuals::DrawRoundedRect(badge, step.accent.WithAlpha(0.24f), 7.5f);
-    Label(badge, step.badge, tutorialStepBadgeStyle, step.accent);
-    Label(Rect(left + 9, top + 21, width - 34, textHeight), text, tutorialTextStyle, Color(0.97f, 0.98f, 1, 0.96f));
-    tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.72f);
-    if (GUI::Button(Rect(left + width - 24, top + 4, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
+    Label(badge, step.badge, story.tutorialStepBadgeStyle, step.accent);
+    Label(Rect(left + 9, top + 21, width - 34, textHeight), text, story.tutorialTextStyle, Color(0.97f, 0.98f, 1, 0.96f));
+    story.tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.72f);
+    if (GUI::Button(Rect(left + width - 24, top + 4, 20, 20), GUIContent("×"), story.tutorialCloseStyle)) {
         if (streetAudio) streetAudio->PlayUiBack();
         tutorial.CompleteEp0Tutorial();
     }
@@ -89,7 +89,7 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
     if (Application::isBatchMode() || IsHome || !run || !run->Complete() || run->Finishers() < 1 ||
         tutorial.state.dismissedThisRun || tutorial.state.step != 5 || ending.state.hideUi)
         return;
-    EnsureStoryTutorialStyles();
+    story.EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame frame(scale);
     Rect safe = GuiKit::NativeSafeRect(scale);
@@ -113,16 +113,16 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
         }
     }
     std::string text = GameLocale::T(step.ko, step.en, step.ja, step.zh);
-    float textHeight = GuideTextHeight(tutorialTextStyle, text, width - 36);
+    float textHeight = GuideTextHeight(story.tutorialTextStyle, text, width - 36);
     Rect card(left, top, width, 26 + textHeight);
     RewardVisuals::DrawRoundedRect(card, Color(0.05f, 0.06f, 0.12f, 0.84f), 14);
     RewardVisuals::DrawRoundedRim(card, RewardVisuals::XpGold.WithAlpha(0.86f), 1.4f, 14);
     Rect badge(left + 10, top + 6, 108, 15);
     RewardVisuals::DrawRoundedRect(badge, RewardVisuals::XpGold.WithAlpha(0.24f), 7.5f);
-    Label(badge, step.badge, tutorialStepBadgeStyle, RewardVisuals::XpGold);
-    Label(Rect(left + 10, top + 22, width - 36, textHeight), text, tutorialTextStyle, Color::white);
-    tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.8f);
-    if (GUI::Button(Rect(left + width - 24, top + 5, 20, 20), GUIContent("×"), tutorialCloseStyle)) {
+    Label(badge, step.badge, story.tutorialStepBadgeStyle, RewardVisuals::XpGold);
+    Label(Rect(left + 10, top + 22, width - 36, textHeight), text, story.tutorialTextStyle, Color::white);
+    story.tutorialCloseStyle.normal.textColor = Color(1, 1, 1, 0.8f);
+    if (GUI::Button(Rect(left + width - 24, top + 5, 20, 20), GUIContent("×"), story.tutorialCloseStyle)) {
         if (streetAudio) streetAudio->PlayUiConfirm();
         tutorial.CompleteEp0Tutorial();
     }

@@ -116,7 +116,7 @@ void FixedCourseDemo::StartUp() {
     }
     Input::SetMultiTouchEnabled(true);
     ReturnHome();
-    BeginOpeningSplash();
+    story.BeginOpeningSplash();
 }
 
 void FixedCourseDemo::BuildRig() {
@@ -277,26 +277,21 @@ void FixedCourseDemo::EnsureViewSlots() {
     while (static_cast<int>(views.size()) < RunnerCatalog::Count()) views.emplace_back();
 }
 
-void FixedCourseDemo::AdvanceOpeningSplash(float dt) {
-    splashElapsed += std::clamp(dt, 0.0f, SplashClockStep);
-    if (splashElapsed >= SplashTotalSeconds) splashActive = false;
-}
-
 void FixedCourseDemo::Update() {
     float unscaled = Time::unscaledDeltaTime();
-    if (splashActive) {
-        AdvanceOpeningSplash(unscaled);
+    if (story.SplashActive()) {
+        story.AdvanceOpeningSplash(unscaled);
         progressReset.AdvanceResetToast(unscaled);
-        if (!splashActive) OnOpeningSplashFinished();
+        if (!story.SplashActive()) story.OnOpeningSplashFinished();
     } else {
         progressReset.AdvanceResetToast(unscaled);
     }
-    if (ep0StoryOpen) {
-        UpdateEp0StoryCutscene(unscaled);
+    if (story.IsEp0StoryOpen()) {
+        story.UpdateEp0StoryCutscene(unscaled);
         return;
     }
     Guarded("camera pinch", [&] {
-        UpdateCameraPinch();
+        controls.UpdateCameraPinch();
         UpdateWorldGlobePinch();
     });
     if (IsResultScreen()) {
@@ -327,9 +322,9 @@ void FixedCourseDemo::LateUpdate() {
 void FixedCourseDemo::OnGUI() {
     Event* e = Event::current;
     // The splash lies over everything: what is under it must not see the pointer.
-    if (HandleSplashPointer()) return;
-    if (ep0StoryOpen) {
-        Guarded("story", [&] { DrawEp0StoryOverlay(); });
+    if (story.HandleSplashPointer()) return;
+    if (story.IsEp0StoryOpen()) {
+        Guarded("story", [&] { story.DrawEp0StoryOverlay(); });
         return;
     }
     bool suppressed = pinchOwnsPointer || suppressPointerFrame == Time::frameCount();
@@ -347,21 +342,21 @@ void FixedCourseDemo::OnGUI() {
     } else if (IsHome || IsResultScreen()) {
         Guarded("menu", [&] { DrawMenu(); });
         Guarded("dock", [&] { DrawCheerFloatingControls(); });
-        Guarded("story pill", [&] { DrawHomeStoryReplayPill(); });
+        Guarded("story pill", [&] { story.DrawHomeStoryReplayPill(HomeStoryPillShown()); });
         Guarded("result guide", [&] { DrawResultTutorialGuide(); });
         Guarded("toast", [&] {
-            if (!splashActive && !ep0StoryOpen) progressReset.DrawResetToastOverlay();
+            if (!story.SplashActive() && !story.IsEp0StoryOpen()) progressReset.DrawResetToastOverlay();
         });
         if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
         else Guarded("ending pointer", [&] { ending.HandleEndingPointer(); });
     } else if (run) {
         Guarded("HUD", [&] { DrawRunControls(); });
     }
-    if (splashActive) Guarded("splash", [&] { DrawOpeningSplashOverlay(); });
+    if (story.SplashActive()) Guarded("splash", [&] { story.DrawOpeningSplashOverlay(); });
 }
 
 void FixedCourseDemo::GestureReset() {
-    previousPinchSpan = 0;
+    controls.previousPinchSpan = 0;
     dragging = false;
     orbiting = false;
     ending.state.pressing = false;
@@ -377,10 +372,10 @@ void FixedCourseDemo::InterruptCameraPinch() { GestureReset(); }
 
 void FixedCourseDemo::OnApplicationFocus(bool hasFocus) {
     if (!hasFocus) {
-        burstKeyHeld = false;
+        controls.state.burstKeyHeld = false;
         GestureReset();
     }
-    PassAudioFocus();
+    story.PassAudioFocus();
 }
 
 // Only a live run that is not paused yet pauses: pausing twice would restart
@@ -395,7 +390,22 @@ void FixedCourseDemo::OnApplicationPause(bool goingToBackground) {
     }
 }
 
-void FixedCourseDemo::OnDisable() { ReleaseEp0StoryResources(); }
+void FixedCourseDemo::OnDisable() { story.ReleaseEp0StoryResources(); }
+
+bool FixedCourseDemo::HomeStoryPillShown() const {
+    // The idol hub hides the home header the pill belongs to, and on a squarish
+    // screen its panel reaches up under the pill: the pill would take the
+    // presses meant for the hub's first slot.
+    return IsHome && !story.IsEp0StoryOpen() && !overlays.CoversStoryPill();
+}
+
+void FixedCourseDemo::ReplayStoryAndTutorial() {
+    PlayerPrefs::DeleteKey(SplashStory::StorySeenKey);
+    PlayerPrefs::DeleteKey(RunTutorial::TutorialDoneKey);
+    PlayerPrefs::Save();
+    tutorial.state = {};
+    story.OpenEp0StoryCutscene();
+}
 
 void FixedCourseDemo::OnDestroy() {}
 

@@ -18,14 +18,18 @@
 #include "screens/ItemsOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
+#include "screens/IdleEconomySheet.h"
 #include "screens/HomeDock.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunCamera.h"
+#include "director/RunControls.h"
 #include "director/RunEnding.h"
+#include "director/RunHud.h"
 #include "director/RunTutorial.h"
+#include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
@@ -78,21 +82,20 @@ class VideoPlayer;
 // every game-state object, decides which screen is live and advances it.
 // The state its topics share is the DirectorContext it derives from; the
 // topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, and in screens/ the sheets: album, progress reset, casting,
-// cheer room, items, idol hub, home dock) get that context and keep their
-// state to themselves; the sheets call back through DirectorActions. The
-// rest still live in topic files: this one's start-up and frame loop in
-// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
-// the splash and story in .Splash and .StoryTutorial, the home stage and its
-// lobby in .Home, the progress reset in .Progress, the sheets' stage in
-// .Overlays, and the map hub, spots and settings sheets under screens/.
+// RunCamera, SplashStory, RunControls, and in screens/ the sheets: album,
+// progress reset, casting, cheer room, items, idol hub, home dock) get that
+// context and keep their state to themselves; the sheets call back through
+// DirectorActions. The rest still live in topic files: this one's start-up and
+// frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end records
+// in .Records, the run HUD and its controls' drawing in .Controls and .Hud, the
+// result card in .Result, the home stage and its lobby in .Home, the progress
+// reset in .Progress, the sheets' stage in .Overlays, and the map hub, spots
+// and settings sheets under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
     static constexpr float AutoNextDelay = 3;
     static constexpr float ResultClockLimit = 4;
-    static constexpr float SplashTotalSeconds = 2.6f;
-    static constexpr float SplashClockStep = 0.05f;
     static constexpr int MaxClearStreak = 99;
 
     static inline const std::string AutoNextKey = "vestrel.autonext.v1";
@@ -101,7 +104,6 @@ public:
     static inline const std::string LineupKey = "vestrel.coast.lineup.v1";
     static inline const std::string StreakKey = "vestrel.coast.streak.v1";
     static inline const std::string CourseKey = "vestrel.coast.course.v1";
-    static inline const std::string StorySeenKey = "vestrel.ep0.story_seen.v1";
 
     FixedCourseDemo();
     ~FixedCourseDemo() override;
@@ -111,6 +113,9 @@ public:
     RunEnding ending{*this};
     RunTutorial tutorial{*this};
     RunCamera camera{*this, bursts, ending};
+    SplashStory story{*this, kit};
+    RunControls controls{*this, camera, ending, tutorial};
+    RunHud hud{*this, controls, camera, bursts};
     // The sheets and overlays, drawn in the order OnGUI and DrawMenu give.
     AlbumOverlay album{*this};
     ProgressResetDialog progressReset{*this};
@@ -118,6 +123,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
+    IdleEconomySheet idleSheet{*this};
     HomeDock homeDock{*this};
 
     // Engine entry points.
@@ -134,14 +140,9 @@ public:
     // Current run.
     double openingRemaining = 0;
     float runnerStepSeconds = 0;
-    bool burstKeyHeld = false;
     StagePerformanceTracker stagePerformance;
     // Roster index of the runner the finish celebrates: the first finisher, else the followed one.
     int finishWinner = -1;
-
-    // Burst snap and fan service.
-    int lastRunTapRunner = -1;
-    float lastRunTapAt = -10;
 
     // Run-end results, kept until the next run start clears them whole.
     struct RunResult {
@@ -162,14 +163,6 @@ public:
 
 
     // Screen flags.
-    bool splashActive = false;
-    float splashElapsed = 0;
-    bool ep0StoryOpen = false;
-    bool ep0StoryPaused = false;
-    bool ep0StoryPreparing = false;
-    bool ep0StoryFailed = false;
-    float ep0StoryElapsed = 0;
-    float previousPinchSpan = 0;
     int mapChapter = 1;
     bool mapAvatarInitialized = false;
     float mapTravelT = 1;
@@ -185,7 +178,6 @@ public:
     void SetAutoBurst(bool enabled, bool save);
     bool AutoBurst() const { return autoBurst; }
     void EnsureViewSlots();
-    void AdvanceOpeningSplash(float dt);
     void InterruptCameraPinch();
     // Loads the four progress states, then moves the legacy gifts into cheer sticks.
     void LoadProgress();
@@ -221,65 +213,10 @@ public:
     int RunnerStampCount(int performer) const override;
     int UnlockedCardCount() const override;
 
-    // ---- Splash and story (.Splash, .StoryTutorial, .StoryOverlay) ----
-    static constexpr float SplashHoldSeconds = 2.05f;
-    static constexpr float SplashFadeSeconds = 0.55f;
-    static constexpr float SplashSkipFromSeconds = 0.35f;
-    static inline const std::string Ep0VideoRelativePath = "Story/ep0-story-intro.mp4";
-    static constexpr float Ep0FallbackDurationSeconds = 105;
-    static constexpr float Ep0FailedCloseSeconds = 9;
-
-    std::shared_ptr<Texture2D> splashArt, splashArtPortrait;
-    GUIStyle splashKickerStyle, splashTitleStyle, splashSubStyle;
-    bool splashStylesReady = false;
-    GameObject* ep0VideoHost = nullptr;
-    VideoPlayer* ep0VideoPlayer = nullptr;
-    std::shared_ptr<RenderTexture> ep0VideoTexture;
-    std::shared_ptr<Texture2D> ep0PosterTexture;
-    bool ep0PosterLoaded = false;
-    int ep0PreparedHandler = 0, ep0CompletedHandler = 0, ep0ErrorHandler = 0;
-    GUIStyle storyBadgeStyle, storyTimeStyle, storyFallbackTitleStyle, storyFallbackBodyStyle;
-    GUIStyle tutorialStepBadgeStyle, tutorialTextStyle, tutorialCloseStyle;
-    bool storyStylesReady = false;
-    // The focus last handed to the game's sound: on only while the
-    // application has focus and the story is closed.
-    bool audioFocusGiven = true;
-
-    void BeginOpeningSplash();
-    void OnOpeningSplashFinished();
-    void DrawOpeningSplashOverlay();
-    void EnsureSplashStyles();
-    // Takes every pointer event while the splash shows, so nothing under it
-    // is pressed; a press inside the skip window jumps to the fade.
-    bool HandleSplashPointer();
-    static bool HasSeenEp0Story();
-    bool IsEp0StoryOpen() const { return ep0StoryOpen; }
-    void OpenEp0StoryCutscene();
-    void PrepareEp0VideoPlayer();
-    void OnEp0VideoPrepared(VideoPlayer& player);
-    void OnEp0VideoCompleted(VideoPlayer& player);
-    void OnEp0VideoError(VideoPlayer& player, const std::string& message);
-    void UpdateEp0StoryCutscene(float dt);
-    void CloseEp0StoryCutscene(bool markSeen);
-    void ReleaseEp0StoryResources();
+    // The story's replay from the settings sheet, which also replays the tutorial.
     void ReplayStoryAndTutorial();
-    void DrawEp0StoryOverlay();
-    void DrawHomeStoryReplayPill();
     // Story pill over home: whether the home screen leaves it room (the window's batch mode aside).
     bool HomeStoryPillShown() const;
-    void EnsureStoryTutorialStyles();
-    void PassAudioFocus();
-    // Whether the story's picture is up: the video prepared and not failed.
-    bool Ep0VideoShown() const;
-    static std::string FormatTrackClock(float seconds);
-    // The splash's curves of its clock: the fade-out, the fade-in and the progress.
-    static float SplashFadeOut(float elapsed);
-    static float SplashFadeIn(float elapsed);
-    static float SplashProgress(float elapsed);
-    // The part of the art (texture coordinates, v up) that fills a screen of
-    // that aspect; standIn: the landscape art shown on a portrait screen.
-    static Rect SplashArtCrop(float screenW, float screenH, float artW, float artH, float elapsed, bool standIn);
-    // ---- end of splash and story ----
 
     // Home, world map and settings screens.
     void ReturnHome() override;
@@ -333,13 +270,12 @@ public:
     std::vector<SkinnedMeshRenderer*> homeSkin;
     std::vector<int> homeLids;
     std::vector<float> restLids;
-    int CurrentHomePerformerIndex() const;
+    int CurrentHomePerformerIndex() const override;
     void AssignHomeSlot(int slot, int performer) override;
     void OpenHomeSpotPicker();
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
-    void DrawIdleEconomySheet(float width, float height, const Rect& safe);
     // ---- end of home lobby ----
 
     // ---- settings sheet, graphics section, progress reset and runner download sheet ----
@@ -557,21 +493,10 @@ public:
 
 
     // ---- Run controls, run HUD and result cards (.Controls, .Hud, .Result) ----
-    // The run screen's rectangles in GUI units, laid out in the safe rect.
-    struct RunControlLayout {
-        Rect Hud, TrackChyron, Pause, Sound, Leave, Camera, Options, Burst, BurstAuto, PauseModal;
-        RunControlLayout(const Rect& safe, int count, bool encounter);
-        // The pointer lies on a control that is live in the given state.
-        bool Contains(Vector2 pointer, bool menu, bool paused, bool encounter) const;
-    };
-    static constexpr float TouchTarget = 48;
-    static constexpr float ControlGap = 8;
-    static constexpr float RunClockSeconds = 90;
+    using RunControlLayout = vestrel::RunControlLayout;
+    static constexpr float TouchTarget = RunControlLayout::TouchTarget;
 
     int activeAudioSlider = -1;
-    GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
-    GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
-    bool chyronStylesReady = false, hudStylesReady = false;
 
     // ---- Roster overlays: the openers screens call; the music shelf (screens/OverlaySwitching) ----
     using ItemPanelMode = vestrel::ItemPanelMode;
@@ -611,39 +536,11 @@ public:
 
 
 
-    // ---- Idle economy sheet (screens/FixedCourseDemo.IdleSheet) ----
-    std::string idleToastMessage;
-    float idleToastUntil = -10;
-    Vector2 idleRunnerScroll;
-    void DrawWalletChip(const Rect& rect, const std::string& label, std::int64_t amount, Color accent);
-    void ApplyFandomClaimBonus(int gotSticks, int milestoneGems, bool isGuerrilla, std::int64_t gotFans,
-                               std::int64_t gotFunds);
-    // ---- end of idle sheet ----
 
-    void ToggleRunPause();
-    void SelectRunner(int slot);
-    void ResetRunControls();
-    void ResetCameraZoom();
     std::string RunName(int slot) const;
     static std::string PerformerName(int performer);
-    void HandleRunnerTapWithDoubleTap(int slot);
-    void HandleRunPointer(Event& e, Vector2 pointer, bool overControl, float scale);
     bool TryBurstWithSource(bool automatic);
     void DrawRunControlsIn(const Rect& safe);
-    // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
-    struct ChyronFacts {
-        float bpm = 125, drop = 42.3f, length = 0, time = 0;
-        bool chorus = false;
-        std::string title, meta, clock;
-    };
-    ChyronFacts RunTrackChyronFacts() const;
-    void DrawRunTrackChyron(const Rect& rect);
-    void DrawUnifiedRunHud(const RunControlLayout& layout);
-    void DrawBurstOrb(const Rect& rect);
-    void DrawBurstAutoToggle(const Rect& rect);
-    void DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout);
-    void DrawRunBurstCallout(const Rect& safe);
-    void DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout);
     void DrawAudioSettingsSheet(float width, float height, const Rect& safe);
     // A glass sheet with a cream rim and its title centred along the top.
     void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
@@ -654,11 +551,6 @@ public:
     // Where the stage score card of a cleared run sits (GUI units).
     static Rect ResultScoreCardRect(const Rect& safe);
     void DrawResultMenu();
-    // The numbers behind the drawings, apart so they can be checked.
-    static Color RunClockColor(float remainingShare);
-    static Color FinishFlagColor(float progress);
-    static Vector2 LyricPanelSize(float safeWidth, float wrappedTextHeight);
-    static float SkillBannerWidth(float textWidth, float portraitSide, float safeWidth);
     std::string ResultHeadline() const;
     float ResultCardHeight(const Rect& safe) const;
     static int NextStageSecondsLeft(float revealElapsed);
@@ -669,22 +561,10 @@ public:
     // topic's StepRunFanService and StepBurstSnap (the slow-motion factor).
     bool TryBurst() { return TryBurstWithSource(false); }
     void StepAutoBurst(float dt);
-    void TriggerRunFanService(int runnerIndex);
-    void DrawBurstStagePips(const Rect& rect, int litStage);
-    void DrawComicActionSpikes(int count, const Rect& rect, Color accent, float alpha);
+    void TriggerRunFanService(int runnerIndex) override;
 
-    // ---- Finish-line ending (.Ending) ----
-
-    // ---- Run pointer and pinch zoom (.Pointer) ----
-    static constexpr float RunDoubleTapSeconds = 0.42f;
-    Vector2 pressPosition;
-    int pinchFingerA = -1, pinchFingerB = -1;
-    void UpdateCameraPinch();
-    void ProcessCameraTouches(int touches, const Touch& a, const Touch& b);
-    void SampleCameraPinch(const Touch& first, const Touch& second);
-    bool CameraPinchAllowed() const;
-    // The runner slot whose tap target the pointer (GUI units) lies over, nearest first; -1 for none.
-    int RunnerUnderPointer(Vector2 pointer, float scale) const;
+    // The run's pointer and pinch are RunControls; whether a pinch may zoom is the director's to say.
+    bool CameraPinchAllowed() const override;
 
     // ---- The first-run tutorial's guide cards (.Tutorial; its steps are RunTutorial) ----
     void DrawRunTutorialGuide(const Rect& safe, const RunControlLayout& layout);

@@ -63,6 +63,8 @@ public:
     virtual int UnlockedCardCount() const = 0;
     // The cards the last run unlocked; 0 at home.
     virtual int NewCardMask() const = 0;
+    // The idol the home stage centres, -1 for none.
+    virtual int CurrentHomePerformerIndex() const = 0;
 
 protected:
     ~DirectorActions() = default;

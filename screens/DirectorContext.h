@@ -120,6 +120,12 @@ struct DirectorContext {
     bool homeFullLook = false;
     // The idol the home stage features, -1 for none; the home stage answers it.
     virtual int HomeFeaturedPerformer() const { return -1; }
+    // Whether a two-finger pinch may zoom the camera now: no sheet over the
+    // screen, and a camera that takes it (home, a live run, a staged ending);
+    // the director answers it.
+    virtual bool CameraPinchAllowed() const { return false; }
+    // A double tap's close-up of a runner on the live run; the director starts it.
+    virtual void TriggerRunFanService(int runnerIndex) { (void)runnerIndex; }
     bool IsResultScreen() const { return !IsHome && run && run->Complete(); }
     bool IsLiveRun() const { return !IsHome && run && !run->Complete(); }
     // The performer and the view of a run slot; -1 and null outside the run.

@@ -184,7 +184,7 @@ bool FixedCourseDemo::WorldGlobeMultiTouch() const {
 
 void FixedCourseDemo::UpdateWorldGlobePinch() {
     std::int64_t frame = Time::frameCount();
-    bool blocked = overlays.CoversGlobe() || splashActive;
+    bool blocked = overlays.CoversGlobe() || story.SplashActive();
     if (!IsHome || !overlays.coursePickerOpen || !worldGlobeOpen || worldGlobeZoomAnim > 0 || blocked) {
         if (worldGlobePinchActive) {
             worldGlobePinchActive = false;

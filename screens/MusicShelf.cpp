@@ -93,7 +93,7 @@ MusicDeckClock DeckClockFor(bool current, bool snippet, float position, float cl
 
 std::string DeckClockText(const MusicDeckClock& c) {
     if (c.snippet) return "15s " + GameLocale::T("미리듣기", "Preview", "試聴", "试听");
-    return FixedCourseDemo::FormatTrackClock(c.position) + " / " + FixedCourseDemo::FormatTrackClock(c.length);
+    return SplashStory::FormatTrackClock(c.position) + " / " + SplashStory::FormatTrackClock(c.length);
 }
 
 std::optional<float> ChorusMarkFraction(float chorusDropAt, float length) {

@@ -20,7 +20,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "world/PromenadeMesh.h"
-#include "world/test/CoastalStreetFixture.h"
+#include "city/test/CityStreetFixture.h"
 
 using namespace vestrel;
 
@@ -32,7 +32,7 @@ using Signs = CoastalStreet::StreetSigns;
 float HarbourModuleX(int style) { return Shops::HarbourModule(style, 1).x; }
 
 // Meshes keep their lists (no renderer), so every object can be read back.
-class CourseBlocksTest : public CoastalStreetTest {
+class CourseBlocksTest : public CityStreetTest {
 protected:
     CoastalStreet& World() {
         Graphics::SetBackend(nullptr);

@@ -10,7 +10,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
-#include "world/test/CoastalStreetFixture.h"
+#include "city/test/CityStreetFixture.h"
 
 using namespace vestrel;
 
@@ -33,15 +33,15 @@ void Census(Transform* t, std::vector<std::string>& out, int depth = 0) {
 }
 
 // With the generated art: the textures are what the worker decodes.
-class DistrictAheadTest : public CoastalStreetTest {
+class DistrictAheadTest : public CityStreetTest {
 protected:
     void SetUp() override {
-        CoastalStreetTest::SetUp();
+        CityStreetTest::SetUp();
         Resources::SetRoots({probes, VESTREL_TEST_DATA, VESTREL_BUILT_ASSETS, VESTREL_SOURCE_DIR "/assets"});
     }
     void TearDown() override {
         CoastalStreet::SetBuildsAhead(false);
-        CoastalStreetTest::TearDown();
+        CityStreetTest::TearDown();
     }
     // A fresh world under its own root switched to `id`: at once, or with
     // the course prepared ahead a slice a call first.

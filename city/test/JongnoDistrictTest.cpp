@@ -20,7 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "world/PromenadeMesh.h"
 #include "world/ShopMesh.h"
-#include "world/test/CoastalStreetFixture.h"
+#include "city/test/CityStreetFixture.h"
 
 using namespace vestrel;
 
@@ -34,7 +34,7 @@ bool SameRect(Vector2 uv, Rect r) {
 }
 
 // Builds the district with no renderer, so every mesh keeps its lists.
-class JongnoDistrictTest : public CoastalStreetTest {
+class JongnoDistrictTest : public CityStreetTest {
 protected:
     CoastalStreet& Built() {
         Graphics::SetBackend(nullptr);

@@ -5,8 +5,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "rules/JongnoAlignment.h"
-#include "world/test/CoastalStreetFixture.h"
-#include "world/test/ShotImages.h"
+#include "city/test/CityStreetFixture.h"
 #include "world/test/WorldShots.h"
 
 using namespace vestrel;
@@ -17,7 +16,7 @@ constexpr int W = 270, H = 480;
 
 void Keep(const Image& img, const std::string& name) { KeepShot(img, "vestrel-jongno-shots", name); }
 
-using JongnoShotsTest = OffscreenShotTest<W, H>;
+using JongnoShotsTest = CityShotTest<W, H>;
 
 }  // namespace
 

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
-#include "world/test/CoastalStreetFixture.h"
-#include "world/test/ShotImages.h"
+#include "city/test/CityStreetFixture.h"
 #include "world/test/WorldShots.h"
 
 using namespace vestrel;
@@ -13,7 +12,7 @@ constexpr int W = 480, H = 320;
 
 void Keep(const Image& img, const std::string& name) { KeepShot(img, "vestrel-shop-shots", name); }
 
-class ShopStreetShotsTest : public OffscreenShotTest<W, H> {
+class ShopStreetShotsTest : public CityShotTest<W, H> {
 protected:
     void SetUp() override {
         OffscreenShotTest::SetUp();

@@ -18,7 +18,7 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "world/MillakBend.h"
-#include "world/test/CoastalStreetFixture.h"
+#include "city/test/CityStreetFixture.h"
 
 using namespace vestrel;
 
@@ -57,7 +57,7 @@ Building Block(int way, float x0, float x1, float z0, float z1) {
 }
 
 // Meshes keep their lists (no renderer), so every batch can be read back.
-class ShopStreetTest : public CoastalStreetTest {
+class ShopStreetTest : public CityStreetTest {
 protected:
     CoastalStreet& World() {
         Graphics::SetBackend(nullptr);

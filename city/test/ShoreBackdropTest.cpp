@@ -12,7 +12,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Mesh.h"
 #include "world/PromenadeMesh.h"
-#include "world/test/CoastalStreetFixture.h"
+#include "city/test/CityStreetFixture.h"
 
 using namespace vestrel;
 
@@ -35,7 +35,7 @@ std::vector<unsigned char> Field(int value, int k = -1, int l = -1, int at = 0) 
     return bytes;
 }
 
-class ShoreBackdropTest : public CoastalStreetTest {
+class ShoreBackdropTest : public CityStreetTest {
 protected:
     CoastalStreet& World() {
         Graphics::SetBackend(nullptr);

@@ -24,7 +24,7 @@
 #include "engine/render/HeadlessGlContext.h"
 #include "screens/CastingPanel.h"
 #include "screens/WorldGlobe.h"
-#include "screens/test/GuiPointer.h"
+#include "director/screens_test/GuiPointer.h"
 
 using namespace vestrel;
 using namespace vestrel::audit;
@@ -162,12 +162,12 @@ FixedCourseDemo* Open(const ScreenCase& screen, const Size& size, AppLanguage la
     if (gles && !test::UseGles()) return nullptr;
     Log::SetConsoleEnabled(false);
     vestrel::Screen::SetSafeAreaInsets(0, size.insetTop, 0, size.insetBottom);
-    PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+    PlayerPrefs::SetInt(SplashStory::StorySeenKey, 1);
     PlayerPrefs::SetInt(RunTutorial::TutorialDoneKey, 1);
     GameLocale::Set(language, false);
     FixedCourseDemo* d = test::CreateDirector();
     Frames(1);
-    for (int i = 0; i < 200 && d->splashActive; ++i) d->AdvanceOpeningSplash(0.1f);
+    for (int i = 0; i < 200 && d->story.state.splashActive; ++i) d->story.AdvanceOpeningSplash(0.1f);
     Frames(1);
     if (screen.start != Start::Home) {
         test::BeginRunOn(*d, screen.start == Start::ScenicRun ? 1 : 3, screen.start == Start::ScenicRun ? "02-03" : "02-11");

@@ -209,14 +209,14 @@ TEST_F(RunMoments, DoubleTapInsideItsWindowStartsFanService) {
     };
     for (Case c : {Case{0.4f, true}, Case{0.45f, false}}) {
         Start(3, "02-03");
-        director->HandleRunnerTapWithDoubleTap(2);
+        director->controls.HandleRunnerTapWithDoubleTap(2);
         EXPECT_EQ(director->subject, 2) << "the first tap follows the runner";
         test::Frame(c.gap, false);
-        director->HandleRunnerTapWithDoubleTap(2);
+        director->controls.HandleRunnerTapWithDoubleTap(2);
         EXPECT_EQ(director->bursts.state.fanServiceRunner, c.fan ? 2 : -1) << c.gap;
         if (c.fan) {
             EXPECT_EQ(director->bursts.runFanServiceStyle, 1) << "the first fan service has style 1";
-            EXPECT_EQ(director->lastRunTapRunner, -1) << "the double tap is forgotten";
+            EXPECT_EQ(director->controls.state.lastRunTapRunner, -1) << "the double tap is forgotten";
         }
         Scene::Clear();
     }
@@ -234,7 +234,7 @@ TEST_F(RunMoments, DragThresholdBetweenTapAndOrbit) {
         Gui({drag});
         Gui({test::Pointer(EventType::MouseUp, 195 + length, 300)});
         bool orbit = length > FixedCourseDemo::DragThreshold;
-        EXPECT_EQ(director->lastRunTapRunner, orbit ? -1 : 0) << length;
+        EXPECT_EQ(director->controls.state.lastRunTapRunner, orbit ? -1 : 0) << length;
         EXPECT_EQ(director->look.Yaw != yaw, orbit) << length;
         Scene::Clear();
     }
@@ -260,7 +260,7 @@ TEST_F(RunMoments, PinchZoomKeepsItsLimits) {
     EXPECT_FALSE(director->pinchOwnsPointer) << "released once no finger remains";
     EXPECT_EQ(director->suppressPointerFrame, Time::frameCount()) << "and the release is no tap";
     // A camera preset clears the zoom: no reference distance left to scale.
-    director->ResetCameraZoom();
+    director->controls.ResetCameraZoom();
     EXPECT_FALSE(director->pinchReferenceDistance.has_value());
     EXPECT_FLOAT_EQ(director->zoomDistanceScale, 1);
 }

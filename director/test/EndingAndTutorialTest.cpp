@@ -177,15 +177,15 @@ TEST_F(Tutorial, StepTwoWaitsForItsOwnDrag) {
     ASSERT_EQ(director->tutorial.state.step, 1);
     auto drag = [&](float from, float to) {
         Event down = test::Pointer(EventType::MouseDown, from, 300);
-        director->HandleRunPointer(down, {from, 300}, false, 1);
+        director->controls.HandleRunPointer(down, {from, 300}, false, 1);
         for (float x = from + 10; x <= to; x += 10) {
             Event move = test::Pointer(EventType::MouseDrag, x, 300);
             move.delta = Vector2(10, 0);
-            director->HandleRunPointer(move, {x, 300}, false, 1);
+            director->controls.HandleRunPointer(move, {x, 300}, false, 1);
             director->tutorial.UpdateRunTutorial(0.016f);
         }
         Event up = test::Pointer(EventType::MouseUp, to, 300);
-        director->HandleRunPointer(up, {to, 300}, false, 1);
+        director->controls.HandleRunPointer(up, {to, 300}, false, 1);
     };
     drag(100, 200);
     EXPECT_EQ(director->tutorial.state.step, 2);

@@ -56,9 +56,9 @@ TEST_F(DirectorTest, FirstStartOnAnEmptyStoreGoesHomeWithOneRunner) {
     EXPECT_TRUE(director->idolCasting->IsUnlocked(director->squad.PerformerAt(0)));
     EXPECT_EQ(director->followCamera->fieldOfView, 32);  // the home lens, one idol
     EXPECT_EQ(director->followCamera->gameObject()->tag(), "MainCamera");
-    EXPECT_FALSE(director->splashActive);  // batch mode: no splash and no story
+    EXPECT_FALSE(director->story.state.splashActive);  // batch mode: no splash and no story
     test::Frame(3);
-    EXPECT_FALSE(director->ep0StoryOpen);
+    EXPECT_FALSE(director->story.state.ep0StoryOpen);
 }
 
 // The rules read the device and the language through sources the director wires at start-up.
@@ -78,17 +78,17 @@ TEST_F(DirectorTest, StartUpHandsThePlatformToTheRules) {
 TEST_F(DirectorTest, OnAScreenTheSplashRunsThenTheStoryOpensOnce) {
     test::StartEngine(false);
     FixedCourseDemo* director = test::CreateDirector();
-    EXPECT_TRUE(director->splashActive);
+    EXPECT_TRUE(director->story.state.splashActive);
     test::Frame(0.5);  // a hitch advances the splash by one clamped step only
-    EXPECT_FLOAT_EQ(director->splashElapsed, 0.05f);
+    EXPECT_FLOAT_EQ(director->story.state.splashElapsed, 0.05f);
     for (int i = 0; i < 51; ++i) test::Frame(0.05);
-    EXPECT_TRUE(director->splashActive);
+    EXPECT_TRUE(director->story.state.splashActive);
     test::Frame(0.05);
-    EXPECT_FALSE(director->splashActive);
-    EXPECT_TRUE(director->ep0StoryOpen);  // in the frame the splash ends
+    EXPECT_FALSE(director->story.state.splashActive);
+    EXPECT_TRUE(director->story.state.ep0StoryOpen);  // in the frame the splash ends
     for (int i = 0; i < 100; ++i) test::Frame(0.1);
-    EXPECT_FALSE(director->ep0StoryOpen);
-    EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::StorySeenKey), 1);
+    EXPECT_FALSE(director->story.state.ep0StoryOpen);
+    EXPECT_EQ(PlayerPrefs::GetInt(SplashStory::StorySeenKey), 1);
 }
 
 TEST_F(DirectorTest, StoredLineupOverridesTheLegacyPartySize) {
@@ -374,10 +374,10 @@ TEST_F(DirectorTest, AGuardedStepFailsAloneAndIsLoggedOnce) {
 TEST_F(DirectorTest, StoryBlocksTheRunAndTheGestures) {
     test::StartEngine(false);
     FixedCourseDemo* director = test::CreateDirector();
-    director->splashActive = false;
+    director->story.state.splashActive = false;
     director->BeginRun();
-    director->ep0StoryOpen = true;
-    director->ep0StoryFailed = true;
+    director->story.state.ep0StoryOpen = true;
+    director->story.state.ep0StoryFailed = true;
     for (int i = 0; i < 20; ++i) test::Frame(0.1);
     EXPECT_EQ(director->run->ElapsedSeconds(), 0);
     EXPECT_DOUBLE_EQ(director->openingRemaining, FixedCourseDemo::OpeningDuration);

@@ -156,7 +156,7 @@ protected:
         test::StartEngine(false, shot.width, shot.height);
         Log::SetConsoleEnabled(false);
         GuiLayer::SetScreenSize(shot.width, shot.height);
-        PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+        PlayerPrefs::SetInt(SplashStory::StorySeenKey, 1);
         PlayerPrefs::SetInt(GraphicsQuality::PrefKey, static_cast<int>(shot.tier));
         if (!test::UseGles()) {
             why = "no GLES 3 backend";
@@ -164,7 +164,7 @@ protected:
         }
         FixedCourseDemo* director = test::CreateDirector();
         test::Frame(0, false);
-        director->splashActive = false;
+        director->story.state.splashActive = false;
         EXPECT_TRUE(director->IsHome);
         EXPECT_EQ(director->graphicsTier, shot.tier);
         return director;

@@ -59,12 +59,12 @@ TEST_F(RunAudio, RunMusicStartsWithTheRunAndTheHomeMusicReturnsAfter) {
     ASSERT_TRUE(view && view->Performer());
     EXPECT_EQ(view->Performer()->StageMusicBpm(), audio->CurrentRunBpm());
 
-    director->ToggleRunPause();
+    director->controls.ToggleRunPause();
     EXPECT_TRUE(audio->isPaused);
     Frames(0.1);
     EXPECT_TRUE(audio->pauseBgmSource->isPlaying());
     EXPECT_EQ(audio->CurrentRunTrackTime(), -1);
-    director->ToggleRunPause();
+    director->controls.ToggleRunPause();
     Frames(0.1);
     EXPECT_FALSE(audio->pauseBgmSource->isPlaying());
     EXPECT_GT(audio->CurrentRunTrackTime(), t);
@@ -109,15 +109,15 @@ TEST_F(RunAudio, TheAutomaticBurstWaitsForTheChorusDropOnTheMusicClock) {
 }
 
 TEST_F(RunAudio, TheStoryHoldsTheSoundThroughAFocusRoundTrip) {
-    director->ep0StoryOpen = true;
-    director->PassAudioFocus();
+    director->story.state.ep0StoryOpen = true;
+    director->story.PassAudioFocus();
     Application::SetFocused(false);
     director->OnApplicationFocus(false);
     Application::SetFocused(true);
     director->OnApplicationFocus(true);
     EXPECT_FALSE(audio->Focused());
-    director->ep0StoryOpen = false;
-    director->PassAudioFocus();
+    director->story.state.ep0StoryOpen = false;
+    director->story.PassAudioFocus();
     EXPECT_TRUE(audio->Focused());
 }
 

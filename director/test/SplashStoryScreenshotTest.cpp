@@ -51,17 +51,17 @@ int Brightness(Color32 c) { return c.r + c.g + c.b; }
 
 void Stage(FixedCourseDemo& d, View view) {
     if (view == View::Splash) {
-        d.splashElapsed = 1.2f;  // faded in, the progress most of the way
+        d.story.state.splashElapsed = 1.2f;  // faded in, the progress most of the way
         return;
     }
-    d.splashActive = false;
-    d.OpenEp0StoryCutscene();
+    d.story.state.splashActive = false;
+    d.story.OpenEp0StoryCutscene();
     if (view == View::StoryFailed) {
-        d.ep0StoryElapsed = 3;
+        d.story.state.ep0StoryElapsed = 3;
         return;
     }
-    for (int i = 0; i < 2000 && d.ep0VideoPlayer && d.ep0VideoPlayer->time() < 2.5; ++i) {
-        while (d.ep0VideoPlayer->isBuffering()) std::this_thread::sleep_for(std::chrono::microseconds(250));
+    for (int i = 0; i < 2000 && d.story.ep0VideoPlayer && d.story.ep0VideoPlayer->time() < 2.5; ++i) {
+        while (d.story.ep0VideoPlayer->isBuffering()) std::this_thread::sleep_for(std::chrono::microseconds(250));
         test::Frame(1.0 / 30, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -87,7 +87,7 @@ TEST_P(SplashStoryShots, DrawsTheSplashAndTheStory) {
     std::vector<std::filesystem::path> roots{VESTREL_BUILT_ASSETS, VESTREL_SOURCE_DIR "/assets"};
     if (shot.view == View::StoryFailed) roots.insert(roots.begin(), noVideo);
     Resources::SetRoots(roots);
-    PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+    PlayerPrefs::SetInt(SplashStory::StorySeenKey, 1);
     Graphics::SetBackend(GlesBackend::Create());
     if (!Graphics::backend()) GTEST_SKIP() << "no GLES 3 backend";
     FixedCourseDemo* director = test::CreateDirector();
@@ -105,9 +105,9 @@ TEST_P(SplashStoryShots, DrawsTheSplashAndTheStory) {
         float k = shot.width >= 1.15f * shot.height ? 0.2f : 0.17f;
         Vector2 title{centre.x, safe.y + k * safe.height + 2 + 28};
         EXPECT_GT(Brightness(At(*image, title)), 600) << "the title";
-        EXPECT_TRUE(director->splashActive);
+        EXPECT_TRUE(director->story.state.splashActive);
     } else if (shot.view == View::StoryPlaying) {
-        ASSERT_TRUE(director->Ep0VideoShown()) << "the video never played";
+        ASSERT_TRUE(director->story.Ep0VideoShown()) << "the video never played";
         // The stand-in video's moving shapes: the frame is not one colour.
         int lo = 765, hi = 0;
         for (float x = 0.1f; x < 0.95f; x += 0.1f)
@@ -118,7 +118,7 @@ TEST_P(SplashStoryShots, DrawsTheSplashAndTheStory) {
             }
         EXPECT_GT(hi - lo, 120) << "the picture shows";
     } else {
-        EXPECT_TRUE(director->ep0StoryFailed);
+        EXPECT_TRUE(director->story.state.ep0StoryFailed);
         // The glass card lifts the middle above the veiled poster's corners.
         EXPECT_GT(Brightness(At(*image, {centre.x, centre.y - 60})), 0);
     }

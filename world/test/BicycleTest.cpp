@@ -129,7 +129,6 @@ TEST_F(BicycleSetPiece, ParksWhereTheRearRunnersKickMeetsTheFrontTyre) {
         ASSERT_TRUE(rider.Performer());
         w.PrepareBicycle(c, run, &rider);
         ASSERT_TRUE(Shown(w.bicycle)) << id;
-        EXPECT_EQ(w.bicycle->parent(), w.jongnoDistrict);
         EXPECT_EQ(w.bicycleStation, c.BicycleStation()) << id;
         EXPECT_EQ(w.bicycleSlot, run.Count() - 1);
 

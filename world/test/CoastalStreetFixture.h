@@ -17,9 +17,9 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
-#include "city/CityDistricts.h"
 #include "rules/GwangalliCourse.h"
 #include "world/CoastalStreet.h"
+#include "world/DistrictBuilder.h"
 #include "world/test/WorldTestKit.h"
 
 namespace vestrel {
@@ -70,7 +70,7 @@ protected:
         fs::remove_all(probes);
         WriteProbe(probes, "Promenade", 27);
         WriteProbe(probes, "District", 27, 1);
-        Resources::SetRoots({probes, VESTREL_TEST_DATA, VESTREL_SOURCE_DIR "/assets"});
+        Resources::SetRoots({probes, VESTREL_SOURCE_DIR "/world/test/data", VESTREL_SOURCE_DIR "/assets"});
         RenderSettings::Reset();
         RenderSettings& scene = RenderSettings::Current();
         director = GameObject::Create("director");
@@ -109,9 +109,9 @@ protected:
     std::shared_ptr<Material> surface;
     std::vector<GwangalliCourse> courses;
     std::unique_ptr<CoastalStreet> street;
-    // The streets of these tests are the game's, with the city's blocks and
-    // districts in them; a test of the coast alone sets this to null.
-    DistrictBuilder* city = &CityDistricts::Shared();
+    // The coast alone; the city's tests (city/test) build the game's street
+    // with the city's blocks and districts in it by setting the builder.
+    DistrictBuilder* city = nullptr;
 };
 
 }  // namespace vestrel

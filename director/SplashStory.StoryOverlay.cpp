@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "director/FixedCourseDemo.h"
+#include "director/SplashStory.h"
+#include "director/DirectorContext.h"
+#include "screens/GuiKit.h"
 #include "engine/core/Input.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
@@ -53,7 +55,7 @@ void TogglePause(bool& paused, VideoPlayer& player) {
 
 }  // namespace
 
-void FixedCourseDemo::EnsureStoryTutorialStyles() {
+void SplashStory::EnsureStoryTutorialStyles() {
     if (storyStylesReady) return;
     storyBadgeStyle = StoryStyle(11, FontStyle::Bold, TextAnchor::MiddleLeft, false, true);
     storyTimeStyle = StoryStyle(11, FontStyle::Bold, TextAnchor::MiddleRight, false, false);
@@ -65,7 +67,7 @@ void FixedCourseDemo::EnsureStoryTutorialStyles() {
     storyStylesReady = true;
 }
 
-void FixedCourseDemo::DrawEp0StoryOverlay() {
+void SplashStory::DrawEp0StoryOverlay() {
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame scaled(scale);
@@ -81,16 +83,16 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
     } else {
         if (ep0PosterTexture) {
             GUI::DrawTexture(frame, ep0PosterTexture.get(), ScaleMode::ScaleToFit, true);
-            Fill(frame, Color(0.03f, 0.04f, 0.08f, ep0StoryFailed ? 0.52f : 0.34f));
+            Fill(frame, Color(0.03f, 0.04f, 0.08f, state.ep0StoryFailed ? 0.52f : 0.34f));
         }
-        if (ep0StoryPreparing && !ep0StoryFailed)
+        if (state.ep0StoryPreparing && !state.ep0StoryFailed)
             Text({S.x + 16, c - 16, S.width - 32, 32},
                  GameLocale::T("EP.0 스토리 준비 중...", "Preparing EP.0 Story...", "EP.0 ストーリー準備中...",
                                "正在准备 EP.0 剧情..."),
                  storyFallbackBodyStyle, Color(1, 0.94f, 0.84f, 0.92f));
     }
 
-    if (ep0StoryFailed) {
+    if (state.ep0StoryFailed) {
         float w = std::min(S.width - 36, 440.0f);
         Rect card(S.x + (S.width - w) / 2, c - 68, w, 136);
         GuiKit::DrawGlassSurface(card, false, false, 18);
@@ -118,11 +120,11 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
     }
     if (shown) {
         Rect toggle(skip.x - 42, skip.y, 34, 34);
-        if (kit.DrawIconButton(toggle, ep0StoryPaused ? HudIcon::Play : HudIcon::Pause, ep0StoryPaused, false))
-            TogglePause(ep0StoryPaused, *ep0VideoPlayer);
+        if (kit.DrawIconButton(toggle, state.ep0StoryPaused ? HudIcon::Play : HudIcon::Pause, state.ep0StoryPaused, false))
+            TogglePause(state.ep0StoryPaused, *ep0VideoPlayer);
     }
 
-    float time = ep0StoryElapsed, length = Ep0FallbackDurationSeconds;
+    float time = state.ep0StoryElapsed, length = Ep0FallbackDurationSeconds;
     if (shown) {
         time = float(ep0VideoPlayer->time());
         float reported = float(ep0VideoPlayer->length());
@@ -146,19 +148,12 @@ void FixedCourseDemo::DrawEp0StoryOverlay() {
         if (!repeat) CloseEp0StoryCutscene(true);
     } else if (e->keyCode == KeyCode::Space && Ep0VideoShown()) {
         e->Use();
-        TogglePause(ep0StoryPaused, *ep0VideoPlayer);
+        TogglePause(state.ep0StoryPaused, *ep0VideoPlayer);
     }
 }
 
-bool FixedCourseDemo::HomeStoryPillShown() const {
-    // The idol hub hides the home header the pill belongs to, and on a squarish
-    // screen its panel reaches up under the pill: the pill would take the
-    // presses meant for the hub's first slot.
-    return IsHome && !ep0StoryOpen && !overlays.CoversStoryPill();
-}
-
-void FixedCourseDemo::DrawHomeStoryReplayPill() {
-    if (Application::isBatchMode() || !HomeStoryPillShown()) return;
+void SplashStory::DrawHomeStoryReplayPill(bool shown) {
+    if (Application::isBatchMode() || !shown) return;
     EnsureStoryTutorialStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame scaled(scale);

@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "director/FixedCourseDemo.h"
+#include "director/SplashStory.h"
+#include "director/DirectorContext.h"
+#include "screens/GuiKit.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Event.h"
@@ -39,40 +41,45 @@ bool IsPointerEvent(const Event& e) { return e.isMouse() || e.isScrollWheel(); }
 
 }  // namespace
 
-void FixedCourseDemo::BeginOpeningSplash() {
-    splashActive = false;
+void SplashStory::BeginOpeningSplash() {
+    state.splashActive = false;
     if (Application::isBatchMode()) return;
     splashArt = Texture2D::Load("Splash/VestrelSplash");
     splashArtPortrait = Texture2D::Load("Splash/VestrelSplashPortrait");
-    splashElapsed = 0;
-    splashActive = true;
+    state.splashElapsed = 0;
+    state.splashActive = true;
 }
 
-void FixedCourseDemo::OnOpeningSplashFinished() {
-    if (Application::isBatchMode() || !IsHome) return;
+void SplashStory::AdvanceOpeningSplash(float dt) {
+    state.splashElapsed += std::clamp(dt, 0.0f, SplashClockStep);
+    if (state.splashElapsed >= SplashTotalSeconds) state.splashActive = false;
+}
+
+void SplashStory::OnOpeningSplashFinished() {
+    if (Application::isBatchMode() || !ctx.IsHome) return;
     if (!HasSeenEp0Story()) OpenEp0StoryCutscene();
 }
 
-bool FixedCourseDemo::HandleSplashPointer() {
+bool SplashStory::HandleSplashPointer() {
     Event* e = Event::current;
     // An open story draws alone, so the pointer is its own then.
-    if (!splashActive || ep0StoryOpen || !e || !IsPointerEvent(*e)) return false;
-    if (e->type == EventType::MouseDown && e->button == 0 && splashElapsed >= SplashSkipFromSeconds &&
-        splashElapsed < SplashHoldSeconds)
-        splashElapsed = SplashHoldSeconds;
+    if (!state.splashActive || state.ep0StoryOpen || !e || !IsPointerEvent(*e)) return false;
+    if (e->type == EventType::MouseDown && e->button == 0 && state.splashElapsed >= SplashSkipFromSeconds &&
+        state.splashElapsed < SplashHoldSeconds)
+        state.splashElapsed = SplashHoldSeconds;
     e->Use();
     return true;
 }
 
-float FixedCourseDemo::SplashFadeOut(float elapsed) {
+float SplashStory::SplashFadeOut(float elapsed) {
     return elapsed <= SplashHoldSeconds ? 1 : 1 - Smooth01((elapsed - SplashHoldSeconds) / SplashFadeSeconds);
 }
 
-float FixedCourseDemo::SplashFadeIn(float elapsed) { return Smooth01(elapsed / 0.42f); }
+float SplashStory::SplashFadeIn(float elapsed) { return Smooth01(elapsed / 0.42f); }
 
-float FixedCourseDemo::SplashProgress(float elapsed) { return Smooth01(elapsed / 1.886f); }
+float SplashStory::SplashProgress(float elapsed) { return Smooth01(elapsed / 1.886f); }
 
-Rect FixedCourseDemo::SplashArtCrop(float screenW, float screenH, float artW, float artH, float elapsed,
+Rect SplashStory::SplashArtCrop(float screenW, float screenH, float artW, float artH, float elapsed,
                                     bool standIn) {
     float screenAspect = screenW / std::max(screenH, 1.0f);
     float artAspect = artW / std::max(artH, 1.0f);
@@ -89,7 +96,7 @@ Rect FixedCourseDemo::SplashArtCrop(float screenW, float screenH, float artW, fl
     return Rect(u, (1 - h) / 2, w, h);
 }
 
-void FixedCourseDemo::EnsureSplashStyles() {
+void SplashStory::EnsureSplashStyles() {
     if (splashStylesReady) return;
     splashKickerStyle = SplashStyle(11, FontStyle::Bold);
     splashTitleStyle = SplashStyle(42, FontStyle::Bold);
@@ -97,14 +104,14 @@ void FixedCourseDemo::EnsureSplashStyles() {
     splashStylesReady = true;
 }
 
-void FixedCourseDemo::DrawOpeningSplashOverlay() {
+void SplashStory::DrawOpeningSplashOverlay() {
     EnsureSplashStyles();
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame frame(scale);
     Color savedColour = GUI::color;
     float W = Screen::width() / scale, H = Screen::height() / scale;
     Rect S = GuiKit::NativeSafeRect(scale);
-    float e = splashElapsed, b = SplashFadeOut(e), s = SplashFadeIn(e);
+    float e = state.splashElapsed, b = SplashFadeOut(e), s = SplashFadeIn(e);
     bool landscape = W >= 1.15f * H;
     float k = landscape ? 0.2f : 0.17f;
 

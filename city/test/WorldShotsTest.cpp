@@ -4,8 +4,7 @@
 
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
-#include "world/test/CoastalStreetFixture.h"
-#include "world/test/ShotImages.h"
+#include "city/test/CityStreetFixture.h"
 #include "world/test/WorldShots.h"
 
 using namespace vestrel;
@@ -22,7 +21,8 @@ float MeanBrightness(const Image& img) {
 
 void Keep(const Image& img, const std::string& name) { KeepShot(img, "vestrel-world-shots", name); }
 
-using WorldShotsTest = OffscreenShotTest<W, H>;
+// The game's street: the Jongno shot is the city's district.
+using WorldShotsTest = CityShotTest<W, H>;
 
 // Each shot is drawn twice, the second time without what it is about (the
 // start stripe, the stage): the two must differ.

@@ -9,7 +9,7 @@
 #include "rules/StageLyrics.h"
 #include "rules/StageTrackCatalog.h"
 #include "screens/MusicShelf.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 
@@ -265,11 +265,11 @@ protected:
 #ifdef VESTREL_BUILT_ASSETS
         Resources::AddRoot(VESTREL_BUILT_ASSETS);
 #endif
-        PlayerPrefs::SetInt(FixedCourseDemo::StorySeenKey, 1);
+        PlayerPrefs::SetInt(SplashStory::StorySeenKey, 1);
         GameLocale::Set(AppLanguage::En, false);
         d = test::CreateDirector();
         Frames(1);
-        d->splashActive = false;
+        d->story.state.splashActive = false;
         ASSERT_TRUE(d->IsHome);
         ASSERT_TRUE(d->streetAudio);
         d->streetAudio->SetBgmVolume(1, false);

@@ -11,7 +11,7 @@
 #include "rules/GraphicsQuality.h"
 #include "screens/HomeLayout.h"
 #include "screens/ProgressReset.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 #include "world/CoastalStreet.h"
 
 using namespace vestrel;
@@ -95,7 +95,7 @@ TEST_F(ProgressReset, DeletesExactlyTheProgressAndKeepsEverySetting) {
     EXPECT_FLOAT_EQ(d->progressReset.state.resetToastRemaining, 2.8f);
     EXPECT_TRUE(d->progressReset.state.resetSaved);
     // Batch mode: no story.
-    EXPECT_FALSE(d->ep0StoryOpen);
+    EXPECT_FALSE(d->story.state.ep0StoryOpen);
 }
 
 TEST_F(ProgressReset, PutsTheStageLightsBackAndKeepsDownloadedRunners) {

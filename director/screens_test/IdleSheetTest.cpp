@@ -6,8 +6,8 @@
 #include "rules/IdolCastingState.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/IdleSheet.h"
-#include "screens/test/GuiPointer.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/GuiPointer.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 
@@ -112,13 +112,13 @@ TEST_F(IdleScreen, RightAfterAClaimTheButtonWaitsAndTheMessageShowsThreeSeconds)
     EXPECT_EQ(d->economy->TotalFans(), fans + before.fans);
     IdleEconomy::Payout after = Pending();
     EXPECT_FALSE(IdleClaimButtonFor(after.fans, after.funds, after.sticks).enabled);
-    EXPECT_NEAR(d->idleToastUntil - Time::unscaledTime(), IdleClaimToastSeconds, 0.05);
-    EXPECT_NE(d->idleToastMessage.find("정산 완료!"), std::string::npos);
+    EXPECT_NEAR(d->idleSheet.state.idleToastUntil - Time::unscaledTime(), IdleClaimToastSeconds, 0.05);
+    EXPECT_NE(d->idleSheet.state.idleToastMessage.find("정산 완료!"), std::string::npos);
     // A second press on the waiting button pays nothing and keeps the message's time.
-    float until = d->idleToastUntil;
+    float until = d->idleSheet.state.idleToastUntil;
     Tap(Layout().claim);
     EXPECT_EQ(d->economy->TotalFans(), fans + before.fans);
-    EXPECT_FLOAT_EQ(d->idleToastUntil, until);
+    EXPECT_FLOAT_EQ(d->idleSheet.state.idleToastUntil, until);
     EXPECT_TRUE(d->overlays.idlePanelOpen);
 }
 
@@ -145,8 +145,8 @@ TEST_F(IdleScreen, TheClaimMessageReportsOnlyWhatTheRecordsTook) {
         if (d->cheerFandom) d->cheerFandom = CheerFandomState{};
         int sticks = d->cheerFandom ? d->cheerFandom->Sticks() : 0;
         int gems = d->idolCasting ? d->idolCasting->StarGems() : 0;
-        d->ApplyFandomClaimBonus(3, 30, false, 10, 5);
-        EXPECT_EQ(d->idleToastMessage, c.message);
+        d->idleSheet.ApplyFandomClaimBonus(3, 30, false, 10, 5);
+        EXPECT_EQ(d->idleSheet.state.idleToastMessage, c.message);
         if (d->cheerFandom) { EXPECT_EQ(d->cheerFandom->Sticks(), sticks + c.sticks); }
         if (d->idolCasting) { EXPECT_EQ(d->idolCasting->StarGems(), gems + c.gems); }
     }
@@ -164,8 +164,8 @@ TEST_F(IdleScreen, TrainingPaysTheCostAndShowsItsMessageForTwoPointFourSeconds) 
     Tap(train);
     EXPECT_EQ(d->economy->Funds(), 0);
     EXPECT_GT(d->RunnerLevel(idol), level);
-    EXPECT_NEAR(d->idleToastUntil - Time::unscaledTime(), IdleTrainingToastSeconds, 0.05);
-    EXPECT_NE(d->idleToastMessage.find("트레이닝 완료!"), std::string::npos);
+    EXPECT_NEAR(d->idleSheet.state.idleToastUntil - Time::unscaledTime(), IdleTrainingToastSeconds, 0.05);
+    EXPECT_NE(d->idleSheet.state.idleToastMessage.find("트레이닝 완료!"), std::string::npos);
 }
 
 TEST_F(IdleScreen, EscapeOrAPressOutsideClosesTheSheet) {

@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "director/SplashStory.h"
+#include "director/DirectorContext.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,9 +18,9 @@
 
 namespace vestrel {
 
-bool FixedCourseDemo::HasSeenEp0Story() { return PlayerPrefs::GetInt(StorySeenKey, 0) != 0; }
+bool SplashStory::HasSeenEp0Story() { return PlayerPrefs::GetInt(StorySeenKey, 0) != 0; }
 
-std::string FixedCourseDemo::FormatTrackClock(float seconds) {
+std::string SplashStory::FormatTrackClock(float seconds) {
     // NaN fails every comparison, so it lands on 0 with the negatives; a
     // finite time past any video's length is held where a long still holds it.
     long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(std::floor(std::min(seconds, 1e9f))) : 0;
@@ -30,20 +31,20 @@ std::string FixedCourseDemo::FormatTrackClock(float seconds) {
 
 // The game's sound may only play when the player is looking at the game:
 // not while the story's own sound plays, and not behind another window.
-void FixedCourseDemo::PassAudioFocus() {
-    audioFocusGiven = Application::isFocused() && !ep0StoryOpen;
-    if (!streetAudio) return;
-    streetAudio->SetFocus(Application::isFocused());
-    streetAudio->SetStoryFocus(!ep0StoryOpen);
+void SplashStory::PassAudioFocus() {
+    audioFocusGiven = Application::isFocused() && !state.ep0StoryOpen;
+    if (!ctx.streetAudio) return;
+    ctx.streetAudio->SetFocus(Application::isFocused());
+    ctx.streetAudio->SetStoryFocus(!state.ep0StoryOpen);
 }
 
-void FixedCourseDemo::OpenEp0StoryCutscene() {
+void SplashStory::OpenEp0StoryCutscene() {
     if (Application::isBatchMode()) return;
-    ep0StoryOpen = true;
-    ep0StoryPaused = false;
-    ep0StoryFailed = false;
-    ep0StoryPreparing = false;
-    ep0StoryElapsed = 0;
+    state.ep0StoryOpen = true;
+    state.ep0StoryPaused = false;
+    state.ep0StoryFailed = false;
+    state.ep0StoryPreparing = false;
+    state.ep0StoryElapsed = 0;
     if (!ep0PosterLoaded) {
         ep0PosterTexture = Texture2D::Load("Story/Ep0Poster");
         ep0PosterLoaded = true;
@@ -52,7 +53,7 @@ void FixedCourseDemo::OpenEp0StoryCutscene() {
     PrepareEp0VideoPlayer();
 }
 
-void FixedCourseDemo::PrepareEp0VideoPlayer() {
+void SplashStory::PrepareEp0VideoPlayer() {
     // The player takes a file URL as it stands, so the packaged folder is
     // made absolute here rather than joined to the asset folder a second time.
     std::error_code ec;
@@ -61,12 +62,12 @@ void FixedCourseDemo::PrepareEp0VideoPlayer() {
     std::string path = (root / Ep0VideoRelativePath).string();
     bool isUrl = path.find("://") != std::string::npos;
     if (!isUrl && !std::filesystem::is_regular_file(path, ec)) {
-        ep0StoryPreparing = false;
-        ep0StoryFailed = true;
+        state.ep0StoryPreparing = false;
+        state.ep0StoryFailed = true;
         return;
     }
     if (!ep0VideoHost) {
-        ep0VideoHost = GameObject::Create("EP0 Story Video Player", transform());
+        ep0VideoHost = GameObject::Create("EP0 Story Video Player", ctx.root);
         ep0VideoPlayer = ep0VideoHost->AddComponent<VideoPlayer>();
         ep0VideoPlayer->SetAudioOutputMode(VideoAudioOutputMode::Direct);
         ep0PreparedHandler = ep0VideoPlayer->prepareCompleted.Add([this](VideoPlayer& p) { OnEp0VideoPrepared(p); });
@@ -83,53 +84,53 @@ void FixedCourseDemo::PrepareEp0VideoPlayer() {
     }
     ep0VideoPlayer->SetTargetTexture(ep0VideoTexture);
     ep0VideoPlayer->SetUrl(isUrl ? path : "file://" + path);
-    ep0StoryPreparing = true;
+    state.ep0StoryPreparing = true;
     ep0VideoPlayer->Prepare();
 }
 
-void FixedCourseDemo::OnEp0VideoPrepared(VideoPlayer& player) {
-    ep0StoryPreparing = false;
-    if (!ep0StoryOpen) return;
+void SplashStory::OnEp0VideoPrepared(VideoPlayer& player) {
+    state.ep0StoryPreparing = false;
+    if (!state.ep0StoryOpen) return;
     // A player who switched every channel of the game's sound off hears the story silent too.
-    if (streetAudio && streetAudio->Muted()) player.SetDirectAudioMute(0, true);
+    if (ctx.streetAudio && ctx.streetAudio->Muted()) player.SetDirectAudioMute(0, true);
     player.Play();
 }
 
-void FixedCourseDemo::OnEp0VideoCompleted(VideoPlayer&) {
-    if (ep0StoryOpen) CloseEp0StoryCutscene(true);
+void SplashStory::OnEp0VideoCompleted(VideoPlayer&) {
+    if (state.ep0StoryOpen) CloseEp0StoryCutscene(true);
 }
 
-void FixedCourseDemo::OnEp0VideoError(VideoPlayer&, const std::string& message) {
+void SplashStory::OnEp0VideoError(VideoPlayer&, const std::string& message) {
     Log::Warning("the story video cannot be played: " + message);
-    ep0StoryPreparing = false;
-    ep0StoryFailed = true;
+    state.ep0StoryPreparing = false;
+    state.ep0StoryFailed = true;
 }
 
-bool FixedCourseDemo::Ep0VideoShown() const {
-    return !ep0StoryFailed && ep0VideoPlayer && ep0VideoPlayer->isPrepared() && ep0VideoTexture;
+bool SplashStory::Ep0VideoShown() const {
+    return !state.ep0StoryFailed && ep0VideoPlayer && ep0VideoPlayer->isPrepared() && ep0VideoTexture;
 }
 
-void FixedCourseDemo::UpdateEp0StoryCutscene(float dt) {
-    if (!ep0StoryOpen || ep0StoryPaused) return;
-    ep0StoryElapsed += std::clamp(dt, 0.0f, 0.1f);
-    if (ep0StoryFailed && ep0StoryElapsed >= Ep0FailedCloseSeconds) CloseEp0StoryCutscene(true);
+void SplashStory::UpdateEp0StoryCutscene(float dt) {
+    if (!state.ep0StoryOpen || state.ep0StoryPaused) return;
+    state.ep0StoryElapsed += std::clamp(dt, 0.0f, 0.1f);
+    if (state.ep0StoryFailed && state.ep0StoryElapsed >= Ep0FailedCloseSeconds) CloseEp0StoryCutscene(true);
 }
 
-void FixedCourseDemo::CloseEp0StoryCutscene(bool markSeen) {
-    if (!ep0StoryOpen) return;
-    ep0StoryOpen = false;
-    ep0StoryPaused = false;
-    ep0StoryPreparing = false;
+void SplashStory::CloseEp0StoryCutscene(bool markSeen) {
+    if (!state.ep0StoryOpen) return;
+    state.ep0StoryOpen = false;
+    state.ep0StoryPaused = false;
+    state.ep0StoryPreparing = false;
     if (ep0VideoPlayer) ep0VideoPlayer->Stop();
     if (markSeen) {
         PlayerPrefs::SetInt(StorySeenKey, 1);
         PlayerPrefs::Save();
     }
     PassAudioFocus();
-    if (streetAudio) streetAudio->PlayUiTap();
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
 }
 
-void FixedCourseDemo::ReleaseEp0StoryResources() {
+void SplashStory::ReleaseEp0StoryResources() {
     // A story left open without its player would wait for it for ever, with
     // the game's sound held off; the seen flag stays as it was.
     CloseEp0StoryCutscene(false);
@@ -147,14 +148,6 @@ void FixedCourseDemo::ReleaseEp0StoryResources() {
     if (ep0VideoHost) GameObject::Destroy(ep0VideoHost);
     ep0VideoHost = nullptr;
     ep0VideoPlayer = nullptr;
-}
-
-void FixedCourseDemo::ReplayStoryAndTutorial() {
-    PlayerPrefs::DeleteKey(StorySeenKey);
-    PlayerPrefs::DeleteKey(RunTutorial::TutorialDoneKey);
-    PlayerPrefs::Save();
-    tutorial.state = {};
-    OpenEp0StoryCutscene();
 }
 
 }  // namespace vestrel
