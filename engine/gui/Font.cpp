@@ -145,6 +145,10 @@ void Font::Load(const std::vector<std::string>& regular, const std::vector<std::
     for (int l = 0; l < Languages; ++l) {
         if (chains_[1][l].empty()) chains_[1][l] = chains_[0][l];
     }
+    for (int weight = 0; weight < 2; ++weight) {
+        const FontFace* f = Primary(weight == 1);
+        primary_[weight] = f ? PrimaryMetrics{true, f->ascender(), f->lineHeight(), f->unitsPerEm()} : PrimaryMetrics{};
+    }
 }
 
 const std::vector<int>& Font::Chain(bool bold, TextLanguage language) const {
@@ -259,14 +263,5 @@ const FontFace* Font::Primary(bool bold) const {
     return chain.empty() ? nullptr : faces_[chain.front()].get();
 }
 
-float Font::Ascent(float size, bool bold) const {
-    const FontFace* f = Primary(bold);
-    return f ? f->ascender() * size / f->unitsPerEm() : 0.9f * size;
-}
-
-float Font::LineHeight(float size, bool bold) const {
-    const FontFace* f = Primary(bold);
-    return f ? f->lineHeight() * size / f->unitsPerEm() : 1.2f * size;
-}
 
 }  // namespace vestrel

@@ -76,8 +76,16 @@ public:
     // Shape without the shortcut, for a run known to need HarfBuzz; cached as Shape is.
     const std::vector<ShapedGlyph>& ShapeWithShaper(int face, std::u32string_view run, TextLanguage language);
     static const char* LanguageTag(TextLanguage language);
-    float Ascent(float size, bool bold) const;
-    float LineHeight(float size, bool bold) const;
+    // Inline, from the primary face's metrics kept at Load: every text and
+    // every styled control asks.
+    float Ascent(float size, bool bold) const {
+        const PrimaryMetrics& m = primary_[bold ? 1 : 0];
+        return m.present ? m.ascender * size / m.unitsPerEm : 0.9f * size;
+    }
+    float LineHeight(float size, bool bold) const {
+        const PrimaryMetrics& m = primary_[bold ? 1 : 0];
+        return m.present ? m.lineHeight * size / m.unitsPerEm : 1.2f * size;
+    }
 
     // New on every Load (and never shared with another font's), so caches
     // keyed by glyph refs can drop themselves.
@@ -121,6 +129,11 @@ private:
     // when it comes again goes into the cache.
     std::vector<std::size_t> seenOnce_ = std::vector<std::size_t>(4096, 0);
     int generation_ = 0;
+    struct PrimaryMetrics {
+        bool present = false;
+        float ascender = 0, lineHeight = 0, unitsPerEm = 1;
+    };
+    PrimaryMetrics primary_[2];  // regular, bold
 };
 
 }  // namespace vestrel

@@ -53,6 +53,17 @@ public:
         }
         return nullptr;
     }
+    // The slots (index into the placed glyphs, -1 for none) of the table's
+    // block that holds glyph, or null: a text's glyphs mostly share a block,
+    // so it looks the block up once and then indexes it.
+    static const int* Block(const SizeTable& t, std::uint32_t glyph) {
+        std::size_t block = glyph >> BlockBits;
+        return block < t.blocks.size() && !t.blocks[block].empty() ? t.blocks[block].data() : nullptr;
+    }
+    static std::uint32_t BlockOf(std::uint32_t glyph) { return glyph >> BlockBits; }
+    static std::uint32_t InBlock(std::uint32_t glyph) { return glyph & ((1u << BlockBits) - 1); }
+    // Valid until the next glyph is placed.
+    const AtlasGlyph* placed() const { return placed_.data(); }
     const AtlasGlyph* Find(const SizeTable& t, std::uint32_t glyph) const {
         std::size_t block = glyph >> BlockBits;
         if (block >= t.blocks.size() || t.blocks[block].empty()) return nullptr;

@@ -575,9 +575,13 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         list->AddGlyphs(staged.data(), stagedCount);
         stagedCount = 0;
     };
-    // The atlas table of the face drawn last, searched for again only when the face changes.
+    // The atlas table of the face drawn last, searched for again only when
+    // the face changes, and its block of the glyph drawn last.
     const FontAtlas::SizeTable* table = nullptr;
     int tableFace = -2;
+    std::uint32_t tableBlock = 0;
+    const int* slots = nullptr;  // the table's block of tableBlock
+    const AtlasGlyph* placedGlyphs = nullptr;
 
     // Kept in locals: the loop's stores into the staged quads could otherwise
     // alias them, and they would be read again for every glyph.
@@ -624,11 +628,17 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             if (g.ref.face != tableFace) {
                 table = glyphAtlas.Table(g.ref.face, pixelSize, settings.italic);
                 tableFace = g.ref.face;
+                tableBlock = ~0u;
+                placedGlyphs = glyphAtlas.placed();
             }
-            const AtlasGlyph* placed = table ? glyphAtlas.Find(*table, g.ref.glyph) : nullptr;
+            if (FontAtlas::BlockOf(g.ref.glyph) != tableBlock) {
+                tableBlock = FontAtlas::BlockOf(g.ref.glyph);
+                slots = table ? FontAtlas::Block(*table, g.ref.glyph) : nullptr;
+            }
+            const int slot = slots ? slots[FontAtlas::InBlock(g.ref.glyph)] : -1;
             AtlasGlyph a;
-            if (placed) {
-                a = *placed;
+            if (slot >= 0) {
+                a = placedGlyphs[slot];
             } else {
                 a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
                 tableFace = -2;  // placing may have moved or made tables

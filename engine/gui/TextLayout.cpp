@@ -330,22 +330,8 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     out.lines.clear();
     float size = std::isfinite(settings.size) ? std::clamp(settings.size, 1.0f, 1024.0f) : 14.0f;
     float wrap = std::isfinite(settings.wrapWidth) ? settings.wrapWidth : 0;
-    // Most text of a frame comes in one or two sizes: the metrics of the
-    // last size asked for are kept.
-    static struct {
-        const Font* font = nullptr;
-        int generation = -1;
-        float size = 0;
-        bool bold = false;
-        float lineHeight = 0, ascent = 0;
-    } metrics;
-    if (metrics.font != &font || metrics.generation != font.generation() || metrics.size != size ||
-        metrics.bold != settings.bold) {
-        metrics = {&font, font.generation(), size, settings.bold, font.LineHeight(size, settings.bold),
-                   font.Ascent(size, settings.bold)};
-    }
-    out.lineHeight = metrics.lineHeight;
-    out.ascent = metrics.ascent;
+    out.lineHeight = font.LineHeight(size, settings.bold);
+    out.ascent = font.Ascent(size, settings.bold);
     out.width = 0;
 
     // No more characters than bytes: a short text is laid out whole.
