@@ -55,7 +55,6 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/CourseCard.cpp
   screens/FixedCourseDemo.AudioSheet.cpp
   screens/FixedCourseDemo.Courses.cpp
-  screens/FixedCourseDemo.DownloadSheet.cpp
   screens/FixedCourseDemo.MusicShelf.cpp
   screens/HomeSpotsDirector.cpp
   screens/MapHubGlobe.cpp

@@ -74,7 +74,7 @@ void FixedCourseDemo::ReturnHome() {
     paused = dragging = orbiting = false;
     camera.SetPortrait(false);
     run.reset();
-    ApplyPendingRosterSync();
+    downloadSheet.ApplyPendingRosterSync();
     homeTime = 0;
     zoomDistanceScale = 1;
     homeFullLook = false;
@@ -545,7 +545,7 @@ void FixedCourseDemo::DrawMenu() {
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
         case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: idleSheet.DrawIdleEconomySheet(width, height, safe); return;
-        case HomePanel::Ota: DrawOtaPanel(safe); return;
+        case HomePanel::Ota: downloadSheet.DrawOtaPanel(safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         case HomePanel::Squad: idolHub.DrawSquadPage(safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
@@ -577,7 +577,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         if (streetAudio) streetAudio->PlayCameraWhoosh();
     }
     std::optional<Color> settingsDot;
-    if (otaSyncing) settingsDot = RewardVisuals::BurstCyan;
+    if (downloadSheet.state.otaSyncing) settingsDot = RewardVisuals::BurstCyan;
     else if (streetAudio && (streetAudio->Muted() || streetAudio->PartiallyMuted()))
         settingsDot = RewardVisuals::XpAmber;
     else if (RunnerCatalog::OtaCount() > 0) settingsDot = RewardVisuals::DiffReady;

@@ -22,6 +22,7 @@
 #include "screens/HomeDock.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
+#include "screens/RunnerDownloadSheet.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunCamera.h"
@@ -122,6 +123,7 @@ public:
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
     IdleEconomySheet idleSheet{*this};
+    RunnerDownloadSheet downloadSheet{*this};
     HomeDock homeDock{*this};
 
     // Engine entry points.
@@ -228,7 +230,6 @@ public:
     void HandleHomePointer();
     int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
-    bool otaSyncing = false;
     int homeChannelIndex = 0;
     float homeTime = 0;      // breathing clock, wraps every 10 s
     float homeLiveTime = 0;  // idle clock, never wraps
@@ -276,7 +277,7 @@ public:
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
     // ---- end of home lobby ----
 
-    // ---- settings sheet, graphics section, progress reset and runner download sheet ----
+    // ---- settings sheet, graphics section and progress reset ----
     // The control that owns the pointer while a mixer slider is held.
     int audioSliderControl = 0;
     // The held slider's value is stored once it is let go, wherever that happens.
@@ -296,32 +297,12 @@ public:
         progressReset.DrawResetConfirmDialog(width, height, safe);
     }
     void ResetAllGameProgress(bool replayStoryAndTutorial) override;
-    std::optional<std::string> otaUrlDraft;
-    std::string otaStatusMessage;
-    // Whether the address field held the keyboard when last drawn.
-    bool otaFieldFocused = false;
-    // Makes the sync task; tests put a fake feed here.
-    std::function<FrameTask(std::string, ContentOta::ProgressCallback, ContentOta::CompleteCallback)> makeOtaSync =
-        [](std::string url, ContentOta::ProgressCallback progress, ContentOta::CompleteCallback complete) {
-            return ContentOta::SyncFromUrl(std::move(url), std::move(progress), std::move(complete));
-        };
-    // Ids of the roster the director's indices refer to, taken when a sync starts.
-    std::vector<std::string> otaRosterBefore;
-    // A sync that ended away from home waits here for ReturnHome.
-    std::optional<ContentOta::SyncResult> pendingRosterSync;
-    // Outlives no director: the sync's callbacks check it before touching one.
-    std::shared_ptr<int> otaAlive = std::make_shared<int>(0);
-    void DrawOtaPanel(const Rect& safe);
-    void StartOtaSync();
-    void CloseOtaPanel();
-    void OnOtaSyncComplete(const ContentOta::SyncResult& result);
-    void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose);
-    void ApplyPendingRosterSync();
+    void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) override;
     // Called once after a progress reset and once after a sync that changed the
     // roster has been applied, for screens that keep their own derived state.
     void OnProgressReset();
     void OnRosterSynced(const ContentOta::SyncResult& result);
-    // ---- end of settings sheet, progress reset and download sheet ----
+    // ---- end of settings sheet and progress reset ----
 
     // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
     using HomeSpot = vestrel::HomeSpot;

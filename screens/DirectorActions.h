@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "avatars/ContentOta.h"
+
 namespace vestrel {
 
 class GwangalliCourse;
@@ -34,6 +36,9 @@ public:
     virtual void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) = 0;
     // Wipes the saved progress, goes home and, when asked, replays the story.
     virtual void ResetAllGameProgress(bool replayStoryAndTutorial) = 0;
+    // Follows a finished roster sync: views, squad, channels and the spot board by runner id;
+    // poses the home stage when asked.
+    virtual void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) = 0;
 
     // ---- Overlays the director still opens
     virtual void OpenCastingPanel() = 0;

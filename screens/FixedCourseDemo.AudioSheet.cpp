@@ -194,19 +194,19 @@ void FixedCourseDemo::DrawAudioSettingsSheet(float width, float height, const Re
     // Content sync: opens the download sheet; the sync itself waits for its button there.
     Rect content = l.ContentSync();
     float lh = content.height;
-    GuiKit::DrawGlassSurface(content, otaSyncing, hoverOk && PointerIn(content), 14);
+    GuiKit::DrawGlassSurface(content, downloadSheet.state.otaSyncing, hoverOk && PointerIn(content), 14);
     RV::DrawIcon({content.x + 12, content.y + lh / 2 - 10, 20, 20}, HudIcon::CloudDownload,
-                 otaSyncing ? RV::BurstCyan : GuiKit::MenuIconLight);
+                 downloadSheet.state.otaSyncing ? RV::BurstCyan : GuiKit::MenuIconLight);
     Text({content.x + 38, content.y, 140, lh}, GameLocale::T("콘텐츠 업데이트", "Content Sync", "コンテンツ更新", "内容更新"),
          kit.ecoLabelStyle, GuiKit::MenuIconLight);
     int ota = RunnerCatalog::OtaCount();
-    TextAligned({content.x + RW - 92, content.y, 56, lh}, otaSyncing ? "..." : "+" + std::to_string(ota),
+    TextAligned({content.x + RW - 92, content.y, 56, lh}, downloadSheet.state.otaSyncing ? "..." : "+" + std::to_string(ota),
                 kit.ecoValueStyle, TextAnchor::MiddleRight, ota >= 1 ? RV::DiffReady : RV::DimIcon);
     RV::DrawIcon({content.x + RW - 28, content.y + lh / 2 - 9, 18, 18}, HudIcon::Next, GuiKit::MenuIconLight);
     if (InvisibleButton(content)) {
         overlays.audioSettingsOpen = false;
         SettleAudioSlider();
-        otaUrlDraft = ContentOta::ManifestUrl();
+        downloadSheet.state.otaUrlDraft = ContentOta::ManifestUrl();
         overlays.otaPanelOpen = true;
         if (streetAudio) streetAudio->PlayUiTap();
         return;
