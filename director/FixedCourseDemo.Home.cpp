@@ -543,7 +543,7 @@ void FixedCourseDemo::DrawMenu() {
             overlays.spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe);
             return;
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
-        case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
+        case HomePanel::Settings: settingsSheet.DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: idleSheet.DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::Ota: downloadSheet.DrawOtaPanel(safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
@@ -584,7 +584,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     if (kit.DrawIconButton(l.SettingsButton(), HudIcon::Settings, overlays.audioSettingsOpen, false, {}, settingsDot)) {
         if (streetAudio) streetAudio->PlayUiTap();
         overlays.audioSettingsOpen = true;
-        activeAudioSlider = -1;
+        settingsSheet.state.activeAudioSlider = -1;
     }
     if (kit.DrawIconButton(l.DecorateButton(), HudIcon::Decorate, false, false)) {
         overlays.coursePickerOpen = false;

@@ -54,7 +54,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     SyncStageBiasColor();
 
     overlays.CloseForProgressReset();
-    SettleAudioSlider();
+    settingsSheet.SettleAudioSlider();
     tutorial.state = {};
     ReturnHome();
 
@@ -82,7 +82,7 @@ void FixedCourseDemo::OnRosterSynced(const ContentOta::SyncResult& result) {
 }
 
 void FixedCourseDemo::SettleSheetInput() {
-    SettleAudioSlider();
+    settingsSheet.SettleAudioSlider();
     downloadSheet.SettleAddressField();
 }
 

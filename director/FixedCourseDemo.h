@@ -13,6 +13,7 @@
 #include "audio_fx/CameraLook.h"
 #include "avatars/ContentOta.h"
 #include "screens/AlbumOverlay.h"
+#include "screens/AudioSettingsSheet.h"
 #include "screens/CastingOverlay.h"
 #include "screens/CheerRoomOverlay.h"
 #include "screens/ItemsOverlay.h"
@@ -124,6 +125,7 @@ public:
     IdolHub idolHub{*this, items};
     IdleEconomySheet idleSheet{*this};
     RunnerDownloadSheet downloadSheet{*this};
+    AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
     HomeDock homeDock{*this};
 
     // Engine entry points.
@@ -214,7 +216,7 @@ public:
     int UnlockedCardCount() const override;
 
     // The story's replay from the settings sheet, which also replays the tutorial.
-    void ReplayStoryAndTutorial();
+    void ReplayStoryAndTutorial() override;
     // Story pill over home: whether the home screen leaves it room (the window's batch mode aside).
     bool HomeStoryPillShown() const;
 
@@ -223,8 +225,8 @@ public:
     void FrameHome() override;
     void ShowLineup(const SquadLineup& lineup) override;
     void LoadCourses();
-    void SetGraphicsTier(GraphicsTier tier, bool save);
-    void SetAutoNextCourse(bool enabled, bool save);
+    void SetGraphicsTier(GraphicsTier tier, bool save) override;
+    void SetAutoNextCourse(bool enabled, bool save) override;
     void UpdateWorldGlobePinch();
     void DrawMenu();
     void HandleHomePointer();
@@ -277,32 +279,19 @@ public:
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
     // ---- end of home lobby ----
 
-    // ---- settings sheet, graphics section and progress reset ----
-    // The control that owns the pointer while a mixer slider is held.
-    int audioSliderControl = 0;
-    // The held slider's value is stored once it is let go, wherever that happens.
-    void SettleAudioSlider();
-    // Also drops the address field's keyboard once the download sheet is closed.
+    // ---- settings options, progress reset and roster sync ----
+    // Lets go of a held mixer slider and drops the address field's keyboard once the download sheet is closed.
     void SettleSheetInput() override;
-    void DrawAudioMixerRow(int sliderId, const Rect& rect, HudIcon icon, const std::string& label, bool on,
-                           float volume, Color accent, const std::function<void()>& onToggle,
-                           const std::function<void(float, bool)>& onChange, const std::function<void()>& onRelease);
-    void DrawGraphicsQualitySection(const Rect& rect, bool compact);
     GraphicsTier CurrentGraphicsTier() const { return graphicsTier; }
     bool SimpleBurstVfx() const { return simpleBurstVfx; }
     bool AutoNextCourse() const { return autoNextCourse; }
-    void SetSimpleBurstVfx(bool enabled, bool save);
-    // The settings sheet's confirm dialog, until the sheet holds the dialog itself.
-    void DrawResetConfirmDialog(float width, float height, const Rect& safe) {
-        progressReset.DrawResetConfirmDialog(width, height, safe);
-    }
     void ResetAllGameProgress(bool replayStoryAndTutorial) override;
     void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) override;
     // Called once after a progress reset and once after a sync that changed the
     // roster has been applied, for screens that keep their own derived state.
     void OnProgressReset();
     void OnRosterSynced(const ContentOta::SyncResult& result);
-    // ---- end of settings sheet and progress reset ----
+    // ---- end of settings options, progress reset and roster sync ----
 
     // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
     using HomeSpot = vestrel::HomeSpot;
@@ -483,7 +472,6 @@ public:
     static constexpr float ControlGap = 8;
     static constexpr float RunClockSeconds = 90;
 
-    int activeAudioSlider = -1;
     GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
@@ -545,7 +533,6 @@ public:
     void DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout);
     void DrawRunBurstCallout(const Rect& safe);
     void DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout);
-    void DrawAudioSettingsSheet(float width, float height, const Rect& safe);
     // A glass sheet with a cream rim and its title centred along the top.
     void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
     void DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom, float inset);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "avatars/ContentOta.h"
+#include "rules/GraphicsTier.h"
 
 namespace vestrel {
 
@@ -39,6 +40,12 @@ public:
     // Follows a finished roster sync: views, squad, channels and the spot board by runner id;
     // poses the home stage when asked.
     virtual void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) = 0;
+
+    // ---- Options the settings sheet changes; the setters save them and apply the tier at once
+    virtual void SetGraphicsTier(GraphicsTier tier, bool save) = 0;
+    virtual void SetAutoNextCourse(bool enabled, bool save) = 0;
+    // The story's replay, which also replays the tutorial.
+    virtual void ReplayStoryAndTutorial() = 0;
 
     // ---- Overlays the director still opens
     virtual void OpenCastingPanel() = 0;
