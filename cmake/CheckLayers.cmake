@@ -65,10 +65,7 @@ set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/WorldMapDraw.cpp
 )
 list(TRANSFORM SCREENS_STILL_ON_THE_DIRECTOR APPEND "|director/FixedCourseDemo.h")
-# The screens' tests drive the whole director, as the game does.
-set(LAYER_EXCEPTIONS_TO_REMOVE
-  ${SCREENS_STILL_ON_THE_DIRECTOR}
-  "screens/test|director/FixedCourseDemo.h" "screens/test|director/test/DirectorRig.h")
+set(LAYER_EXCEPTIONS_TO_REMOVE ${SCREENS_STILL_ON_THE_DIRECTOR})
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)

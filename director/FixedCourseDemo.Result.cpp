@@ -54,6 +54,12 @@ std::string Thousands(long long value) {
 }
 
 bool Landscape(float width, float height) { return width >= 1.2f * height; }
+
+// The stage score card's total ("8,071 pt  젬+240") takes a line of its own
+// and its bonus a second one where the column between the grade badge and
+// the cheer-room button is too narrow for both (a 4:3 tablet's card).
+bool ScoreTotalOnTwoLines(float cardWidth) { return cardWidth - 76 - 77 - 9 < 120; }
+constexpr float ScoreBonusLine = 18;
 }  // namespace
 
 std::string FixedCourseDemo::ResultHeadline() const {
@@ -114,6 +120,14 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     float cheerRow = encounter ? 30.0f : 0.0f;
     float CH = ResultCardHeight(safe);
     float T = bottom - 60 - CH;
+    // On a 4:3 tablet the stage score card, placed top right beside this
+    // card, would reach over its top right corner: the card ends before it
+    // (the buttons under it keep their width; the score card ends above them).
+    if (runResult.lastStageScore.Cleared) {
+        Rect score = ResultScoreCardRect(safe);
+        if (score.yMax() + 8 > T && score.x < left + CW + 8) CW = std::max(score.x - 8 - left, 220.0f);
+    }
+    float buttonsW = Landscape(width, height) ? std::min(g, std::clamp(0.45f * safe.width, 300.0f, 410.0f)) : g;
     float e = Smooth01(runResult.revealElapsed / 0.85f);
     float p = 0.5f + 0.5f * std::sin(Time::unscaledTime() * 6);
 
@@ -126,15 +140,7 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     float IS = compact ? 30.0f : 34.0f;
     RV::DrawIcon(Rect(left + 12, T + 10 + (HH - IS) / 2 - 2, IS, IS), headIcon, headColor);
     float tx = left + 12 + IS + 8;
-    // The new card sits at the header's right end; on a 4:3 tablet the stage
-    // score card, placed beside this card at the top, reaches over that
-    // corner, so the new card moves left of it, still clear of the streak
-    // flames (the headline ends earlier).
     float cardX = left + CW - 54;
-    if (newCard && runResult.lastStageScore.Cleared) {
-        Rect score = ResultScoreCardRect(safe);
-        if (score.yMax() > T + 6 && score.x < cardX + 42 + 8) cardX = std::max(score.x - 8 - 42, tx + 122);
-    }
     float headEnd = newCard ? cardX - 10 : left + CW - 14;
     kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
     Text(Rect(tx, T + 12, std::max(headEnd - tx, 80.0f), 18), ResultHeadline(), kit.cheerTitleStyle, headColor);
@@ -240,7 +246,7 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
         }
         std::string label = next->Round();
         if (autoNextCourse) label += " · " + std::to_string(NextStageSecondsLeft(runResult.revealElapsed)) + "s";
-        bool go = kit.DrawIconTextButton(Rect(left + 191, by, std::max(CW - 191, 90.0f), 52), HudIcon::NextStage,
+        bool go = kit.DrawIconTextButton(Rect(left + 191, by, std::max(buttonsW - 191, 90.0f), 52), HudIcon::NextStage,
                                          label, true, false);
         if (go || KeyPressed(KeyCode::Return)) {
             const GwangalliCourse course = *next;
@@ -249,7 +255,7 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
             return;
         }
     } else {
-        float bw = (CW - 10) / 2;
+        float bw = (buttonsW - 10) / 2;
         if (kit.DrawIconTextButton(Rect(left, by, bw, 52), HudIcon::Replay,
                                    GameLocale::T("다시 달리기", "Run Again", "もう一度", "再跑一次"), true, false)) {
             BeginRun();
@@ -282,8 +288,8 @@ void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool
     if (!run || !run->Complete()) return;
     float y = safe.y + inset;
     if (!ending.state.hideUi)
-        y = runResult.lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + (safe.height < 430 ? 82 : 92) + 8
-                                   : safe.y + inset + 56;
+        y = runResult.lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + ResultScoreCardRect(safe).height + 8
+                                             : safe.y + inset + 56;
     Rect r(safe.x + safe.width - inset - 44, y, 44, 44);
     bool clicked;
     if (ending.state.hideUi) {
@@ -305,9 +311,11 @@ Rect FixedCourseDemo::ResultScoreCardRect(const Rect& safe) {
     float height = safe.height < 430 ? 82.0f : 92.0f;
     if (safe.width >= 1.15f * safe.height) {
         float width = std::min(0.45f * safe.width, 348.0f), margin = std::min(0.05f * safe.width, 24.0f);
+        if (ScoreTotalOnTwoLines(width)) height += ScoreBonusLine;
         return Rect(safe.x + safe.width - margin - width, safe.y + margin, width, height);
     }
     float width = std::min(safe.width - 20, 368.0f);
+    if (ScoreTotalOnTwoLines(width)) height += ScoreBonusLine;
     return Rect(safe.x + (safe.width - width) / 2, safe.y + 8, width, height);
 }
 
@@ -344,11 +352,18 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
     if (InvisibleButton(button)) OpenCheerRoom(RunPerformer(subject));
 
     float x2 = x + 76, w2 = std::max(button.x - x2 - 9, 80.0f);
-    std::string total = Thousands(score.TotalScore) + " pt";
-    if (runResult.lastRunGems > 0) total += "  젬+" + std::to_string(runResult.lastRunGems);
-    else if (runResult.lastRunFans > 0) total += "  팬+" + IdleEconomy::FormatCompact(runResult.lastRunFans);
-    else if (score.IsNewBestScore) total += "  NEW!";
-    Text(Rect(x2, y + 6, w2, 20), total, kit.cheerBigNumStyle, Color::white);
+    std::string total = Thousands(score.TotalScore) + " pt", bonus;
+    if (runResult.lastRunGems > 0) bonus = "젬+" + std::to_string(runResult.lastRunGems);
+    else if (runResult.lastRunFans > 0) bonus = "팬+" + IdleEconomy::FormatCompact(runResult.lastRunFans);
+    else if (score.IsNewBestScore) bonus = "NEW!";
+    bool twoLines = ScoreTotalOnTwoLines(SW);
+    if (!twoLines && !bonus.empty()) total += "  " + bonus;
+    GUIStyle& big = kit.cheerBigNumStyle;
+    int bigSize = big.fontSize;
+    Text(Rect(x2, y + 6, w2, 20), total, twoLines ? kit.FitMenuLabel(big, total, w2, bigSize) : big, Color::white);
+    if (twoLines && !bonus.empty())
+        Text(Rect(x2, y + 6 + ScoreBonusLine, w2, 20), bonus, kit.FitMenuLabel(big, bonus, w2, bigSize), Color::white);
+    big.fontSize = bigSize;
     struct Part {
         const char* label;
         float fill;
@@ -356,7 +371,7 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
     } parts[] = {{"BEAT", score.BeatScore / 4000.0f, RV::BurstGold},
                  {"LIVE", score.SurvivalScore / 3500.0f, RV::HpHigh},
                  {"DROP", score.ClimaxScore / 2500.0f, RV::CheerRose}};
-    float rowY = y + (low ? 28 : 31), step = low ? 16.0f : 18.0f;
+    float rowY = y + (low ? 28 : 31) + (twoLines ? ScoreBonusLine : 0), step = low ? 16.0f : 18.0f;
     for (const Part& part : parts) {
         Text(Rect(x2, rowY, 36, 14), part.label, kit.cheerMicroStyle, part.color);
         RV::DrawColorBar(Rect(x2 + 38, rowY + 4, w2 - 38, 6), Clamp01(part.fill), part.color);

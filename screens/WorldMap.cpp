@@ -80,6 +80,58 @@ void SpreadMapNodes(std::span<MapNode> nodes, const Rect& district) {
     }
 }
 
+Rect SquadTokenRect(Vector2 ground, float size) {
+    float top = ground.y - 0.56f * size - 3.8f - 0.5f * size;
+    return Rect(ground.x - 0.5f * size, top, size, ground.y + 4 - top);
+}
+
+Vector2 SquadTokenGround(Vector2 node, std::span<const MapNode> nodes, float size, float lift) {
+    // An unselected node's disc, its round label inside, and a little room.
+    constexpr float LabelHalf = 14.5f + 1.5f;
+    auto covered = [&](Vector2 ground, float* sideOfCover) {
+        Rect token = SquadTokenRect(ground, size);
+        float area = 0, side = 0;
+        for (const MapNode& other : nodes) {
+            if (!other.inChapter || (other.pos - node).sqrMagnitude() < 1) continue;
+            float w = std::min(token.xMax(), other.pos.x + LabelHalf) - std::max(token.x, other.pos.x - LabelHalf);
+            float h = std::min(token.yMax(), other.pos.y + LabelHalf) - std::max(token.y, other.pos.y - LabelHalf);
+            if (w <= 0 || h <= 0) continue;
+            area += w * h;
+            side += (other.pos.x - node.x) * w * h;
+        }
+        if (sideOfCover) *sideOfCover = side;
+        return area;
+    };
+    Vector2 top(node.x, node.y - lift);
+    float side = 0;
+    float best = covered(top, &side);
+    if (best <= 0) return top;
+    // Away from what it covers first, then the other way: along the top
+    // edge, then round the node at the top place's distance, as far as
+    // beside and a little below it. The least covered place wins when none
+    // is clear.
+    Vector2 chosen = top;
+    // Level with nothing to lean from, left: the node's own badge sits top right.
+    float away = side >= 0 ? -1.0f : 1.0f;
+    auto tryAt = [&](Vector2 ground) {
+        float area = covered(ground, nullptr);
+        if (area >= best) return false;
+        best = area;
+        chosen = ground;
+        return area <= 0;
+    };
+    for (float direction : {away, -away})
+        for (float dx = 2; dx <= 22; dx += 2)
+            if (tryAt({node.x + direction * dx, top.y})) return chosen;
+    float rise = 0.56f * size + 2, reach = lift + rise;
+    for (float degrees = 30; degrees <= 150; degrees += 15) {
+        float a = degrees * 3.14159265f / 180;
+        for (float direction : {away, -away})
+            if (tryAt({node.x + direction * reach * std::sin(a), node.y - reach * std::cos(a) + rise})) return chosen;
+    }
+    return chosen;
+}
+
 void BendRouteToNode(MapPath& route, Vector2 node) {
     Vector2 shift = node - route[MapPathSamples - 1];
     for (int j = 0; j < MapPathSamples; ++j) {

@@ -50,6 +50,14 @@ struct MapNode {
 void SpreadMapNodes(std::span<MapNode> nodes, const Rect& district);
 float MapNodeSeparation(const Rect& district);
 
+// The squad token's box over its ground point, through its resting bob.
+Rect SquadTokenRect(Vector2 ground, float size);
+
+// Where the squad token of a size stands on a node: on its top edge,
+// `lift` above its middle, slid sideways away from any other node of the
+// shown chapter whose label would lie under the token there.
+Vector2 SquadTokenGround(Vector2 node, std::span<const MapNode> nodes, float size, float lift);
+
 // Bends a projected route over its last 38 % so that it ends on its node.
 void BendRouteToNode(MapPath& route, Vector2 node);
 

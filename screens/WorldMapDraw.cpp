@@ -312,9 +312,15 @@ void FixedCourseDemo::DrawMapSquadAvatar(float now, bool wide) {
     Color ring = members > 0 ? RV::XpGold : RV::DimIcon;
     float hop = mapTravelT < 1 ? std::abs(std::sin(3 * Mathf::PI * mapTravelT)) * 12 : 2 + 1.8f * std::sin(3.4f * now);
     // The token stands on the node's top edge, not its middle, so the
-    // course's round label under it stays readable and its node pressable.
-    Vector2 ground(mapAvatarPos.x, mapAvatarPos.y - (wide ? 16 : 18));
-    RV::DrawMapAvatarToken(ground, wide ? 30.0f : 34.0f, RunnerPortrait(focus), ring, hop);
+    // course's round label under it stays readable and its node pressable;
+    // it leans away from a close neighbour's label (1-1 above the scenic node
+    // on a landscape map), blending between the two nodes of a hop.
+    float size = wide ? 30.0f : 34.0f, lift = wide ? 16.0f : 18.0f;
+    auto standOn = [&](Vector2 node) { return SquadTokenGround(node, mapNodeScratch, size, lift) - node; };
+    Vector2 lean = mapTravelT < 1 ? Vector2::Lerp(standOn(mapFromPos), standOn(mapToPos), MapSmooth(mapTravelT))
+                                  : standOn(mapAvatarPos);
+    Vector2 ground = mapAvatarPos + lean;
+    RV::DrawMapAvatarToken(ground, size, RunnerPortrait(focus), ring, hop);
     if (members < 2) return;
     for (int k = 0; k < members; ++k) {
         Vector2 at(ground.x - 4.5f * (members - 1) + 9 * k, ground.y + 4.5f);

@@ -24,7 +24,7 @@
 #include "engine/render/HeadlessGlContext.h"
 #include "screens/CastingPanel.h"
 #include "screens/WorldGlobe.h"
-#include "screens/test/GuiPointer.h"
+#include "director/screens_test/GuiPointer.h"
 
 using namespace vestrel;
 using namespace vestrel::audit;

@@ -74,6 +74,35 @@ TEST(WorldMapNodes, SpreadingKeepsTheChaptersNodesApartAndInsideTheDistrict) {
     EXPECT_FLOAT_EQ(nodes[4].pos.y, 200);
 }
 
+TEST(WorldMapToken, StandsOnTheTopEdgeAndLeansAwayFromANeighboursLabel) {
+    const Vector2 node(200, 200);
+    const float size = 30, lift = 16;
+    struct Case {
+        const char* what;
+        std::vector<MapNode> nodes;
+        int side;  // -1 leans left, 0 stands on top, +1 leans right
+    } cases[] = {
+        {"alone", {{node, true, true}}, 0},
+        {"a neighbour far off", {{node, true, true}, {{200, 100}, true, false}}, 0},
+        {"up and right", {{node, true, true}, {{220, 161}, true, false}}, -1},
+        {"up and left", {{node, true, true}, {{180, 161}, true, false}}, 1},
+        {"another chapter's node", {{node, true, true}, {{220, 161}, false, false}}, 0},
+    };
+    for (const Case& c : cases) {
+        Vector2 ground = SquadTokenGround(node, c.nodes, size, lift);
+        EXPECT_FLOAT_EQ(ground.y, node.y - lift) << c.what;
+        if (c.side == 0) {
+            EXPECT_FLOAT_EQ(ground.x, node.x) << c.what;
+            continue;
+        }
+        EXPECT_EQ(ground.x < node.x ? -1 : 1, c.side) << c.what;
+        Rect token = SquadTokenRect(ground, size);
+        Vector2 other = c.nodes[1].pos;
+        EXPECT_FALSE(token.Overlaps(Rect(other.x - 14.5f, other.y - 14.5f, 29, 29))) << c.what;
+        EXPECT_LE(std::abs(ground.x - node.x), 22) << c.what << ": it left its node";
+    }
+}
+
 TEST(WorldMapRoutes, ARouteBendsOverItsLastStretchToEndOnItsNode) {
     MapPath route;
     for (int j = 0; j < MapPathSamples; ++j) route[j] = {float(j) * 10, 0};

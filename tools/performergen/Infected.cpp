@@ -10,22 +10,24 @@
 namespace vestrel::performergen {
 
 namespace {
-enum Bone { Hips, Back, Neck, Head, ArmL, ForearmL, HandL, ArmR, ForearmR, HandR, ThighL, ShinL, FootL, ThighR, ShinR, FootR, BoneCount };
-const char* const BoneNames[BoneCount] = {"hips", "back", "neck", "head", "upperArm_L", "forearm_L", "hand_L", "upperArm_R",
+enum Bone { Hips, Back, Chest, Neck, Head, ArmL, ForearmL, HandL, ArmR, ForearmR, HandR, ThighL, ShinL, FootL, ThighR, ShinR, FootR, BoneCount };
+const char* const BoneNames[BoneCount] = {"hips", "back", "chest", "neck", "head", "upperArm_L", "forearm_L", "hand_L", "upperArm_R",
                                           "forearm_R", "hand_R", "thigh_L", "shin_L", "foot_L", "thigh_R", "shin_R", "foot_R"};
-const int ParentOf[BoneCount] = {-1, Hips, Back, Neck, Back, ArmL, ForearmL, Back, ArmR, ForearmR, Hips, ThighL, ShinL, Hips, ThighR, ShinR};
+const int ParentOf[BoneCount] = {-1, Hips, Back, Chest, Neck, Chest, ArmL, ForearmL, Chest, ArmR, ForearmR, Hips, ThighL, ShinL, Hips, ThighR, ShinR};
 
 // A 1.72 m adult (scaled per look): hips 0.92 m up, thigh 0.42 and shin
 // 0.41 m to an ankle 9 cm above the floor, as the foot contact points expect;
-// the back bone 14 cm above the hips with the chest surface 14 cm ahead of it.
+// the back bone 14 cm above the hips with the chest surface 14 cm ahead of it,
+// and the chest bone 15 cm above that, so a deep stoop bends over two joints.
 Vector3 RestOffset(int b, float s) {
     switch (b) {
         case Hips: return {0, 0.92f * s, 0};
         case Back: return {0, 0.14f * s, 0};
-        case Neck: return {0, 0.31f * s, -0.01f};
+        case Chest: return {0, 0.15f * s, 0};
+        case Neck: return {0, 0.16f * s, -0.01f};
         case Head: return {0, 0.08f * s, 0.01f};
-        case ArmL: return {-0.19f * s, 0.26f * s, -0.01f};
-        case ArmR: return {0.19f * s, 0.26f * s, -0.01f};
+        case ArmL: return {-0.19f * s, 0.11f * s, -0.01f};
+        case ArmR: return {0.19f * s, 0.11f * s, -0.01f};
         case ForearmL: case ForearmR: return {0, -0.28f * s, 0};
         case HandL: case HandR: return {0, -0.25f * s, 0};
         case ThighL: return {-0.09f * s, 0, 0};
@@ -143,6 +145,9 @@ Pose Recoil(float t, float s) {
     return p;
 }
 
+// The share of the trunk's bend the lower spine joint takes; the chest takes the rest.
+constexpr float BackShare = 0.35f;
+
 // The metres between the body's vertices: a horde of them is drawn at once.
 constexpr float Cell = 0.02f;
 
@@ -197,21 +202,21 @@ FigureBuilder Infected(const std::string& kind, const std::string& look) {
     auto pat = [&](int b) { return armsOut[static_cast<size_t>(b)].pivot + armsOut[static_cast<size_t>(b)].rotation * (at(b) - armsOut[static_cast<size_t>(b)].pivot); };
     auto off = [&](int b, Vector3 o) { return pat(b) + armsOut[static_cast<size_t>(b)].rotation * o; };
     SkinSurface skin;
-    // Softer joints than a performer's: the shamble bends the back far over.
-    skin.SetFalloff(3);
+    // Much softer joints than a performer's: the shamble bends the back far
+    // over, and the reach and the recoil raise the arms past the shoulders.
+    skin.SetFalloff(2);
     for (int b = 0; b < BoneCount; ++b) {
         Vector3 tail = b == Head ? pat(Head) + Vector3(0, 0.2f * s, 0)
                      : (b == HandL || b == HandR) ? off(b, {0, -0.12f * s, 0})
                      : (b == FootL || b == FootR) ? pat(b) + Vector3(0, -0.05f, 0.14f)
                      : b == Hips ? pat(Back) : pat(b + 1);
-        if (b == Back) tail = pat(Neck);
         skin.AddBone(b, ParentOf[b], pat(b), tail);
     }
     auto E = [&](int b, Vector3 c, Vector3 r, float blend, int region) { skin.Ellipsoid(b, c, r * s, blend, region); };
     E(Hips, pat(Hips) + Vector3(0, 0.03f, 0), {0.13f, 0.1f, 0.105f}, 0.05f, Hem);
     E(Back, Vector3(0, 1.1f * s, 0.008f), {0.12f, 0.1f, 0.11f}, 0.06f, Trunk);
-    E(Back, Vector3(0, 1.22f * s, 0), {0.128f, 0.11f, 0.12f}, 0.05f, Trunk);
-    skin.Cone(Back, Vector3(-0.11f * s, 1.31f * s, -0.01f), Vector3(0.11f * s, 1.31f * s, -0.01f), 0.058f * s, 0.058f * s, 0.05f, Trunk);
+    E(Chest, Vector3(0, 1.22f * s, 0), {0.128f, 0.11f, 0.12f}, 0.05f, Trunk);
+    skin.Cone(Chest, Vector3(-0.11f * s, 1.31f * s, -0.01f), Vector3(0.11f * s, 1.31f * s, -0.01f), 0.058f * s, 0.058f * s, 0.05f, Trunk);
     skin.Cone(Neck, pat(Neck) + Vector3(0, -0.03f, 0), pat(Head) + Vector3(0, 0.03f, 0.01f), 0.05f * s, 0.044f * s, 0.03f, Bare);
     const Vector3 h = pat(Head) + Vector3(0, 0.1f * s, 0.01f);
     E(Head, h, {0.09f, 0.115f, 0.1f}, 0.02f, Bare);
@@ -233,6 +238,7 @@ FigureBuilder Infected(const std::string& kind, const std::string& look) {
     // Board shorts and a tank top leave the shins and arms bare.
     const bool coast = look == "Coast";
     const int materialOf[] = {mBottom, mTop, coast ? mSkin : mTop, mSkin, mBottom, coast ? mSkin : mBottom, mShoes};
+    skin.SplitAtRegionEdges();
     skin.Build(body, Cell, [&](int region) { return materialOf[region]; });
     body.Unpose(armsOut);
     std::vector<int> joints(node.begin(), node.end());
@@ -273,6 +279,11 @@ FigureBuilder Infected(const std::string& kind, const std::string& look) {
         auto round = [](float v) { return std::round(v * 1e5f) / 1e5f; };
         for (int i = 0; i < frames; ++i) {
             Pose p = take(frames > 1 ? static_cast<float>(i) / (frames - 1) : 0.0f, s);
+            // The takes bend the back as one; the two spine joints share it,
+            // so the belly curves instead of folding into the hips.
+            Quaternion lower = Quaternion::Slerp(Quaternion::identity, p.rot[Back], BackShare);
+            p.rot[Chest] = Quaternion::Inverse(lower) * p.rot[Back];
+            p.rot[Back] = lower;
             for (float v : {p.hips.x, p.hips.y, p.hips.z}) hips.push_back(round(v));
             for (const Quaternion& q : p.rot)
                 for (float v : {q.x, q.y, q.z, q.w}) rotations.push_back(round(v));

@@ -657,6 +657,7 @@ FigureBuilder Performer(const std::string& body) {
     // the neck and head, which carry the face.
     const auto armsOut = ArmsOutTurns(f, b, jointIndex, joints.size());
     SkinSurface surface = BodyShapes(f, b, jointIndex, armsOut);
+    surface.SplitAtRegionEdges();
     MeshBuild whole;
     surface.Build(whole, Cell, [](int region) { return region; });
     whole.Unpose(armsOut);

@@ -98,13 +98,15 @@ Vector3 SkinSurface::Gradient(Vector3 p) const {
            (2 * e);
 }
 
-int SkinSurface::RegionAt(Vector3 p) const {
+const SkinSurface::Shape& SkinSurface::NearestShape(Vector3 p) const {
     float best = std::numeric_limits<float>::max();
-    int region = 0;
+    const Shape* near = &shapes_.front();
     for (const Shape& s : shapes_)
-        if (float d = ShapeDistance(s, p); d < best) best = d, region = s.region;
-    return region;
+        if (float d = ShapeDistance(s, p); d < best) best = d, near = &s;
+    return *near;
 }
+
+int SkinSurface::RegionAt(Vector3 p) const { return shapes_.empty() ? 0 : NearestShape(p).region; }
 
 bool SkinSurface::Cast(Vector3 from, Vector3 dir, float reach, Vector3& hit) const {
     dir = dir.normalized();
@@ -272,12 +274,9 @@ SkinSurface::Result SkinSurface::Build(MeshBuild& m, float cell, const std::func
         Vector3 p = m.positions[static_cast<size_t>(v)];
         Vector3 g = Gradient(p);
         m.normals[static_cast<size_t>(v)] = g.sqrMagnitude() > 1e-12f ? g.normalized() : Vector3::up;
-        float best = std::numeric_limits<float>::max();
-        const Shape* near = &shapes_.front();
-        for (const Shape& s : shapes_)
-            if (float d = ShapeDistance(s, p); d < best) best = d, near = &s;
-        out.regions[n] = near->region;
-        Weights(p, near->joint, m.bone0[static_cast<size_t>(v)], m.bone1[static_cast<size_t>(v)], m.weight1[static_cast<size_t>(v)]);
+        const Shape& near = NearestShape(p);
+        out.regions[n] = near.region;
+        Weights(p, near.joint, m.bone0[static_cast<size_t>(v)], m.bone1[static_cast<size_t>(v)], m.weight1[static_cast<size_t>(v)]);
     }
     auto regionOf = [&](int v) { return out.regions[static_cast<size_t>(v - first)]; };
     // A quad round every grid edge the surface crosses, of the four cells that
@@ -339,9 +338,66 @@ SkinSurface::Result SkinSurface::Build(MeshBuild& m, float cell, const std::func
         }
         if (!moved) break;
     }
+    auto emit = [&](int mat, int a, int b, int c) {
+        auto& tris = m.triangles[mat];
+        tris.insert(tris.end(), {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(c)});
+    };
+    if (!splitRegions_) {
+        for (size_t t = 0; t < made.size(); ++t) emit(madeMaterial[t], made[t][0], made[t][1], made[t][2]);
+        return out;
+    }
+    // One vertex where the regions meet on each edge between two regions,
+    // shared by the triangles on both sides of it, so no crack opens there.
+    std::unordered_map<std::uint64_t, int> onEdge;
+    auto meet = [&](int a, int b) {
+        if (a > b) std::swap(a, b);
+        const std::uint64_t key = static_cast<std::uint64_t>(a) << 32 | static_cast<std::uint32_t>(b);
+        if (auto it = onEdge.find(key); it != onEdge.end()) return it->second;
+        const Vector3 pa = m.positions[static_cast<size_t>(a)], pb = m.positions[static_cast<size_t>(b)];
+        const int ra = regionOf(a);
+        float lo = 0, hi = 1;
+        for (int step = 0; step < 8; ++step) {
+            float mid = 0.5f * (lo + hi);
+            (RegionAt(pa + (pb - pa) * mid) == ra ? lo : hi) = mid;
+        }
+        Vector3 p = pa + (pb - pa) * (0.5f * (lo + hi)), start = p;
+        for (int step = 0; step < 4; ++step) {
+            float d = Distance(p);
+            Vector3 g = Gradient(p);
+            float g2 = g.sqrMagnitude();
+            if (g2 < 1e-8f || std::fabs(d) < 1e-6f) break;
+            p -= g * (d / g2);
+        }
+        if ((p - start).magnitude() > 0.6f * cell) p = start;
+        Vector3 g = Gradient(p);
+        int v = m.AddVertex(p, g.sqrMagnitude() > 1e-12f ? g : Vector3::up, 0);
+        Weights(p, NearestShape(p).joint, m.bone0[static_cast<size_t>(v)], m.bone1[static_cast<size_t>(v)], m.weight1[static_cast<size_t>(v)]);
+        out.vertices.push_back(v);
+        out.regions.push_back(ra);
+        onEdge.emplace(key, v);
+        return v;
+    };
     for (size_t t = 0; t < made.size(); ++t) {
-        auto& tris = m.triangles[madeMaterial[t]];
-        for (int v : made[t]) tris.push_back(static_cast<std::uint32_t>(v));
+        const auto& c = made[t];
+        const int r[3] = {regionOf(c[0]), regionOf(c[1]), regionOf(c[2])};
+        if (r[0] == r[1] && r[1] == r[2]) {
+            emit(material(r[0]), c[0], c[1], c[2]);
+        } else if (r[0] != r[1] && r[1] != r[2] && r[0] != r[2]) {
+            // Three regions: a corner to each and the middle to the one the quad took.
+            int m01 = meet(c[0], c[1]), m12 = meet(c[1], c[2]), m20 = meet(c[2], c[0]);
+            emit(material(r[0]), c[0], m01, m20);
+            emit(material(r[1]), c[1], m12, m01);
+            emit(material(r[2]), c[2], m20, m12);
+            emit(madeMaterial[t], m01, m12, m20);
+        } else {
+            // Turned (keeping the winding) so that corner 2 is the odd one out.
+            int k = r[0] == r[1] ? 2 : r[1] == r[2] ? 0 : 1;
+            int v0 = c[static_cast<size_t>((k + 1) % 3)], v1 = c[static_cast<size_t>((k + 2) % 3)], v2 = c[static_cast<size_t>(k)];
+            int m12 = meet(v1, v2), m20 = meet(v2, v0);
+            emit(material(regionOf(v0)), v0, v1, m12);
+            emit(material(regionOf(v0)), v0, m12, m20);
+            emit(material(regionOf(v2)), m20, m12, v2);
+        }
     }
     return out;
 }

@@ -35,6 +35,12 @@ public:
     // shape melts into the others of its limb; `region` is the caller's tag for it.
     void Cone(int joint, Vector3 a, Vector3 b, float ra, float rb, float blend, int region = 0);
     void Ellipsoid(int joint, Vector3 centre, Vector3 radii, float blend, int region = 0);
+    // Triangles whose corners lie in different regions are split where the
+    // regions meet, so a garment's edge (a neckline, a sleeve end) runs
+    // smoothly across the cells instead of stepping from triangle to triangle.
+    // The new corners on the line belong to the region of the lower-numbered
+    // vertex of their edge.
+    void SplitAtRegionEdges() { splitRegions_ = true; }
     // Keeps only the part of the body where Dot(normal, p) <= offset (a garment's edge).
     void Cut(Vector3 normal, float offset) { cuts_.push_back({normal.normalized(), offset}); }
 
@@ -67,6 +73,7 @@ private:
         Vector3 head, tail;
     };
     static float ShapeDistance(const Shape& s, Vector3 p);
+    const Shape& NearestShape(Vector3 p) const;
     void Weights(Vector3 p, int shapeJoint, int& bone0, int& bone1, float& w1) const;
 
     std::vector<Shape> shapes_;
@@ -80,6 +87,7 @@ private:
     std::vector<Join> joins_ = {Join{}};  // by limb
     std::vector<std::pair<Vector3, float>> cuts_;
     int falloff_ = 4;
+    bool splitRegions_ = false;
 };
 
 }  // namespace vestrel::performergen

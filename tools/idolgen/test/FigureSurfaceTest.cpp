@@ -1,7 +1,7 @@
 // Every stand-in figure's body as one closed skin: the idols, the two
 // performer bodies, the starter head and an infected. Drawn with their inside
 // faces in a marker colour, at rest and in the moves the game plays (a
-// stride, the vault, the infected's reach, withdrawal and recoil), no marker shows
+// stride, the vault, the infected's reach, press, withdrawal and recoil), no marker shows
 // through anywhere (a gap, a crack or an open tube end would show it); and
 // every vertex follows only bones next to each other in the rig.
 // VESTREL_TEST_KEEP=1 keeps the pictures in the temp folder.
@@ -152,10 +152,10 @@ std::vector<FigureCase> Figures() {
     for (const char* look : {"Alley-visitor", "Crossing-Coast"}) {
         FigureCase f{std::string("Infected") + look, [look] { return LoadModel(std::string("Encounters/") + look); }, {"Infected"}, 1.75f, 0, {}, {}, {}};
         f.name.erase(std::remove(f.name.begin(), f.name.end(), '-'), f.name.end());
-        // Not the press: bent 34 degrees and more over its one back joint, the
-        // belly folds into the hips and a sliver of the crease turns inside out.
+        // The press at its two deepest stoops (about 42 degrees down): where a
+        // belly bent over one joint would fold into the hips.
         f.poses = {{"rest", [](const Loaded&) {}}, {"approach", Take("approach", 0.3f)}, {"reach", Take("approach", 1)},
-                   {"withdraw", Take("withdraw", 0.5f)}, {"recoil", Take("recoil", 0.4f)}};
+                   {"press", Take("press", 0.4f)}, {"press-late", Take("press", 0.75f)}, {"withdraw", Take("withdraw", 0.5f)}, {"recoil", Take("recoil", 0.4f)}};
         out.push_back(f);
     }
     return out;

@@ -4,7 +4,7 @@
 #include "engine/gui/GuiLayer.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/CardAlbum.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 

@@ -7,7 +7,7 @@
 #include "engine/core/PlayerPrefs.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeSpots.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 namespace vestrel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 #include "rules/CheerFandomState.h"
 #include "rules/IdleEconomy.h"
 #include "rules/IdolCastingState.h"

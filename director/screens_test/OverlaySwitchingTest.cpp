@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 #include "rules/RunnerCatalog.h"
 
 using namespace vestrel;

@@ -17,7 +17,7 @@
 #include "screens/DownloadSheet.h"
 #include "screens/HomeLayout.h"
 #include "screens/SettingsSheet.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include "rules/StageLyrics.h"
 #include "rules/StageTrackCatalog.h"
 #include "screens/MusicShelf.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 

@@ -6,7 +6,7 @@
 #include "rules/GraphicsQuality.h"
 #include "screens/HomeLayout.h"
 #include "screens/SettingsSheet.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 

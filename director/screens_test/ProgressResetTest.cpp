@@ -11,7 +11,7 @@
 #include "rules/GraphicsQuality.h"
 #include "screens/HomeLayout.h"
 #include "screens/ProgressReset.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 #include "world/CoastalStreet.h"
 
 using namespace vestrel;

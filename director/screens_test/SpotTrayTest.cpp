@@ -6,7 +6,7 @@
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeChannels.h"
 #include "screens/SpotTray.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 namespace vestrel {
 namespace {

@@ -239,6 +239,38 @@ TEST_F(MapHub, ANodeTapHopsTheTokenAndOnlyATapAfterTheHopStartsTheRun) {
     EXPECT_EQ(director->activeCourse->Id(), "02-12");
 }
 
+// Wherever the token stands, at phone and tablet sizes in both
+// orientations, it leaves every other node's round label in view.
+TEST_F(MapHub, TheTokenOnAnyNodeLeavesTheOtherNodesLabelsClear) {
+    const struct {
+        int width, height;
+    } sizes[] = {{390, 844}, {844, 390}, {360, 640}, {640, 360}, {1170, 2532}, {2048, 1536}};
+    for (const auto& size : sizes) {
+        test::StartEngine(true, size.width, size.height);
+        FixedCourseDemo* director = OnCourses();
+        for (int chapter : {1, 2}) {
+            director->SwitchMapChapter(chapter);
+            test::Frame();
+            bool wide = director->CurrentMapHubLayout().wide;
+            float tokenSize = wide ? 30.0f : 34.0f, lift = wide ? 16.0f : 18.0f;
+            const std::vector<MapNode>& nodes = director->mapNodeScratch;
+            for (const MapNode& on : nodes) {
+                if (!on.inChapter) continue;
+                Rect token = SquadTokenRect(SquadTokenGround(on.pos, nodes, tokenSize, lift), tokenSize);
+                for (const MapNode& other : nodes) {
+                    if (!other.inChapter || &other == &on) continue;
+                    Rect label(other.pos.x - 14.5f, other.pos.y - 14.5f, 29, 29);
+                    EXPECT_FALSE(token.Overlaps(label))
+                        << size.width << "x" << size.height << " chapter " << chapter << ": the token on ("
+                        << on.pos.x << "," << on.pos.y << ") covers the node at (" << other.pos.x << ","
+                        << other.pos.y << ")";
+                }
+            }
+        }
+        Scene::Clear();
+    }
+}
+
 TEST_F(MapHub, TheGlobeInsetAndTheCardTakeTheirPressesBeforeANodeUnderThem) {
     FixedCourseDemo* director = OnCourses();
     int under = IndexOf(*director, "02-12");

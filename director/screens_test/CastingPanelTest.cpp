@@ -4,8 +4,8 @@
 #include "rules/IdolCastingState.h"
 #include "rules/RunnerCatalog.h"
 #include "screens/CastingPanel.h"
-#include "screens/test/GuiPointer.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/GuiPointer.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 

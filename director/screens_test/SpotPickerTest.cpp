@@ -11,7 +11,7 @@
 #include "screens/HomeChannels.h"
 #include "screens/SpotPicker.h"
 #include "screens/SpotTray.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 namespace vestrel {
 namespace {

@@ -5,7 +5,7 @@
 #include "rules/RunnerCatalog.h"
 #include "screens/HomeLayout.h"
 #include "screens/IdolHubLayout.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 
 using namespace vestrel;
 

@@ -4,7 +4,7 @@
 #include "rules/RunnerCatalog.h"
 #include "rules/StageItemInventory.h"
 #include "screens/ItemsLayout.h"
-#include "screens/test/HomeDirector.h"
+#include "director/screens_test/HomeDirector.h"
 #include "world/CoastalStreet.h"
 
 using namespace vestrel;
