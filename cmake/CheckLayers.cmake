@@ -54,11 +54,8 @@ set(allowed_tools ${engine_folders} rules tools)
 set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/CourseCard.cpp
   screens/FixedCourseDemo.Courses.cpp
-  screens/FixedCourseDemo.MusicShelf.cpp
   screens/HomeSpotsDirector.cpp
   screens/MapHubGlobe.cpp
-  screens/MusicShelf.cpp
-  screens/OverlaySwitching.cpp
   screens/SpotBoard.cpp
   screens/SpotPicker.cpp
   screens/SpotTray.cpp

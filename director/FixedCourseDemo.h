@@ -17,6 +17,7 @@
 #include "screens/CastingOverlay.h"
 #include "screens/CheerRoomOverlay.h"
 #include "screens/ItemsOverlay.h"
+#include "screens/MusicShelfOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
 #include "screens/IdleEconomySheet.h"
@@ -127,6 +128,7 @@ public:
     RunnerDownloadSheet downloadSheet{*this};
     AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
     HomeDock homeDock{*this};
+    MusicShelfOverlay musicShelf{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -447,7 +449,6 @@ public:
     // ---- end of world-tour globe ----
 
     // Roster and progression screens.
-    void DrawMusicShelfOverlay();
     void DrawCheerFloatingControls();
 
 
@@ -476,40 +477,25 @@ public:
     GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
     bool chyronStylesReady = false, hudStylesReady = false;
 
-    // ---- Roster overlays: the openers screens call; the music shelf (screens/OverlaySwitching) ----
+    // ---- Roster overlays: the openers screens call ----
     using ItemPanelMode = vestrel::ItemPanelMode;
     using ItemsReturnTarget = vestrel::ItemsReturnTarget;
     using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
-    int selectedAlbumIndex = 0;
-    std::string selectedMusicTrackId = "gwangalli_golden_wave";
-    Vector2 musicTrackScroll;
     void OpenCastingPanel() override { casting.OpenCastingPanel(); }
     void OpenCheerRoom(int preferredPerformer) override { cheer.OpenCheerRoom(preferredPerformer); }
     void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot,
                         ItemsReturnTarget returnTo) override {
         items.OpenItemsPanel(preferredPerformer, openProduction, preferredSlot, returnTo);
     }
-    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override;
-    void CloseMusicShelf() override;
+    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override {
+        musicShelf.OpenMusicShelf(preferredAlbumId, preferredTrackId);
+    }
+    void CloseMusicShelf() override { musicShelf.CloseMusicShelf(); }
     void OpenIdolHub(IdolHubTab tab, int preferredPerformer) override { idolHub.OpenIdolHub(tab, preferredPerformer); }
     // What stands on the home stage once the casting panel or cheer room closes.
     void RestoreStageAfterOverlay() override;
     void PreviewCheerPerformerOnHomeStage(int performer) override;
-    // Music shelf and its preview deck.
-    std::string musicShelfToast;
-    float musicShelfToastUntil = -10;
-    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> albumCoverCache;
-    std::optional<GUIStyle> shelfTitleStyle;
-    GUIStyle shelfSubStyle, shelfBadgeStyle, shelfTrackTitleStyle, shelfLyricStyle;
-    void EnsureMusicShelfStyles();
-    const Texture2D* LoadAlbumCover(const std::string& resourcePath);
-    void ShowMusicShelfToast(const std::string& message);
-    void DrawAlbumShelfRow(const Rect& rect, bool wide);
-    void DrawRunMusicModeStrip(const Rect& rect);
-    void DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo& album);
-    bool DrawShelfActionButton(const Rect& rect, const std::string& label, bool active, Color accent);
-    void DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo& album, bool wide);
     // ---- end of roster overlays ----
 
 
