@@ -16,6 +16,7 @@
 #include "screens/AudioSettingsSheet.h"
 #include "screens/CastingOverlay.h"
 #include "screens/CheerRoomOverlay.h"
+#include "screens/CourseCard.h"
 #include "screens/ItemsOverlay.h"
 #include "screens/MusicShelfOverlay.h"
 #include "screens/DirectorActions.h"
@@ -124,6 +125,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
+    CourseCard courseCard{*this, idolHub};
     IdleEconomySheet idleSheet{*this};
     RunnerDownloadSheet downloadSheet{*this};
     AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
@@ -364,7 +366,7 @@ public:
     Rect cachedDistrictRect;
     Vector2 mapAvatarPos, mapFromPos, mapToPos;
     float mapDiveReveal = 1;
-    GUIStyle mapNodeLabelStyle, mapCardTitleStyle, mapTrackTagStyle, globeInsetTagStyle;
+    GUIStyle mapNodeLabelStyle, globeInsetTagStyle;
     bool mapLabelStylesReady = false;
     // The course card lies over the map's lower part on a short screen; the
     // map's nodes leave presses inside it to the card.
@@ -379,8 +381,8 @@ public:
     bool HasUnclaimedFirstClear() const;
     void OpenWorldTourHub(MapHubTab tab);
     void CloseWorldTourHub();
+    void CloseMapHubSilently() override { overlays.coursePickerOpen = worldGlobeOpen = false; }
     void OpenCourseMap();
-    const StageTrackInfo* PreviewNextTrackForCourse(const GwangalliCourse* course) const;
     // The list index of the course the shown chapter selects, saving a new
     // selection when the saved one is not of that chapter; -1 for none.
     int MapSelectedIndex();
@@ -397,7 +399,6 @@ public:
     void DrawDistrictStreetGrid(const Rect& districtRect, bool isJongno);
     void DrawMapCourseNode(int index, Vector2 pos, bool selected, int teamLv, float now, float pulse);
     void DrawMapSquadAvatar(float now, bool wide);
-    void DrawSelectedCourseCard(const Rect& rect, bool wide);
     // The globe tab and the map's globe inset, as the least the hub needs
     // until the globe itself is built: flat fills, the city choices and the
     // inset's way back to the globe tab.

@@ -55,6 +55,9 @@ public:
     virtual void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) = 0;
     virtual void CloseMusicShelf() = 0;
     virtual void OpenIdolHub(IdolHubTab tab, int preferredPerformer) = 0;
+    // Closes the map hub, its course list and globe tab, without the hub's
+    // back sound: the caller plays its own.
+    virtual void CloseMapHubSilently() = 0;
     // Lets go of a held slider and the address field's keyboard once their sheet is gone.
     virtual void SettleSheetInput() = 0;
     // The idol a sheet is about stands alone in the featured idol's spot.
