@@ -14,9 +14,6 @@
 
 namespace vestrel {
 namespace {
-// Half-open, so two touching controls never both claim a point on their edge.
-bool In(const Rect& r, Vector2 p) { return r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height; }
-
 // Puts GUI::enabled back on every way out of a scope.
 struct EnabledScope {
     bool saved = GUI::enabled;
@@ -24,38 +21,6 @@ struct EnabledScope {
     ~EnabledScope() { GUI::enabled = saved; }
 };
 }  // namespace
-
-FixedCourseDemo::RunControlLayout::RunControlLayout(const Rect& safe, int count, bool encounter) {
-    float L = safe.x + ControlGap, R = safe.x + safe.width - ControlGap;
-    float B = safe.y + safe.height - ControlGap, top = safe.y + ControlGap;
-    float A = R - L, cx = safe.x + safe.width / 2;
-    Pause = Rect(R - TouchTarget, top, TouchTarget, TouchTarget);
-    Sound = Rect(R - 2 * TouchTarget - ControlGap, top, TouchTarget, TouchTarget);
-    float chyron = std::min(218.0f, std::max(0.0f, Sound.x - ControlGap - L));
-    TrackChyron = chyron >= 128 ? Rect(L, top + 4, chyron, 38) : Rect(0, 0, 0, 0);
-    float y1 = top + TouchTarget + ControlGap;
-    Leave = Rect(R - TouchTarget, y1, TouchTarget, TouchTarget);
-    Burst = Rect(R - 64, y1, 64, 64);
-    BurstAuto = Rect(R - 64, y1 + 64 + 6, 64, 22);
-    float nominal = encounter ? 420.0f : count > 1 ? 320.0f : 260.0f;
-    float height = encounter ? 58.0f : 48.0f;
-    float width = std::min(nominal, A);
-    Hud = Rect(cx - width / 2, B - height, width, height);
-    bool beside = A >= nominal + 112;
-    Camera = beside ? Rect(Hud.x + nominal + ControlGap, B - TouchTarget, TouchTarget, TouchTarget)
-                    : Rect(Hud.x + width - TouchTarget, Hud.y - ControlGap - TouchTarget, TouchTarget, TouchTarget);
-    float optionsX = std::clamp(cx - 108, L, std::max(L, R - 216));
-    Options = Rect(optionsX, (beside ? Hud.y : Camera.y) - ControlGap - TouchTarget, 216, TouchTarget);
-    float modal = std::min(236.0f, A - 24);
-    PauseModal = Rect(cx - modal / 2, safe.y + safe.height / 2 - 52, modal, 104);
-}
-
-bool FixedCourseDemo::RunControlLayout::Contains(Vector2 p, bool menu, bool paused, bool encounter) const {
-    if (In(Hud, p) || In(Pause, p) || In(Sound, p) || In(Camera, p)) return true;
-    if (paused && (In(Leave, p) || In(PauseModal, p))) return true;
-    if (menu && In(Options, p)) return true;
-    return !paused && encounter && (In(Burst, p) || In(BurstAuto, p));
-}
 
 bool FixedCourseDemo::CameraPinchAllowed() const {
     if (overlays.AnyOverlayOpen() || overlays.audioSettingsOpen) return false;
@@ -95,20 +60,23 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
     bool snap = bursts.state.snapElapsed >= 0;
     Event* e = Event::current;
 
-    DrawRunTrackChyron(layout.TrackChyron);
+    hud.DrawRunTrackChyron(layout.TrackChyron);
     if (!wasPaused && !sheet && !snap) DrawRunTutorialGuide(safe, layout);
     // Without the audio object there is no track time, and the subtitle draws nothing.
-    if (!wasPaused && !menu && (!streetAudio || streetAudio->LyricsEnabled())) DrawRunLyricSubtitle(safe, layout);
+    if (!wasPaused && !menu && (!streetAudio || streetAudio->LyricsEnabled())) hud.DrawRunLyricSubtitle(safe, layout);
     {
         // The sheet lies over these: they draw greyed and take no presses through it.
         EnabledScope under(!sheet);
-        DrawUnifiedRunHud(layout);
+        hud.DrawUnifiedRunHud(layout);
         if (encounter && !paused) {
-            DrawBurstOrb(layout.Burst);
-            DrawBurstAutoToggle(layout.BurstAuto);
-            DrawRunBurstCallout(safe);
+            if (hud.DrawBurstOrb(layout.Burst)) TryBurstWithSource(false);
+            if (hud.DrawBurstAutoToggle(layout.BurstAuto, autoBurst)) {
+                SetAutoBurst(!autoBurst, true);
+                if (streetAudio) streetAudio->PlayUiSwitch();
+            }
+            hud.DrawRunBurstCallout(safe, stagePerformance);
         }
-        if (snap && !paused) DrawBurstSkillBanner(safe, layout);
+        if (snap && !paused) hud.DrawBurstSkillBanner(safe, layout);
         // The cream of a primary button all but vanishes against a bright sky:
         // the paused play button gets a dark backing so it stays easy to find.
         if (paused) RewardVisuals::DrawRoundedRect(layout.Pause, Color(0.05f, 0.07f, 0.12f, 0.62f), TouchTarget / 2);

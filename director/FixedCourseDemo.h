@@ -31,6 +31,7 @@
 #include "director/RunCamera.h"
 #include "director/RunControls.h"
 #include "director/RunEnding.h"
+#include "director/RunHud.h"
 #include "director/RunTutorial.h"
 #include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
@@ -118,6 +119,7 @@ public:
     RunCamera camera{*this, bursts, ending};
     SplashStory story{*this, kit};
     RunControls controls{*this, camera, ending, tutorial};
+    RunHud hud{*this, controls, camera, bursts};
     // The sheets and overlays, drawn in the order OnGUI and DrawMenu give.
     AlbumOverlay album{*this};
     ProgressResetDialog progressReset{*this};
@@ -463,20 +465,9 @@ public:
 
 
     // ---- Run controls, run HUD and result cards (.Controls, .Hud, .Result) ----
-    // The run screen's rectangles in GUI units, laid out in the safe rect.
-    struct RunControlLayout {
-        Rect Hud, TrackChyron, Pause, Sound, Leave, Camera, Options, Burst, BurstAuto, PauseModal;
-        RunControlLayout(const Rect& safe, int count, bool encounter);
-        // The pointer lies on a control that is live in the given state.
-        bool Contains(Vector2 pointer, bool menu, bool paused, bool encounter) const;
-    };
-    static constexpr float TouchTarget = 48;
-    static constexpr float ControlGap = 8;
-    static constexpr float RunClockSeconds = 90;
+    using RunControlLayout = vestrel::RunControlLayout;
+    static constexpr float TouchTarget = RunControlLayout::TouchTarget;
 
-    GUIStyle chyronMetaStyle, chyronTimeStyle, chyronTitleStyle;
-    GUIStyle burstAutoLabelStyle, burstBannerTitleStyle, lyricSubStyle;
-    bool chyronStylesReady = false, hudStylesReady = false;
 
     // ---- Roster overlays: the openers screens call ----
     using ItemPanelMode = vestrel::ItemPanelMode;
@@ -506,20 +497,6 @@ public:
     static std::string PerformerName(int performer);
     bool TryBurstWithSource(bool automatic);
     void DrawRunControlsIn(const Rect& safe);
-    // What the track card says; without the audio object, 125 BPM, the drop at 42.3 s and 74 s long.
-    struct ChyronFacts {
-        float bpm = 125, drop = 42.3f, length = 0, time = 0;
-        bool chorus = false;
-        std::string title, meta, clock;
-    };
-    ChyronFacts RunTrackChyronFacts() const;
-    void DrawRunTrackChyron(const Rect& rect);
-    void DrawUnifiedRunHud(const RunControlLayout& layout);
-    void DrawBurstOrb(const Rect& rect);
-    void DrawBurstAutoToggle(const Rect& rect);
-    void DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout);
-    void DrawRunBurstCallout(const Rect& safe);
-    void DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout);
     // A glass sheet with a cream rim and its title centred along the top.
     void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
     void DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom, float inset);
@@ -529,11 +506,6 @@ public:
     // Where the stage score card of a cleared run sits (GUI units).
     static Rect ResultScoreCardRect(const Rect& safe);
     void DrawResultMenu();
-    // The numbers behind the drawings, apart so they can be checked.
-    static Color RunClockColor(float remainingShare);
-    static Color FinishFlagColor(float progress);
-    static Vector2 LyricPanelSize(float safeWidth, float wrappedTextHeight);
-    static float SkillBannerWidth(float textWidth, float portraitSide, float safeWidth);
     std::string ResultHeadline() const;
     float ResultCardHeight(const Rect& safe) const;
     static int NextStageSecondsLeft(float revealElapsed);
@@ -545,8 +517,6 @@ public:
     bool TryBurst() { return TryBurstWithSource(false); }
     void StepAutoBurst(float dt);
     void TriggerRunFanService(int runnerIndex) override;
-    void DrawBurstStagePips(const Rect& rect, int litStage);
-    void DrawComicActionSpikes(int count, const Rect& rect, Color accent, float alpha);
 
     // The run's pointer and pinch are RunControls; whether a pinch may zoom is the director's to say.
     bool CameraPinchAllowed() const override;

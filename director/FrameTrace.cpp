@@ -49,8 +49,8 @@ std::string FrameTraceFields(const FixedCourseDemo& g) {
         float progress = length > 0 && g.subject >= 0 && g.subject < g.run->Count()
                              ? Mathf::Clamp01(float(g.run->Item(g.subject).Distance() / length))
                              : 0;
-        float clock = Mathf::Clamp01((FixedCourseDemo::RunClockSeconds - float(g.run->ElapsedSeconds())) /
-                                     FixedCourseDemo::RunClockSeconds);
+        float clock = Mathf::Clamp01((RunHud::RunClockSeconds - float(g.run->ElapsedSeconds())) /
+                                     RunHud::RunClockSeconds);
         s += " | hud progress " + Num(progress) + " clock " + Num(clock) + " charge " + Num(g.run->Charge()) +
              " burst " + std::to_string(g.run->NextBurstStage()) + " finishers " + std::to_string(g.run->Finishers());
     }

@@ -78,10 +78,10 @@ TEST(RunControlLayout, WhatCountsAsAControlFollowsThePause) {
 
 TEST(RunHudNumbers, ClockTurnsLowAtTwentyFiveSecondsLeft) {
     auto same = [](Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
-    EXPECT_TRUE(same(FixedCourseDemo::RunClockColor(0.28f), RewardVisuals::HpLow));
-    EXPECT_TRUE(same(FixedCourseDemo::RunClockColor(0), RewardVisuals::HpLow));
-    EXPECT_TRUE(same(FixedCourseDemo::RunClockColor(1), RewardVisuals::XpGold));
-    Color justAbove = FixedCourseDemo::RunClockColor(0.281f);
+    EXPECT_TRUE(same(RunHud::RunClockColor(0.28f), RewardVisuals::HpLow));
+    EXPECT_TRUE(same(RunHud::RunClockColor(0), RewardVisuals::HpLow));
+    EXPECT_TRUE(same(RunHud::RunClockColor(1), RewardVisuals::XpGold));
+    Color justAbove = RunHud::RunClockColor(0.281f);
     EXPECT_FALSE(same(justAbove, RewardVisuals::HpLow));
     EXPECT_NEAR(justAbove.g, RewardVisuals::XpAmber.g + 0.281f * (RewardVisuals::XpGold.g - RewardVisuals::XpAmber.g),
                 1e-5f);
@@ -93,7 +93,7 @@ TEST(RunHudNumbers, LyricPanelSizes) {
     } cases[] = {{400, 15, 336, 28}, {300, 15, 280, 28}, {400, 19, 336, 28}, {400, 30, 336, 44},
                  {600, 20, 440, 30}, {600, 22, 440, 46}, {559, 20, 336, 44}};
     for (const Case& c : cases) {
-        Vector2 size = FixedCourseDemo::LyricPanelSize(c.safeWidth, c.textHeight);
+        Vector2 size = RunHud::LyricPanelSize(c.safeWidth, c.textHeight);
         EXPECT_EQ(size.x, c.width) << c.safeWidth << " / " << c.textHeight;
         EXPECT_EQ(size.y, c.height) << c.safeWidth << " / " << c.textHeight;
     }
@@ -101,11 +101,11 @@ TEST(RunHudNumbers, LyricPanelSizes) {
 
 // Below 260 units of safe width the upper bound would fall under the lower one.
 TEST(RunHudNumbers, SkillBannerWidthKeepsItsBoundsInOrder) {
-    EXPECT_EQ(FixedCourseDemo::SkillBannerWidth(60, 34, 400), 152);
-    EXPECT_EQ(FixedCourseDemo::SkillBannerWidth(150, 34, 400), 218);
-    EXPECT_EQ(FixedCourseDemo::SkillBannerWidth(300, 34, 400), 248);
-    EXPECT_EQ(FixedCourseDemo::SkillBannerWidth(300, 34, 300), 192);
-    for (float safe : {200.0f, 240.0f, 259.0f}) EXPECT_EQ(FixedCourseDemo::SkillBannerWidth(300, 34, safe), 152) << safe;
+    EXPECT_EQ(RunHud::SkillBannerWidth(60, 34, 400), 152);
+    EXPECT_EQ(RunHud::SkillBannerWidth(150, 34, 400), 218);
+    EXPECT_EQ(RunHud::SkillBannerWidth(300, 34, 400), 248);
+    EXPECT_EQ(RunHud::SkillBannerWidth(300, 34, 300), 192);
+    for (float safe : {200.0f, 240.0f, 259.0f}) EXPECT_EQ(RunHud::SkillBannerWidth(300, 34, safe), 152) << safe;
 }
 
 TEST(ResultNumbers, NextCourseCountdownStaysAtOne) {
@@ -175,20 +175,20 @@ protected:
 TEST_F(RunScreen, ChyronWithoutAudioUsesTheStageTrackAndFallbackTempo) {
     Start(1, "02-03");
     director->streetAudio = nullptr;
-    FixedCourseDemo::ChyronFacts facts = director->RunTrackChyronFacts();
+    RunHud::ChyronFacts facts = director->hud.RunTrackChyronFacts();
     EXPECT_EQ(facts.meta, "ON AIR · 125 BPM");
     EXPECT_EQ(facts.clock, "0:0" + std::to_string(int(director->run->ElapsedSeconds())) + " / 1:14");
     ASSERT_TRUE(director->activeStageTrack);
     EXPECT_EQ(facts.title, director->activeStageTrack->Title);
     director->paused = true;
-    EXPECT_EQ(director->RunTrackChyronFacts().meta, "PAUSE");
+    EXPECT_EQ(director->hud.RunTrackChyronFacts().meta, "PAUSE");
     director->paused = false;
     // A long run past the fallback drop at 42.3 s.
     director->run.emplace(SquadLineup::Default(2), CaptureScenario::CourseDefault, 800, 300, 40, 88, 560, 3, 5, 200,
                           std::span<const RunnerStatMod>(), 1);
     director->run->Advance(50);
     ASSERT_FALSE(director->run->Complete());
-    facts = director->RunTrackChyronFacts();
+    facts = director->hud.RunTrackChyronFacts();
     EXPECT_EQ(facts.meta, "DROP · 125 BPM");
     EXPECT_EQ(facts.clock, "0:50 / 1:14");
 }
@@ -200,7 +200,7 @@ TEST_F(RunScreen, ChyronReadsTheRunMusicOfTheAudio) {
     ASSERT_GT(audio->CurrentRunTrackLength(), 0);
     audio->currentRunBpm = 97;
     audio->currentRunTrackTitle = "";
-    FixedCourseDemo::ChyronFacts facts = director->RunTrackChyronFacts();
+    RunHud::ChyronFacts facts = director->hud.RunTrackChyronFacts();
     EXPECT_EQ(facts.meta, "ON AIR · 97 BPM");
     EXPECT_EQ(facts.title, StreetAudio::ResolveStageTrackTitle(&*director->activeCourse));
     EXPECT_FLOAT_EQ(facts.length, audio->CurrentRunTrackLength());
@@ -217,8 +217,8 @@ TEST_F(RunScreen, ScenicBarHasNoClockOrOrb) {
 }
 
 TEST(RunHudNumbers, FinishFlagTurnsGoldAtNinetyTwoPercent) {
-    EXPECT_EQ(FixedCourseDemo::FinishFlagColor(0.919f).a, 0.85f);
-    Color gold = FixedCourseDemo::FinishFlagColor(0.92f);
+    EXPECT_EQ(RunHud::FinishFlagColor(0.919f).a, 0.85f);
+    Color gold = RunHud::FinishFlagColor(0.92f);
     EXPECT_EQ(gold.g, RewardVisuals::XpGold.g);
     EXPECT_EQ(gold.a, RewardVisuals::XpGold.a);
 }

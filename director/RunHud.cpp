@@ -1,9 +1,16 @@
+#include "director/RunHud.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "director/RunBursts.h"
+#include "director/RunCamera.h"
+#include "director/RunControls.h"
+#include "rules/StagePerformanceTracker.h"
+#include "screens/DirectorContext.h"
+#include "screens/GuiKit.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
@@ -62,15 +69,6 @@ Matrix4x4 AboutPoint(Vector2 pivot, float degrees, float scale) {
            Matrix4x4::Translate(Vector3(-p.x, -p.y, 0));
 }
 
-// Scenic runs draw the lyric without ever drawing the burst switch, so either may make the styles first.
-void EnsureRunHudStyles(FixedCourseDemo& d) {
-    if (d.hudStylesReady) return;
-    d.burstAutoLabelStyle = Label(10, TextAnchor::MiddleCenter, true);
-    d.burstBannerTitleStyle = Label(16, TextAnchor::MiddleCenter, false);
-    d.lyricSubStyle = Label(12, TextAnchor::MiddleCenter, true);
-    d.hudStylesReady = true;
-}
-
 std::string TrackClock(float seconds) {
     int s = std::max(0, int(std::floor(seconds)));
     char text[16];
@@ -80,15 +78,24 @@ std::string TrackClock(float seconds) {
 
 }  // namespace
 
-Color FixedCourseDemo::FinishFlagColor(float progress) {
+// Scenic runs draw the lyric without ever drawing the burst switch, so either may make the styles first.
+void RunHud::EnsureRunHudStyles() {
+    if (hudStylesReady) return;
+    burstAutoLabelStyle = Label(10, TextAnchor::MiddleCenter, true);
+    burstBannerTitleStyle = Label(16, TextAnchor::MiddleCenter, false);
+    lyricSubStyle = Label(12, TextAnchor::MiddleCenter, true);
+    hudStylesReady = true;
+}
+
+Color RunHud::FinishFlagColor(float progress) {
     return progress >= 0.92f ? RewardVisuals::XpGold : Color(1, 1, 1, 0.85f);
 }
 
-Color FixedCourseDemo::RunClockColor(float c) {
+Color RunHud::RunClockColor(float c) {
     return c > 0.28f ? Blend(RewardVisuals::XpAmber, RewardVisuals::XpGold, c) : RewardVisuals::HpLow;
 }
 
-Vector2 FixedCourseDemo::LyricPanelSize(float safeWidth, float textHeight) {
+Vector2 RunHud::LyricPanelSize(float safeWidth, float textHeight) {
     bool wide = safeWidth >= 560;
     float width = std::min(wide ? 440.0f : 336.0f, safeWidth - 20);
     bool twoLines = textHeight > (wide ? 21 : 19);
@@ -97,30 +104,30 @@ Vector2 FixedCourseDemo::LyricPanelSize(float safeWidth, float textHeight) {
 }
 
 // The upper bound never drops under the lower one, so a narrow safe area gets the smallest banner.
-float FixedCourseDemo::SkillBannerWidth(float textWidth, float portraitSide, float safeWidth) {
+float RunHud::SkillBannerWidth(float textWidth, float portraitSide, float safeWidth) {
     return std::clamp(textWidth + portraitSide + 34, 152.0f, std::max(152.0f, std::min(safeWidth - 108, 248.0f)));
 }
 
-FixedCourseDemo::ChyronFacts FixedCourseDemo::RunTrackChyronFacts() const {
+RunHud::ChyronFacts RunHud::RunTrackChyronFacts() const {
     // Without the audio object the card shows the stage track's own facts.
     ChyronFacts f;
-    f.title = activeStageTrack ? activeStageTrack->Title : std::string();
+    f.title = ctx.activeStageTrack ? ctx.activeStageTrack->Title : std::string();
     f.time = -1;
-    if (streetAudio) {
-        f.bpm = streetAudio->CurrentRunBpm();
-        f.drop = streetAudio->CurrentChorusDropSeconds();
-        f.title = streetAudio->CurrentRunTrackTitle();
-        if (f.title.empty()) f.title = StreetAudio::ResolveStageTrackTitle(activeCourse ? &*activeCourse : nullptr);
-        f.time = streetAudio->CurrentRunTrackDisplayTime();
-        f.length = streetAudio->CurrentRunTrackLength();
+    if (ctx.streetAudio) {
+        f.bpm = ctx.streetAudio->CurrentRunBpm();
+        f.drop = ctx.streetAudio->CurrentChorusDropSeconds();
+        f.title = ctx.streetAudio->CurrentRunTrackTitle();
+        if (f.title.empty()) f.title = StreetAudio::ResolveStageTrackTitle(ctx.activeCourse ? &*ctx.activeCourse : nullptr);
+        f.time = ctx.streetAudio->CurrentRunTrackDisplayTime();
+        f.length = ctx.streetAudio->CurrentRunTrackLength();
     }
-    if (f.time < 0) f.time = std::max(0.0f, run ? float(run->ElapsedSeconds()) : 0.0f);
+    if (f.time < 0) f.time = std::max(0.0f, ctx.run ? float(ctx.run->ElapsedSeconds()) : 0.0f);
     float len = f.length <= 0.1f ? 74 : f.length;
     f.chorus = f.drop <= f.time;
-    bool remix = activeStageTrack && activeStageTrack->IsRemix();
+    bool remix = ctx.activeStageTrack && ctx.activeStageTrack->IsRemix();
     char meta[64];
     int shownBpm = int(std::nearbyint(f.bpm));
-    if (paused) std::snprintf(meta, sizeof meta, "PAUSE");
+    if (ctx.paused) std::snprintf(meta, sizeof meta, "PAUSE");
     else if (f.chorus) std::snprintf(meta, sizeof meta, "%sDROP · %d BPM", remix ? "REMIX " : "", shownBpm);
     else std::snprintf(meta, sizeof meta, "%s · %d BPM", remix ? "REMIX" : "ON AIR", shownBpm);
     f.meta = meta;
@@ -128,35 +135,35 @@ FixedCourseDemo::ChyronFacts FixedCourseDemo::RunTrackChyronFacts() const {
     return f;
 }
 
-void FixedCourseDemo::DrawRunTrackChyron(const Rect& rect) {
+void RunHud::DrawRunTrackChyron(const Rect& rect) {
     if (rect.width < 128 || rect.height < 28) return;
     ChyronFacts facts = RunTrackChyronFacts();
     float t = facts.time;
     bool chorus = facts.chorus;
     Color verse = RewardVisuals::RouteCyan, chorusColor = RewardVisuals::XpGold;
-    if (streetAudio) {
-        verse = streetAudio->CurrentVerseColor();
-        chorusColor = streetAudio->CurrentChorusColor();
+    if (ctx.streetAudio) {
+        verse = ctx.streetAudio->CurrentVerseColor();
+        chorusColor = ctx.streetAudio->CurrentChorusColor();
     }
-    float elapsed = float(run->ElapsedSeconds());
+    float elapsed = float(ctx.run->ElapsedSeconds());
     float k = Smooth01(elapsed / 0.45f);
     float x = rect.x - 16 * (1 - k), y = rect.y, w = rect.width, h = rect.height;
     float a = 0.15f + 0.85f * k;
     float len = facts.length <= 0.1f ? 74 : facts.length;
     float progress = Clamp01(t / len), dropMark = Clamp01(facts.drop / len);
-    Color accent = paused ? RewardVisuals::XpAmber : chorus ? chorusColor : verse;
+    Color accent = ctx.paused ? RewardVisuals::XpAmber : chorus ? chorusColor : verse;
     float beat = 0;
-    if (!paused) {
+    if (!ctx.paused) {
         float phase = facts.bpm / 60 * t;
         beat = std::pow(1 - (phase - std::floor(phase)), 2.2f);
     }
     Fill(Rect(x, y, w, h), Color(0.04f, 0.05f, 0.09f, 0.64f * a), 10);
     Rim(Rect(x, y, w, h), Alpha(accent, a * (0.42f + 0.28f * beat)), 1, 10);
     Fill(Rect(x + 5, y + 6, 3, h - 14), Alpha(accent, 0.95f * a), 1.5f);
-    float phi = paused ? 0 : facts.bpm / 60 * Time::unscaledTime() * Pi;
+    float phi = ctx.paused ? 0 : facts.bpm / 60 * Time::unscaledTime() * Pi;
     for (int i = 0; i < 3; ++i) {
-        float level = paused ? 0.08f * i : 0.76f * std::fabs(std::sin(1.15f * i + phi * (1 + 0.37f * i)));
-        float base = paused ? 0.2f : 0.24f;
+        float level = ctx.paused ? 0.08f * i : 0.76f * std::fabs(std::sin(1.15f * i + phi * (1 + 0.37f * i)));
+        float base = ctx.paused ? 0.2f : 0.24f;
         float bar = std::max(3.0f, 15 * Clamp01((0.72f + 0.28f * beat) * (level + base)));
         Fill(Rect(x + 12 + 4.5f * i, y + 27 - bar, 2.8f, bar), Alpha(Blend(accent, Color::white, 0.22f * i), 0.92f * a),
              1.2f);
@@ -167,7 +174,7 @@ void FixedCourseDemo::DrawRunTrackChyron(const Rect& rect) {
         chyronTitleStyle = Label(11, TextAnchor::MiddleLeft, false);
         chyronStylesReady = true;
     }
-    Color dot = paused ? Alpha(RewardVisuals::XpAmber, 0.85f * a)
+    Color dot = ctx.paused ? Alpha(RewardVisuals::XpAmber, 0.85f * a)
                        : Alpha(chorus ? chorusColor : Color(1, 0.36f, 0.56f, 1), a * (0.45f + 0.55f * Clamp01(beat)));
     Fill(Rect(x + 28, y + 7.5f, 5, 5), dot, 2.5f);
     Text(Rect(x + 36, y + 3.5f, std::max(40.0f, w - 100), 12), facts.meta, chyronMetaStyle,
@@ -181,31 +188,31 @@ void FixedCourseDemo::DrawRunTrackChyron(const Rect& rect) {
         Fill(Rect(x + 8 + (w - 16) * dropMark - 1, y + h - 5, 2, 4), Alpha(chorusColor, a * (chorus ? 1 : 0.75f)), 0);
 }
 
-void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
+void RunHud::DrawUnifiedRunHud(const RunControlLayout& layout) {
     const Rect& R = layout.Hud;
     GuiKit::DrawGlassSurface(R, false, false, 14);
     float right = R.x + R.width - 8, cy = R.y + R.height / 2;
-    double length = activeCourse ? activeCourse->Length() : 0;
+    double length = ctx.activeCourse ? ctx.activeCourse->Length() : 0;
     float p = 0;
-    if (length > 0 && subject >= 0 && subject < run->Count())
-        p = Clamp01(float(run->Item(subject).Distance() / length));
+    if (length > 0 && ctx.subject >= 0 && ctx.subject < ctx.run->Count())
+        p = Clamp01(float(ctx.run->Item(ctx.subject).Distance() / length));
     Color progressColor = Blend(RewardVisuals::RouteCyan, RewardVisuals::XpGold, std::min(p * p, 1.0f));
-    int n = run->Count();
+    int n = ctx.run->Count();
 
-    if (!run->Encounter()) {
+    if (!ctx.run->Encounter()) {
         float x = R.x + 6, s = R.height - 12;
         for (int i = 0; i < n; ++i) {
-            const Runner& runner = run->Item(i);
-            bool me = i == subject;
-            Color border = me && paused ? RewardVisuals::HpMid
+            const Runner& runner = ctx.run->Item(i);
+            bool me = i == ctx.subject;
+            Color border = me && ctx.paused ? RewardVisuals::HpMid
                            : me         ? Color::white
                                         : RewardVisuals::RunnerAccent(runner.Performer());
             Rect cell(x, cy - s / 2, s, s);
-            RewardVisuals::DrawPortraitThumb(cell, RunnerPortrait(runner.Performer()), border, me ? 2 : 1.3f,
-                                             me && paused, true);
-            if (me && paused)
+            RewardVisuals::DrawPortraitThumb(cell, ctx.RunnerPortrait(runner.Performer()), border, me ? 2 : 1.3f,
+                                             me && ctx.paused, true);
+            if (me && ctx.paused)
                 RewardVisuals::DrawIcon(Rect(cell.x + 6, cell.y + 6, s - 12, s - 12), HudIcon::Pause, Color::white);
-            if (!paused && runner.OnCourse() && InvisibleButton(cell)) controls.HandleRunnerTapWithDoubleTap(i);
+            if (!ctx.paused && runner.OnCourse() && InvisibleButton(cell)) controls.HandleRunnerTapWithDoubleTap(i);
             x += s + 5;
         }
         x += 4;
@@ -223,7 +230,7 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
     RewardVisuals::DrawColorBar(Rect(left, top + 3.5f, bw, 7), p, progressColor);
     Fill(Rect(std::clamp(left + p * bw - 4, left, left + bw - 8), top + 3, 8, 8), Color::white, 4);
     RewardVisuals::DrawIcon(Rect(left + bw + 3, top + 1, 12, 12), HudIcon::Flag, FinishFlagColor(p));
-    float c = Clamp01((RunClockSeconds - float(run->ElapsedSeconds())) / RunClockSeconds);
+    float c = Clamp01((RunClockSeconds - float(ctx.run->ElapsedSeconds())) / RunClockSeconds);
     Color clock = RunClockColor(c);
     RewardVisuals::DrawIcon(Rect(left + split + 10, top + 1.5f, 11, 11), HudIcon::Clock, clock);
     float clockX = left + split + 25;
@@ -233,14 +240,14 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
     float cw = n > 1 ? (W - 8 * (n - 1)) / n : W;
     float ry = R.y + 25, rh = R.height - 30, y = ry + rh / 2;
     float ps = std::clamp(rh - 2, 20.0f, 26.0f);
-    float d = float(run->ElapsedSeconds() - run->LastHealAt());
+    float d = float(ctx.run->ElapsedSeconds() - ctx.run->LastHealAt());
     float g = d >= 0 && d < 1.15f ? std::sin((1 - d / 1.15f) * Pi) : 0;
     for (int i = 0; i < n; ++i) {
-        const Runner& runner = run->Item(i);
+        const Runner& runner = ctx.run->Item(i);
         RunnerState state = runner.State();
         bool out = state == RunnerState::Caught || state == RunnerState::TimedOut;
         bool done = state == RunnerState::Finished;
-        bool me = i == subject;
+        bool me = i == ctx.subject;
         bool healer = RunnerCatalog::RoleOf(runner.Performer()) == RunnerRole::Healer;
         Color border = out    ? RewardVisuals::HpLow
                        : done ? RewardVisuals::XpGold
@@ -249,9 +256,9 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
                                             : RewardVisuals::RunnerAccent(runner.Performer());
         float cx = left + (cw + 8) * i;
         Rect face(cx, y - ps / 2, ps, ps);
-        RewardVisuals::DrawPortraitThumb(face, RunnerPortrait(runner.Performer()), border, me ? 2 : 1.3f,
-                                         out || (me && paused), true);
-        if (me && paused)
+        RewardVisuals::DrawPortraitThumb(face, ctx.RunnerPortrait(runner.Performer()), border, me ? 2 : 1.3f,
+                                         out || (me && ctx.paused), true);
+        if (me && ctx.paused)
             RewardVisuals::DrawIcon(Rect(face.x + 5, face.y + 5, ps - 10, ps - 10), HudIcon::Pause, Color::white);
         if (healer) {
             Rect badge(face.xMax() - 9, face.yMax() - 9, 10, 10);
@@ -267,17 +274,17 @@ void FixedCourseDemo::DrawUnifiedRunHud(const RunControlLayout& layout) {
         Rect bar(hx, y - 4, hw, 8);
         RewardVisuals::DrawColorBar(bar, ratio, health);
         if (glowing) Rim(bar, Color(0.42f, 1, 0.70f, 0.85f * g), 1.4f, 4);
-        else if (run->ShieldRemaining() > 0 && runner.OnCourse()) Rim(bar, RewardVisuals::BurstCyan, 1.3f, 4);
+        else if (ctx.run->ShieldRemaining() > 0 && runner.OnCourse()) Rim(bar, RewardVisuals::BurstCyan, 1.3f, 4);
         Rect status(cellRight - 12, y - 6, 12, 12);
         if (done) RewardVisuals::DrawIcon(status, HudIcon::Crown, RewardVisuals::XpGold);
         else if (out) RewardVisuals::DrawIcon(status, HudIcon::Close, RewardVisuals::HpLow);
         else if (glowing) RewardVisuals::DrawIcon(status, HudIcon::HealCross, Color(0.4f, 1, 0.68f, Clamp01(1.2f * g)));
-        if (!paused && runner.OnCourse() && InvisibleButton(Rect(cx, ry, cw, rh))) controls.HandleRunnerTapWithDoubleTap(i);
+        if (!ctx.paused && runner.OnCourse() && InvisibleButton(Rect(cx, ry, cw, rh))) controls.HandleRunnerTapWithDoubleTap(i);
     }
 }
 
-void FixedCourseDemo::DrawBurstOrb(const Rect& O) {
-    bool full = run->FullBurstActive(), ready = run->BurstReady();
+bool RunHud::DrawBurstOrb(const Rect& O) {
+    bool full = ctx.run->FullBurstActive(), ready = ctx.run->BurstReady();
     float k = 0.5f + 0.5f * std::sin(Time::unscaledTime() * 7.5f);
     using RV = RewardVisuals;
     if (full || ready) {
@@ -287,17 +294,17 @@ void FixedCourseDemo::DrawBurstOrb(const Rect& O) {
     GuiKit::DrawGlassSurface(O, full || ready, ready && PointerIn(O), 18);
     float bottom = O.y + O.height;
     if (full) {
-        float e = Clamp01(float(run->FullBurstRemaining() /
-                                std::max(RunSession::FullBurstDurationForCount(run->Count()), 1.0)));
+        float e = Clamp01(float(ctx.run->FullBurstRemaining() /
+                                std::max(RunSession::FullBurstDurationForCount(ctx.run->Count()), 1.0)));
         Color tint = Blend(RV::BurstCyan, RV::BurstGold, Clamp01(0.45f + 0.35f * k));
         Fill(Rect(O.x + 2, O.y + 2, O.width - 4, O.height - 4), Alpha(tint, 0.3f), 16);
         RV::DrawIcon(Rect(O.x + 14, O.y + 8, O.width - 28, O.height - 26), HudIcon::Burst, Color::white);
         RV::DrawColorBar(Rect(O.x + 8, bottom - 12, O.width - 16, 6), e, tint);
-        return;
+        return false;
     }
     if (!ready) {
-        float c = Clamp01(float(run->Charge()));
-        float age = float(run->ElapsedSeconds() - run->LastChargeDrainAt());
+        float c = Clamp01(float(ctx.run->Charge()));
+        float age = float(ctx.run->ElapsedSeconds() - ctx.run->LastChargeDrainAt());
         float f = age >= 0 && age <= 0.45f ? 1 - age / 0.45f : 0;
         float h = (O.height - 16) * c;
         if (h > 1) {
@@ -309,34 +316,31 @@ void FixedCourseDemo::DrawBurstOrb(const Rect& O) {
         RV::DrawIcon(Rect(O.x + 15, O.y + 9, O.width - 30, O.height - 28), HudIcon::Burst,
                      Color(1, 1, 1, 0.42f + 0.58f * c));
         RV::DrawSegmentedDots(Rect(O.x + 8, bottom - 11, O.width - 16, 7), 3, 0, RV::BurstGold);
-        return;
+        return false;
     }
-    int next = run->NextBurstRunnerIndex();
-    int slot = next >= 0 && next < run->Count() ? next : subject;
-    RV::DrawPortraitThumb(Rect(O.x + 7, O.y + 6, O.width - 14, O.height - 20), RunnerPortrait(RunPerformer(slot)),
+    int next = ctx.run->NextBurstRunnerIndex();
+    int slot = next >= 0 && next < ctx.run->Count() ? next : ctx.subject;
+    RV::DrawPortraitThumb(Rect(O.x + 7, O.y + 6, O.width - 14, O.height - 20), ctx.RunnerPortrait(ctx.RunPerformer(slot)),
                           RV::BurstGold, 1.6f, false, true);
     Rect disc(O.x + O.width - 20, O.y + 3, 17, 17);
     Fill(disc, RV::BurstGold, 8.5f);
     RV::DrawIcon(Rect(disc.x + 2, disc.y + 2, 13, 13), HudIcon::Burst, Color(0.08f, 0.10f, 0.16f, 1));
-    RV::DrawSegmentedDots(Rect(O.x + 8, bottom - 12, O.width - 16, 8), 3, run->NextBurstStage(), RV::BurstGold);
-    if (InvisibleButton(O)) TryBurstWithSource(false);
+    RV::DrawSegmentedDots(Rect(O.x + 8, bottom - 12, O.width - 16, 8), 3, ctx.run->NextBurstStage(), RV::BurstGold);
+    return InvisibleButton(O);
 }
 
-void FixedCourseDemo::DrawBurstAutoToggle(const Rect& A) {
-    EnsureRunHudStyles(*this);
+bool RunHud::DrawBurstAutoToggle(const Rect& A, bool autoBurst) {
+    EnsureRunHudStyles();
     float radius = A.height / 2;
     GuiKit::DrawGlassSurface(A, autoBurst, PointerIn(A), radius);
     if (autoBurst) Rim(A, Alpha(RewardVisuals::BurstCyan, 0.72f), 1.2f, radius);
     std::string text = autoBurst ? GameLocale::T("자동", "AUTO", "自動", "自动") : GameLocale::T("수동", "MAN", "手動", "手动");
     Text(A, text, burstAutoLabelStyle, autoBurst ? Color::white : Color(0.78f, 0.84f, 0.90f, 0.85f));
-    if (InvisibleButton(A)) {
-        SetAutoBurst(!autoBurst, true);
-        if (streetAudio) streetAudio->PlayUiSwitch();
-    }
+    return InvisibleButton(A);
 }
 
-void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout) {
-    if (!hudStylesReady) DrawBurstAutoToggle(Rect());
+void RunHud::DrawBurstSkillBanner(const Rect& safe, const RunControlLayout& layout) {
+    EnsureRunHudStyles();
     float t = bursts.state.snapElapsed;
     bool simple = bursts.state.snapSimple;
     float fadeIn = simple ? 0.13f : 0.17f, outStart = simple ? 0.48f : 1.10f, outLength = simple ? 0.20f : 0.36f;
@@ -347,7 +351,7 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     if (a <= 0.02f) return;
     burstBannerTitleStyle.fontSize = simple ? 14 : 16;
     // The move's own name comes with the burst effects; until then the banner names the runner.
-    std::string title = PerformerName(bursts.state.snapPerformer);
+    std::string title = RunnerCatalog::DisplayName(bursts.state.snapPerformer);
     float textWidth = burstBannerTitleStyle.CalcSize(GUIContent(title)).x;
     float BW = SkillBannerWidth(textWidth, size, safe.width);
     float pop = in < 1 ? 0.62f + 0.47f * Clamp01(std::sin(in * Pi / 2)) : 1.09f - 0.09f * Clamp01((t - 0.18f) / 0.12f);
@@ -372,7 +376,7 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     Color savedTint = GUI::color;
     GUI::color = Color(1, 1, 1, a);
     RewardVisuals::DrawPortraitThumb(Rect(x0 + 5, y0 + BH / 2 - size / 2, size, size),
-                                     RunnerPortrait(bursts.state.snapPerformer), accent, 2, false, true);
+                                     ctx.RunnerPortrait(bursts.state.snapPerformer), accent, 2, false, true);
     GUI::color = savedTint;
     Rect text(x0 + size + 9, y0 + 1, BW - size - 17, BH - 2);
     Text(Rect(text.x + 1.5f, text.y + 1.5f, text.width, text.height), title, burstBannerTitleStyle,
@@ -380,7 +384,7 @@ void FixedCourseDemo::DrawBurstSkillBanner(const Rect& safe, const RunControlLay
     Text(text, title, burstBannerTitleStyle, Alpha(Ink, 0.96f * a));
 }
 
-void FixedCourseDemo::DrawBurstStagePips(const Rect& rect, int litStage) {
+void RunHud::DrawBurstStagePips(const Rect& rect, int litStage) {
     float side = std::min(rect.height, 8.0f);
     float x = rect.x + (rect.width - (3 * side + 10)) / 2;
     float y = rect.y + (rect.height - side) / 2;
@@ -389,7 +393,7 @@ void FixedCourseDemo::DrawBurstStagePips(const Rect& rect, int litStage) {
                                 i < litStage ? RewardVisuals::BurstGold : RewardVisuals::DimIcon);
 }
 
-void FixedCourseDemo::DrawComicActionSpikes(int count, const Rect& r, Color accent, float alpha) {
+void RunHud::DrawComicActionSpikes(int count, const Rect& r, Color accent, float alpha) {
     struct Spike {
         float ax, ay, angle, w, h;
         bool accented;
@@ -410,34 +414,34 @@ void FixedCourseDemo::DrawComicActionSpikes(int count, const Rect& r, Color acce
     }
 }
 
-void FixedCourseDemo::DrawRunBurstCallout(const Rect& safe) {
-    float t = Time::unscaledTime() - stagePerformance.LastCalloutAt;
-    if (t < 0 || t > 1.35f || stagePerformance.LastCalloutText.empty()) return;
+void RunHud::DrawRunBurstCallout(const Rect& safe, const StagePerformanceTracker& stage) {
+    float t = Time::unscaledTime() - stage.LastCalloutAt;
+    if (t < 0 || t > 1.35f || stage.LastCalloutText.empty()) return;
     float a = Smooth01(t / 0.12f) * (1 - Smooth01((t - 0.85f) * 2));
-    Color c = stagePerformance.LastCalloutColor;
+    Color c = stage.LastCalloutColor;
     // It rises from under the burst column and ends clear of the AUTO pill's
     // bottom (safe top + 156), which would otherwise cover its number.
     Rect r(safe.x + safe.width - 198, safe.y + 190 - 22 * t, 186, 28);
     Fill(r, Color(0.05f, 0.06f, 0.12f, 0.78f * a), 14);
     Rim(r, Alpha(c, 0.9f * a), 1.4f, 14);
-    kit.EnsureCheerStyles();
-    Text(r, stagePerformance.LastCalloutText, kit.cheerCalloutStyle, Alpha(c, a));
+    ctx.kit.EnsureCheerStyles();
+    Text(r, stage.LastCalloutText, ctx.kit.cheerCalloutStyle, Alpha(c, a));
 }
 
-// The line needs the run track's own clock, which only the audio object keeps;
+// The line needs the ctx.run track's own clock, which only the audio object keeps;
 // without it there is no honest time to show a line for.
-void FixedCourseDemo::DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout) {
-    if (!streetAudio) return;
-    float t = streetAudio->CurrentRunTrackDisplayTime();
+void RunHud::DrawRunLyricSubtitle(const Rect& safe, const RunControlLayout& layout) {
+    if (!ctx.streetAudio) return;
+    float t = ctx.streetAudio->CurrentRunTrackDisplayTime();
     if (t < 0) return;
-    const StageTrackInfo* track = streetAudio->CurrentRunTrack();
-    if (!track) track = activeStageTrack;
-    if (!track) track = StageTrackCatalog::DefaultTrackForCourse(activeCourse ? &*activeCourse : nullptr);
+    const StageTrackInfo* track = ctx.streetAudio->CurrentRunTrack();
+    if (!track) track = ctx.activeStageTrack;
+    if (!track) track = StageTrackCatalog::DefaultTrackForCourse(ctx.activeCourse ? &*ctx.activeCourse : nullptr);
     LyricLine line;
     float f = 0;
     if (!StageLyrics::TryGetLine(track, t, line, f)) return;
 
-    EnsureRunHudStyles(*this);
+    EnsureRunHudStyles();
     bool wide = safe.width >= 560;
     lyricSubStyle.fontSize = wide ? 13 : 12;
     GUIContent content(line.Text);
@@ -450,7 +454,7 @@ void FixedCourseDemo::DrawRunLyricSubtitle(const Rect& safe, const RunControlLay
 
     float rise = (t - line.Start) / 0.18f;
     float offset = rise < 0 ? 4 : 4 * (1 - std::min(rise, 1.0f));
-    Color lineColor = line.Highlight ? streetAudio->CurrentChorusColor() : streetAudio->CurrentVerseColor();
+    Color lineColor = line.Highlight ? ctx.streetAudio->CurrentChorusColor() : ctx.streetAudio->CurrentVerseColor();
 
     float x = safe.x + safe.width / 2 - pw / 2;
     float y = std::min(layout.Camera.y, layout.Hud.y) - 8 - ph + offset;
