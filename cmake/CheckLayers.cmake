@@ -53,7 +53,6 @@ set(allowed_tools ${engine_folders} rules tools)
 # when its sheet becomes a class of its own, reached through the context.
 set(SCREENS_STILL_ON_THE_DIRECTOR
   screens/FixedCourseDemo.Courses.cpp
-  screens/HomeSpotsDirector.cpp
   screens/MapHubGlobe.cpp
   screens/SpotBoard.cpp
   screens/SpotPicker.cpp

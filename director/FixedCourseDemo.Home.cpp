@@ -99,10 +99,10 @@ void FixedCourseDemo::PoseHomeParty() {
     int featured = HomeFeaturedPerformer();
     const GwangalliCourse* stage = nullptr;
     float distance = 0;
-    HomeSpot spot = HomeSpotOf(featured);
-    ResolveHomeSpot(spot, stage, distance);
+    HomeSpot spot = homeSpotBook.HomeSpotOf(featured);
+    homeSpotBook.ResolveHomeSpot(spot, stage, distance);
     // The default spot keeps the stage's old place a few metres along the promenade.
-    if (spot == DefaultHomeSpot()) distance = static_cast<float>(HomeStageDistance);
+    if (spot == homeSpotBook.DefaultHomeSpot()) distance = static_cast<float>(HomeStageDistance);
     ShowHomeScenery(*stage);
     if (streetAudio) streetAudio->SetHomeCity(stage->IsJongno());
     int count = squad.Count();

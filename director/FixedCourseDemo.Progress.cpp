@@ -33,8 +33,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     coursePlayCounts.clear();
     LoadCourses();
 
-    homeSpots.clear();
-    homeSpotsLoaded = false;
+    homeSpotBook.state = {};
     spotPicks.clear();
     spotChannels.clear();
     homeChannels.clear();

@@ -35,6 +35,7 @@
 #include "director/RunTutorial.h"
 #include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
+#include "screens/HomeSpotBook.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
 #include "screens/SpotTray.h"
@@ -301,18 +302,9 @@ public:
 
     // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
     using HomeSpot = vestrel::HomeSpot;
-    HomeSpotTable homeSpots;
-    bool homeSpotsLoaded = false;
     std::vector<int> spotChannels;
     std::map<int, HomeSpot> spotPicks;
-    void LoadHomeSpots();
-    void SaveHomeSpots();
-    static HomeSpot DefaultHomeSpot();
-    const GwangalliCourse* FindCourse(std::string_view id) const;
-    static float ClearHomeSpot(const GwangalliCourse& course, float distance);
-    void PlaceHomeSpot(int performer, const GwangalliCourse& course, float distance);
-    HomeSpot HomeSpotOf(int performer);
-    void ResolveHomeSpot(const HomeSpot& spot, const GwangalliCourse*& course, float& distance) const;
+    HomeSpotBook homeSpotBook{*this, spotPicks};
     int pieceDownWho = -1, lastPieceTapWho = -1;
     float pieceDownAt = -10, lastPieceTapAt = -10;
     Vector2 pieceDownPos;
