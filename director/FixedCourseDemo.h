@@ -28,6 +28,7 @@
 #include "director/RunControls.h"
 #include "director/RunEnding.h"
 #include "director/RunHud.h"
+#include "director/RunResultCard.h"
 #include "director/RunTutorial.h"
 #include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
@@ -94,7 +95,7 @@ class VideoPlayer;
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
-    static constexpr float AutoNextDelay = 3;
+    static constexpr float AutoNextDelay = RunResultCard::AutoNextDelay;
     static constexpr float ResultClockLimit = 4;
     static constexpr int MaxClearStreak = 99;
 
@@ -145,20 +146,8 @@ public:
     int finishWinner = -1;
 
     // Run-end results, kept until the next run start clears them whole.
-    struct RunResult {
-        float revealElapsed = 0;
-        std::int64_t prevCheer = 0;  // the team's cheer when the run started
-        std::array<std::int64_t, 3> prevXp{};
-        std::array<int, 3> prevLevel{};
-        int newStampMask = 0;
-        int newCardMask = 0;
-        std::int64_t runCheer = 0;
-        StageScoreResult lastStageScore;
-        int lastRunGems = 0;
-        std::int64_t lastRunFunds = 0;
-        std::int64_t lastRunFans = 0;
-    };
     RunResult runResult;
+    RunResultCard resultCard{*this, runResult, ending, album};
     int NewCardMask() const override { return runResult.newCardMask; }
 
 
@@ -224,7 +213,7 @@ public:
     void ShowLineup(const SquadLineup& lineup) override;
     void LoadCourses();
     void SetGraphicsTier(GraphicsTier tier, bool save);
-    void SetAutoNextCourse(bool enabled, bool save);
+    void SetAutoNextCourse(bool enabled, bool save) override;
     void UpdateWorldGlobePinch();
     void DrawMenu();
     void HandleHomePointer();
@@ -544,16 +533,7 @@ public:
     void DrawAudioSettingsSheet(float width, float height, const Rect& safe);
     // A glass sheet with a cream rim and its title centred along the top.
     void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
-    void DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom, float inset);
-    void DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape);
-    bool DrawAutoNextCheckboxButton(const Rect& rect, bool isOn);
-    void DrawResultStageScoreCard();
-    // Where the stage score card of a cleared run sits (GUI units).
-    static Rect ResultScoreCardRect(const Rect& safe);
     void DrawResultMenu();
-    std::string ResultHeadline() const;
-    float ResultCardHeight(const Rect& safe) const;
-    static int NextStageSecondsLeft(float revealElapsed);
     // ---- end of run controls, HUD and result cards ----
 
     // ---- Bursts and fan service (.Burst) ----

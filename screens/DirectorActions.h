@@ -34,6 +34,7 @@ public:
     virtual void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) = 0;
     // Wipes the saved progress, goes home and, when asked, replays the story.
     virtual void ResetAllGameProgress(bool replayStoryAndTutorial) = 0;
+    virtual void SetAutoNextCourse(bool enabled, bool save) = 0;  // TEMP
 
     // ---- Overlays the director still opens
     virtual void OpenCastingPanel() = 0;
