@@ -15,7 +15,7 @@ void BM_MusicShelfGuiPass(benchmark::State& state) {
     director->ReturnHome();
     test::Frame();
     director->OpenMusicShelf(StageTrackCatalog::AlbumGwangalli, StageTrackCatalog::TrackGoldenWave);
-    director->ShowMusicShelfToast("Lobby BGM: Golden Wave");
+    director->musicShelf.ShowMusicShelfToast("Lobby BGM: Golden Wave");
     bench::TimeGuiPasses(state, *director, 1);
     state.counters["shelf_open"] = director->overlays.musicShelfOpen;
     state.SetLabel("microseconds per GUI pass");

@@ -48,7 +48,7 @@ void BM_SettingsSliderDrag(benchmark::State& state) {
         pass(EventType::MouseDrag, at((k++ & 1) ? 0.3f : 0.7f));
         bytes += allocatedBytes.load() - before;
     }
-    state.counters["held"] = director->activeAudioSlider == 0;
+    state.counters["held"] = director->settingsSheet.state.activeAudioSlider == 0;
     state.counters["bytes_per_pass"] = double(bytes) / double(state.iterations());
     state.SetLabel("microseconds per drag event");
     pass(EventType::MouseUp, at(0.5f));

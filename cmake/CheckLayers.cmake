@@ -52,15 +52,8 @@ set(allowed_tools ${engine_folders} rules tools)
 # These screens still define methods of the director's class; each line goes
 # when its sheet becomes a class of its own, reached through the context.
 set(SCREENS_STILL_ON_THE_DIRECTOR
-  screens/CourseCard.cpp
-  screens/FixedCourseDemo.AudioSheet.cpp
   screens/FixedCourseDemo.Courses.cpp
-  screens/FixedCourseDemo.DownloadSheet.cpp
-  screens/FixedCourseDemo.MusicShelf.cpp
-  screens/HomeSpotsDirector.cpp
   screens/MapHubGlobe.cpp
-  screens/MusicShelf.cpp
-  screens/OverlaySwitching.cpp
   screens/SpotBoard.cpp
   screens/SpotPicker.cpp
   screens/SpotTray.cpp

@@ -89,7 +89,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
         if (kit.DrawIconButton(layout.Sound, HudIcon::Settings, sheet, false, {}, dot)) {
             if (sheet) streetAudio->PlayUiBack();
             else streetAudio->PlayUiTap();
-            activeAudioSlider = -1;
+            settingsSheet.state.activeAudioSlider = -1;
             overlays.audioSettingsOpen = !overlays.audioSettingsOpen;
         }
     }
@@ -100,7 +100,7 @@ void FixedCourseDemo::DrawRunControlsIn(const Rect& safe) {
             e->Use();
         }
         Rect view = GuiScreen();
-        DrawAudioSettingsSheet(view.width, view.height, safe);
+        settingsSheet.DrawAudioSettingsSheet(view.width, view.height, safe);
         return;
     }
 

@@ -74,7 +74,7 @@ void FixedCourseDemo::ReturnHome() {
     paused = dragging = orbiting = false;
     camera.SetPortrait(false);
     run.reset();
-    ApplyPendingRosterSync();
+    downloadSheet.ApplyPendingRosterSync();
     homeTime = 0;
     zoomDistanceScale = 1;
     homeFullLook = false;
@@ -99,10 +99,10 @@ void FixedCourseDemo::PoseHomeParty() {
     int featured = HomeFeaturedPerformer();
     const GwangalliCourse* stage = nullptr;
     float distance = 0;
-    HomeSpot spot = HomeSpotOf(featured);
-    ResolveHomeSpot(spot, stage, distance);
+    HomeSpot spot = homeSpotBook.HomeSpotOf(featured);
+    homeSpotBook.ResolveHomeSpot(spot, stage, distance);
     // The default spot keeps the stage's old place a few metres along the promenade.
-    if (spot == DefaultHomeSpot()) distance = static_cast<float>(HomeStageDistance);
+    if (spot == homeSpotBook.DefaultHomeSpot()) distance = static_cast<float>(HomeStageDistance);
     ShowHomeScenery(*stage);
     if (streetAudio) streetAudio->SetHomeCity(stage->IsJongno());
     int count = squad.Count();
@@ -543,9 +543,9 @@ void FixedCourseDemo::DrawMenu() {
             overlays.spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe);
             return;
         case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
-        case HomePanel::Settings: DrawAudioSettingsSheet(width, height, safe); return;
+        case HomePanel::Settings: settingsSheet.DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: idleSheet.DrawIdleEconomySheet(width, height, safe); return;
-        case HomePanel::Ota: DrawOtaPanel(safe); return;
+        case HomePanel::Ota: downloadSheet.DrawOtaPanel(safe); return;
         case HomePanel::None: DrawHomeLobby(width, height, safe); return;
         case HomePanel::Squad: idolHub.DrawSquadPage(safe); return;
         // The other panels come with their screens; an open one still hides the lobby.
@@ -577,14 +577,14 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         if (streetAudio) streetAudio->PlayCameraWhoosh();
     }
     std::optional<Color> settingsDot;
-    if (otaSyncing) settingsDot = RewardVisuals::BurstCyan;
+    if (downloadSheet.state.otaSyncing) settingsDot = RewardVisuals::BurstCyan;
     else if (streetAudio && (streetAudio->Muted() || streetAudio->PartiallyMuted()))
         settingsDot = RewardVisuals::XpAmber;
     else if (RunnerCatalog::OtaCount() > 0) settingsDot = RewardVisuals::DiffReady;
     if (kit.DrawIconButton(l.SettingsButton(), HudIcon::Settings, overlays.audioSettingsOpen, false, {}, settingsDot)) {
         if (streetAudio) streetAudio->PlayUiTap();
         overlays.audioSettingsOpen = true;
-        activeAudioSlider = -1;
+        settingsSheet.state.activeAudioSlider = -1;
     }
     if (kit.DrawIconButton(l.DecorateButton(), HudIcon::Decorate, false, false)) {
         overlays.coursePickerOpen = false;

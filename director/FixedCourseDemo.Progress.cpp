@@ -1,12 +1,18 @@
-// The progress reset, which reaches every topic, and the two moments when
-// screens that keep state derived from progress or from the roster must bring
-// it up to date. Each screen adds its one call.
+// The progress reset, which reaches every topic, the roster sync that follows
+// a download, and the two moments when screens that keep state derived from
+// progress or from the roster must bring it up to date. Each screen adds its one call.
+#include <algorithm>
+
 #include "audio_fx/StreetAudio.h"
 #include "director/FixedCourseDemo.h"
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/PlayerPrefs.h"
+#include "engine/core/Transform.h"
+#include "performers/RunnerView.h"
 #include "rules/RunnerCatalog.h"
+#include "screens/DownloadSheet.h"
 #include "screens/ProgressReset.h"
 #include "world/CoastalStreet.h"
 
@@ -27,8 +33,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     coursePlayCounts.clear();
     LoadCourses();
 
-    homeSpots.clear();
-    homeSpotsLoaded = false;
+    homeSpotBook.state = {};
     spotPicks.clear();
     spotChannels.clear();
     homeChannels.clear();
@@ -48,7 +53,7 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     SyncStageBiasColor();
 
     overlays.CloseForProgressReset();
-    SettleAudioSlider();
+    settingsSheet.SettleAudioSlider();
     tutorial.state = {};
     ReturnHome();
 
@@ -73,6 +78,83 @@ void FixedCourseDemo::OnRosterSynced(const ContentOta::SyncResult& result) {
     // Results name idols by roster place; an update or a removal may have moved them.
     if (result.Updated > 0 || result.Removed > 0) casting.ForgetCastingResults();
     album.RecheckAlbumSelection();
+}
+
+void FixedCourseDemo::SettleSheetInput() {
+    settingsSheet.SettleAudioSlider();
+    downloadSheet.SettleAddressField();
+}
+
+void FixedCourseDemo::ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) {
+    // No sync was started here (the roster changed under a sync of an
+    // earlier director): the indices held are taken as the current ones.
+    if (downloadSheet.state.otaRosterBefore.empty()) downloadSheet.state.otaRosterBefore = RosterIds();
+    const std::vector<std::string> before = downloadSheet.state.otaRosterBefore;
+    int featuredBefore = RemapRunnerIndex(HomeFeaturedPerformer(), before);
+    EnsureViewSlots();
+    if (result.Updated > 0 || result.Removed > 0) {
+        // Downloaded runners may have new bodies or other indices: their views are made again when next shown.
+        if (blinkingView) {
+            blinkingView = nullptr;
+            blinkingPerformer = -1;
+            homeSkin.clear();
+            homeLids.clear();
+            restLids.clear();
+        }
+        for (std::size_t i = RunnerCatalog::BuiltInCount; i < views.size(); ++i) {
+            if (!views[i]) continue;
+            if (views[i]->Root()) GameObject::Destroy(views[i]->Root()->gameObject());
+            views[i].reset();
+        }
+    }
+
+    // Indices shift when a runner in the middle goes: follow each runner by id.
+    SquadLineup remapped;
+    bool gone = false;
+    for (int slot = 0; slot < SquadLineup::Slots; ++slot) {
+        int old = squad.Item(slot);
+        if (old < 0) continue;
+        int now = RemapRunnerIndex(old, before);
+        if (now < 0) gone = true;
+        else remapped.Assign(slot, now);
+    }
+    if (gone) remapped = SquadLineup::Default(std::clamp(squad.Count(), 1, SquadLineup::Slots));
+    if (!(remapped == squad)) {
+        squad = remapped;
+        SaveSquad();
+    }
+
+    // The channels are saved by id: reading them again places each where it stands now.
+    homeChannels.clear();
+    homeChannelsLoaded = false;
+    const std::vector<int>& channels = HomeChannelRoster();
+    auto at = std::find(channels.begin(), channels.end(), featuredBefore);
+    homeChannelIndex = at == channels.end() ? 0 : static_cast<int>(at - channels.begin());
+
+    // The spot picker's pending board names runners by index: it closes, its board remapped.
+    overlays.CloseSpotPicker();
+    pieceDownWho = lastPieceTapWho = shelfDragWho = -1;
+    shelfDragging = false;
+    std::vector<int> board;
+    std::map<int, HomeSpot> picks;
+    for (int who : spotChannels) {
+        int now = RemapRunnerIndex(who, before);
+        if (now < 0) continue;
+        board.push_back(now);
+        auto pick = spotPicks.find(who);
+        if (pick != spotPicks.end()) picks[now] = pick->second;
+    }
+    spotChannels = std::move(board);
+    spotPicks = std::move(picks);
+    spotPickWho = RemapRunnerIndex(spotPickWho, before);
+    spotPieceOrder.clear();
+
+    downloadSheet.state.otaRosterBefore = RosterIds();
+    if (pose && IsHome) {
+        PoseHomeParty();
+        FrameHome();
+    }
+    OnRosterSynced(result);
 }
 
 }  // namespace vestrel

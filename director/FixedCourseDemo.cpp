@@ -335,7 +335,7 @@ void FixedCourseDemo::OnGUI() {
     }
     if (overlays.AnyOverlayOpen()) {
         if (album.IsOpen()) album.Draw();
-        else if (overlays.musicShelfOpen) DrawMusicShelfOverlay();
+        else if (overlays.musicShelfOpen) musicShelf.DrawMusicShelfOverlay();
         else if (cheer.IsOpen()) cheer.Draw();
         else if (items.IsOpen()) items.Draw();
         else casting.Draw();

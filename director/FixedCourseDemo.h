@@ -13,15 +13,19 @@
 #include "audio_fx/CameraLook.h"
 #include "avatars/ContentOta.h"
 #include "screens/AlbumOverlay.h"
+#include "screens/AudioSettingsSheet.h"
 #include "screens/CastingOverlay.h"
 #include "screens/CheerRoomOverlay.h"
+#include "screens/CourseCard.h"
 #include "screens/ItemsOverlay.h"
+#include "screens/MusicShelfOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
 #include "screens/IdleEconomySheet.h"
 #include "screens/HomeDock.h"
 #include "screens/IdolHub.h"
 #include "screens/ProgressResetDialog.h"
+#include "screens/RunnerDownloadSheet.h"
 #include "screens/GuiKit.h"
 #include "director/RunBursts.h"
 #include "director/RunCamera.h"
@@ -32,6 +36,7 @@
 #include "director/RunTutorial.h"
 #include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
+#include "screens/HomeSpotBook.h"
 #include "screens/HomeSpots.h"
 #include "screens/SpotPicker.h"
 #include "screens/SpotTray.h"
@@ -124,8 +129,12 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
+    CourseCard courseCard{*this, idolHub};
     IdleEconomySheet idleSheet{*this};
+    RunnerDownloadSheet downloadSheet{*this};
+    AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
     HomeDock homeDock{*this};
+    MusicShelfOverlay musicShelf{*this};
 
     // Engine entry points.
     void Awake() override;
@@ -203,7 +212,7 @@ public:
     int UnlockedCardCount() const override;
 
     // The story's replay from the settings sheet, which also replays the tutorial.
-    void ReplayStoryAndTutorial();
+    void ReplayStoryAndTutorial() override;
     // Story pill over home: whether the home screen leaves it room (the window's batch mode aside).
     bool HomeStoryPillShown() const;
 
@@ -212,14 +221,13 @@ public:
     void FrameHome() override;
     void ShowLineup(const SquadLineup& lineup) override;
     void LoadCourses();
-    void SetGraphicsTier(GraphicsTier tier, bool save);
+    void SetGraphicsTier(GraphicsTier tier, bool save) override;
     void SetAutoNextCourse(bool enabled, bool save) override;
     void UpdateWorldGlobePinch();
     void DrawMenu();
     void HandleHomePointer();
     int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
     // ---- home lobby: stage, camera, panels and pointer ----
-    bool otaSyncing = false;
     int homeChannelIndex = 0;
     float homeTime = 0;      // breathing clock, wraps every 10 s
     float homeLiveTime = 0;  // idle clock, never wraps
@@ -267,67 +275,25 @@ public:
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
     // ---- end of home lobby ----
 
-    // ---- settings sheet, graphics section, progress reset and runner download sheet ----
-    // The control that owns the pointer while a mixer slider is held.
-    int audioSliderControl = 0;
-    // The held slider's value is stored once it is let go, wherever that happens.
-    void SettleAudioSlider();
-    // Also drops the address field's keyboard once the download sheet is closed.
+    // ---- settings options, progress reset and roster sync ----
+    // Lets go of a held mixer slider and drops the address field's keyboard once the download sheet is closed.
     void SettleSheetInput() override;
-    void DrawAudioMixerRow(int sliderId, const Rect& rect, HudIcon icon, const std::string& label, bool on,
-                           float volume, Color accent, const std::function<void()>& onToggle,
-                           const std::function<void(float, bool)>& onChange, const std::function<void()>& onRelease);
-    void DrawGraphicsQualitySection(const Rect& rect, bool compact);
     GraphicsTier CurrentGraphicsTier() const { return graphicsTier; }
     bool SimpleBurstVfx() const { return simpleBurstVfx; }
     bool AutoNextCourse() const { return autoNextCourse; }
-    void SetSimpleBurstVfx(bool enabled, bool save);
-    // The settings sheet's confirm dialog, until the sheet holds the dialog itself.
-    void DrawResetConfirmDialog(float width, float height, const Rect& safe) {
-        progressReset.DrawResetConfirmDialog(width, height, safe);
-    }
     void ResetAllGameProgress(bool replayStoryAndTutorial) override;
-    std::optional<std::string> otaUrlDraft;
-    std::string otaStatusMessage;
-    // Whether the address field held the keyboard when last drawn.
-    bool otaFieldFocused = false;
-    // Makes the sync task; tests put a fake feed here.
-    std::function<FrameTask(std::string, ContentOta::ProgressCallback, ContentOta::CompleteCallback)> makeOtaSync =
-        [](std::string url, ContentOta::ProgressCallback progress, ContentOta::CompleteCallback complete) {
-            return ContentOta::SyncFromUrl(std::move(url), std::move(progress), std::move(complete));
-        };
-    // Ids of the roster the director's indices refer to, taken when a sync starts.
-    std::vector<std::string> otaRosterBefore;
-    // A sync that ended away from home waits here for ReturnHome.
-    std::optional<ContentOta::SyncResult> pendingRosterSync;
-    // Outlives no director: the sync's callbacks check it before touching one.
-    std::shared_ptr<int> otaAlive = std::make_shared<int>(0);
-    void DrawOtaPanel(const Rect& safe);
-    void StartOtaSync();
-    void CloseOtaPanel();
-    void OnOtaSyncComplete(const ContentOta::SyncResult& result);
-    void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose);
-    void ApplyPendingRosterSync();
+    void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) override;
     // Called once after a progress reset and once after a sync that changed the
     // roster has been applied, for screens that keep their own derived state.
     void OnProgressReset();
     void OnRosterSynced(const ContentOta::SyncResult& result);
-    // ---- end of settings sheet, progress reset and download sheet ----
+    // ---- end of settings options, progress reset and roster sync ----
 
     // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
     using HomeSpot = vestrel::HomeSpot;
-    HomeSpotTable homeSpots;
-    bool homeSpotsLoaded = false;
     std::vector<int> spotChannels;
     std::map<int, HomeSpot> spotPicks;
-    void LoadHomeSpots();
-    void SaveHomeSpots();
-    static HomeSpot DefaultHomeSpot();
-    const GwangalliCourse* FindCourse(std::string_view id) const;
-    static float ClearHomeSpot(const GwangalliCourse& course, float distance);
-    void PlaceHomeSpot(int performer, const GwangalliCourse& course, float distance);
-    HomeSpot HomeSpotOf(int performer);
-    void ResolveHomeSpot(const HomeSpot& spot, const GwangalliCourse*& course, float& distance) const;
+    HomeSpotBook homeSpotBook{*this, spotPicks};
     int pieceDownWho = -1, lastPieceTapWho = -1;
     float pieceDownAt = -10, lastPieceTapAt = -10;
     Vector2 pieceDownPos;
@@ -383,7 +349,7 @@ public:
     Rect cachedDistrictRect;
     Vector2 mapAvatarPos, mapFromPos, mapToPos;
     float mapDiveReveal = 1;
-    GUIStyle mapNodeLabelStyle, mapCardTitleStyle, mapTrackTagStyle, globeInsetTagStyle;
+    GUIStyle mapNodeLabelStyle, globeInsetTagStyle;
     bool mapLabelStylesReady = false;
     // The course card lies over the map's lower part on a short screen; the
     // map's nodes leave presses inside it to the card.
@@ -398,8 +364,8 @@ public:
     bool HasUnclaimedFirstClear() const;
     void OpenWorldTourHub(MapHubTab tab);
     void CloseWorldTourHub();
+    void CloseMapHubSilently() override { overlays.coursePickerOpen = worldGlobeOpen = false; }
     void OpenCourseMap();
-    const StageTrackInfo* PreviewNextTrackForCourse(const GwangalliCourse* course) const;
     // The list index of the course the shown chapter selects, saving a new
     // selection when the saved one is not of that chapter; -1 for none.
     int MapSelectedIndex();
@@ -416,7 +382,6 @@ public:
     void DrawDistrictStreetGrid(const Rect& districtRect, bool isJongno);
     void DrawMapCourseNode(int index, Vector2 pos, bool selected, int teamLv, float now, float pulse);
     void DrawMapSquadAvatar(float now, bool wide);
-    void DrawSelectedCourseCard(const Rect& rect, bool wide);
     // The globe tab and the map's globe inset, as the least the hub needs
     // until the globe itself is built: flat fills, the city choices and the
     // inset's way back to the globe tab.
@@ -468,7 +433,6 @@ public:
     // ---- end of world-tour globe ----
 
     // Roster and progression screens.
-    void DrawMusicShelfOverlay();
     void DrawCheerFloatingControls();
 
 
@@ -485,42 +449,26 @@ public:
     using RunControlLayout = vestrel::RunControlLayout;
     static constexpr float TouchTarget = RunControlLayout::TouchTarget;
 
-    int activeAudioSlider = -1;
 
-    // ---- Roster overlays: the openers screens call; the music shelf (screens/OverlaySwitching) ----
+    // ---- Roster overlays: the openers screens call ----
     using ItemPanelMode = vestrel::ItemPanelMode;
     using ItemsReturnTarget = vestrel::ItemsReturnTarget;
     using IdolHubTab = vestrel::IdolHubTab;
     using CheerParticle = vestrel::CheerParticle;
-    int selectedAlbumIndex = 0;
-    std::string selectedMusicTrackId = "gwangalli_golden_wave";
-    Vector2 musicTrackScroll;
     void OpenCastingPanel() override { casting.OpenCastingPanel(); }
     void OpenCheerRoom(int preferredPerformer) override { cheer.OpenCheerRoom(preferredPerformer); }
     void OpenItemsPanel(int preferredPerformer, int openProduction, int preferredSlot,
                         ItemsReturnTarget returnTo) override {
         items.OpenItemsPanel(preferredPerformer, openProduction, preferredSlot, returnTo);
     }
-    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override;
-    void CloseMusicShelf() override;
+    void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) override {
+        musicShelf.OpenMusicShelf(preferredAlbumId, preferredTrackId);
+    }
+    void CloseMusicShelf() override { musicShelf.CloseMusicShelf(); }
     void OpenIdolHub(IdolHubTab tab, int preferredPerformer) override { idolHub.OpenIdolHub(tab, preferredPerformer); }
     // What stands on the home stage once the casting panel or cheer room closes.
     void RestoreStageAfterOverlay() override;
     void PreviewCheerPerformerOnHomeStage(int performer) override;
-    // Music shelf and its preview deck.
-    std::string musicShelfToast;
-    float musicShelfToastUntil = -10;
-    std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> albumCoverCache;
-    std::optional<GUIStyle> shelfTitleStyle;
-    GUIStyle shelfSubStyle, shelfBadgeStyle, shelfTrackTitleStyle, shelfLyricStyle;
-    void EnsureMusicShelfStyles();
-    const Texture2D* LoadAlbumCover(const std::string& resourcePath);
-    void ShowMusicShelfToast(const std::string& message);
-    void DrawAlbumShelfRow(const Rect& rect, bool wide);
-    void DrawRunMusicModeStrip(const Rect& rect);
-    void DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo& album);
-    bool DrawShelfActionButton(const Rect& rect, const std::string& label, bool active, Color accent);
-    void DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo& album, bool wide);
     // ---- end of roster overlays ----
 
 
@@ -530,7 +478,6 @@ public:
     static std::string PerformerName(int performer);
     bool TryBurstWithSource(bool automatic);
     void DrawRunControlsIn(const Rect& safe);
-    void DrawAudioSettingsSheet(float width, float height, const Rect& safe);
     // A glass sheet with a cream rim and its title centred along the top.
     void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
     void DrawResultMenu();

@@ -15,19 +15,13 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Texture2D.h"
 #include "engine/video/VideoPlayer.h"
+#include "screens/MusicShelf.h"
 
 namespace vestrel {
 
 bool SplashStory::HasSeenEp0Story() { return PlayerPrefs::GetInt(StorySeenKey, 0) != 0; }
 
-std::string SplashStory::FormatTrackClock(float seconds) {
-    // NaN fails every comparison, so it lands on 0 with the negatives; a
-    // finite time past any video's length is held where a long still holds it.
-    long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(std::floor(std::min(seconds, 1e9f))) : 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
-    return text;
-}
+std::string SplashStory::FormatTrackClock(float seconds) { return vestrel::FormatTrackClock(seconds); }
 
 // The game's sound may only play when the player is looking at the game:
 // not while the story's own sound plays, and not behind another window.

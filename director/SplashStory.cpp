@@ -125,10 +125,15 @@ void SplashStory::DrawOpeningSplashOverlay() {
         GUI::DrawTextureWithTexCoords({0, 0, W, H}, art, crop, true);
         GUI::color = savedColour;
     }
-    Fill({0, 0, W, 0.42f * H}, Color(0.04f, 0.045f, 0.09f, 0.54f * b));
-    Fill({0, 0.68f * H, W, 0.32f * H}, Color(0.04f, 0.045f, 0.09f, 0.66f * b));
+    // The shades over the art and the light sweeping across it fade in at
+    // their edges: hard-edged, they cut straight bands across the bridge.
+    using Edge = GuiKit::SoftEdge;
+    GuiKit::DrawSoftShade({0, 0, W, 0.42f * H}, Color(0.04f, 0.045f, 0.09f, 0.54f * b), Edge::Bottom);
+    GuiKit::DrawSoftShade({0, 0.68f * H, W, 0.32f * H}, Color(0.04f, 0.045f, 0.09f, 0.66f * b), Edge::Top);
     float sweep = Mathf::Lerp(-0.25f * W, 1.25f * W, std::clamp((e - 0.25f) / 1.45f, 0.0f, 1.0f)) - 90;
-    Fill({sweep, 0, 180, H}, Color(1, 0.72f, 0.88f, 0.07f * s * b));
+    Color light(1, 0.72f, 0.88f, 0.07f * s * b);
+    GuiKit::DrawSoftShade({sweep, 0, 90, H}, light, Edge::Left);
+    GuiKit::DrawSoftShade({sweep + 90, 0, 90, H}, light, Edge::Right);
 
     float centreX = S.x + S.width / 2;
     Rect pill(centreX - 108, S.y + k * S.height - 24 + 14 * (1 - s), 216, 20);

@@ -21,27 +21,6 @@ using RV = RewardVisuals;
 
 bool InvisibleButton(const Rect& r) { return GUI::Button(r, GUIContent::none, GUIStyle::none()); }
 
-// The room's shade under its controls, faded in over a band across its
-// leading edge (the top in portrait, the left in landscape) so that no hard
-// line cuts across the idol standing behind it.
-void DrawSoftShade(const Rect& hard, Color colour, bool fromLeft) {
-    constexpr int Steps = 16;
-    float band = fromLeft ? std::min(0.5f * hard.width, 90.0f) : std::min(0.5f * hard.height, 110.0f);
-    // The band straddles the old hard edge: half of it reaches past.
-    Rect shade = fromLeft ? Rect(hard.x - band / 2, hard.y, hard.width + band / 2, hard.height)
-                          : Rect(hard.x, hard.y - band / 2, hard.width, hard.height + band / 2);
-    Rect core = fromLeft ? Rect(shade.x + band, shade.y, shade.width - band, shade.height)
-                         : Rect(shade.x, shade.y + band, shade.width, shade.height - band);
-    RV::DrawRoundedRect(core, colour, 0);
-    float step = band / Steps;
-    for (int i = 0; i < Steps; ++i) {
-        float t = (float(i) + 0.5f) / Steps;
-        Color c = colour.WithAlpha(colour.a * t * t * (3 - 2 * t));
-        Rect strip = fromLeft ? Rect(shade.x + step * float(i), shade.y, step, shade.height)
-                              : Rect(shade.x, shade.y + step * float(i), shade.width, step);
-        RV::DrawRoundedRect(strip, c, 0);
-    }
-}
 bool PointerIn(const Rect& r) { return Event::current && r.Contains(Event::current->mousePosition); }
 
 void Text(const Rect& r, std::string_view text, GUIStyle& style, Color c) {
@@ -143,7 +122,10 @@ void CheerRoomOverlay::DrawCheerRoomOverlay() {
     CheerRoomLayout l = LayOutCheerRoom(W, H, safe, roster, ctx.stageItems.has_value());
     CheerRoomText& t = cheerText;
 
-    DrawSoftShade(l.shade, Color(0.03f, 0.04f, 0.08f, l.landscape ? 0.5f : 0.56f), l.landscape);
+    // The room's shade under its controls fades in across its leading edge
+    // (the top in portrait, the left in landscape), clear of the idol's chest.
+    GuiKit::DrawSoftShade(l.shade, Color(0.03f, 0.04f, 0.08f, l.landscape ? 0.5f : 0.56f),
+                          l.landscape ? GuiKit::SoftEdge::Left : GuiKit::SoftEdge::Top);
     GuiKit::DrawGlassSurface(l.header, false, false, 15);
     RV::DrawIcon(l.heartIcon, HudIcon::Heart, RV::CheerRose);
     Text(l.title, "응원실", ctx.kit.cheerTitleStyle, Color::white);

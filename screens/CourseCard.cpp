@@ -5,7 +5,6 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
@@ -14,6 +13,10 @@
 #include "rules/RunnerCatalog.h"
 #include "rules/SquadTactics.h"
 #include "rules/StageScoreResult.h"
+#include "rules/StageTrackCatalog.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
+#include "screens/IdolHub.h"
 #include "screens/WorldMap.h"
 #include "screens/WorldMapDrawing.h"
 
@@ -66,16 +69,33 @@ CardHearts CardHeartsFor(std::int64_t nextClearCheer, float fullAlpha) {
     return {1, 0.72f};
 }
 
-void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
-    if (!selectedCourse) return;
-    EnsureMapLabelStyles();
-    const GwangalliCourse& course = *selectedCourse;
+void CourseCard::EnsureCardStyles() {
+    if (cardStylesReady) return;
+    cardStylesReady = true;
+    mapCardTitleStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 13);
+    mapTrackTagStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10);
+}
+
+const StageTrackInfo* CourseCard::PreviewNextTrackForCourse(const GwangalliCourse* course) const {
+    if (!course) return &StageTrackCatalog::Tracks().front();
+    RunMusicMode mode = ctx.streetAudio ? ctx.streetAudio->RunMusicMode() : RunMusicMode::AutoRemix;
+    std::string_view pinned = ctx.streetAudio ? std::string_view(ctx.streetAudio->PinnedRunTrackId())
+                                              : std::string_view(StageTrackCatalog::TrackGoldenWave);
+    int playCount = 0;
+    if (auto it = ctx.coursePlayCounts.find(course->Id()); it != ctx.coursePlayCounts.end()) playCount = it->second;
+    return StageTrackCatalog::ResolveRunTrack(course, mode, pinned, playCount, &ctx.records);
+}
+
+void CourseCard::DrawSelectedCourseCard(const Rect& rect, bool wide) {
+    if (!ctx.selectedCourse) return;
+    EnsureCardStyles();
+    const GwangalliCourse& course = *ctx.selectedCourse;
     static const CoastRunRecord fresh;
-    auto found = records.find(course.Id());
-    const CoastRunRecord& record = found == records.end() ? fresh : found->second;
+    auto found = ctx.records.find(course.Id());
+    const CoastRunRecord& record = found == ctx.records.end() ? fresh : found->second;
     bool scenic = course.IsScenic();
-    int members = squad.Count();
-    int L = members > 0 ? TeamLevel(squad) : 1;
+    int members = ctx.squad.Count();
+    int L = members > 0 ? ctx.actions->TeamLevel(ctx.squad) : 1;
     Color c = RV::DifficultyColor(scenic, L, course.RecommendedLevel());
     CourseCardLayout l = LayOutCourseCard(rect, wide);
 
@@ -84,13 +104,13 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
     RV::DrawRoundedRect({rect.x + 5, rect.y + 10, 5, rect.height - 20}, c, 2.5f);
 
     bool gift = !scenic && record.Clears() == 0;
-    int grade = cheerFandom ? cheerFandom->BestGrade(course.Id()) : 0;
+    int grade = ctx.cheerFandom ? ctx.cheerFandom->BestGrade(course.Id()) : 0;
     bool noBadge = grade == 0 || scenic;
 
     std::string title = course.Title();
     float wt = CourseCardTitleWidth(l, gift, noBadge);
     mapCardTitleStyle.normal.textColor = scenic ? RV::ScenicTeal : Color::white;
-    kit.FitMenuLabel(mapCardTitleStyle, title, wt, 13);
+    ctx.kit.FitMenuLabel(mapCardTitleStyle, title, wt, 13);
     float yt = l.titleTop, x0 = l.contentLeft, xr = l.contentRight, xc = l.crownLeft;
     GUI::Label({x0, yt - 1, wt, 21}, GUIContent(title), mapCardTitleStyle);
 
@@ -120,15 +140,15 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
     mapTrackTagStyle.normal.textColor = Color::Lerp(k, Color::white, 0.55f);
     GUI::Label(trackChip, GUIContent(vibe), mapTrackTagStyle);
     if (GUI::Button(trackChip, GUIContent::none, GUIStyle::none())) {
-        OpenMusicShelf(track ? track->AlbumId : std::string(), track ? track->Id : std::string());
+        ctx.actions->OpenMusicShelf(track ? track->AlbumId : std::string(), track ? track->Id : std::string());
         return;
     }
 
     float cursor = x0 + wg + 6;
     if (!scenic) {
-        std::optional<std::vector<int>> levels = RunnerLevelsFor(&squad);
+        std::optional<std::vector<int>> levels = ctx.actions->RunnerLevelsFor(&ctx.squad);
         SquadTacticsSummary summary = SquadTactics::Evaluate(
-            &squad, stageItems ? &*stageItems : nullptr, L, &course, idolCasting ? &*idolCasting : nullptr,
+            &ctx.squad, ctx.stageItems ? &*ctx.stageItems : nullptr, L, &course, ctx.idolCasting ? &*ctx.idolCasting : nullptr,
             levels ? std::span<const int>(*levels) : std::span<const int>());
         Color k2 = summary.ReadinessColor;
         Rect levelChip(cursor, yg, 54, 19);
@@ -142,7 +162,7 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
     bool stamped = false;
     for (int idol = 0; idol < RunnerCatalog::Count() && cursor + s + 2 <= xl; ++idol) {
         if (!record.Stamped(idol)) continue;
-        RV::DrawPortraitThumb({cursor, yr, s, s}, RunnerPortrait(idol), RV::XpGold, 1.3f, false, true);
+        RV::DrawPortraitThumb({cursor, yr, s, s}, ctx.RunnerPortrait(idol), RV::XpGold, 1.3f, false, true);
         cursor += s + 4;
         stamped = true;
     }
@@ -159,19 +179,19 @@ void FixedCourseDemo::DrawSelectedCourseCard(const Rect& rect, bool wide) {
         float t = Time::unscaledTime();
         float glow = (rect.height - 18) * (0.82f + 0.08f * (0.5f + 0.5f * std::sin(4.5f * t)));
         RV::DrawMapGlow(l.button.center(), glow, WithAlpha(RV::XpGold, 0.36f));
-        bool go = kit.DrawIconTextButton(l.button, HudIcon::Play, MapText(start), true, false);
+        bool go = ctx.kit.DrawIconTextButton(l.button, HudIcon::Play, MapText(start), true, false);
         if (go || FreshReturn()) {
-            if (streetAudio) streetAudio->PlayUiTap();
-            overlays.coursePickerOpen = worldGlobeOpen = false;
-            BeginRun();
+            if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
+            ctx.actions->CloseMapHubSilently();
+            ctx.actions->BeginRun();
         }
-    } else if (kit.DrawIconTextButton(l.button, HudIcon::Squad, MapText(squadText), true, false)) {
-        // Back home with the idol hub open on the tab it was left at, to fill the squad.
-        if (streetAudio) streetAudio->PlayUiTap();
-        overlays.coursePickerOpen = worldGlobeOpen = false;
+    } else if (ctx.kit.DrawIconTextButton(l.button, HudIcon::Squad, MapText(squadText), true, false)) {
+        // Back home with the idol hub open on the tab it was left at, to fill the ctx.squad.
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
+        ctx.actions->CloseMapHubSilently();
         idolHub.state.editingSlot = -1;
         idolHub.state.shelfOffset = 0;
-        overlays.squadPanelOpen = true;
+        ctx.overlays.squadPanelOpen = true;
     }
 }
 

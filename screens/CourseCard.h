@@ -2,8 +2,14 @@
 #include <cstdint>
 
 #include "engine/core/Rect.h"
+#include "engine/gui/GUIStyle.h"
 
 namespace vestrel {
+
+struct DirectorContext;
+class GwangalliCourse;
+class IdolHub;
+struct StageTrackInfo;
 
 // The selected course card's columns and rows in its rectangle (GUI units).
 struct CourseCardLayout {
@@ -28,5 +34,24 @@ struct CardHearts {
     float alpha = 0;
 };
 CardHearts CardHeartsFor(std::int64_t nextClearCheer, float fullAlpha);
+
+// The selected course's card under the map hub's chapter map: its records,
+// the track the next run would play (a press opens the music shelf there),
+// the squad's readiness, and the start button, or the way to fill the squad.
+class CourseCard {
+public:
+    CourseCard(DirectorContext& ctx, IdolHub& idolHub) : ctx(ctx), idolHub(idolHub) {}
+
+    void DrawSelectedCourseCard(const Rect& rect, bool wide);
+    // The track a run of the course would play now; the first track without a course.
+    const StageTrackInfo* PreviewNextTrackForCourse(const GwangalliCourse* course) const;
+
+private:
+    void EnsureCardStyles();
+    DirectorContext& ctx;
+    IdolHub& idolHub;
+    GUIStyle mapCardTitleStyle, mapTrackTagStyle;
+    bool cardStylesReady = false;
+};
 
 }  // namespace vestrel

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "avatars/ContentOta.h"
+#include "rules/GraphicsTier.h"
+
 namespace vestrel {
 
 class GwangalliCourse;
@@ -34,7 +37,15 @@ public:
     virtual void StartLineup(const SquadLineup& lineup, const GwangalliCourse& course) = 0;
     // Wipes the saved progress, goes home and, when asked, replays the story.
     virtual void ResetAllGameProgress(bool replayStoryAndTutorial) = 0;
-    virtual void SetAutoNextCourse(bool enabled, bool save) = 0;  // TEMP
+    // Follows a finished roster sync: views, squad, channels and the spot board by runner id;
+    // poses the home stage when asked.
+    virtual void ApplyRosterSync(const ContentOta::SyncResult& result, bool pose) = 0;
+
+    // ---- Options the settings sheet changes; the setters save them and apply the tier at once
+    virtual void SetGraphicsTier(GraphicsTier tier, bool save) = 0;
+    virtual void SetAutoNextCourse(bool enabled, bool save) = 0;
+    // The story's replay, which also replays the tutorial.
+    virtual void ReplayStoryAndTutorial() = 0;
 
     // ---- Overlays the director still opens
     virtual void OpenCastingPanel() = 0;
@@ -44,6 +55,9 @@ public:
     virtual void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) = 0;
     virtual void CloseMusicShelf() = 0;
     virtual void OpenIdolHub(IdolHubTab tab, int preferredPerformer) = 0;
+    // Closes the map hub, its course list and globe tab, without the hub's
+    // back sound: the caller plays its own.
+    virtual void CloseMapHubSilently() = 0;
     // Lets go of a held slider and the address field's keyboard once their sheet is gone.
     virtual void SettleSheetInput() = 0;
     // The idol a sheet is about stands alone in the featured idol's spot.

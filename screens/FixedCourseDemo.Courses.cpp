@@ -185,16 +185,6 @@ void FixedCourseDemo::OpenCourseMap() {
     if (streetAudio) streetAudio->PlayUiTap();
 }
 
-const StageTrackInfo* FixedCourseDemo::PreviewNextTrackForCourse(const GwangalliCourse* course) const {
-    if (!course) return &StageTrackCatalog::Tracks().front();
-    RunMusicMode mode = streetAudio ? streetAudio->RunMusicMode() : RunMusicMode::AutoRemix;
-    std::string_view pinned = streetAudio ? std::string_view(streetAudio->PinnedRunTrackId())
-                                          : std::string_view(StageTrackCatalog::TrackGoldenWave);
-    int playCount = 0;
-    if (auto it = coursePlayCounts.find(course->Id()); it != coursePlayCounts.end()) playCount = it->second;
-    return StageTrackCatalog::ResolveRunTrack(course, mode, pinned, playCount, &records);
-}
-
 int FixedCourseDemo::MapSelectedIndex() {
     int firstOfChapter = -1;
     for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
@@ -216,8 +206,6 @@ void FixedCourseDemo::EnsureMapLabelStyles() {
     if (mapLabelStylesReady) return;
     mapLabelStylesReady = true;
     mapNodeLabelStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10);
-    mapCardTitleStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 13);
-    mapTrackTagStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10);
     globeInsetTagStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 9);
 }
 
@@ -235,7 +223,7 @@ void FixedCourseDemo::DrawCoursePicker(const Rect& safe) {
     if (DrawUnifiedMapHubTopBar(l.contentLeft, l.topBar.y, l.contentWidth, 44, active)) return;
     mapCardCover = l.card;
     DrawGwangalliOverworldMap(l.map, l.wide);
-    if (IsHome && overlays.coursePickerOpen) DrawSelectedCourseCard(l.card, l.wide);
+    if (IsHome && overlays.coursePickerOpen) courseCard.DrawSelectedCourseCard(l.card, l.wide);
     mapCardCover = Rect();
 }
 

@@ -80,6 +80,34 @@ Color GuiKit::ButtonTint(bool primary) {
     return primary ? MenuIconWarm : MenuIconLight;
 }
 
+void GuiKit::DrawSoftShade(const Rect& hard, Color colour, SoftEdge edge) {
+    constexpr int Steps = 16;
+    bool across = edge == SoftEdge::Left || edge == SoftEdge::Right;
+    float band = across ? std::min(0.5f * hard.width, 90.0f) : std::min(0.5f * hard.height, 110.0f);
+    Rect shade = hard;
+    if (edge == SoftEdge::Top) shade = Rect(hard.x, hard.y - band / 2, hard.width, hard.height + band / 2);
+    else if (edge == SoftEdge::Bottom) shade = Rect(hard.x, hard.y, hard.width, hard.height + band / 2);
+    else if (edge == SoftEdge::Left) shade = Rect(hard.x - band / 2, hard.y, hard.width + band / 2, hard.height);
+    else shade = Rect(hard.x, hard.y, hard.width + band / 2, hard.height);
+    // Nested layers, each from its step to the far side of the shade, so no
+    // seam shows between strips; each layer's alpha lifts what the ones
+    // under it already laid to the smoothstep's value there.
+    float step = band / Steps, below = 0;
+    for (int i = 0; i <= Steps; ++i) {
+        float t = (float(i) + 0.5f) / Steps;
+        float want = i == Steps ? colour.a : colour.a * t * t * (3 - 2 * t);
+        float alpha = below < 1 ? 1 - (1 - want) / (1 - below) : 0;
+        below = want;
+        if (alpha <= 0) continue;
+        float at = i == Steps ? band : step * float(i);
+        Rect layer = edge == SoftEdge::Top      ? Rect(shade.x, shade.y + at, shade.width, shade.height - at)
+                     : edge == SoftEdge::Bottom ? Rect(shade.x, shade.y, shade.width, shade.height - at)
+                     : edge == SoftEdge::Left   ? Rect(shade.x + at, shade.y, shade.width - at, shade.height)
+                                                : Rect(shade.x, shade.y, shade.width - at, shade.height);
+        RewardVisuals::DrawRoundedRect(layer, colour.WithAlpha(alpha), 0);
+    }
+}
+
 void GuiKit::DrawGlassSurface(const Rect& rect, bool primary, bool hovered, float radius) {
     Color fill = GUI::enabled ? (primary ? MenuCream : MenuInk) : DisabledGlassFill;
     if (hovered && GUI::enabled) fill = fill + (Color(1, 1, 1, 1) - fill) * 0.14f;

@@ -72,6 +72,11 @@ struct GuiKit {
     };
 
     static void DrawGlassSurface(const Rect& rect, bool primary, bool hovered, float radius);
+    // A shade over a picture, faded in over a band across one edge of `hard`
+    // (the band straddles that edge, half of it reaching past) so that no
+    // hard line cuts across what stands behind it.
+    enum class SoftEdge { Top, Bottom, Left, Right };
+    static void DrawSoftShade(const Rect& hard, Color colour, SoftEdge edge);
     bool DrawIconButton(const Rect& rect, HudIcon icon, bool primary, bool displayOnly, const std::string& badge = {},
                         std::optional<Color> dotBadge = {});
     // The label shrinks to fit, down to labelFloor points.

@@ -118,8 +118,10 @@ void ItemsOverlay::DrawStageProductionCard(const Rect& rect, int id) {
     }
 
     float tx = x + 76, tw = std::max(bx - tx - 10, 80.0f);
-    Text(Rect(tx, y + 10, tw, 20), Inv::PillarName(pid) + "  Lv." + Num(lv) + "/" + Num(Inv::MaxLevel),
-         ctx.kit.cheerTitleStyle, Color::white);
+    // The name shrinks before its level ("Lv.1/9") goes to the ellipsis.
+    std::string title = Inv::PillarName(pid) + "  Lv." + Num(lv) + "/" + Num(Inv::MaxLevel);
+    Text(Rect(tx, y + 10, tw, 20), title, ctx.kit.FitMenuLabel(ctx.kit.cheerTitleStyle, title, tw, 14, 11), Color::white);
+    ctx.kit.cheerTitleStyle.fontSize = 14;
     Text(Rect(tx, y + 30, tw, 16), Inv::PillarVisualTag(pid, lv), ctx.kit.cheerMicroStyle, Lift(accent, 0.35f));
     float wide = right - 14 - tx;
     // The stats line sits level with the button's lower half: it keeps left of it, shrunk to fit.

@@ -307,7 +307,11 @@ bool ItemsOverlay::DrawCharacterEquipmentView(const Rect& area) {
     int level = ctx.actions->RunnerLevel(i);
     std::string title = "Lv." + Num(level) + " " + idol.DisplayName() + " [" + idol.GradeTag() + "] · " +
                         RoleDisplayName(static_cast<int>(idol.Role())) + " · " + SlotLabel(formation, narrow);
-    Text(Rect(tx, h.y + 5, std::max(tw - pillW - 4, 60.0f), 19), title, ctx.kit.cheerTitleStyle, Color::white);
+    // The title shrinks before it loses its role and slot to the ellipsis.
+    float titleW = std::max(tw - pillW - 4, 60.0f);
+    Text(Rect(tx, h.y + 5, titleW, 19), title, ctx.kit.FitMenuLabel(ctx.kit.cheerTitleStyle, title, titleW, 14, 11),
+         Color::white);
+    ctx.kit.cheerTitleStyle.fontSize = 14;
     Rect pill(area.x + area.width - pillW - 8, h.y + 5, pillW, 20);
     RV::DrawRoundedRect(pill, RV::XpGold.WithAlpha(0.18f), 10);
     RV::DrawRoundedRim(pill, RV::XpGold.WithAlpha(0.62f), 1, 10);
@@ -452,7 +456,9 @@ void ItemsOverlay::DrawEquipPickerRow(const Rect& rect, int id, const std::strin
         effect = RunnerCatalog::All()[holder].DisplayName() + " 착용 · " + effect;
     else if (!tag.empty()) effect = "★ " + effect;
     Color effectColour = !tag.empty() ? RV::XpGold : (!owned ? Color(0.76f, 0.82f, 0.92f, 0.82f) : Lift(c, 0.35f));
-    Text(Rect(tx, y + 32, tw, 20), effect, ctx.kit.FitMenuLabel(ctx.kit.cheerSubStyle, effect, tw, 11), effectColour);
+    // A floor under the start size: a long effect line shrinks rather than
+    // lose its last figure ("코러스 +100") to the ellipsis.
+    Text(Rect(tx, y + 32, tw, 20), effect, ctx.kit.FitMenuLabel(ctx.kit.cheerSubStyle, effect, tw, 11, 9), effectColour);
     ctx.kit.cheerSubStyle.fontSize = 11;
 
     Rect btn(right - b - 8, y + h / 2 - 19, b, 38);

@@ -1,8 +1,9 @@
 #include "screens/MusicShelf.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
-#include "director/FixedCourseDemo.h"
 #include "rules/GameLocale.h"
 
 namespace vestrel {
@@ -91,9 +92,18 @@ MusicDeckClock DeckClockFor(bool current, bool snippet, float position, float cl
     return c;
 }
 
+std::string FormatTrackClock(float seconds) {
+    // NaN fails every comparison, so it lands on 0 with the negatives; a
+    // finite time past any video's length is held where a long still holds it.
+    long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(std::floor(std::min(seconds, 1e9f))) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
 std::string DeckClockText(const MusicDeckClock& c) {
     if (c.snippet) return "15s " + GameLocale::T("미리듣기", "Preview", "試聴", "试听");
-    return SplashStory::FormatTrackClock(c.position) + " / " + SplashStory::FormatTrackClock(c.length);
+    return FormatTrackClock(c.position) + " / " + FormatTrackClock(c.length);
 }
 
 std::optional<float> ChorusMarkFraction(float chorusDropAt, float length) {

@@ -43,6 +43,8 @@ struct MusicDeckClock {
 };
 MusicDeckClock DeckClockFor(bool current, bool snippet, float position, float clipLength);
 std::string DeckClockText(const MusicDeckClock& clock);
+// A clip time as m:ss; below zero, or not a number, reads 0:00.
+std::string FormatTrackClock(float seconds);
 
 // Where along the bar the chorus drop sits, 0..1; none when too near either end to read.
 std::optional<float> ChorusMarkFraction(float chorusDropAt, float length);

@@ -66,7 +66,7 @@ bool FixedCourseDemo::SnapToCourse(Vector2 point, const Rect& districtRect, Home
         FillProjectedRoute(i, districtRect);
         float fraction = 0;
         if (!NearestOnRoute(projectedPathScratch, point, best, fraction)) continue;
-        spot = {course.Id(), ClearHomeSpot(course, fraction * static_cast<float>(course.Length()))};
+        spot = {course.Id(), homeSpotBook.ClearHomeSpot(course, fraction * static_cast<float>(course.Length()))};
         found = true;
     }
     return found;
@@ -75,7 +75,7 @@ bool FixedCourseDemo::SnapToCourse(Vector2 point, const Rect& districtRect, Home
 bool FixedCourseDemo::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point) {
     const GwangalliCourse* course = nullptr;
     float distance = 0;
-    ResolveHomeSpot(spot, course, distance);
+    homeSpotBook.ResolveHomeSpot(spot, course, distance);
     if (course->Chapter() != mapChapter) return false;
     int index = -1;
     for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
@@ -129,7 +129,7 @@ void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, c
     auto selected = spotPicks.find(spotPickWho);
     const GwangalliCourse* pickCourse = nullptr;
     if (selected != spotPicks.end()) {
-        pickCourse = FindCourse(selected->second.CourseId);
+        pickCourse = homeSpotBook.FindCourse(selected->second.CourseId);
         if (!pickCourse) pickCourse = &GwangalliCourse::Scenic();
     }
     bool offCity = pickCourse && pickCourse->Chapter() != mapChapter;

@@ -72,10 +72,10 @@ void FixedCourseDemo::OpenHomeSpotPicker() {
     spotPicks.clear();
     // Picks are read before the picker counts as open, so they start from the saved spots.
     overlays.spotPickerOpen = false;
-    for (int idol : spotChannels) spotPicks[idol] = HomeSpotOf(idol);
+    for (int idol : spotChannels) spotPicks[idol] = homeSpotBook.HomeSpotOf(idol);
     bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), featured) != spotChannels.end();
     spotPickWho = onBoard ? featured : spotChannels.empty() ? -1 : spotChannels.front();
-    const GwangalliCourse* course = spotPickWho >= 0 ? FindCourse(spotPicks[spotPickWho].CourseId) : nullptr;
+    const GwangalliCourse* course = spotPickWho >= 0 ? homeSpotBook.FindCourse(spotPicks[spotPickWho].CourseId) : nullptr;
     mapChapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
     pieceDownWho = lastPieceTapWho = shelfDragWho = -1;
     shelfDragging = false;
@@ -185,8 +185,8 @@ void FixedCourseDemo::ConfirmHomeSpot() {
     for (int idol : spotChannels) {
         auto pick = spotPicks.find(idol);
         if (pick == spotPicks.end()) continue;
-        const GwangalliCourse* course = FindCourse(pick->second.CourseId);
-        PlaceHomeSpot(idol, course ? *course : GwangalliCourse::Scenic(), pick->second.Distance);
+        const GwangalliCourse* course = homeSpotBook.FindCourse(pick->second.CourseId);
+        homeSpotBook.PlaceHomeSpot(idol, course ? *course : GwangalliCourse::Scenic(), pick->second.Distance);
     }
     SetHomeChannels(spotChannels);
     int selected = spotPickWho;

@@ -44,7 +44,7 @@ bool FixedCourseDemo::EnsureRunnerOnSpotBoard(int who) {
         return false;
     }
     spotChannels.push_back(who);
-    spotPicks[who] = HomeSpotOf(who);
+    spotPicks[who] = homeSpotBook.HomeSpotOf(who);
     if (streetAudio) streetAudio->PlayUiTap();
     return true;
 }
@@ -58,7 +58,7 @@ void FixedCourseDemo::SelectRunnerOnSpotShelf(int who) {
     if (who == previous) return;
     auto pick = spotPicks.find(who);
     if (pick == spotPicks.end()) return;
-    const GwangalliCourse* course = FindCourse(pick->second.CourseId);
+    const GwangalliCourse* course = homeSpotBook.FindCourse(pick->second.CourseId);
     int chapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
     if (chapter != mapChapter) {
         mapChapter = chapter;
@@ -106,7 +106,7 @@ void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) 
         if (onBoard) {
             auto pick = spotPicks.find(i);
             if (pick != spotPicks.end()) {
-                const GwangalliCourse* course = FindCourse(pick->second.CourseId);
+                const GwangalliCourse* course = homeSpotBook.FindCourse(pick->second.CourseId);
                 city = (course ? *course : GwangalliCourse::Scenic()).Chapter();
             }
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/model/test/ModelTestSupport.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -117,6 +119,14 @@ TEST_F(CastHeadMountTest, ADownloadedRunnerWearsItsArchiveHeadAndOutfit) {
         EXPECT_EQ(s->transform()->parent(), body->transform());
         EXPECT_EQ(s->rootBone, body->transform());
         ++rebound;
+        if (s->gameObject()->name() != "face") continue;
+        // The face keeps its jaw on the head: no part of its shell is drawn
+        // down toward the collar, 9 cm below the head.
+        Mesh baked;
+        s->BakeMesh(baked);
+        float lowest = INFINITY;
+        for (const Vector3& v : baked.vertices()) lowest = std::min(lowest, view.Head()->InverseTransformPoint(s->transform()->TransformPoint(v)).y);
+        EXPECT_GT(lowest, -0.04f) << "the chin, in metres under the head bone";
     }
     EXPECT_GT(rebound, 0);
 

@@ -140,6 +140,31 @@ void CheckTexts(const DrawnScreen& s, float scale, const std::vector<Ink>& inks,
     }
 }
 
+// A picture or fill drawn over part of a text: a figure standing on a label
+// hides some of its letters. Whatever covers the whole text (a sheet over
+// the screen under it) hides it on purpose.
+void CheckCoveredTexts(const DrawnScreen& s, const std::vector<Ink>& inks, std::vector<Breach>& out) {
+    const auto& commands = s.list->commands();
+    for (const Ink& ink : inks) {
+        if (ink.shown.empty()) continue;
+        for (int k = ink.text->endCommand; k < int(commands.size()); ++k) {
+            const GuiDrawCommand& d = commands[std::size_t(k)];
+            if (d.kind == GuiDrawCommand::Kind::Glyphs || d.color.a < 0.6f) continue;
+            if (d.borders.x > 0 || d.borders.y > 0) continue;
+            Rect r = Intersect(OnScreen(d, d.rect), d.clip);
+            if (Empty(Intersect(r, ink.bounds)) || Inside(ink.bounds, r, 0)) continue;
+            bool hides = false;
+            for (const Rect& g : ink.shown) {
+                Rect m = Intersect(g, r);
+                if (m.width * m.height >= 0.4f * g.width * g.height) hides = true;
+            }
+            if (!hides) continue;
+            out.push_back({Breach::Kind::TextCovered, ink.text->text, d.texture ? "picture" : "fill", ink.bounds, r});
+            break;
+        }
+    }
+}
+
 void CheckControls(const DrawnScreen& s, float scale, std::vector<Breach>& out) {
     Rect window(0, 0, float(s.width), float(s.height));
     const auto& commands = s.list->commands();
@@ -184,6 +209,7 @@ const char* KindName(Breach::Kind kind) {
         case Breach::Kind::PressTaken: return "press taken by an earlier control";
         case Breach::Kind::ControlCovered: return "control covered";
         case Breach::Kind::OutsideSafeArea: return "control outside the safe area";
+        case Breach::Kind::TextCovered: return "text partly covered";
     }
     return "?";
 }
@@ -206,6 +232,7 @@ std::vector<Breach> Check(const DrawnScreen& s) {
     inks.reserve(s.texts.size());
     for (const GuiAuditText& t : s.texts) inks.push_back(InkOf(t, *s.list, window));
     CheckTexts(s, scale, inks, out);
+    CheckCoveredTexts(s, inks, out);
     CheckControls(s, scale, out);
     return out;
 }

@@ -10,7 +10,16 @@ namespace vestrel::audit {
 
 // One broken layout rule on one drawn screen; rects in screen pixels.
 struct Breach {
-    enum class Kind { OutsideRect, CutGlyph, OutsideWindow, TextOverlap, PressTaken, ControlCovered, OutsideSafeArea };
+    enum class Kind {
+        OutsideRect,
+        CutGlyph,
+        OutsideWindow,
+        TextOverlap,
+        PressTaken,
+        ControlCovered,
+        OutsideSafeArea,
+        TextCovered
+    };
     Kind kind;
     std::string text;   // the text, or the control's nearest label
     std::string other;  // the other text or control, where two meet
@@ -34,7 +43,8 @@ struct DrawnScreen {
 // - a text's glyphs stay inside the rect of the label or button it belongs
 //   to, and one whose style clips is shortened or fitted, never cut through
 //   a glyph, and no glyph leaves the window;
-// - no two texts overlap where both show;
+// - no two texts overlap where both show, and nothing drawn after a text
+//   (the map's squad token, a badge) covers part of it;
 // - a control that takes a press is the topmost thing drawn at its centre,
 //   and no control called before it takes that press;
 // - every control lies inside the safe area.

@@ -106,7 +106,7 @@ protected:
     FakeFeed feed;
     void SetUp() override {
         test::HomeDirector::SetUp();
-        d->makeOtaSync = [this](std::string url, ContentOta::ProgressCallback p, ContentOta::CompleteCallback c) {
+        d->downloadSheet.makeOtaSync = [this](std::string url, ContentOta::ProgressCallback p, ContentOta::CompleteCallback c) {
             ++feed.started;
             feed.url = url;
             return FakeSync(&feed, std::move(p), std::move(c));
@@ -169,22 +169,22 @@ protected:
 TEST_F(DownloadSheet, TheSettingsRowOpensTheSheetWithoutSyncing) {
     OpenFromSettings();
     EXPECT_FALSE(d->overlays.audioSettingsOpen);
-    EXPECT_EQ(d->otaUrlDraft, ContentOta::ManifestUrl());
+    EXPECT_EQ(d->downloadSheet.state.otaUrlDraft, ContentOta::ManifestUrl());
     test::Frame();
     EXPECT_EQ(feed.started, 0);
-    EXPECT_FALSE(d->otaSyncing);
+    EXPECT_FALSE(d->downloadSheet.state.otaSyncing);
     Click(SheetSpots().sync);
     EXPECT_EQ(feed.started, 1);
-    EXPECT_TRUE(d->otaSyncing);
-    EXPECT_EQ(d->otaStatusMessage, "Fetching manifest...");
+    EXPECT_TRUE(d->downloadSheet.state.otaSyncing);
+    EXPECT_EQ(d->downloadSheet.state.otaStatusMessage, "Fetching manifest...");
     // A second press while it runs starts nothing.
-    d->StartOtaSync();
+    d->downloadSheet.StartOtaSync();
     EXPECT_EQ(feed.started, 1);
     feed.result = {false, 0, 0, 0, 0, "Manifest unreadable"};
     feed.release = true;
     test::Frame();
-    EXPECT_FALSE(d->otaSyncing);
-    EXPECT_EQ(d->otaStatusMessage, "Manifest unreadable");
+    EXPECT_FALSE(d->downloadSheet.state.otaSyncing);
+    EXPECT_EQ(d->downloadSheet.state.otaStatusMessage, "Manifest unreadable");
 }
 
 TEST_F(DownloadSheet, ATypedAddressIsStoredTrimmedOnlyWhenItIsSafe) {
@@ -203,9 +203,9 @@ TEST_F(DownloadSheet, ATypedAddressIsStoredTrimmedOnlyWhenItIsSafe) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.draft);
         feed = FakeFeed();
-        d->otaUrlDraft = c.draft;
-        d->otaStatusMessage.clear();
-        d->StartOtaSync();
+        d->downloadSheet.state.otaUrlDraft = c.draft;
+        d->downloadSheet.state.otaStatusMessage.clear();
+        d->downloadSheet.StartOtaSync();
         EXPECT_EQ(feed.started, c.syncs ? 1 : 0);
         EXPECT_EQ(PlayerPrefs::GetString(ContentOta::UrlPrefKey), c.stored);
         if (c.syncs) {
@@ -213,8 +213,8 @@ TEST_F(DownloadSheet, ATypedAddressIsStoredTrimmedOnlyWhenItIsSafe) {
             feed.release = true;
             test::Frame();
         } else {
-            EXPECT_FALSE(d->otaSyncing);
-            EXPECT_FALSE(d->otaStatusMessage.empty());
+            EXPECT_FALSE(d->downloadSheet.state.otaSyncing);
+            EXPECT_FALSE(d->downloadSheet.state.otaStatusMessage.empty());
         }
     }
 }
@@ -258,9 +258,9 @@ TEST_F(DownloadSheet, ARemovalInTheMiddleIsFollowedByRunnerId) {
     feed.changeRoster = [] { KeepOnly({"blaze", "cielo"}); };
     feed.result = {true, 0, 0, 1, 2, "Removed 1"};
     feed.release = true;
-    d->StartOtaSync();
+    d->downloadSheet.StartOtaSync();
     test::Frame();
-    EXPECT_FALSE(d->otaSyncing);
+    EXPECT_FALSE(d->downloadSheet.state.otaSyncing);
     // blaze and cielo moved down one place; the squad keeps them, saved.
     EXPECT_EQ(d->squad.Item(0), 4);
     EXPECT_EQ(d->squad.Item(1), 5);
@@ -276,7 +276,7 @@ TEST_F(DownloadSheet, ASquadMemberWhoIsGoneGivesTheDefaultSquadOfItsSize) {
     feed.changeRoster = [] { KeepOnly({"aurora"}); };
     feed.result = {true, 0, 0, 2, 1, "Removed 2"};
     feed.release = true;
-    d->StartOtaSync();
+    d->downloadSheet.StartOtaSync();
     test::Frame();
     EXPECT_EQ(d->squad, SquadLineup::Default(3));
     EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::LineupKey), SquadLineup::Default(3).Encode());
@@ -289,7 +289,7 @@ TEST_F(DownloadSheet, AnAddOnlySyncKeepsTheViewsAndAnUpdateRemakesThem) {
     feed.changeRoster = [] { Download("dahlia"); };
     feed.result = {true, 1, 0, 0, 4, "Added 1"};
     feed.release = true;
-    d->StartOtaSync();
+    d->downloadSheet.StartOtaSync();
     test::Frame();
     EXPECT_EQ(d->views.size(), 8u);
     EXPECT_EQ(d->views[5].get(), before);
@@ -298,7 +298,7 @@ TEST_F(DownloadSheet, AnAddOnlySyncKeepsTheViewsAndAnUpdateRemakesThem) {
     feed.changeRoster = [] { Download("blaze", 2); };
     feed.result = {true, 0, 1, 0, 4, "Updated 1"};
     feed.release = true;
-    d->StartOtaSync();
+    d->downloadSheet.StartOtaSync();
     test::Frame();
     // The stage shows blaze again, on a view made from the new profile.
     ASSERT_TRUE(d->views[5]);
@@ -307,7 +307,7 @@ TEST_F(DownloadSheet, AnAddOnlySyncKeepsTheViewsAndAnUpdateRemakesThem) {
 
 TEST_F(DownloadSheet, ASyncEndingDuringARunWaitsForTheWayHome) {
     ThreeDownloaded();
-    d->StartOtaSync();
+    d->downloadSheet.StartOtaSync();
     for (const GwangalliCourse& course : d->courses)
         if (course.Id() == "02-03") d->AdvanceSelectedCourse(&course);
     d->BeginRun();
@@ -319,13 +319,13 @@ TEST_F(DownloadSheet, ASyncEndingDuringARunWaitsForTheWayHome) {
     feed.result = {true, 0, 0, 1, 2, "Removed 1"};
     feed.release = true;
     test::Frame();
-    EXPECT_FALSE(d->otaSyncing);
+    EXPECT_FALSE(d->downloadSheet.state.otaSyncing);
     EXPECT_EQ(d->views[5].get(), runner);
     EXPECT_EQ(d->squad, running);
     d->ReturnHome();
     EXPECT_EQ(d->squad.Item(0), 4);
     EXPECT_EQ(d->squad.Item(1), 5);
-    EXPECT_FALSE(d->pendingRosterSync);
+    EXPECT_FALSE(d->downloadSheet.state.pendingRosterSync);
 }
 
 TEST_F(DownloadSheet, ATaskThatFailsOrEndsSilentlyStillEndsTheSync) {
@@ -336,12 +336,12 @@ TEST_F(DownloadSheet, ATaskThatFailsOrEndsSilentlyStillEndsTheSync) {
         feed.silent = !explode;
         feed.release = true;
         Log::SetConsoleEnabled(false);
-        d->StartOtaSync();
+        d->downloadSheet.StartOtaSync();
         test::Frame();
         Log::SetConsoleEnabled(true);
-        EXPECT_FALSE(d->otaSyncing);
-        EXPECT_FALSE(d->otaStatusMessage.empty());
-        EXPECT_NE(d->otaStatusMessage, "Fetching manifest...");
+        EXPECT_FALSE(d->downloadSheet.state.otaSyncing);
+        EXPECT_FALSE(d->downloadSheet.state.otaStatusMessage.empty());
+        EXPECT_NE(d->downloadSheet.state.otaStatusMessage, "Fetching manifest...");
     }
 }
 
@@ -405,22 +405,22 @@ TEST_F(DownloadSheetOverLoopback, TheSyncButtonInstallsARunnerFromTheFeed) {
     });
     // The sheet only stores https addresses; the test stands the loopback feed in for the one typed.
     std::string asked;
-    d->makeOtaSync = [&](std::string url, ContentOta::ProgressCallback p, ContentOta::CompleteCallback c) {
+    d->downloadSheet.makeOtaSync = [&](std::string url, ContentOta::ProgressCallback p, ContentOta::CompleteCallback c) {
         asked = url;
         return ContentOta::SyncFromUrl(server.Url("/manifest.json"), std::move(p), std::move(c));
     };
     int rosterBefore = RunnerCatalog::Count();
     OpenFromSettings();
-    d->otaUrlDraft = "https://feed.example/ota/manifest.json";
+    d->downloadSheet.state.otaUrlDraft = "https://feed.example/ota/manifest.json";
     Click(SheetSpots().sync);
-    for (int i = 0; i < 2000 && d->otaSyncing; ++i) {
+    for (int i = 0; i < 2000 && d->downloadSheet.state.otaSyncing; ++i) {
         test::Frame(1.0 / 60.0, false);
         HttpClient::Wait(2);
     }
-    ASSERT_FALSE(d->otaSyncing);
+    ASSERT_FALSE(d->downloadSheet.state.otaSyncing);
     EXPECT_EQ(asked, "https://feed.example/ota/manifest.json");
     EXPECT_EQ(ContentOta::ManifestUrl(), asked);
-    EXPECT_EQ(d->otaStatusMessage.rfind("OTA synced: +1 new", 0), 0u) << d->otaStatusMessage;
+    EXPECT_EQ(d->downloadSheet.state.otaStatusMessage.rfind("OTA synced: +1 new", 0), 0u) << d->downloadSheet.state.otaStatusMessage;
     EXPECT_EQ(RunnerCatalog::Count(), rosterBefore + 1);
     ASSERT_TRUE(RunnerCatalog::Find("snow"));
     EXPECT_TRUE(fs::exists(dir / "data" / ContentOta::CacheFolderName / ContentOta::InstalledManifestName));

@@ -97,51 +97,51 @@ using HomeSpotsDirector = test::HomeDirector;
 
 TEST_F(HomeSpotsDirector, PlacingSavesAndTheScenicStartRemovesTheEntry) {
     PlayerPrefs::DeleteKey(HomeSpotKey);
-    d->homeSpots.clear();
-    d->homeSpotsLoaded = false;
+    d->homeSpotBook.state.homeSpots.clear();
+    d->homeSpotBook.state.homeSpotsLoaded = false;
     const GwangalliCourse& scenic = GwangalliCourse::Scenic();
     const std::string& id = RunnerCatalog::All()[1].Id();
 
-    d->PlaceHomeSpot(1, scenic, 1);
-    FixedCourseDemo::HomeSpot cleared{scenic.Id(), FixedCourseDemo::ClearHomeSpot(scenic, 1)};
+    d->homeSpotBook.PlaceHomeSpot(1, scenic, 1);
+    FixedCourseDemo::HomeSpot cleared{scenic.Id(), HomeSpotBook::ClearHomeSpot(scenic, 1)};
     EXPECT_GE(cleared.Distance, HomeSpotClearance);
     EXPECT_EQ(ParseHomeSpots(PlayerPrefs::GetString(HomeSpotKey)), (HomeSpotTable{{id, cleared}}));
-    d->homeSpotsLoaded = false;
-    EXPECT_EQ(d->HomeSpotOf(1), cleared);
+    d->homeSpotBook.state.homeSpotsLoaded = false;
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(1), cleared);
 
-    d->PlaceHomeSpot(1, scenic, 0);
+    d->homeSpotBook.PlaceHomeSpot(1, scenic, 0);
     EXPECT_FALSE(PlayerPrefs::HasKey(HomeSpotKey));
-    EXPECT_EQ(d->HomeSpotOf(1), FixedCourseDemo::DefaultHomeSpot());
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(1), HomeSpotBook::DefaultHomeSpot());
 }
 
 TEST_F(HomeSpotsDirector, LookupFallsBackWithoutForgetting) {
     const std::string& id = RunnerCatalog::All()[0].Id();
     PlayerPrefs::SetString(HomeSpotKey, id + "=no-such-course@20");
-    d->homeSpots.clear();
-    d->homeSpotsLoaded = false;
-    EXPECT_EQ(d->HomeSpotOf(0), FixedCourseDemo::DefaultHomeSpot());
-    EXPECT_EQ(d->HomeSpotOf(-1), FixedCourseDemo::DefaultHomeSpot());
-    EXPECT_EQ(d->HomeSpotOf(RunnerCatalog::Count()), FixedCourseDemo::DefaultHomeSpot());
-    EXPECT_EQ(d->homeSpots.count(id), 1u) << "an unknown course stays saved";
+    d->homeSpotBook.state.homeSpots.clear();
+    d->homeSpotBook.state.homeSpotsLoaded = false;
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(0), HomeSpotBook::DefaultHomeSpot());
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(-1), HomeSpotBook::DefaultHomeSpot());
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(RunnerCatalog::Count()), HomeSpotBook::DefaultHomeSpot());
+    EXPECT_EQ(d->homeSpotBook.state.homeSpots.count(id), 1u) << "an unknown course stays saved";
 
     const GwangalliCourse* course = nullptr;
     float distance = -1;
-    d->ResolveHomeSpot(d->homeSpots[id], course, distance);
+    d->homeSpotBook.ResolveHomeSpot(d->homeSpotBook.state.homeSpots[id], course, distance);
     EXPECT_EQ(course, &GwangalliCourse::Scenic());
-    EXPECT_FLOAT_EQ(distance, FixedCourseDemo::ClearHomeSpot(GwangalliCourse::Scenic(), 20));
-    d->ResolveHomeSpot(FixedCourseDemo::DefaultHomeSpot(), course, distance);
+    EXPECT_FLOAT_EQ(distance, HomeSpotBook::ClearHomeSpot(GwangalliCourse::Scenic(), 20));
+    d->homeSpotBook.ResolveHomeSpot(HomeSpotBook::DefaultHomeSpot(), course, distance);
     EXPECT_EQ(distance, 0) << "the default spot is the course start itself";
 }
 
 TEST_F(HomeSpotsDirector, PendingPicksCountOnlyWhileThePickerIsOpen) {
     ASSERT_FALSE(d->courses.empty());
     const GwangalliCourse& other = d->courses.back();
-    EXPECT_EQ(d->FindCourse(other.Id()), &other);
-    EXPECT_EQ(d->FindCourse("missing"), nullptr);
+    EXPECT_EQ(d->homeSpotBook.FindCourse(other.Id()), &other);
+    EXPECT_EQ(d->homeSpotBook.FindCourse("missing"), nullptr);
     d->spotPicks[2] = {other.Id(), 30};
-    EXPECT_NE(d->HomeSpotOf(2), d->spotPicks[2]);
+    EXPECT_NE(d->homeSpotBook.HomeSpotOf(2), d->spotPicks[2]);
     d->overlays.spotPickerOpen = true;
-    EXPECT_EQ(d->HomeSpotOf(2), d->spotPicks[2]);
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(2), d->spotPicks[2]);
     d->overlays.spotPickerOpen = false;
 }
 

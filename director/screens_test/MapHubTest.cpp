@@ -200,14 +200,14 @@ TEST_F(MapHub, DuplicateCourseIdsAreSkippedWithAWarning) {
 
 TEST_F(MapHub, TheTrackPreviewIsTheTrackOfTheNextRun) {
     FixedCourseDemo* director = Home();
-    EXPECT_EQ(director->PreviewNextTrackForCourse(nullptr), &StageTrackCatalog::Tracks().front());
+    EXPECT_EQ(director->courseCard.PreviewNextTrackForCourse(nullptr), &StageTrackCatalog::Tracks().front());
     for (int clears : {0, 30}) {
         for (auto& [id, record] : director->records) record.clears = clears;
         for (const char* id : {"02-03", "02-11", "jn-01"}) {
             for (int play = 0; play < 3; ++play) {
                 int at = IndexOf(*director, id);
                 ASSERT_GE(at, 0);
-                const StageTrackInfo* preview = director->PreviewNextTrackForCourse(&director->courses[at]);
+                const StageTrackInfo* preview = director->courseCard.PreviewNextTrackForCourse(&director->courses[at]);
                 ASSERT_TRUE(test::BeginRunOn(*director, 1, id));
                 EXPECT_EQ(director->activeStageTrack, preview) << id << " play " << play << " clears " << clears;
                 director->ReturnHome();

@@ -36,7 +36,7 @@ TEST_P(MusicShelfPictures, DrawsTheShelfOverHome) {
     GameLocale::Set(screen.language, false);
     test::Frame(1.0 / 30, false);
     d->OpenMusicShelf(StageTrackCatalog::AlbumGwangalli, StageTrackCatalog::TrackGoldenWave);
-    d->ShowMusicShelfToast("Lobby BGM: Golden Wave");
+    d->musicShelf.ShowMusicShelfToast("Lobby BGM: Golden Wave");
     for (int i = 0; i < 3; ++i) test::Frame(1.0 / 30, i == 2);
     auto image = Graphics::backend()->ReadScreenPixels();
     ASSERT_TRUE(image.has_value());

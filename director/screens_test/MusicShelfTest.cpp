@@ -136,12 +136,12 @@ TEST_F(MusicShelfScreen, PressingTheCurrentModeAgainSavesNothing) {
     MusicShelfLayout l = Shelf();
     Tap(RunModeButtonRect(l.strip, 1));
     EXPECT_FALSE(PlayerPrefs::HasKey(StreetAudio::RunMusicModePrefKey));
-    EXPECT_TRUE(d->musicShelfToast.empty());
+    EXPECT_TRUE(d->musicShelf.state.musicShelfToast.empty());
 
     Tap(RunModeButtonRect(l.strip, 0));
     EXPECT_EQ(d->streetAudio->RunMusicMode(), RunMusicMode::CourseDefault);
     EXPECT_EQ(PlayerPrefs::GetInt(StreetAudio::RunMusicModePrefKey, -1), 0);
-    EXPECT_EQ(d->musicShelfToast, "Always plays each course's signature original");
+    EXPECT_EQ(d->musicShelf.state.musicShelfToast, "Always plays each course's signature original");
     EXPECT_TRUE(d->overlays.musicShelfOpen);
 }
 
@@ -161,17 +161,17 @@ TEST_F(MusicShelfScreen, LobbyAndPinButtonsFollowWhereTheTrackMayPlay) {
         const StageTrackInfo* t = StageTrackCatalog::Find(c.track);
         ASSERT_TRUE(t);
         d->OpenMusicShelf(t->AlbumId, c.track);
-        d->musicShelfToast.clear();
+        d->musicShelf.state.musicShelfToast.clear();
         test::Frame();
         MusicDeckLayout deck = Deck();
         Tap(deck.pin);
         EXPECT_EQ(d->streetAudio->RunMusicMode(), c.pins ? RunMusicMode::PinnedTrack : RunMusicMode::AutoRemix);
         EXPECT_EQ(PlayerPrefs::HasKey(StreetAudio::PinnedTrackPrefKey), c.pins);
-        EXPECT_EQ(d->musicShelfToast, c.pinToast);
+        EXPECT_EQ(d->musicShelf.state.musicShelfToast, c.pinToast);
         Tap(deck.lobby);
         EXPECT_EQ(d->streetAudio->HomeTrackId(), c.track);
         EXPECT_EQ(PlayerPrefs::GetString(StreetAudio::HomeTrackPrefKey, ""), c.track);
-        EXPECT_EQ(d->musicShelfToast, "Lobby BGM: " + t->FullDisplayTitle());
+        EXPECT_EQ(d->musicShelf.state.musicShelfToast, "Lobby BGM: " + t->FullDisplayTitle());
     }
 }
 
@@ -182,8 +182,8 @@ TEST_F(MusicShelfScreen, AnAlbumPressSelectsItsFirstTrackAndEscapeCloses) {
     test::Frame();
     MusicShelfLayout l = Shelf();
     Tap(AlbumTileRect(l.albumRow, int(albums.size()), 1));
-    EXPECT_EQ(d->selectedAlbumIndex, 1);
-    EXPECT_EQ(d->selectedMusicTrackId, StageTrackCatalog::TracksInAlbum(albums[1].Id).front()->Id);
+    EXPECT_EQ(d->musicShelf.state.selectedAlbumIndex, 1);
+    EXPECT_EQ(d->musicShelf.state.selectedMusicTrackId, StageTrackCatalog::TracksInAlbum(albums[1].Id).front()->Id);
 
     Input::FeedKey(KeyCode::Escape, true);
     test::Frame();
@@ -200,7 +200,7 @@ TEST_F(MusicShelfScreen, WithoutAudioTheDeckDrawsAndOnlyTheToastAnswers) {
     Tap(deck.play);
     Tap(deck.lobby);
     EXPECT_TRUE(d->overlays.musicShelfOpen);
-    EXPECT_EQ(d->musicShelfToast.rfind("Lobby BGM: Golden Wave", 0), 0u) << d->musicShelfToast;
+    EXPECT_EQ(d->musicShelf.state.musicShelfToast.rfind("Lobby BGM: Golden Wave", 0), 0u) << d->musicShelf.state.musicShelfToast;
     EXPECT_FALSE(PlayerPrefs::HasKey(StreetAudio::HomeTrackPrefKey));
     d->streetAudio = audio;
     EXPECT_EQ(audio->PreviewTrack(), nullptr);
@@ -350,7 +350,7 @@ TEST_F(MusicDeckAudio, ALockedTrackPlaysOnlyASnippetThatCannotSeekOrBeKept) {
     ASSERT_LT(r.yMax(), Shelf().trackList.yMax()) << "the locked row is scrolled out of the view";
     TapNoRender(r);
     StreetAudio& a = *d->streetAudio;
-    EXPECT_EQ(d->selectedMusicTrackId, locked->Id);
+    EXPECT_EQ(d->musicShelf.state.selectedMusicTrackId, locked->Id);
     ASSERT_EQ(a.PreviewTrack(), locked);
     EXPECT_TRUE(a.IsPreviewSnippetOnly());
     float start = a.PreviewTime();
@@ -365,7 +365,7 @@ TEST_F(MusicDeckAudio, ALockedTrackPlaysOnlyASnippetThatCannotSeekOrBeKept) {
     TapNoRender(deck.pin);
     EXPECT_EQ(a.HomeTrackId(), homeBefore);
     EXPECT_EQ(a.PinnedRunTrackId(), pinnedBefore);
-    EXPECT_TRUE(d->musicShelfToast.empty());
+    EXPECT_TRUE(d->musicShelf.state.musicShelfToast.empty());
     EXPECT_EQ(DeckClockText(DeckClockFor(true, a.IsPreviewSnippetOnly(), a.PreviewTime(), a.PreviewLength())),
               "15s Preview");
 }

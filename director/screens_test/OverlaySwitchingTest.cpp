@@ -142,15 +142,15 @@ TEST_F(OverlaySwitching, MusicShelfKeepsOrPicksATrack) {
     auto second = StageTrackCatalog::TracksInAlbum(albums[1].Id);
     ASSERT_FALSE(second.empty());
     d->OpenMusicShelf(albums[1].Id, "no-such-track");
-    EXPECT_EQ(d->selectedAlbumIndex, 1);
-    EXPECT_EQ(d->selectedMusicTrackId, second.front()->Id);
-    d->selectedMusicTrackId = second.back()->Id;
+    EXPECT_EQ(d->musicShelf.state.selectedAlbumIndex, 1);
+    EXPECT_EQ(d->musicShelf.state.selectedMusicTrackId, second.front()->Id);
+    d->musicShelf.state.selectedMusicTrackId = second.back()->Id;
     d->OpenMusicShelf("", "");
-    EXPECT_EQ(d->selectedMusicTrackId, second.back()->Id);  // already in the album: kept
+    EXPECT_EQ(d->musicShelf.state.selectedMusicTrackId, second.back()->Id);  // already in the album: kept
     auto first = StageTrackCatalog::TracksInAlbum(albums[0].Id);
     d->OpenMusicShelf("", first.back()->Id);
-    EXPECT_EQ(d->selectedMusicTrackId, first.back()->Id);  // another album's track is taken as asked
-    EXPECT_EQ(d->selectedAlbumIndex, 1);
+    EXPECT_EQ(d->musicShelf.state.selectedMusicTrackId, first.back()->Id);  // another album's track is taken as asked
+    EXPECT_EQ(d->musicShelf.state.selectedAlbumIndex, 1);
     d->CloseMusicShelf();
     EXPECT_FALSE(d->overlays.musicShelfOpen);
     d->CloseMusicShelf();  // closing a closed shelf does nothing

@@ -66,7 +66,7 @@ TEST_F(ProgressReset, DeletesExactlyTheProgressAndKeepsEverySetting) {
     d->squad = SquadLineup::Default(3);
     d->albumMask = 0b1011;
     d->clearStreak = 4;
-    d->homeSpots["claire"] = HomeSpot{"02-11", 40};
+    d->homeSpotBook.state.homeSpots["claire"] = HomeSpot{"02-11", 40};
     d->ResetAllGameProgress(false);
 
     // The four records exist again as a first launch writes them; nothing else of the progress does.
@@ -87,7 +87,7 @@ TEST_F(ProgressReset, DeletesExactlyTheProgressAndKeepsEverySetting) {
     EXPECT_EQ(d->clearStreak, 0);
     ASSERT_TRUE(d->selectedCourse);
     EXPECT_TRUE(d->selectedCourse->IsScenic());
-    EXPECT_TRUE(d->homeSpots.empty());
+    EXPECT_TRUE(d->homeSpotBook.state.homeSpots.empty());
     EXPECT_TRUE(d->idolCasting->IsUnlocked(0));
     EXPECT_EQ(d->HomeChannelRoster(), std::vector<int>{0});
     EXPECT_TRUE(d->IsHome);

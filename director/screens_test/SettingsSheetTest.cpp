@@ -160,7 +160,7 @@ TEST_F(SettingsSheet, DraggingMusicFromZeroSwitchesItOnAndStoresTheVolumeOnceAtR
     a.SetBgmEnabled(false);
     ASSERT_FLOAT_EQ(StoredMusic(), 0);
     Down(OnBar(0));
-    EXPECT_EQ(d->activeAudioSlider, 0);
+    EXPECT_EQ(d->settingsSheet.state.activeAudioSlider, 0);
     EXPECT_FALSE(a.BgmEnabled());
     Move(OnBar(0.5f));
     EXPECT_TRUE(a.BgmEnabled());
@@ -170,7 +170,7 @@ TEST_F(SettingsSheet, DraggingMusicFromZeroSwitchesItOnAndStoresTheVolumeOnceAtR
     Move({OnBar(1).x + 200, OnBar(1).y});
     Up({OnBar(1).x + 200, OnBar(1).y});
     EXPECT_TRUE(d->overlays.audioSettingsOpen);
-    EXPECT_EQ(d->activeAudioSlider, -1);
+    EXPECT_EQ(d->settingsSheet.state.activeAudioSlider, -1);
     EXPECT_FLOAT_EQ(a.BgmVolume(), 1);
     EXPECT_FLOAT_EQ(StoredMusic(), 1);
 }
@@ -195,10 +195,10 @@ TEST_F(SettingsSheet, AHeldSliderIsStoredAndLetGoWhenTheSheetCloses) {
         test::Frame();
         Down(OnBar(0.2f));
         Move(OnBar(0.3f));
-        ASSERT_EQ(d->activeAudioSlider, 0);
+        ASSERT_EQ(d->settingsSheet.state.activeAudioSlider, 0);
         c.close(*d);
         test::Frame();
-        EXPECT_EQ(d->activeAudioSlider, -1);
+        EXPECT_EQ(d->settingsSheet.state.activeAudioSlider, -1);
         EXPECT_NEAR(StoredMusic(), 0.3f, 0.01f);
         // The release that follows, far to the right, reads no volume from the pointer.
         Up(OnBar(1));

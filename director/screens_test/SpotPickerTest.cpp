@@ -58,8 +58,8 @@ protected:
         PlayerPrefs::DeleteKey(HomeSpotKey);
         d->homeChannels.clear();
         d->homeChannelsLoaded = false;
-        d->homeSpots.clear();
-        d->homeSpotsLoaded = false;
+        d->homeSpotBook.state.homeSpots.clear();
+        d->homeSpotBook.state.homeSpotsLoaded = false;
     }
     void Tap(const Rect& gui) {
         Vector2 at = gui.center() * FixedCourseDemo::GuiScale();
@@ -82,7 +82,7 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     ASSERT_TRUE(d->overlays.spotPickerOpen);
     EXPECT_EQ(d->spotChannels, Squad());
     EXPECT_EQ(d->spotPickWho, featured);
-    for (int idol : d->spotChannels) EXPECT_EQ(d->spotPicks[idol], FixedCourseDemo::DefaultHomeSpot());
+    for (int idol : d->spotChannels) EXPECT_EQ(d->spotPicks[idol], HomeSpotBook::DefaultHomeSpot());
 
     ASSERT_FALSE(d->courses.empty());
     const GwangalliCourse& course = d->courses.back();
@@ -94,14 +94,14 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     EXPECT_FALSE(d->overlays.spotPickerOpen);
     EXPECT_TRUE(PlayerPrefs::HasKey(HomeChannelsKey));
     d->homeChannelsLoaded = false;
-    d->homeSpotsLoaded = false;
+    d->homeSpotBook.state.homeSpotsLoaded = false;
     EXPECT_EQ(d->HomeChannelRoster(), Squad());
-    EXPECT_EQ(d->HomeSpotOf(featured), (FixedCourseDemo::HomeSpot{course.Id(), FixedCourseDemo::ClearHomeSpot(course, 40)}));
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(featured), (FixedCourseDemo::HomeSpot{course.Id(), HomeSpotBook::ClearHomeSpot(course, 40)}));
     EXPECT_EQ(d->HomeFeaturedPerformer(), featured);
     const GwangalliCourse& scenic = GwangalliCourse::Scenic();
     for (int idol : d->spotChannels)
         if (idol != featured) {
-            EXPECT_EQ(d->HomeSpotOf(idol), (FixedCourseDemo::HomeSpot{scenic.Id(), FixedCourseDemo::ClearHomeSpot(scenic, 12)}));
+            EXPECT_EQ(d->homeSpotBook.HomeSpotOf(idol), (FixedCourseDemo::HomeSpot{scenic.Id(), HomeSpotBook::ClearHomeSpot(scenic, 12)}));
         }
 }
 
@@ -195,7 +195,7 @@ TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
         if (d->courses[i].Chapter() == d->mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic()) index = i;
     ASSERT_GE(index, 0);
     const GwangalliCourse& course = d->courses[index];
-    FixedCourseDemo::HomeSpot target{course.Id(), FixedCourseDemo::ClearHomeSpot(course, 0.5f * float(course.Length()))};
+    FixedCourseDemo::HomeSpot target{course.Id(), HomeSpotBook::ClearHomeSpot(course, 0.5f * float(course.Length()))};
     Vector2 point;
     ASSERT_TRUE(d->SpotOnMap(target, d->lastSpotDistrictRect, point));
     FixedCourseDemo::HomeSpot snapped;
@@ -206,7 +206,7 @@ TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
     Input::FeedMouseButton(0, false, gui * FixedCourseDemo::GuiScale());
     test::Frame();
     EXPECT_EQ(d->spotPicks[1], snapped);
-    EXPECT_EQ(d->spotPicks[0], FixedCourseDemo::DefaultHomeSpot()) << "only the selected idol moves";
+    EXPECT_EQ(d->spotPicks[0], HomeSpotBook::DefaultHomeSpot()) << "only the selected idol moves";
     EXPECT_FALSE(d->SnapToCourse({point.x, point.y + 2000}, d->lastSpotDistrictRect, snapped));
 }
 
@@ -234,7 +234,7 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
         EXPECT_EQ(d->homeShownCourse, c.course->Id());
         ASSERT_LT(who, static_cast<int>(d->views.size()));
         ASSERT_TRUE(d->views[who]);
-        Vector3 want = c.course->At(FixedCourseDemo::ClearHomeSpot(*c.course, c.distance), 0).position;
+        Vector3 want = c.course->At(HomeSpotBook::ClearHomeSpot(*c.course, c.distance), 0).position;
         Vector3 got = d->views[who]->Root()->localPosition();
         EXPECT_NEAR((got - want).magnitude(), 0, 1e-3f) << c.course->Id();
         d->overlays.spotPreviewing = false;
@@ -248,8 +248,8 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
     d->ReturnHome();
     EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "coming home shows the saved spot again";
     PlayerPrefs::DeleteKey(HomeSpotKey);
-    d->homeSpotsLoaded = false;
-    d->homeSpots.clear();
+    d->homeSpotBook.state.homeSpotsLoaded = false;
+    d->homeSpotBook.state.homeSpots.clear();
     d->ReturnHome();
     EXPECT_EQ(d->homeShownCourse, GwangalliCourse::Scenic().Id()) << "without a saved spot the stage is the promenade";
 }
@@ -289,7 +289,7 @@ protected:
         ASSERT_EQ(d->spotPieceOrder, (std::vector<int>{1, 0}));
     }
     FixedCourseDemo::HomeSpot At(float fraction) const {
-        return {route->Id(), FixedCourseDemo::ClearHomeSpot(*route, fraction * float(route->Length()))};
+        return {route->Id(), HomeSpotBook::ClearHomeSpot(*route, fraction * float(route->Length()))};
     }
     Vector2 MapPoint(const FixedCourseDemo::HomeSpot& spot) {
         Vector2 point;
@@ -377,7 +377,7 @@ TEST_F(SpotBoardGestures, AnIdolInTheOtherCityIsGuidedBackByATapOnARoute) {
     EXPECT_EQ(d->spotPieceOrder, (std::vector<int>{1})) << "an idol in the other city has no piece here";
     Press(MapPoint(At(0.4f)));
     Release(MapPoint(At(0.4f)));
-    const GwangalliCourse* landed = d->FindCourse(d->spotPicks[0].CourseId);
+    const GwangalliCourse* landed = d->homeSpotBook.FindCourse(d->spotPicks[0].CourseId);
     ASSERT_TRUE(landed);
     EXPECT_EQ(landed->Chapter(), d->mapChapter) << "the tap brings the idol to this city";
 
@@ -419,7 +419,7 @@ TEST_F(SpotBoardGestures, ATrayCardDraggedOntoTheMapLandsWhereItIsDropped) {
             EXPECT_EQ(d->spotPicks[2].CourseId, route->Id()) << c.what;
             EXPECT_NEAR(d->spotLandAt, Time::unscaledTime(), 0.1f) << c.what;
         } else {
-            EXPECT_EQ(d->spotPicks[2], d->HomeSpotOf(2)) << c.what << ": kept at its saved or default spot";
+            EXPECT_EQ(d->spotPicks[2], d->homeSpotBook.HomeSpotOf(2)) << c.what << ": kept at its saved or default spot";
         }
     }
 }

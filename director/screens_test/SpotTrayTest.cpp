@@ -66,7 +66,7 @@ TEST_F(SpotTrayBoard, AnIdolPastAFullBoardIsRefusedWithAFlash) {
     d->spotChannels.pop_back();
     d->SelectRunnerOnSpotShelf(3);
     EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1, 2, 40, 3}));
-    EXPECT_EQ(d->spotPicks[3], d->HomeSpotOf(3));
+    EXPECT_EQ(d->spotPicks[3], d->homeSpotBook.HomeSpotOf(3));
     EXPECT_EQ(d->spotPickWho, 3);
 }
 

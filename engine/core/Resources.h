@@ -32,6 +32,11 @@ public:
     static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view path);
 
     static bool IsSafePath(std::string_view path);
+
+    // Folder listings are kept between look-ups (listed again when a
+    // folder's time stamp moves, and every time while it is recent);
+    // setting or adding roots forgets them.
+    static void ForgetListings();
 };
 
 }  // namespace vestrel

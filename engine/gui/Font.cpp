@@ -1,6 +1,7 @@
 #include "engine/gui/Font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include <ft2build.h>
@@ -125,7 +126,10 @@ void Font::Load(const std::vector<std::string>& regular, const std::vector<std::
     faces_.clear();
     ClearShapedRuns();
     std::fill(seenOnce_.begin(), seenOnce_.end(), 0);
-    ++generation_;
+    // Unique across fonts, so a cache keyed by font and generation cannot
+    // take a font made where another was for the same one.
+    static std::atomic<int> loads{0};
+    generation_ = ++loads;
     for (int weight = 0; weight < 2; ++weight) {
         for (TextLanguage language : AllLanguages) {
             int l = int(language);

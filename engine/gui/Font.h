@@ -79,7 +79,8 @@ public:
     float Ascent(float size, bool bold) const;
     float LineHeight(float size, bool bold) const;
 
-    // Bumped on every Load so caches keyed by glyph refs can drop themselves.
+    // New on every Load (and never shared with another font's), so caches
+    // keyed by glyph refs can drop themselves.
     int generation() const { return generation_; }
 
 private:

@@ -579,6 +579,13 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     const FontAtlas::SizeTable* table = nullptr;
     int tableFace = -2;
 
+    // Kept in locals: the loop's stores into the staged quads could otherwise
+    // alias them, and they would be read again for every glyph.
+    const float fontSize = settings.size;
+    const float cullX = cull.x, cullY = cull.y, cullXMax = cull.xMax(), cullYMax = cull.yMax();
+    const LaidGlyph* glyphs = block.glyphs.data();
+    GuiGlyphQuad* out = staged.data();
+
     for (int li = 0; li < int(block.lines.size()); ++li) {
         const TextLine& line = block.lines[li];
         Vector2 origin = TextOrigin(rect, block, li, anchor);
@@ -586,7 +593,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         Vector2 pen = rotated ? Vector2((origin.x + offset().x) * s, (origin.y + block.ascent + offset().y) * s)
                               : S().ToScreen(Vector2(origin.x, origin.y + block.ascent));
         // Whole lines outside the clip cost nothing, however long the text.
-        if (pen.y - screenLine > cull.yMax() || pen.y + screenLine < cull.y) {
+        if (pen.y - screenLine > cullYMax || pen.y + screenLine < cullY) {
             if (pen.y - screenLine > auditOwn.yMax() || pen.y + screenLine < auditOwn.y) auditCut = Dropped;
             continue;
         }
@@ -594,8 +601,9 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
         bool haveY = false;
         std::uint32_t lastYOffset = 0;
         float gy = 0;
-        for (int gi = line.firstGlyph; gi < line.firstGlyph + line.glyphCount; ++gi) {
-            const LaidGlyph& g = block.glyphs[gi];
+        const LaidGlyph* end = glyphs + line.firstGlyph + line.glyphCount;
+        for (const LaidGlyph* gp = glyphs + line.firstGlyph; gp != end; ++gp) {
+            const LaidGlyph& g = *gp;
             if (g.ch == ' ' || g.ch == '\t' || g.ch == '\n' || g.ch == 0x3000) continue;
             float gx = GuiRound(pen.x + (g.x + g.xOffset) * s);
             std::uint32_t yOffset;
@@ -605,12 +613,12 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
                 lastYOffset = yOffset;
                 haveY = true;
             }
-            if (gx > cull.xMax()) {
+            if (gx > cullXMax) {
                 if (gx > auditOwn.xMax()) auditCut = Dropped;
                 break;
             }
-            if (gx + (g.advance + settings.size) * s < cull.x) {
-                if (gx + (g.advance + settings.size) * s < auditOwn.x) auditCut = Dropped;
+            if (gx + (g.advance + fontSize) * s < cullX) {
+                if (gx + (g.advance + fontSize) * s < auditOwn.x) auditCut = Dropped;
                 continue;
             }
             if (g.ref.face != tableFace) {
@@ -626,7 +634,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
                 tableFace = -2;  // placing may have moved or made tables
             }
             if (a.page < 0) continue;
-            GuiGlyphQuad& q = staged[std::size_t(stagedCount)];
+            GuiGlyphQuad q;
             q.x = gx + float(a.left) * stretch;
             q.y = gy - float(a.top) * stretch;
             q.width = float(a.width) * stretch;
@@ -638,15 +646,13 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
             if (audit && q.width > 0 && q.height > 0)
                 auditCut = std::max({auditCut, auditOwn.x - q.x, auditOwn.y - q.y, q.x + q.width - auditOwn.xMax(),
                                      q.y + q.height - auditOwn.yMax()});
-            if (q.x > cull.xMax() || q.y > cull.yMax() || q.x + q.width < cull.x || q.y + q.height < cull.y)
-                continue;
+            if (q.x > cullXMax || q.y > cullYMax || q.x + q.width < cullX || q.y + q.height < cullY) continue;
             if (a.page != runPage) {
                 flush();
                 list->BeginGlyphRun(a.page, color, toScreen, localClip, runClipFrame, GUI::depth);
                 runPage = a.page;
-                staged[0] = q;
             }
-            ++stagedCount;
+            out[stagedCount++] = q;
         }
     }
     flush();

@@ -184,15 +184,20 @@ struct PieceCache {
     static constexpr std::size_t Slots = 2048;  // a power of two
     static constexpr std::size_t MaxBytes = 48;
     struct Entry {
-        std::uint64_t hash = 0;
         float size = 0;
         bool bold = false;
         TextLanguage language = TextLanguage::Korean;
         std::string bytes;
         std::vector<LaidGlyph> glyphs;  // byte offsets from the piece's start
     };
+    // The hashes of a slot's kept piece and of the piece seen there once,
+    // side by side and apart from the entries: changing text mostly misses,
+    // and a miss then reads one small line instead of a whole entry.
+    struct Key {
+        std::uint64_t kept = 0, seen = 0;  // 0: none
+    };
     std::vector<Entry> entries = std::vector<Entry>(Slots);
-    std::vector<std::uint64_t> seen = std::vector<std::uint64_t>(Slots, 0);
+    std::vector<Key> keys = std::vector<Key>(Slots);
     const Font* font = nullptr;
     int generation = -1;
 
@@ -200,31 +205,54 @@ struct PieceCache {
         if (font == &f && generation == f.generation()) return;
         font = &f;
         generation = f.generation();
-        for (Entry& e : entries) e.hash = 0;
-        std::fill(seen.begin(), seen.end(), 0);
+        std::fill(keys.begin(), keys.end(), Key{});
     }
     static std::uint64_t Hash(std::string_view piece, float size, bool bold, TextLanguage language) {
         std::uint32_t sizeBits;
         std::memcpy(&sizeBits, &size, sizeof sizeBits);
         std::uint64_t h = 0xcbf29ce484222325ull ^ sizeBits ^ (std::uint64_t(bold) << 40) ^
-                          (std::uint64_t(language) << 48);
-        for (char c : piece) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-        return (h ^ (h >> 29)) | 1;  // 0 marks an empty entry
+                          (std::uint64_t(language) << 48) ^ (std::uint64_t(piece.size()) << 56);
+        // Eight bytes a step, and the last few as two overlapping loads (the
+        // length is in the seed): a byte at a time, the multiplications of a
+        // short word chain into most of a look-up's cost.
+        const char* p = piece.data();
+        std::size_t n = piece.size();
+        auto mix = [&h](std::uint64_t word) {
+            h = (h ^ word) * 0x100000001b3ull;
+            h ^= h >> 29;
+        };
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        if (n >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            mix(first | (std::uint64_t(last) << 32));
+        } else if (n > 0) {
+            auto byte = [p](std::size_t i) { return std::uint64_t(static_cast<unsigned char>(p[i])); };
+            mix(byte(0) | (byte(n / 2) << 8) | (byte(n - 1) << 16));
+        }
+        return (h ^ (h >> 31)) | 1;  // 0 marks an empty slot
     }
     const Entry* Find(std::uint64_t hash, std::string_view piece, float size, bool bold, TextLanguage language) const {
-        const Entry& e = entries[hash & (Slots - 1)];
-        if (e.hash == hash && e.size == size && e.bold == bold && e.language == language && e.bytes == piece) return &e;
+        std::size_t slot = hash & (Slots - 1);
+        if (keys[slot].kept != hash) return nullptr;
+        const Entry& e = entries[slot];
+        if (e.size == size && e.bold == bold && e.language == language && e.bytes == piece) return &e;
         return nullptr;
     }
     void Offer(std::uint64_t hash, std::string_view piece, float size, bool bold, TextLanguage language,
                const LaidGlyph* glyphs, std::size_t count, int byteStart) {
-        std::uint64_t& once = seen[hash & (Slots - 1)];
-        if (once != hash) {
-            once = hash;
+        Key& key = keys[hash & (Slots - 1)];
+        if (key.seen != hash) {
+            key.seen = hash;
             return;
         }
         Entry& e = entries[hash & (Slots - 1)];
-        e.hash = hash;
+        key.kept = hash;
         e.size = size;
         e.bold = bold;
         e.language = language;
@@ -302,8 +330,22 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     out.lines.clear();
     float size = std::isfinite(settings.size) ? std::clamp(settings.size, 1.0f, 1024.0f) : 14.0f;
     float wrap = std::isfinite(settings.wrapWidth) ? settings.wrapWidth : 0;
-    out.lineHeight = font.LineHeight(size, settings.bold);
-    out.ascent = font.Ascent(size, settings.bold);
+    // Most text of a frame comes in one or two sizes: the metrics of the
+    // last size asked for are kept.
+    static struct {
+        const Font* font = nullptr;
+        int generation = -1;
+        float size = 0;
+        bool bold = false;
+        float lineHeight = 0, ascent = 0;
+    } metrics;
+    if (metrics.font != &font || metrics.generation != font.generation() || metrics.size != size ||
+        metrics.bold != settings.bold) {
+        metrics = {&font, font.generation(), size, settings.bold, font.LineHeight(size, settings.bold),
+                   font.Ascent(size, settings.bold)};
+    }
+    out.lineHeight = metrics.lineHeight;
+    out.ascent = metrics.ascent;
     out.width = 0;
 
     // No more characters than bytes: a short text is laid out whole.

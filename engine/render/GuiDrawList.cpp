@@ -187,7 +187,13 @@ std::uint16_t Half(float value) {
     return std::uint16_t(std::min<std::uint32_t>(half, 0x7BFF));
 }
 
-[[gnu::always_inline]] inline std::uint8_t Byte(float unit) { return std::uint8_t(GuiRound(std::clamp(unit, 0.0f, 1.0f) * 255.0f)); }
+// GuiRound of the clamped value, which is never negative here, without
+// the branches: colour channels alternate from quad to quad.
+[[gnu::always_inline]] inline std::uint8_t Byte(float unit) {
+    float x = std::min(std::max(unit, 0.0f), 1.0f) * 255.0f;
+    int whole = int(x);
+    return std::uint8_t(whole + int(x - float(whole) >= 0.5f));
+}
 
 // Fills all but the corners and texture coordinates.
 void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {

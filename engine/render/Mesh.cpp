@@ -49,8 +49,7 @@ void Mesh::CheckLength(const std::vector<T>& a, const char* param) const {
 
 void Mesh::RecountMaxIndex() {
     std::uint32_t m = 0;
-    for (const auto& s : subMeshes_)
-        for (auto i : s.indices) m = std::max(m, i);
+    for (const auto& s : subMeshes_) m = std::max(m, s.maxIndex);
     maxIndex_ = m;
     vertexSubmeshes_.clear();
 }
@@ -122,18 +121,31 @@ void Mesh::SetTriangles(const std::vector<int>& triangles, int submesh, bool cal
     RequireReadable("set triangles");
     if (submesh < 0 || submesh >= subMeshCount()) throw ArgumentError("submesh", "No such submesh");
     if (triangles.size() % 3 != 0) throw ArgumentError("triangles", "Index count is not a multiple of three");
-    bool wide = false;
+    // The check finds the submesh's largest index on the way, so the mesh's
+    // largest is a look over the submeshes instead of a walk of every index.
+    long long largest = -1, smallest = 0;
     for (int t : triangles) {
         long long idx = static_cast<long long>(t) + baseVertex;
-        if (idx < 0 || idx >= vertexCount_)
-            throw ArgumentError("triangles", "Index " + std::to_string(idx) + " outside the vertex array");
-        wide |= idx > 0xFFFF;
+        largest = std::max(largest, idx);
+        smallest = std::min(smallest, idx);
     }
-    if (wide) indexFormat_ = IndexFormat::UInt32;
+    if (smallest < 0 || largest >= vertexCount_) {
+        long long bad = 0;
+        for (int t : triangles) {  // the first one out, as a reader of the list would find it
+            long long idx = static_cast<long long>(t) + baseVertex;
+            if (idx < 0 || idx >= vertexCount_) {
+                bad = idx;
+                break;
+            }
+        }
+        throw ArgumentError("triangles", "Index " + std::to_string(bad) + " outside the vertex array");
+    }
+    if (largest > 0xFFFF) indexFormat_ = IndexFormat::UInt32;
     // Into the submesh's own array: a mesh rebuilt every frame keeps its storage.
     auto& sm = subMeshes_[static_cast<size_t>(submesh)];
     sm.indices.resize(triangles.size());
     for (size_t i = 0; i < triangles.size(); ++i) sm.indices[i] = static_cast<std::uint32_t>(triangles[i] + baseVertex);
+    sm.maxIndex = largest < 0 ? 0 : static_cast<std::uint32_t>(largest);
     indexCounts_[static_cast<size_t>(submesh)] = static_cast<int>(sm.indices.size());
     RecountMaxIndex();
     if (calculateBounds) RecalculateBounds();

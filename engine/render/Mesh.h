@@ -34,6 +34,7 @@ struct BlendShape {
 struct SubMesh {
     std::vector<std::uint32_t> indices;  // triangles
     Bounds bounds;
+    std::uint32_t maxIndex = 0;  // the largest of indices, 0 for none
 };
 
 // Triangle geometry with its vertex attributes. Front faces follow the

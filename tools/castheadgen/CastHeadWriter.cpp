@@ -82,18 +82,43 @@ const Vector3 HeadCentre(0, 0.09f, -0.012f), HeadRadii(0.088f, 0.108f, 0.094f);
 const Vector3 FaceCentre = HeadCentre + Vector3(0, 0, 0.024f), FaceRadii = HeadRadii * 1.08f;
 const Vector3 EyeAt(0.034f, 0.086f, 0.1f), EyeRadii(0.0145f, 0.017f, 0.008f);
 
+// The lower face drawn in to a jaw: narrower toward a rounded chin that
+// comes forward, its underside sloping back to the neck. Below `JawTop` the
+// shell's width is scaled down to `ChinWidth` at its lowest point and moved
+// forward by up to `ChinForward`; the normals follow the same map.
+constexpr float JawTop = 0.055f, ChinWidth = 0.7f, ChinForward = 0.014f;
+void ShapeJaw(PartBuild& p) {
+    const float bottom = FaceCentre.y - FaceRadii.y, span = JawTop - bottom;
+    for (std::size_t i = 0; i < p.positions.size(); ++i) {
+        Vector3& q = p.positions[i];
+        float t = std::clamp((JawTop - q.y) / span, 0.f, 1.f);
+        if (t <= 0) continue;
+        // Width k(t) = 1 - (1 - ChinWidth) t^2 and forward shift g(t) = ChinForward t^2,
+        // with their slopes along y for the normals.
+        float k = 1 - (1 - ChinWidth) * t * t, dk = 2 * (1 - ChinWidth) * t / span;
+        float g = ChinForward * t * t, dg = -2 * ChinForward * t / span;
+        float x = q.x;
+        q = Vector3(x * k, q.y, q.z + g);
+        // Normals go by the inverse transpose of the map's Jacobian
+        // [[k, x dk, 0], [0, 1, 0], [0, dg, 1]].
+        Vector3 n = p.normals[i];
+        p.normals[i] = Vector3(n.x / k, n.y - (x * dk / k) * n.x - dg * n.z, n.z).normalized();
+    }
+}
+
 PartBuild Face(const std::string& name, bool blush) {
     PartBuild p;
     p.name = name;
     p.Ellipsoid(FaceCentre, FaceRadii, 20, 14);
+    ShapeJaw(p);
     std::size_t n = p.positions.size();
-    p.anchor.resize(n);
+    // The whole face follows the head: the collar piece under it is the
+    // neck and bends with the body, so the jaw keeps its shape on it.
+    p.anchor.assign(n, 0.f);
     p.rgba.resize(n * 4, 255);
     ShapeBuild smile{"smile", std::vector<Vector3>(n), std::vector<Vector3>(n)};
     for (std::size_t i = 0; i < n; ++i) {
         Vector3 q = p.positions[i];
-        // The jaw and throat follow the collar; the skull stays with the head.
-        p.anchor[i] = std::clamp((0.02f - q.y) / 0.05f, 0.f, 1.f);
         bool front = q.z > 0.07f;
         if (front && q.y > 0.0f && q.y < 0.05f) {
             float side = std::min(std::fabs(q.x) / 0.04f, 1.f);

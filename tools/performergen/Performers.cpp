@@ -533,7 +533,7 @@ SkinSurface BodyShapes(const FigureBuilder& f, const BodyJoints& b, const std::v
 
 // A skirt: a flared wall with a little thickness and soft pleats, from inside
 // the waist (under the belt) to a hem above the knees, closed at both edges
-// so its inside never shows. Below the hips its panels follow the thighs a little.
+// so its inside never shows. Below the hips its panels follow the thighs.
 void Skirt(MeshBuild& m, int material, const BodyJoints& b, const std::vector<int>& jointIndex, Vector3 waist, Vector3 waistRadii) {
     const int columns = 48, rows = 8;
     const float top = waist.y + 0.01f, hem = 0.845f, thick = 0.008f;
@@ -549,8 +549,14 @@ void Skirt(MeshBuild& m, int material, const BodyJoints& b, const std::vector<in
             float rx = (waistRadii.x - 0.004f) * flare * pleat - inset, rz = (waistRadii.z - 0.004f) * flare * pleat - inset;
             Vector3 p(std::sin(a) * rx, y, waist.z + std::cos(a) * rz);
             Vector3 n = Vector3(std::sin(a) / rx, 0.35f * t, std::cos(a) / rz).normalized() * (inset > 0 ? -1.0f : 1.0f);
-            float follow = 0.45f * Smooth((0.98f - y) / 0.12f) * Smooth(std::fabs(p.x) / 0.08f);
-            out.push_back(m.AddVertex(p, n, J(b.pelvis), J(b.thigh[p.x > 0 ? 1 : 0]), follow));
+            // Below the hips each side follows its thigh most of the way, so a
+            // thigh swinging forward lifts and flares the panel over it instead
+            // of passing through; only the middle of the front and the back
+            // stays with the pelvis, where the two sides meet. Both walls take
+            // the same weights, so they move as one.
+            float side = std::sin(a) * waistRadii.x * flare;
+            float follow = 0.8f * Smooth((1.05f - y) / 0.2f) * Smooth((std::fabs(side) - 0.004f) / 0.12f);
+            out.push_back(m.AddVertex(p, n, J(b.pelvis), J(b.thigh[side > 0 ? 1 : 0]), follow));
         }
         return out;
     };

@@ -122,6 +122,19 @@ bool SkinSurface::Cast(Vector3 from, Vector3 dir, float reach, Vector3& hit) con
     return false;
 }
 
+Vector3 SkinSurface::OntoSurface(Vector3 start, float cell) const {
+    Vector3 p = start;
+    for (int step = 0; step < 4; ++step) {
+        float d = Distance(p);
+        Vector3 g = Gradient(p);
+        float g2 = g.sqrMagnitude();
+        if (g2 < 1e-8f || std::fabs(d) < 1e-6f) break;
+        p -= g * (d / g2);
+    }
+    // A pull that left the cell's neighbourhood found another part of the body.
+    return (p - start).magnitude() > 0.6f * cell ? start : p;
+}
+
 void SkinSurface::Weights(Vector3 p, int joint, int& bone0, int& bone1, float& w1) const {
     const BoneSeg* own = nullptr;
     for (const BoneSeg& b : bones_)
@@ -250,17 +263,8 @@ SkinSurface::Result SkinSurface::Build(MeshBuild& m, float cell, const std::func
                     sum += pa + (pb - pa) * t;
                     ++count;
                 }
-                Vector3 p = point(i, j, k) + sum * (cell / static_cast<float>(count));
-                Vector3 start = p;
-                for (int step = 0; step < 4; ++step) {
-                    float d = Distance(p);
-                    Vector3 g = Gradient(p);
-                    float g2 = g.sqrMagnitude();
-                    if (g2 < 1e-8f || std::fabs(d) < 1e-6f) break;
-                    p -= g * (d / g2);
-                }
-                // A pull that left the cell's neighbourhood found another part of the body.
-                if ((p - start).magnitude() > 0.6f * cell) p = start;
+                Vector3 start = point(i, j, k) + sum * (cell / static_cast<float>(count));
+                Vector3 p = OntoSurface(start, cell);
                 // Normal, region and weights are made whole below.
                 vertexOf[at(i, j, k)] = m.AddVertex(p, Vector3::up, 0);
                 netted.push_back(start);
@@ -360,15 +364,7 @@ SkinSurface::Result SkinSurface::Build(MeshBuild& m, float cell, const std::func
             float mid = 0.5f * (lo + hi);
             (RegionAt(pa + (pb - pa) * mid) == ra ? lo : hi) = mid;
         }
-        Vector3 p = pa + (pb - pa) * (0.5f * (lo + hi)), start = p;
-        for (int step = 0; step < 4; ++step) {
-            float d = Distance(p);
-            Vector3 g = Gradient(p);
-            float g2 = g.sqrMagnitude();
-            if (g2 < 1e-8f || std::fabs(d) < 1e-6f) break;
-            p -= g * (d / g2);
-        }
-        if ((p - start).magnitude() > 0.6f * cell) p = start;
+        Vector3 p = OntoSurface(pa + (pb - pa) * (0.5f * (lo + hi)), cell);
         Vector3 g = Gradient(p);
         int v = m.AddVertex(p, g.sqrMagnitude() > 1e-12f ? g : Vector3::up, 0);
         Weights(p, NearestShape(p).joint, m.bone0[static_cast<size_t>(v)], m.bone1[static_cast<size_t>(v)], m.weight1[static_cast<size_t>(v)]);

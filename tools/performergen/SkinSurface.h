@@ -74,6 +74,9 @@ private:
     };
     static float ShapeDistance(const Shape& s, Vector3 p);
     const Shape& NearestShape(Vector3 p) const;
+    // `start` pulled onto the surface along the gradient, or kept where the
+    // pull would leave the neighbourhood of a grid cell of size `cell`.
+    Vector3 OntoSurface(Vector3 start, float cell) const;
     void Weights(Vector3 p, int shapeJoint, int& bone0, int& bone1, float& w1) const;
 
     std::vector<Shape> shapes_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <chrono>
 #include <filesystem>
 
 #include "engine/core/FileUtil.h"
@@ -31,6 +32,16 @@ TEST(Resources, FoundByPathWithoutExtensionAcrossRoots) {
     for (const char* bad : {"", "/etc/passwd", "../secret", "Jongno/../../x", "a\\b"}) {
         EXPECT_FALSE(Resources::Resolve(bad)) << bad;
     }
+    // Files added and removed after a folder was looked in are seen at once,
+    // also when the folder had not changed for a long time before.
+    fs::last_write_time(b / "Audio", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_FALSE(Resources::Resolve("Audio/beep"));
+    ASSERT_TRUE(FileUtil::WriteAtomically(b / "Audio" / "beep.wav", "beep"));
+    EXPECT_EQ(Resources::Resolve("Audio/beep", {"wav"})->filename(), "beep.wav");
+    fs::remove(b / "Audio" / "click.ogg");
+    EXPECT_EQ(Resources::Resolve("Audio/click")->filename(), "click.wav");
+    fs::remove(b / "Audio" / "click.wav");
+    EXPECT_FALSE(Resources::Resolve("Audio/click"));
     fs::remove_all(a);
     fs::remove_all(b);
     Resources::SetRoots({});

@@ -72,6 +72,25 @@ TEST(Mesh, RefusesArraysThatDoNotFit) {
     m->SetSubMeshCount(2);
     m->SetTriangles({0, 2, 1}, 1);
     EXPECT_EQ(m->TriangleCount(), 3);
+    EXPECT_THROW(m->SetTriangles({0, 1, 2}, 0, false, 2), ArgumentError);  // 4 past the vertices once based
+    EXPECT_THROW(m->SetTriangles({0, 1, -1}, 0), ArgumentError);
+    EXPECT_EQ(m->TriangleCount(), 3);  // a refused list leaves the submesh as it was
+}
+
+// Fewer vertices are refused only while some submesh still reaches past
+// them, whichever submesh held the largest index before.
+TEST(Mesh, VerticesFollowTheLargestIndexOfEverySubmesh) {
+    auto m = Grid(2, 1);  // six vertices, indices up to 5
+    m->SetSubMeshCount(2);
+    m->SetTriangles({0, 1, 3}, 1);
+    m->SetTriangles({0, 2, 1}, 0);  // the submesh that reached 5 now stops at 2
+    EXPECT_THROW(m->SetVertices(std::vector<Vector3>(3)), ArgumentError);  // submesh 1 reaches 3
+    m->SetVertices(std::vector<Vector3>(4));
+    m->SetSubMeshCount(1);
+    m->SetVertices(std::vector<Vector3>(3));
+    m->SetTriangles({1, 2, 2}, 0, false, -1);
+    m->SetVertices(std::vector<Vector3>(2));
+    EXPECT_EQ(m->GetTriangles(), (std::vector<int>{0, 1, 1}));
 }
 
 TEST(Mesh, DroppingTheCpuCopyKeepsCountsAndWaitsForABackend) {

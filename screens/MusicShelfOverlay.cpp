@@ -4,7 +4,6 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Matrix4x4.h"
@@ -17,7 +16,10 @@
 #include "rules/GameLocale.h"
 #include "rules/StageLyrics.h"
 #include "rules/StageTrackCatalog.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
 #include "screens/MusicShelf.h"
+#include "screens/MusicShelfOverlay.h"
 
 namespace vestrel {
 namespace {
@@ -77,7 +79,39 @@ const StageTrackInfo* ShownTrack(const std::string& id) {
 }
 }  // namespace
 
-void FixedCourseDemo::EnsureMusicShelfStyles() {
+bool MusicShelfOverlay::IsOpen() const { return ctx.overlays.musicShelfOpen; }
+
+void MusicShelfOverlay::OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) {
+    ctx.overlays.CloseForMusicShelf();
+    ctx.overlays.musicShelfOpen = true;
+    ctx.actions->SettleSheetInput();
+    const auto& albums = StageTrackCatalog::Albums();
+    if (!preferredAlbumId.empty()) {
+        auto it = std::find_if(albums.begin(), albums.end(), [&](const auto& a) { return a.Id == preferredAlbumId; });
+        if (it != albums.end()) state.selectedAlbumIndex = static_cast<int>(it - albums.begin());
+    }
+    if (preferredTrackId.empty() || !StageTrackCatalog::Find(preferredTrackId)) {
+        if (!albums.empty()) {
+            int at = std::clamp(state.selectedAlbumIndex, 0, static_cast<int>(albums.size()) - 1);
+            auto tracks = StageTrackCatalog::TracksInAlbum(albums[at].Id);
+            bool kept = std::any_of(tracks.begin(), tracks.end(),
+                                    [&](const StageTrackInfo* t) { return t->Id == state.selectedMusicTrackId; });
+            if (!kept && !tracks.empty()) state.selectedMusicTrackId = tracks.front()->Id;
+        }
+    } else {
+        state.selectedMusicTrackId = preferredTrackId;
+    }
+    state.musicTrackScroll = Vector2(0, 0);
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
+}
+
+void MusicShelfOverlay::CloseMusicShelf() {
+    if (!ctx.overlays.musicShelfOpen) return;
+    ctx.overlays.musicShelfOpen = false;
+    if (ctx.streetAudio) ctx.streetAudio->StopAlbumPreview();
+}
+
+void MusicShelfOverlay::EnsureMusicShelfStyles() {
     if (shelfTitleStyle) return;
     shelfTitleStyle = ShelfStyle(15, FontStyle::Bold, TextAnchor::MiddleLeft);
     shelfSubStyle = ShelfStyle(10, FontStyle::Normal, TextAnchor::MiddleLeft);
@@ -86,7 +120,7 @@ void FixedCourseDemo::EnsureMusicShelfStyles() {
     shelfLyricStyle = ShelfStyle(11, FontStyle::Italic, TextAnchor::MiddleCenter);
 }
 
-const Texture2D* FixedCourseDemo::LoadAlbumCover(const std::string& resourcePath) {
+const Texture2D* MusicShelfOverlay::LoadAlbumCover(const std::string& resourcePath) {
     if (resourcePath.empty()) return nullptr;
     auto it = albumCoverCache.find(resourcePath);
     if (it != albumCoverCache.end() && it->second) return it->second.get();
@@ -96,19 +130,19 @@ const Texture2D* FixedCourseDemo::LoadAlbumCover(const std::string& resourcePath
     return cover.get();
 }
 
-void FixedCourseDemo::ShowMusicShelfToast(const std::string& message) {
-    musicShelfToast = message;
-    musicShelfToastUntil = Time::unscaledTime() + 2.2f;
+void MusicShelfOverlay::ShowMusicShelfToast(const std::string& message) {
+    state.musicShelfToast = message;
+    state.musicShelfToastUntil = Time::unscaledTime() + 2.2f;
 }
 
-void FixedCourseDemo::DrawMusicShelfOverlay() {
+void MusicShelfOverlay::DrawMusicShelfOverlay() {
     const auto& albums = StageTrackCatalog::Albums();
     if (albums.empty()) {
-        overlays.musicShelfOpen = false;
+        ctx.overlays.musicShelfOpen = false;
         return;
     }
-    kit.PrepareMenuStyles();
-    kit.EnsureCheerStyles();
+    ctx.kit.PrepareMenuStyles();
+    ctx.kit.EnsureCheerStyles();
     EnsureMusicShelfStyles();
     float s = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame frame(s);
@@ -116,30 +150,30 @@ void FixedCourseDemo::DrawMusicShelfOverlay() {
     MusicShelfLayout l = LayOutMusicShelf(safe);
 
     RV::DrawRoundedRect(Rect(0, 0, Screen::width() / s, Screen::height() / s), Color(0.03f, 0.045f, 0.09f, 0.90f), 0);
-    const StageAlbumInfo& album = albums[std::clamp(selectedAlbumIndex, 0, static_cast<int>(albums.size()) - 1)];
+    const StageAlbumInfo& album = albums[std::clamp(state.selectedAlbumIndex, 0, static_cast<int>(albums.size()) - 1)];
     Color accent = album.AccentColor;
     RV::DrawRoundedRect(l.panel, Color(0.055f, 0.075f, 0.135f, 0.96f), 20);
     RV::DrawRoundedRim(l.panel, accent.WithAlpha(0.42f), 1.4f, 20);
 
     Event* e = Event::current;
     bool escape = e && e->type == EventType::KeyDown && e->keyCode == KeyCode::Escape;
-    if (kit.DrawIconButton(l.close, HudIcon::Close, true, false) || escape) {
+    if (ctx.kit.DrawIconButton(l.close, HudIcon::Close, true, false) || escape) {
         if (escape) e->Use();
-        if (streetAudio) streetAudio->PlayUiBack();
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiBack();
         CloseMusicShelf();
         return;
     }
 
-    bool previewPlaying = streetAudio && streetAudio->IsPreviewPlaying();
+    bool previewPlaying = ctx.streetAudio && ctx.streetAudio->IsPreviewPlaying();
     RV::DrawIcon(l.disc, HudIcon::AlbumDisc, previewPlaying ? Lift(accent, 0.25f) : accent);
     Text(l.title, GameLocale::T("앨범 쉘프", "Album Shelf", "アルバム棚", "专辑架"), *shelfTitleStyle, Color::white);
     RV::DrawRoundedRect(l.badge, accent.WithAlpha(0.2f), 8);
     char count[48];
-    std::snprintf(count, sizeof count, "♪ %d / %d", StageTrackCatalog::CountUnlocked(&records, ""),
+    std::snprintf(count, sizeof count, "♪ %d / %d", StageTrackCatalog::CountUnlocked(&ctx.records, ""),
                   static_cast<int>(StageTrackCatalog::Tracks().size()));
     Text(l.badge, count, shelfBadgeStyle, Lift(accent, 0.45f).WithAlpha(1));
 
-    const StageTrackInfo* home = streetAudio ? StageTrackCatalog::Find(streetAudio->HomeTrackId()) : nullptr;
+    const StageTrackInfo* home = ctx.streetAudio ? StageTrackCatalog::Find(ctx.streetAudio->HomeTrackId()) : nullptr;
     if (home && l.lobbyPill.width > 0) {
         RV::DrawRoundedRect(l.lobbyPill, Color(1, 0.84f, 0.42f, 0.14f), 12);
         RV::DrawRoundedRim(l.lobbyPill, Color(1, 0.84f, 0.42f, 0.45f), 1, 12);
@@ -150,22 +184,22 @@ void FixedCourseDemo::DrawMusicShelfOverlay() {
     DrawAlbumShelfRow(l.albumRow, l.wide);
     DrawRunMusicModeStrip(l.strip);
     // An album press above may have changed the album the list shows.
-    const StageAlbumInfo& shown = albums[std::clamp(selectedAlbumIndex, 0, static_cast<int>(albums.size()) - 1)];
+    const StageAlbumInfo& shown = albums[std::clamp(state.selectedAlbumIndex, 0, static_cast<int>(albums.size()) - 1)];
     DrawAlbumTrackList(l.trackList, shown);
     DrawMusicPreviewDeck(l.deck, shown, l.deckWide);
 
-    if (Time::unscaledTime() < musicShelfToastUntil && !musicShelfToast.empty()) {
+    if (Time::unscaledTime() < state.musicShelfToastUntil && !state.musicShelfToast.empty()) {
         RV::DrawRoundedRect(l.toast, Color(0.06f, 0.12f, 0.20f, 0.94f), 13);
         RV::DrawRoundedRim(l.toast, RV::XpGold, 1.2f, 13);
-        Text(l.toast, musicShelfToast, shelfBadgeStyle, RV::XpGold);
+        Text(l.toast, state.musicShelfToast, shelfBadgeStyle, RV::XpGold);
     }
 }
 
-void FixedCourseDemo::DrawAlbumShelfRow(const Rect& rect, bool wide) {
+void MusicShelfOverlay::DrawAlbumShelfRow(const Rect& rect, bool wide) {
     const auto& albums = StageTrackCatalog::Albums();
     int n = static_cast<int>(albums.size());
-    int selected = std::clamp(selectedAlbumIndex, 0, n - 1);
-    const StageTrackInfo* previewed = streetAudio && streetAudio->IsPreviewPlaying() ? streetAudio->PreviewTrack()
+    int selected = std::clamp(state.selectedAlbumIndex, 0, n - 1);
+    const StageTrackInfo* previewed = ctx.streetAudio && ctx.streetAudio->IsPreviewPlaying() ? ctx.streetAudio->PreviewTrack()
                                                                                       : nullptr;
     for (int i = 0; i < n; ++i) {
         const StageAlbumInfo& a = albums[i];
@@ -203,12 +237,12 @@ void FixedCourseDemo::DrawAlbumShelfRow(const Rect& rect, bool wide) {
         float tx = wide ? std::max(28.0f, tile.xMax() - x - 6) : tile.width - 16;
         float tagY = wide ? rect.y + 8 : cover.yMax() + 3, titleY = wide ? rect.y + 23 : tagY + 11;
         shelfBadgeStyle.alignment = TextAnchor::MiddleLeft;
-        Text(Rect(x, tagY, tx, 13), a.EditionTag, kit.FitMenuLabel(shelfBadgeStyle, a.EditionTag, tx, 9, 7), ac);
+        Text(Rect(x, tagY, tx, 13), a.EditionTag, ctx.kit.FitMenuLabel(shelfBadgeStyle, a.EditionTag, tx, 9, 7), ac);
         shelfBadgeStyle.fontSize = 9;
-        Text(Rect(x, titleY, tx, 18), a.Title, kit.FitMenuLabel(shelfTrackTitleStyle, a.Title, tx, wide ? 13 : 11, 8),
+        Text(Rect(x, titleY, tx, 18), a.Title, ctx.kit.FitMenuLabel(shelfTrackTitleStyle, a.Title, tx, wide ? 13 : 11, 8),
              Color::white);
         if (wide) Text(Rect(x, rect.y + 42, tx, 15), a.LocalizedSubtitle(), shelfSubStyle, Color(0.78f, 0.84f, 0.94f, 0.85f));
-        int u = StageTrackCatalog::CountUnlocked(&records, a.Id), t = StageTrackCatalog::CountInAlbum(a.Id);
+        int u = StageTrackCatalog::CountUnlocked(&ctx.records, a.Id), t = StageTrackCatalog::CountInAlbum(a.Id);
         RV::DrawColorBar(Rect(x, rect.yMax() - (wide ? 14 : 10), std::max(24.0f, tx - 34), wide ? 5 : 4),
                          AlbumUnlockFraction(u, t), ac);
         shelfBadgeStyle.alignment = TextAnchor::MiddleRight;
@@ -217,19 +251,19 @@ void FixedCourseDemo::DrawAlbumShelfRow(const Rect& rect, bool wide) {
         shelfBadgeStyle.alignment = TextAnchor::MiddleCenter;
 
         if (!InvisibleButton(tile) || isSelected) continue;
-        selectedAlbumIndex = i;
-        musicTrackScroll = Vector2(0, 0);
+        state.selectedAlbumIndex = i;
+        state.musicTrackScroll = Vector2(0, 0);
         auto tracks = StageTrackCatalog::TracksInAlbum(a.Id);
-        if (!tracks.empty()) selectedMusicTrackId = tracks.front()->Id;
-        if (streetAudio) streetAudio->PlayUiSwitch();
+        if (!tracks.empty()) state.selectedMusicTrackId = tracks.front()->Id;
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
     }
     RV::DrawRoundedRect(Rect(rect.x + 4, rect.yMax() + 2, rect.width - 8, 2), Color(1, 0.90f, 0.72f, 0.22f), 1);
 }
 
-void FixedCourseDemo::DrawRunMusicModeStrip(const Rect& rect) {
+void MusicShelfOverlay::DrawRunMusicModeStrip(const Rect& rect) {
     RV::DrawRoundedRect(rect, Color(0.08f, 0.11f, 0.18f, 0.88f), 12);
     RV::DrawRoundedRim(rect, Color(1, 1, 1, 0.14f), 1, 12);
-    RunMusicMode mode = streetAudio ? streetAudio->RunMusicMode() : RunMusicMode::AutoRemix;
+    RunMusicMode mode = ctx.streetAudio ? ctx.streetAudio->RunMusicMode() : RunMusicMode::AutoRemix;
     float lw = std::min(0.24f * rect.width, 92.0f);
     Text(Rect(rect.x + 10, rect.y, lw, rect.height), GameLocale::T("주행 재생", "Run Mix", "走行再生", "跑步播放"),
          shelfSubStyle, Color(0.76f, 0.84f, 0.96f, 0.90f));
@@ -247,40 +281,40 @@ void FixedCourseDemo::DrawRunMusicModeStrip(const Rect& rect) {
         }
         std::string label = StageTrackCatalog::LocalizedRunModeLabel(modes[i]);
         if (current && modes[i] == RunMusicMode::PinnedTrack && b.width >= 120) {
-            if (const StageTrackInfo* pinned = StageTrackCatalog::Find(streetAudio->PinnedRunTrackId()))
+            if (const StageTrackInfo* pinned = StageTrackCatalog::Find(ctx.streetAudio->PinnedRunTrackId()))
                 label = "★ " + pinned->Title;
         }
         Text(b, label, shelfBadgeStyle, current ? Color::white : Color(0.76f, 0.82f, 0.92f, 0.82f));
-        if (!InvisibleButton(b) || current || !streetAudio) continue;
-        streetAudio->SetRunMusicMode(modes[i], true);
-        streetAudio->PlayUiSwitch();
+        if (!InvisibleButton(b) || current || !ctx.streetAudio) continue;
+        ctx.streetAudio->SetRunMusicMode(modes[i], true);
+        ctx.streetAudio->PlayUiSwitch();
         ShowMusicShelfToast(RunModeToast(modes[i]));
         mode = modes[i];
     }
 }
 
-void FixedCourseDemo::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo& album) {
+void MusicShelfOverlay::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo& album) {
     auto tracks = StageTrackCatalog::TracksInAlbum(album.Id);
     int n = static_cast<int>(tracks.size());
     float H = MusicListContentHeight(n);
     float cw = H > rect.height ? rect.width - 6 : rect.width;
-    kit.HandleMobileScrollView(104, rect, musicTrackScroll, 0, std::max(0.0f, H - rect.height));
+    ctx.kit.HandleMobileScrollView(104, rect, state.musicTrackScroll, 0, std::max(0.0f, H - rect.height));
 
-    std::string homeId = streetAudio ? streetAudio->HomeTrackId() : StageTrackCatalog::TrackHomeTwilight;
+    std::string homeId = ctx.streetAudio ? ctx.streetAudio->HomeTrackId() : StageTrackCatalog::TrackHomeTwilight;
     std::string pinnedId =
-        streetAudio && streetAudio->RunMusicMode() == RunMusicMode::PinnedTrack ? streetAudio->PinnedRunTrackId() : "";
-    const StageTrackInfo* previewed = streetAudio && streetAudio->IsPreviewActive() ? streetAudio->PreviewTrack() : nullptr;
-    bool previewPlaying = previewed && streetAudio->IsPreviewPlaying();
+        ctx.streetAudio && ctx.streetAudio->RunMusicMode() == RunMusicMode::PinnedTrack ? ctx.streetAudio->PinnedRunTrackId() : "";
+    const StageTrackInfo* previewed = ctx.streetAudio && ctx.streetAudio->IsPreviewActive() ? ctx.streetAudio->PreviewTrack() : nullptr;
+    bool previewPlaying = previewed && ctx.streetAudio->IsPreviewPlaying();
     float now = Time::unscaledTime();
 
     GUI::BeginGroup(rect);
     for (int k = 0; k < n; ++k) {
         const StageTrackInfo& t = *tracks[k];
-        float y = MusicRowPitch * k - musicTrackScroll.y;
+        float y = MusicRowPitch * k - state.musicTrackScroll.y;
         if (y + MusicRowHeight < 0 || y > rect.height) continue;
         Rect row(0, y, cw, MusicRowHeight);
-        bool unlocked = StageTrackCatalog::IsUnlocked(&t, &records);
-        bool selected = t.Id == selectedMusicTrackId;
+        bool unlocked = StageTrackCatalog::IsUnlocked(&t, &ctx.records);
+        bool selected = t.Id == state.selectedMusicTrackId;
         bool playing = previewPlaying && previewed == &t;
         Color tc = TrackColour(t);
         if (selected) {
@@ -334,7 +368,7 @@ void FixedCourseDemo::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo&
         float r = tagged ? tagX - 4 : cw - 66;
         float titleW = std::max(60.0f, r - 92);
         Text(Rect(92, y + 6, titleW, 19), t.FullDisplayTitle(),
-             kit.FitMenuLabel(shelfTrackTitleStyle, t.FullDisplayTitle(), titleW, 12, 9),
+             ctx.kit.FitMenuLabel(shelfTrackTitleStyle, t.FullDisplayTitle(), titleW, 12, 9),
              unlocked ? Color::white : Color(0.68f, 0.74f, 0.84f, 0.72f));
         Rect second(36, y + 27, cw - 46, 16);
         if (unlocked)
@@ -353,16 +387,16 @@ void FixedCourseDemo::DrawAlbumTrackList(const Rect& rect, const StageAlbumInfo&
         // edge, where the controls under the list would lose them.
         float hitTop = std::max(row.y, 0.0f), hitBottom = std::min(row.yMax(), rect.height);
         if (hitBottom <= hitTop || !InvisibleButton(Rect(row.x, hitTop, row.width, hitBottom - hitTop))) continue;
-        selectedMusicTrackId = t.Id;
-        if (!streetAudio) continue;
-        if (streetAudio->PreviewTrack() == &t && streetAudio->IsPreviewActive()) streetAudio->ToggleAlbumPreviewPause();
-        else streetAudio->PlayAlbumPreview(&t, !unlocked);
+        state.selectedMusicTrackId = t.Id;
+        if (!ctx.streetAudio) continue;
+        if (ctx.streetAudio->PreviewTrack() == &t && ctx.streetAudio->IsPreviewActive()) ctx.streetAudio->ToggleAlbumPreviewPause();
+        else ctx.streetAudio->PlayAlbumPreview(&t, !unlocked);
     }
     GUI::EndGroup();
-    GuiKit::DrawMobileScrollIndicator(rect, musicTrackScroll, cw, H);
+    GuiKit::DrawMobileScrollIndicator(rect, state.musicTrackScroll, cw, H);
 }
 
-bool FixedCourseDemo::DrawShelfActionButton(const Rect& rect, const std::string& label, bool active, Color accent) {
+bool MusicShelfOverlay::DrawShelfActionButton(const Rect& rect, const std::string& label, bool active, Color accent) {
     bool hovered = GUI::enabled && PointerIn(rect);
     Color fill = !GUI::enabled ? Color(0.08f, 0.10f, 0.15f, 0.45f)
                  : active      ? accent.WithAlpha(0.3f)
@@ -376,60 +410,60 @@ bool FixedCourseDemo::DrawShelfActionButton(const Rect& rect, const std::string&
     return InvisibleButton(rect);
 }
 
-void FixedCourseDemo::DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo&, bool wide) {
-    const StageTrackInfo* track = ShownTrack(selectedMusicTrackId);
+void MusicShelfOverlay::DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInfo&, bool wide) {
+    const StageTrackInfo* track = ShownTrack(state.selectedMusicTrackId);
     if (!track) return;
-    bool unlocked = StageTrackCatalog::IsUnlocked(track, &records);
-    bool current = streetAudio && streetAudio->PreviewTrack() == track;
-    bool playing = current && streetAudio->IsPreviewPlaying();
-    bool snippet = current && streetAudio->IsPreviewSnippetOnly();
+    bool unlocked = StageTrackCatalog::IsUnlocked(track, &ctx.records);
+    bool current = ctx.streetAudio && ctx.streetAudio->PreviewTrack() == track;
+    bool playing = current && ctx.streetAudio->IsPreviewPlaying();
+    bool snippet = current && ctx.streetAudio->IsPreviewSnippetOnly();
     Color accent = track->IsRemix() ? RemixPink : track->VerseColor;
     MusicDeckLayout l = LayOutMusicDeck(rect, wide);
 
     RV::DrawRoundedRect(rect, Color(0.08f, 0.11f, 0.19f, 0.96f), 16);
     RV::DrawRoundedRim(rect, accent.WithAlpha(0.55f), 1.3f, 16);
 
-    if (kit.DrawIconButton(l.play, playing ? HudIcon::Pause : HudIcon::Play, true, false) && streetAudio) {
-        if (current && streetAudio->IsPreviewActive()) streetAudio->ToggleAlbumPreviewPause();
-        else streetAudio->PlayAlbumPreview(track, !unlocked);
-        current = streetAudio->PreviewTrack() == track;
-        snippet = current && streetAudio->IsPreviewSnippetOnly();
+    if (ctx.kit.DrawIconButton(l.play, playing ? HudIcon::Pause : HudIcon::Play, true, false) && ctx.streetAudio) {
+        if (current && ctx.streetAudio->IsPreviewActive()) ctx.streetAudio->ToggleAlbumPreviewPause();
+        else ctx.streetAudio->PlayAlbumPreview(track, !unlocked);
+        current = ctx.streetAudio->PreviewTrack() == track;
+        snippet = current && ctx.streetAudio->IsPreviewSnippetOnly();
     }
 
     bool guiWasEnabled = GUI::enabled;
-    bool isHome = streetAudio && streetAudio->HomeTrackId() == track->Id;
+    bool isHome = ctx.streetAudio && ctx.streetAudio->HomeTrackId() == track->Id;
     GUI::enabled = guiWasEnabled && unlocked;
     std::string lobby = isHome ? GameLocale::T("✓ 홈 BGM", "✓ Lobby", "✓ ロビー", "✓ 大厅")
                                : GameLocale::T("홈 BGM", "Lobby BGM", "ロビー設定", "设为大厅");
     if (DrawShelfActionButton(l.lobby, lobby, isHome, RV::XpGold)) {
-        if (streetAudio) {
-            streetAudio->SetHomeTrack(track->Id, true);
-            streetAudio->PlayUiConfirm();
+        if (ctx.streetAudio) {
+            ctx.streetAudio->SetHomeTrack(track->Id, true);
+            ctx.streetAudio->PlayUiConfirm();
         }
         ShowMusicShelfToast(GameLocale::T("홈 BGM 변경: ", "Lobby BGM: ", "ロビーBGM: ", "大厅BGM: ") +
                             track->FullDisplayTitle());
     }
-    bool pinned = streetAudio && streetAudio->RunMusicMode() == RunMusicMode::PinnedTrack &&
-                  streetAudio->PinnedRunTrackId() == track->Id;
+    bool pinned = ctx.streetAudio && ctx.streetAudio->RunMusicMode() == RunMusicMode::PinnedTrack &&
+                  ctx.streetAudio->PinnedRunTrackId() == track->Id;
     GUI::enabled = guiWasEnabled && unlocked && track->CanUseInRun;
     std::string pin = pinned ? GameLocale::T("✓ 주행 고정", "✓ Pinned", "✓ 走行固定", "✓ 已指定")
                              : GameLocale::T("주행 고정", "Pin Run", "走行に指定", "指定跑步");
     if (DrawShelfActionButton(l.pin, pin, pinned, RV::RouteCyan)) {
-        if (streetAudio) {
-            streetAudio->SetPinnedRunTrack(track->Id, true);
-            streetAudio->PlayUiConfirm();
+        if (ctx.streetAudio) {
+            ctx.streetAudio->SetPinnedRunTrack(track->Id, true);
+            ctx.streetAudio->PlayUiConfirm();
         }
         ShowMusicShelfToast(GameLocale::T("주행 지정곡 설정: ", "Pinned run track: ", "走行トラック指定: ", "已指定跑步曲: ") +
                             track->FullDisplayTitle());
     }
     GUI::enabled = guiWasEnabled;
 
-    MusicDeckClock clock = DeckClockFor(current, snippet, current ? streetAudio->PreviewTime() : 0,
-                                        current ? streetAudio->PreviewLength() : 0);
+    MusicDeckClock clock = DeckClockFor(current, snippet, current ? ctx.streetAudio->PreviewTime() : 0,
+                                        current ? ctx.streetAudio->PreviewLength() : 0);
     shelfBadgeStyle.alignment = TextAnchor::MiddleRight;
     Text(l.clock, DeckClockText(clock), shelfBadgeStyle, clock.snippet ? RV::XpAmber : Color(0.84f, 0.90f, 0.98f, 0.85f));
     shelfBadgeStyle.alignment = TextAnchor::MiddleCenter;
-    Text(l.title, track->FullDisplayTitle(), kit.FitMenuLabel(shelfTrackTitleStyle, track->FullDisplayTitle(), l.title.width, 13, 9),
+    Text(l.title, track->FullDisplayTitle(), ctx.kit.FitMenuLabel(shelfTrackTitleStyle, track->FullDisplayTitle(), l.title.width, 13, 9),
          Color::white);
 
     shelfLyricStyle.alignment = TextAnchor::MiddleLeft;
@@ -456,7 +490,7 @@ void FixedCourseDemo::DrawMusicPreviewDeck(const Rect& rect, const StageAlbumInf
     if (e->type != EventType::MouseDown && e->type != EventType::MouseDrag) return;
     Vector2 p = e->mousePosition;
     if (p.x < l.left || p.x >= l.left + l.tw || p.y < l.bar.y - 6 || p.y >= l.bar.y + 12) return;
-    streetAudio->SeekAlbumPreview(DeckSeekTarget(p.x, l.left, l.tw, clock.length));
+    ctx.streetAudio->SeekAlbumPreview(DeckSeekTarget(p.x, l.left, l.tw, clock.length));
     e->Use();
 }
 
