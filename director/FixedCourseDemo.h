@@ -86,17 +86,19 @@ class VideoPlayer;
 
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
-// The state its topics share is the DirectorContext it derives from; the
-// topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, SplashStory, RunControls, and in screens/ the sheets: album,
-// progress reset, casting, cheer room, items, idol hub, home dock) get that
-// context and keep their state to themselves; the sheets call back through
-// DirectorActions. The rest still live in topic files: this one's start-up and
-// frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end records
-// in .Records, the run HUD and its controls' drawing in .Controls and .Hud, the
-// result card in .Result, the home stage and its lobby in .Home, the progress
-// reset in .Progress, the sheets' stage in .Overlays, and the map hub, spots
-// and settings sheets under screens/.
+// The state its topics share is the DirectorContext it derives from. The
+// topics with a class of their own get that context and keep their state to
+// themselves: in director/ RunBursts, RunEnding, RunTutorial, RunCamera,
+// SplashStory, RunControls, RunHud and RunResultCard; in screens/ the sheets
+// (album, progress reset, casting, cheer room, items, idol hub, course card,
+// idle sheet, download sheet, settings sheet, home dock, music shelf, the
+// saved home spots), which call back through DirectorActions. The rest still
+// live in topic files of this class: start-up and the frame loop in
+// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
+// the run screen's controls in .Controls, the bursts in .Burst, the guide
+// cards in .Tutorial, the home stage and its lobby in .Home, the progress
+// reset and roster sync in .Progress, the sheets' stage in .Overlays, and the
+// map hub, globe and spot picker under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
