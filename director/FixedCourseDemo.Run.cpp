@@ -271,4 +271,32 @@ void FixedCourseDemo::AdvanceResult(float seconds) {
         StartNextCourse(*next);
 }
 
+void FixedCourseDemo::DrawResultMenu() {
+    float scale = GuiKit::NativeUiScale();
+    {
+        GuiKit::ScaledFrame frame(scale);
+        Rect view = GuiScreen();
+        Rect safe = GuiKit::NativeSafeRect(scale);
+        float inset = GuiKit::ScreenMargin(safe);
+        if (!ending.state.hideUi && run) {
+            std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr);
+            switch (resultCard.DrawVisualResultCard(view.width, view.height, safe, safe.x + inset,
+                                                    safe.y + safe.height - inset, inset, next ? &*next : nullptr)) {
+                case RunResultCard::Choice::Replay: BeginRun(); break;
+                case RunResultCard::Choice::Home: ReturnHome(); break;
+                case RunResultCard::Choice::NextCourse: {
+                    const GwangalliCourse course = *next;
+                    AdvanceSelectedCourse(&course);
+                    StartLineup(activeLineup, course);
+                    break;
+                }
+                case RunResultCard::Choice::None: break;
+            }
+        }
+        if (!run) return;  // the card's Home button ended the run
+        resultCard.DrawEndingHideUiToggle(safe, inset, view.width >= 1.2f * view.height);
+    }
+    if (run && !ending.state.hideUi) resultCard.DrawResultStageScoreCard();
+}
+
 }  // namespace vestrel

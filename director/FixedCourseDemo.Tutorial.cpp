@@ -100,7 +100,7 @@ void FixedCourseDemo::DrawResultTutorialGuide() {
     // close button on the card's cheer-room button, which takes the press
     // first: it goes beside the card, clear of the hide-UI toggle under it.
     if (runResult.lastStageScore.Cleared) {
-        Rect scoreCard = ResultScoreCardRect(safe);
+        Rect scoreCard = RunResultCard::ResultScoreCardRect(safe);
         float inset = GuiKit::ScreenMargin(safe);
         if (safe.width >= 1.15f * safe.height) {
             left = safe.x + inset;

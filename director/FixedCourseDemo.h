@@ -32,6 +32,7 @@
 #include "director/RunControls.h"
 #include "director/RunEnding.h"
 #include "director/RunHud.h"
+#include "director/RunResultCard.h"
 #include "director/RunTutorial.h"
 #include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
@@ -85,21 +86,23 @@ class VideoPlayer;
 
 // The one engine-driven object of the game: it builds the scene rig, owns
 // every game-state object, decides which screen is live and advances it.
-// The state its topics share is the DirectorContext it derives from; the
-// topics that have their own class so far (RunEnding, RunBursts, RunTutorial,
-// RunCamera, SplashStory, RunControls, and in screens/ the sheets: album,
-// progress reset, casting, cheer room, items, idol hub, home dock) get that
-// context and keep their state to themselves; the sheets call back through
-// DirectorActions. The rest still live in topic files: this one's start-up and
-// frame loop in FixedCourseDemo.cpp, the run flow in .Run, the run-end records
-// in .Records, the run HUD and its controls' drawing in .Controls and .Hud, the
-// result card in .Result, the home stage and its lobby in .Home, the progress
-// reset in .Progress, the sheets' stage in .Overlays, and the map hub, spots
-// and settings sheets under screens/.
+// The state its topics share is the DirectorContext it derives from. The
+// topics with a class of their own get that context and keep their state to
+// themselves: in director/ RunBursts, RunEnding, RunTutorial, RunCamera,
+// SplashStory, RunControls, RunHud and RunResultCard; in screens/ the sheets
+// (album, progress reset, casting, cheer room, items, idol hub, course card,
+// idle sheet, download sheet, settings sheet, home dock, music shelf, the
+// saved home spots), which call back through DirectorActions. The rest still
+// live in topic files of this class: start-up and the frame loop in
+// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
+// the run screen's controls in .Controls, the bursts in .Burst, the guide
+// cards in .Tutorial, the home stage and its lobby in .Home, the progress
+// reset and roster sync in .Progress, the sheets' stage in .Overlays, and the
+// map hub, globe and spot picker under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
-    static constexpr float AutoNextDelay = 3;
+    static constexpr float AutoNextDelay = RunResultCard::AutoNextDelay;
     static constexpr float ResultClockLimit = 4;
     static constexpr int MaxClearStreak = 99;
 
@@ -154,20 +157,8 @@ public:
     int finishWinner = -1;
 
     // Run-end results, kept until the next run start clears them whole.
-    struct RunResult {
-        float revealElapsed = 0;
-        std::int64_t prevCheer = 0;  // the team's cheer when the run started
-        std::array<std::int64_t, 3> prevXp{};
-        std::array<int, 3> prevLevel{};
-        int newStampMask = 0;
-        int newCardMask = 0;
-        std::int64_t runCheer = 0;
-        StageScoreResult lastStageScore;
-        int lastRunGems = 0;
-        std::int64_t lastRunFunds = 0;
-        std::int64_t lastRunFans = 0;
-    };
     RunResult runResult;
+    RunResultCard resultCard{*this, runResult, ending, album};
     int NewCardMask() const override { return runResult.newCardMask; }
 
 
@@ -491,16 +482,7 @@ public:
     void DrawRunControlsIn(const Rect& safe);
     // A glass sheet with a cream rim and its title centred along the top.
     void DrawTitledSheet(const Rect& sheet, float radius, const std::string& title);
-    void DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom, float inset);
-    void DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape);
-    bool DrawAutoNextCheckboxButton(const Rect& rect, bool isOn);
-    void DrawResultStageScoreCard();
-    // Where the stage score card of a cleared run sits (GUI units).
-    static Rect ResultScoreCardRect(const Rect& safe);
     void DrawResultMenu();
-    std::string ResultHeadline() const;
-    float ResultCardHeight(const Rect& safe) const;
-    static int NextStageSecondsLeft(float revealElapsed);
     // ---- end of run controls, HUD and result cards ----
 
     // ---- Bursts and fan service (.Burst) ----

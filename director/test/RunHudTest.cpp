@@ -110,7 +110,7 @@ TEST(RunHudNumbers, SkillBannerWidthKeepsItsBoundsInOrder) {
 
 TEST(ResultNumbers, NextCourseCountdownStaysAtOne) {
     const std::pair<float, int> cases[] = {{0, 3}, {0.5f, 3}, {1, 2}, {1.5f, 2}, {2.2f, 1}, {3, 1}, {4, 1}};
-    for (auto [elapsed, seconds] : cases) EXPECT_EQ(FixedCourseDemo::NextStageSecondsLeft(elapsed), seconds) << elapsed;
+    for (auto [elapsed, seconds] : cases) EXPECT_EQ(RunResultCard::NextStageSecondsLeft(elapsed), seconds) << elapsed;
 }
 
 // A director with a live run, driven through its own GUI pass.
@@ -333,7 +333,7 @@ TEST_F(ResultCard, HeadlineNamesTheOutcome) {
     Start(1, "02-03");
     test::RunToEnd(*director);
     ASSERT_GT(director->run->Finishers(), 0);
-    EXPECT_EQ(director->ResultHeadline().rfind("CLEAR · ", 0), 0u) << director->ResultHeadline();
+    EXPECT_EQ(director->resultCard.ResultHeadline().rfind("CLEAR · ", 0), 0u) << director->resultCard.ResultHeadline();
 
     // Nobody reaches the line before the clock runs out.
     director->run.emplace(SquadLineup::Default(2), CaptureScenario::CourseDefault, 800, 300, 40, 88, 560, 3, 5, 200,
@@ -341,14 +341,14 @@ TEST_F(ResultCard, HeadlineNamesTheOutcome) {
     director->run->Advance(95);
     ASSERT_TRUE(director->run->Complete());
     ASSERT_TRUE(director->run->Encounter());
-    EXPECT_EQ(director->ResultHeadline(), "TIME UP");
+    EXPECT_EQ(director->resultCard.ResultHeadline(), "TIME UP");
 
     // Everyone caught well before the limit.
     director->run.emplace(2, CaptureScenario::BothAtGate);
     for (int i = 0; i < 4000 && !director->run->Complete(); ++i) director->run->Advance(0.05);
     ASSERT_EQ(director->run->Finishers(), 0);
     ASSERT_LT(director->run->ElapsedSeconds(), 89.999);
-    EXPECT_EQ(director->ResultHeadline(), "FAIL");
+    EXPECT_EQ(director->resultCard.ResultHeadline(), "FAIL");
 }
 
 TEST_F(ResultCard, HeightOfARewardedClear) {
@@ -356,12 +356,12 @@ TEST_F(ResultCard, HeightOfARewardedClear) {
     Rect tall(0, 0, 390, 800), compact(0, 0, 800, 390);
     director->runResult.lastRunFunds = 0;
     director->runResult.lastRunFans = 0;
-    EXPECT_EQ(director->ResultCardHeight(tall), 44 + 3 * 42 + 30 + 22);
+    EXPECT_EQ(director->resultCard.ResultCardHeight(tall), 44 + 3 * 42 + 30 + 22);
     director->runResult.lastRunFunds = 120;
-    EXPECT_EQ(director->ResultCardHeight(tall), 26 + 44 + 3 * 42 + 30 + 22);
-    EXPECT_EQ(director->ResultCardHeight(compact), 26 + 38 + 3 * 36 + 30 + 22);
+    EXPECT_EQ(director->resultCard.ResultCardHeight(tall), 26 + 44 + 3 * 42 + 30 + 22);
+    EXPECT_EQ(director->resultCard.ResultCardHeight(compact), 26 + 38 + 3 * 36 + 30 + 22);
     director->runResult.newCardMask = 4;
-    EXPECT_EQ(director->ResultCardHeight(tall), 26 + 62 + 3 * 42 + 30 + 22);
+    EXPECT_EQ(director->resultCard.ResultCardHeight(tall), 26 + 62 + 3 * 42 + 30 + 22);
 }
 
 }  // namespace

@@ -1,9 +1,17 @@
+#include "director/RunResultCard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "director/RunEnding.h"
+#include "rules/GwangalliCourse.h"
+#include "rules/IdleEconomy.h"
+#include "screens/AlbumOverlay.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
+#include "screens/GuiKit.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
@@ -62,59 +70,44 @@ bool ScoreTotalOnTwoLines(float cardWidth) { return cardWidth - 76 - 77 - 9 < 12
 constexpr float ScoreBonusLine = 18;
 }  // namespace
 
-std::string FixedCourseDemo::ResultHeadline() const {
-    if (!run) return {};
-    bool fail = run->Finishers() == 0;
-    if (fail && run->Encounter() && run->ElapsedSeconds() >= 89.999) return "TIME UP";
+std::string RunResultCard::ResultHeadline() const {
+    if (!ctx.run) return {};
+    bool fail = ctx.run->Finishers() == 0;
+    if (fail && ctx.run->Encounter() && ctx.run->ElapsedSeconds() >= 89.999) return "TIME UP";
     if (fail) return "FAIL";
     char text[48];
-    std::snprintf(text, sizeof text, "CLEAR · %.1fs", run->ElapsedSeconds());
+    std::snprintf(text, sizeof text, "CLEAR · %.1fs", ctx.run->ElapsedSeconds());
     return text;
 }
 
-float FixedCourseDemo::ResultCardHeight(const Rect& safe) const {
+float RunResultCard::ResultCardHeight(const Rect& safe) const {
     bool compact = safe.height < 420;
-    bool newCard = runResult.newCardMask != 0;
-    bool rewards = runResult.lastRunFunds >= 1 || runResult.lastRunFans > 0;
+    bool newCard = result.newCardMask != 0;
+    bool rewards = result.lastRunFunds >= 1 || result.lastRunFans > 0;
     float header = newCard ? (compact ? 52.0f : 62.0f) : (compact ? 38.0f : 44.0f);
     float row = compact ? 36.0f : 42.0f;
-    float cheer = run && run->Encounter() ? 30.0f : 0.0f;
-    return (rewards ? 26.0f : 0.0f) + header + row * float(run ? run->Count() : 0) + cheer + 22;
+    float cheer = ctx.run && ctx.run->Encounter() ? 30.0f : 0.0f;
+    return (rewards ? 26.0f : 0.0f) + header + row * float(ctx.run ? ctx.run->Count() : 0) + cheer + 22;
 }
 
-int FixedCourseDemo::NextStageSecondsLeft(float revealElapsed) {
+int RunResultCard::NextStageSecondsLeft(float revealElapsed) {
     return std::max(int(std::ceil(AutoNextDelay - revealElapsed)), 1);
 }
 
-void FixedCourseDemo::DrawResultMenu() {
-    float scale = GuiKit::NativeUiScale();
-    {
-        GuiKit::ScaledFrame frame(scale);
-        Rect view = GuiScreen();
-        Rect safe = GuiKit::NativeSafeRect(scale);
-        float inset = GuiKit::ScreenMargin(safe);
-        if (!ending.state.hideUi)
-            DrawVisualResultCard(view.width, view.height, safe, safe.x + inset, safe.y + safe.height - inset, inset);
-        if (!run) return;  // the card's Home button ended the run
-        DrawEndingHideUiToggle(safe, inset, Landscape(view.width, view.height));
-    }
-    if (run && !ending.state.hideUi) DrawResultStageScoreCard();
-}
-
-void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect& safe, float left, float bottom,
-                                           float inset) {
-    if (!run) return;
-    kit.PrepareMenuStyles();
-    kit.EnsureCheerStyles();
-    kit.PrepareEconomyStyles();
+RunResultCard::Choice RunResultCard::DrawVisualResultCard(float width, float height, const Rect& safe, float left,
+                                                          float bottom, float inset, const GwangalliCourse* next) {
+    if (!ctx.run) return Choice::None;
+    ctx.kit.PrepareMenuStyles();
+    ctx.kit.EnsureCheerStyles();
+    ctx.kit.PrepareEconomyStyles();
     bool compact = safe.height < 420;
     float g = safe.width - 2 * inset;
     float CW = Landscape(width, height) ? std::min(g, std::clamp(0.45f * safe.width, 300.0f, 410.0f)) : g;
-    int finishers = run->Finishers(), count = run->Count();
-    bool fail = finishers == 0, encounter = run->Encounter();
-    bool timeUp = fail && encounter && run->ElapsedSeconds() >= 89.999;
-    bool newCard = runResult.newCardMask != 0;
-    bool rewards = runResult.lastRunFunds >= 1 || runResult.lastRunFans > 0;
+    int finishers = ctx.run->Finishers(), count = ctx.run->Count();
+    bool fail = finishers == 0, encounter = ctx.run->Encounter();
+    bool timeUp = fail && encounter && ctx.run->ElapsedSeconds() >= 89.999;
+    bool newCard = result.newCardMask != 0;
+    bool rewards = result.lastRunFunds >= 1 || result.lastRunFans > 0;
     float HH = newCard ? (compact ? 52.0f : 62.0f) : (compact ? 38.0f : 44.0f);
     float RH = compact ? 36.0f : 42.0f;
     float cheerRow = encounter ? 30.0f : 0.0f;
@@ -123,15 +116,15 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     // On a 4:3 tablet the stage score card, placed top right beside this
     // card, would reach over its top right corner: the card ends before it
     // (the buttons under it keep their width; the score card ends above them).
-    if (runResult.lastStageScore.Cleared) {
+    if (result.lastStageScore.Cleared) {
         Rect score = ResultScoreCardRect(safe);
         if (score.yMax() + 8 > T && score.x < left + CW + 8) CW = std::max(score.x - 8 - left, 220.0f);
     }
     float buttonsW = Landscape(width, height) ? std::min(g, std::clamp(0.45f * safe.width, 300.0f, 410.0f)) : g;
-    float e = Smooth01(runResult.revealElapsed / 0.85f);
+    float e = Smooth01(result.revealElapsed / 0.85f);
     float p = 0.5f + 0.5f * std::sin(Time::unscaledTime() * 6);
 
-    if (kit.menuShade) GUI::DrawTexture(Rect(0, T - 52, width, height - T + 52), kit.menuShade.get());
+    if (ctx.kit.menuShade) GUI::DrawTexture(Rect(0, T - 52, width, height - T + 52), ctx.kit.menuShade.get());
     GuiKit::DrawGlassSurface(Rect(left, T, CW, CH), false, false, 18);
 
     bool everyone = finishers == count;
@@ -142,21 +135,21 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     float tx = left + 12 + IS + 8;
     float cardX = left + CW - 54;
     float headEnd = newCard ? cardX - 10 : left + CW - 14;
-    kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
-    Text(Rect(tx, T + 12, std::max(headEnd - tx, 80.0f), 18), ResultHeadline(), kit.cheerTitleStyle, headColor);
+    ctx.kit.cheerTitleStyle.alignment = TextAnchor::MiddleLeft;
+    Text(Rect(tx, T + 12, std::max(headEnd - tx, 80.0f), 18), ResultHeadline(), ctx.kit.cheerTitleStyle, headColor);
     int crowns = std::max(3, count);
     int lit = fail ? 0 : std::clamp(int(std::ceil(std::max(e, 0.2f) * float(finishers))), 1, finishers);
     RV::DrawCrownRow(Rect(tx, T + 32, 64, 18), lit, crowns, RV::XpGold, std::nullopt, true);
-    if (!fail && encounter && clearStreak > 1) {
-        int flames = clearStreak >= 7 ? 3 : clearStreak >= 4 ? 2 : 1;
+    if (!fail && encounter && ctx.clearStreak > 1) {
+        int flames = ctx.clearStreak >= 7 ? 3 : ctx.clearStreak >= 4 ? 2 : 1;
         for (int i = 0; i < flames; ++i)
             RV::DrawIcon(Rect(tx + 70 + 16.0f * i, T + 32, 16, 16), HudIcon::Flame,
                          Blend(RV::FlameOrange, RV::XpGold, Clamp01(0.25f * p + 0.28f * i)));
     }
     if (newCard) {
-        int idol = AlbumOverlay::FirstCardInMask(runResult.newCardMask);
+        int idol = AlbumOverlay::FirstCardInMask(result.newCardMask);
         Rect card(cardX, T + 10, 42, HH - 4);
-        RV::DrawPortraitThumb(card, LoadRunnerCardTexture(idol), Blend(RV::XpGold, Color::white, Clamp01(0.5f * p)),
+        RV::DrawPortraitThumb(card, ctx.LoadRunnerCardTexture(idol), Blend(RV::XpGold, Color::white, Clamp01(0.5f * p)),
                               2.2f, false, false);
         RV::DrawIcon(Rect(card.x + 28, card.y - 4, 16, 16), HudIcon::Star, RV::XpGold);
         if (InvisibleButton(card)) {
@@ -168,23 +161,23 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     Fill(Rect(left + 12, Y0 - 4, CW - 24, 1), GuiKit::MenuLine, 0);
     float xa = left + 12, xb = xa + 43, xe = left + CW - 12;
     for (int i = 0; i < count; ++i) {
-        const Runner& runner = run->Item(i);
+        const Runner& runner = ctx.run->Item(i);
         int performer = runner.Performer();
         float y = Y0 + RH * i, yc = y + (RH - 4) / 2;
         bool out = runner.State() == RunnerState::Caught || runner.State() == RunnerState::TimedOut;
         bool done = runner.State() == RunnerState::Finished;
-        RV::DrawPortraitThumb(Rect(xa, yc - 17, 34, 34), RunnerPortrait(performer), done ? RV::XpGold : RV::HpLow,
+        RV::DrawPortraitThumb(Rect(xa, yc - 17, 34, 34), ctx.RunnerPortrait(performer), done ? RV::XpGold : RV::HpLow,
                               done ? 1.8f : 1.3f, out, true);
-        int level = RunnerLevel(performer);
-        bool levelled = done && encounter && i < 3 && runResult.prevLevel[i] < level;
-        bool stamped = performer >= 0 && (runResult.newStampMask >> performer & 1);
+        int level = ctx.actions->RunnerLevel(performer);
+        bool levelled = done && encounter && i < 3 && result.prevLevel[i] < level;
+        bool stamped = performer >= 0 && (result.newStampMask >> performer & 1);
         float K = stamped ? 88.0f : 64.0f;
         float BW = std::max(xe - xb - K - 6, 40.0f);
         float ratio = out ? 0 : runner.HealthRatio();
         RV::DrawColorBar(Rect(xb, y + 6, BW, 8), ratio, done ? RV::HealthColor(ratio) : RV::HpLow);
         if (encounter) {
-            std::int64_t now = RunnerXp(performer);
-            std::int64_t prev = i < 3 ? runResult.prevXp[i] : now;
+            std::int64_t now = ctx.actions->RunnerXp(performer);
+            std::int64_t prev = i < 3 ? result.prevXp[i] : now;
             double shown = double(prev) + Clamp01(e) * double(now - prev);
             float fill = float(std::fmod(shown, 200.0) / 200.0);
             if (levelled && e > 0.85f) fill = std::max(fill, 0.15f);
@@ -205,19 +198,19 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
     if (encounter) {
         float Y1 = Y0 + RH * count + 4;
         Fill(Rect(xa, Y1 - 3, CW - 24, 1), GuiKit::MenuLine, 0);
-        std::int64_t team = TeamCheer();
-        auto shown = std::int64_t(std::nearbyint(double(runResult.prevCheer) + Clamp01(e) * double(team - runResult.prevCheer)));
-        int tier = RV::CheerTier(shown), before = RV::CheerTier(runResult.prevCheer);
+        std::int64_t team = ctx.actions->TeamCheer();
+        auto shown = std::int64_t(std::nearbyint(double(result.prevCheer) + Clamp01(e) * double(team - result.prevCheer)));
+        int tier = RV::CheerTier(shown), before = RV::CheerTier(result.prevCheer);
         Color tierColor = RV::CheerTierColor(tier);
         if (tier > before) tierColor = Blend(tierColor, Color::white, Clamp01(0.5f * p));
         RV::DrawIcon(Rect(xa, Y1 + 4, 22, 22), RV::CheerTierIcon(tier), tierColor);
-        float barWidth = std::max(CW - 24 - 28 - (runResult.runCheer < 6 ? 26 : 48), 40.0f);
+        float barWidth = std::max(CW - 24 - 28 - (result.runCheer < 6 ? 26 : 48), 40.0f);
         RV::DrawColorBar(Rect(xa + 28, Y1 + 9, barWidth, 11), RV::CheerTierFraction(shown),
                          Blend(RV::CheerRose, tierColor, 0.45f));
         int nextTier = std::min(tier + 1, 5);
         RV::DrawIcon(Rect(xa + 28 + barWidth + 6, Y1 + 5, 19, 19), RV::CheerTierIcon(nextTier),
                      tier >= 5 ? tierColor : RV::DimIcon);
-        if (runResult.runCheer > 5)
+        if (result.runCheer > 5)
             RV::DrawIcon(Rect(xe - 21, Y1 + 4, 21, 21), HudIcon::Gift,
                          Blend(RV::XpGold, Color::white, Clamp01(0.45f * p)));
     }
@@ -225,53 +218,41 @@ void FixedCourseDemo::DrawVisualResultCard(float width, float height, const Rect
         float Y2 = Y0 + RH * count + cheerRow + 4;
         Rect pill(xa, Y2, CW - 24, 22);
         Fill(pill, Color(0.06f, 0.09f, 0.15f, 0.78f), 8);
-        std::string line = "정산 +" + IdleEconomy::FormatCompact(runResult.lastRunFunds) + "  ·  팬 +" +
-                           IdleEconomy::FormatCompact(runResult.lastRunFans);
-        if (runResult.lastRunGems >= 1) line += "  ·  젬 +" + std::to_string(runResult.lastRunGems);
-        Text(pill, line, kit.ecoBtnStyle, RV::XpGold);
+        std::string line = "정산 +" + IdleEconomy::FormatCompact(result.lastRunFunds) + "  ·  팬 +" +
+                           IdleEconomy::FormatCompact(result.lastRunFans);
+        if (result.lastRunGems >= 1) line += "  ·  젬 +" + std::to_string(result.lastRunGems);
+        Text(pill, line, ctx.kit.ecoBtnStyle, RV::XpGold);
     }
 
     float by = bottom - 52;
-    std::optional<GwangalliCourse> next = NextCourseAfter(activeCourse ? &*activeCourse : nullptr);
     bool home = false;
     if (finishers > 0 && next) {
-        if (kit.DrawIconButton(Rect(left, by, 48, 52), HudIcon::Replay, false, false)) {
-            BeginRun();
-            return;
-        }
-        home = kit.DrawIconButton(Rect(left + 55, by, 48, 52), HudIcon::Home, false, false);
-        if (DrawAutoNextCheckboxButton(Rect(left + 110, by, 74, 52), autoNextCourse)) {
-            SetAutoNextCourse(!autoNextCourse, true);
-            if (streetAudio) streetAudio->PlayUiSwitch();
+        if (ctx.kit.DrawIconButton(Rect(left, by, 48, 52), HudIcon::Replay, false, false)) return Choice::Replay;
+        home = ctx.kit.DrawIconButton(Rect(left + 55, by, 48, 52), HudIcon::Home, false, false);
+        if (DrawAutoNextCheckboxButton(Rect(left + 110, by, 74, 52), ctx.autoNextCourse)) {
+            ctx.actions->SetAutoNextCourse(!ctx.autoNextCourse, true);
+            if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
         }
         std::string label = next->Round();
-        if (autoNextCourse) label += " · " + std::to_string(NextStageSecondsLeft(runResult.revealElapsed)) + "s";
-        bool go = kit.DrawIconTextButton(Rect(left + 191, by, std::max(buttonsW - 191, 90.0f), 52), HudIcon::NextStage,
+        if (ctx.autoNextCourse) label += " · " + std::to_string(NextStageSecondsLeft(result.revealElapsed)) + "s";
+        bool go = ctx.kit.DrawIconTextButton(Rect(left + 191, by, std::max(buttonsW - 191, 90.0f), 52), HudIcon::NextStage,
                                          label, true, false);
-        if (go || KeyPressed(KeyCode::Return)) {
-            const GwangalliCourse course = *next;
-            AdvanceSelectedCourse(&course);
-            StartLineup(activeLineup, course);
-            return;
-        }
+        if (go || KeyPressed(KeyCode::Return)) return Choice::NextCourse;
     } else {
         float bw = (buttonsW - 10) / 2;
-        if (kit.DrawIconTextButton(Rect(left, by, bw, 52), HudIcon::Replay,
-                                   GameLocale::T("다시 달리기", "Run Again", "もう一度", "再跑一次"), true, false)) {
-            BeginRun();
-            return;
-        }
-        home = kit.DrawIconTextButton(Rect(left + bw + 10, by, bw, 52), HudIcon::Home,
+        if (ctx.kit.DrawIconTextButton(Rect(left, by, bw, 52), HudIcon::Replay,
+                                   GameLocale::T("다시 달리기", "Run Again", "もう一度", "再跑一次"), true, false))
+            return Choice::Replay;
+        home = ctx.kit.DrawIconTextButton(Rect(left + bw + 10, by, bw, 52), HudIcon::Home,
                                       GameLocale::T("홈", "Home", "ホーム", "主页"), false, false);
     }
-    if (home) {
-        if (streetAudio) streetAudio->PlayUiBack();
-        ReturnHome();
-    }
+    if (!home) return Choice::None;
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiBack();
+    return Choice::Home;
 }
 
-bool FixedCourseDemo::DrawAutoNextCheckboxButton(const Rect& B, bool isOn) {
-    kit.PrepareMenuStyles();
+bool RunResultCard::DrawAutoNextCheckboxButton(const Rect& B, bool isOn) {
+    ctx.kit.PrepareMenuStyles();
     GuiKit::DrawGlassSurface(B, isOn, PointerIn(B), 14);
     Rect box(B.x + 8, B.y + B.height / 2 - 8, 16, 16);
     Fill(box, isOn ? RV::XpGold : Color(0.08f, 0.11f, 0.18f, 0.85f), 5);
@@ -279,35 +260,35 @@ bool FixedCourseDemo::DrawAutoNextCheckboxButton(const Rect& B, bool isOn) {
     if (isOn) RV::DrawIcon(Rect(box.x + 2, box.y + 2, 12, 12), HudIcon::Check, Color(0.08f, 0.10f, 0.16f, 1));
     std::string label = GameLocale::T("자동", "Auto", "自動", "自动");
     float w = B.width - 30;
-    GUIStyle& style = kit.FitMenuLabel(kit.menuButton, label, w, 13);
+    GUIStyle& style = ctx.kit.FitMenuLabel(ctx.kit.menuButton, label, w, 13);
     Text(Rect(B.x + 28, B.y, w, B.height), label, style, isOn ? GuiKit::MenuIconWarm : GuiKit::MenuIconLight);
     return InvisibleButton(B);
 }
 
-void FixedCourseDemo::DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape) {
-    if (!run || !run->Complete()) return;
+void RunResultCard::DrawEndingHideUiToggle(const Rect& safe, float inset, bool landscape) {
+    if (!ctx.run || !ctx.run->Complete()) return;
     float y = safe.y + inset;
     if (!ending.state.hideUi)
-        y = runResult.lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + ResultScoreCardRect(safe).height + 8
+        y = result.lastStageScore.Cleared ? safe.y + (landscape ? inset : 8) + ResultScoreCardRect(safe).height + 8
                                              : safe.y + inset + 56;
     Rect r(safe.x + safe.width - inset - 44, y, 44, 44);
     bool clicked;
     if (ending.state.hideUi) {
         Color saved = GUI::color;
         GUI::color = Color(1, 1, 1, 0.62f);
-        clicked = kit.DrawIconButton(r, HudIcon::EyeOff, true, false);
+        clicked = ctx.kit.DrawIconButton(r, HudIcon::EyeOff, true, false);
         GUI::color = saved;
         clicked = KeyPressed(KeyCode::Escape) || clicked;
     } else {
-        clicked = kit.DrawIconButton(r, HudIcon::Eye, false, false);
+        clicked = ctx.kit.DrawIconButton(r, HudIcon::Eye, false, false);
     }
     if (clicked) {
         ending.state.hideUi = !ending.state.hideUi;
-        if (streetAudio) streetAudio->PlayUiSwitch();
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
     }
 }
 
-Rect FixedCourseDemo::ResultScoreCardRect(const Rect& safe) {
+Rect RunResultCard::ResultScoreCardRect(const Rect& safe) {
     float height = safe.height < 430 ? 82.0f : 92.0f;
     if (safe.width >= 1.15f * safe.height) {
         float width = std::min(0.45f * safe.width, 348.0f), margin = std::min(0.05f * safe.width, 24.0f);
@@ -319,50 +300,50 @@ Rect FixedCourseDemo::ResultScoreCardRect(const Rect& safe) {
     return Rect(safe.x + (safe.width - width) / 2, safe.y + 8, width, height);
 }
 
-void FixedCourseDemo::DrawResultStageScoreCard() {
-    if (!runResult.lastStageScore.Cleared) return;
+void RunResultCard::DrawResultStageScoreCard() {
+    if (!result.lastStageScore.Cleared) return;
     float scale = GuiKit::NativeUiScale();
     GuiKit::ScaledFrame frame(scale);
-    kit.EnsureCheerStyles();
+    ctx.kit.EnsureCheerStyles();
     Rect safe = GuiKit::NativeSafeRect(scale);
-    float s = Smooth01(runResult.revealElapsed * 2.8f);
+    float s = Smooth01(result.revealElapsed * 2.8f);
     bool low = safe.height < 430;
     Rect placed = ResultScoreCardRect(safe);
     float SH = placed.height, SW = placed.width, x = placed.x, y = placed.y;
-    const StageScoreResult& score = runResult.lastStageScore;
+    const StageScoreResult& score = result.lastStageScore;
     Color GC = StageScoreResult::GradeColor(score.Grade);
     Fill(Rect(x, y, SW, SH), Color(0.06f, 0.07f, 0.12f, 0.86f * s), 16);
     Rim(Rect(x, y, SW, SH), GC.WithAlpha(0.85f * s), 1.6f, 16);
     Rect badge(x + 9, y + 9, 58, SH - 18);
     Fill(badge, GC.WithAlpha(0.18f), 12);
     Rim(badge, GC.WithAlpha(0.72f), 1.2f, 12);
-    Text(Rect(x + 9, y + 11, 58, SH - 38), StageScoreResult::GradeLabel(score.Grade), kit.cheerGradeStyle, GC);
+    Text(Rect(x + 9, y + 11, 58, SH - 38), StageScoreResult::GradeLabel(score.Grade), ctx.kit.cheerGradeStyle, GC);
     char multiplier[24];
     std::snprintf(multiplier, sizeof multiplier, "×%.2f", score.RewardMultiplier);
-    Text(Rect(x + 9, y + SH - 27, 58, 15), multiplier, kit.cheerMicroCenterStyle, Blend(GC, Color::white, 0.5f));
+    Text(Rect(x + 9, y + SH - 27, 58, 15), multiplier, ctx.kit.cheerMicroCenterStyle, Blend(GC, Color::white, 0.5f));
 
     Rect button(x + SW - 77, y + 10, 68, SH - 20);
     GuiKit::DrawGlassSurface(button, true, PointerIn(button), 12);
     Rim(button, RV::CheerRose.WithAlpha(0.78f), 1.2f, 12);
     RV::DrawIcon(Rect(button.x + 25, button.y + 6, 18, 18), HudIcon::Heart, RV::CheerRose);
-    Text(Rect(button.x, button.y + 25, 68, 16), "+" + std::to_string(score.EarnedSticks), kit.cheerBtnStyle,
+    Text(Rect(button.x, button.y + 25, 68, 16), "+" + std::to_string(score.EarnedSticks), ctx.kit.cheerBtnStyle,
          Color::white);
-    Text(Rect(button.x, button.y + button.height - 17, 68, 15), "응원실 →", kit.cheerMicroCenterStyle,
+    Text(Rect(button.x, button.y + button.height - 17, 68, 15), "응원실 →", ctx.kit.cheerMicroCenterStyle,
          Color(1, 0.84f, 0.90f, 0.94f));
-    if (InvisibleButton(button)) OpenCheerRoom(RunPerformer(subject));
+    if (InvisibleButton(button)) ctx.actions->OpenCheerRoom(ctx.RunPerformer(ctx.subject));
 
     float x2 = x + 76, w2 = std::max(button.x - x2 - 9, 80.0f);
     std::string total = Thousands(score.TotalScore) + " pt", bonus;
-    if (runResult.lastRunGems > 0) bonus = "젬+" + std::to_string(runResult.lastRunGems);
-    else if (runResult.lastRunFans > 0) bonus = "팬+" + IdleEconomy::FormatCompact(runResult.lastRunFans);
+    if (result.lastRunGems > 0) bonus = "젬+" + std::to_string(result.lastRunGems);
+    else if (result.lastRunFans > 0) bonus = "팬+" + IdleEconomy::FormatCompact(result.lastRunFans);
     else if (score.IsNewBestScore) bonus = "NEW!";
     bool twoLines = ScoreTotalOnTwoLines(SW);
     if (!twoLines && !bonus.empty()) total += "  " + bonus;
-    GUIStyle& big = kit.cheerBigNumStyle;
+    GUIStyle& big = ctx.kit.cheerBigNumStyle;
     int bigSize = big.fontSize;
-    Text(Rect(x2, y + 6, w2, 20), total, twoLines ? kit.FitMenuLabel(big, total, w2, bigSize) : big, Color::white);
+    Text(Rect(x2, y + 6, w2, 20), total, twoLines ? ctx.kit.FitMenuLabel(big, total, w2, bigSize) : big, Color::white);
     if (twoLines && !bonus.empty())
-        Text(Rect(x2, y + 6 + ScoreBonusLine, w2, 20), bonus, kit.FitMenuLabel(big, bonus, w2, bigSize), Color::white);
+        Text(Rect(x2, y + 6 + ScoreBonusLine, w2, 20), bonus, ctx.kit.FitMenuLabel(big, bonus, w2, bigSize), Color::white);
     big.fontSize = bigSize;
     struct Part {
         const char* label;
@@ -373,7 +354,7 @@ void FixedCourseDemo::DrawResultStageScoreCard() {
                  {"DROP", score.ClimaxScore / 2500.0f, RV::CheerRose}};
     float rowY = y + (low ? 28 : 31) + (twoLines ? ScoreBonusLine : 0), step = low ? 16.0f : 18.0f;
     for (const Part& part : parts) {
-        Text(Rect(x2, rowY, 36, 14), part.label, kit.cheerMicroStyle, part.color);
+        Text(Rect(x2, rowY, 36, 14), part.label, ctx.kit.cheerMicroStyle, part.color);
         RV::DrawColorBar(Rect(x2 + 38, rowY + 4, w2 - 38, 6), Clamp01(part.fill), part.color);
         rowY += step;
     }
