@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "audio_fx/BurstFxAssets.h"
+#include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -125,43 +126,63 @@ BurstShockwaveFx* BurstShockwaveFx::Spawn(Vector3 groundPosition, Quaternion fac
     return fx;
 }
 
-void BurstShockwaveFx::EnsureSharedAssets() {
+// The first shared mesh or texture not built yet, built; false once all
+// are. The order is fixed, so building ahead and building at once make the
+// same assets.
+bool BurstShockwaveFx::BuildNextSharedAsset() {
     BurstFxAssets& a = BurstFxAssets::Shared();
     auto mesh = [](std::shared_ptr<Mesh>& slot, auto build) {
-        if (!slot) slot = build();
+        if (slot) return false;
+        slot = build();
+        return true;
     };
-    mesh(a.flatQuadMesh, [] { return BuildFlatQuadMesh(); });
-    mesh(a.verticalQuadMesh, [] { return BuildVerticalQuadMesh(); });
-    mesh(a.crossedBeamMesh, [] { return BuildCrossedBeamMesh(); });
-    mesh(a.domainCylinderMesh, [] { return BuildOpenCylinderMesh(32); });
-    mesh(a.rayRingMesh, [] { return BuildLightRayRingMesh(12); });
-    mesh(a.helixRibbonMesh, [] { return BuildAscendingHelixRibbonMesh(2, 40); });
-    mesh(a.forwardHelixMesh, [] { return BuildForwardDragonHelixMesh(2, 38); });
-    mesh(a.torusBandMesh, [] { return BuildRuneBandRingMesh(40); });
-    mesh(a.qiConeMesh, [] { return BuildForwardQiConeMesh(28, 12); });
-    mesh(a.lotusCrownMesh, [] { return BuildLotusCrownMesh(10, 6); });
-    mesh(a.crescentArcMesh, [] { return BuildCrescentSlashArcMesh(24); });
-    mesh(a.shardSwarmMesh, [] { return BuildShardSwarmMesh(48); });
-    mesh(a.petalSwarmMesh, [] { return BuildPetalSwarmMesh(56); });
     auto tex = [](std::shared_ptr<Texture2D>& slot, std::shared_ptr<Texture2D> (*build)(int), int size) {
-        if (!slot) slot = build(size);
+        if (slot) return false;
+        slot = build(size);
+        return true;
     };
-    tex(a.ringTexture, BuildRingTexture, 256);
-    tex(a.arcaneAstrolabeTexture, BuildArcaneAstrolabeTexture, 512);
-    tex(a.baguaTaijiTexture, BuildBaguaTaijiTexture, 512);
-    tex(a.lotusMandalaTexture, BuildLotusMandalaTexture, 512);
-    tex(a.eclipseSigilTexture, BuildEclipseSigilTexture, 512);
-    tex(a.ribbonEnergyTexture, BuildRibbonEnergyTexture, 256);
-    tex(a.runeBandTexture, BuildRuneBandTexture, 256);
-    tex(a.qiVortexTexture, BuildQiVortexTexture, 256);
-    tex(a.lotusPetalTexture, BuildLotusPetalTexture, 256);
-    tex(a.softPetalTexture, BuildSoftPetalTexture, 128);
-    tex(a.starSparkleTexture, BuildStarSparkleTexture, 128);
-    tex(a.crescentBladeTexture, BuildCrescentBladeTexture, 256);
-    tex(a.beamTexture, BuildBeamTexture, 128);
-    tex(a.backdropTexture, BuildBackdropTexture, 128);
-    tex(a.backingDiscTexture, BuildBackingDiscTexture, 128);
-    tex(a.moonCoreTexture, BuildMoonCoreTexture, 128);
+    return mesh(a.flatQuadMesh, [] { return BuildFlatQuadMesh(); }) ||
+           mesh(a.verticalQuadMesh, [] { return BuildVerticalQuadMesh(); }) ||
+           mesh(a.crossedBeamMesh, [] { return BuildCrossedBeamMesh(); }) ||
+           mesh(a.domainCylinderMesh, [] { return BuildOpenCylinderMesh(32); }) ||
+           mesh(a.rayRingMesh, [] { return BuildLightRayRingMesh(12); }) ||
+           mesh(a.helixRibbonMesh, [] { return BuildAscendingHelixRibbonMesh(2, 40); }) ||
+           mesh(a.forwardHelixMesh, [] { return BuildForwardDragonHelixMesh(2, 38); }) ||
+           mesh(a.torusBandMesh, [] { return BuildRuneBandRingMesh(40); }) ||
+           mesh(a.qiConeMesh, [] { return BuildForwardQiConeMesh(28, 12); }) ||
+           mesh(a.lotusCrownMesh, [] { return BuildLotusCrownMesh(10, 6); }) ||
+           mesh(a.crescentArcMesh, [] { return BuildCrescentSlashArcMesh(24); }) ||
+           mesh(a.shardSwarmMesh, [] { return BuildShardSwarmMesh(48); }) ||
+           mesh(a.petalSwarmMesh, [] { return BuildPetalSwarmMesh(56); }) ||
+           tex(a.ringTexture, BuildRingTexture, 256) ||
+           tex(a.arcaneAstrolabeTexture, BuildArcaneAstrolabeTexture, 512) ||
+           tex(a.baguaTaijiTexture, BuildBaguaTaijiTexture, 512) ||
+           tex(a.lotusMandalaTexture, BuildLotusMandalaTexture, 512) ||
+           tex(a.eclipseSigilTexture, BuildEclipseSigilTexture, 512) ||
+           tex(a.ribbonEnergyTexture, BuildRibbonEnergyTexture, 256) ||
+           tex(a.runeBandTexture, BuildRuneBandTexture, 256) ||
+           tex(a.qiVortexTexture, BuildQiVortexTexture, 256) ||
+           tex(a.lotusPetalTexture, BuildLotusPetalTexture, 256) ||
+           tex(a.softPetalTexture, BuildSoftPetalTexture, 128) ||
+           tex(a.starSparkleTexture, BuildStarSparkleTexture, 128) ||
+           tex(a.crescentBladeTexture, BuildCrescentBladeTexture, 256) ||
+           tex(a.beamTexture, BuildBeamTexture, 128) ||
+           tex(a.backdropTexture, BuildBackdropTexture, 128) ||
+           tex(a.backingDiscTexture, BuildBackingDiscTexture, 128) ||
+           tex(a.moonCoreTexture, BuildMoonCoreTexture, 128);
+}
+
+void BurstShockwaveFx::EnsureSharedAssets() {
+    while (BuildNextSharedAsset()) {
+    }
+}
+
+bool BurstShockwaveFx::BuildSharedAssetsAhead(double budgetSeconds) {
+    double start = Clock::MonotonicSeconds();
+    do {
+        if (!BuildNextSharedAsset()) return true;
+    } while (Clock::MonotonicSeconds() - start < budgetSeconds);
+    return false;
 }
 
 void BurstShockwaveFx::SetPalette() {

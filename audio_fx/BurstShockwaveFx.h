@@ -46,6 +46,10 @@ public:
     // spawn calls it; the director calls it while a run opens so the most
     // dramatic frame of the run does not pay for it.
     static void EnsureSharedAssets();
+    // The same a few at a time, for about `budgetSeconds` a call (at least
+    // one asset): true once all are built, so home can build them over its
+    // frames and the run's opening finds nothing left to do.
+    static bool BuildSharedAssetsAhead(double budgetSeconds);
     static void FillWhiteColors(Mesh& mesh);
 
     // Mesh builders (shared unit shapes; layer scales give their size).
@@ -127,6 +131,7 @@ public:
     float Duration() const { return duration; }
 
 private:
+    static bool BuildNextSharedAsset();
     void CreateSimpleLayers(const std::shared_ptr<Texture2D>& sigil);
     void CreateFantasyLayers(const std::shared_ptr<Texture2D>& sigil);
     void CreateHeroLayers();

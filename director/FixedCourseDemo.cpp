@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_fx/BurstShockwaveFx.h"
 #include "audio_fx/RunSpeedFeelFx.h"
 #include "audio_fx/StreetAudio.h"
 #include "avatars/ContentOta.h"
@@ -313,6 +314,9 @@ void FixedCourseDemo::LateUpdate() {
         Guarded("cheer reaction", [&] { cheer.UpdateCheerLiveReaction(homeTime); });
         // The selected course's district, built ahead while home is up, so that its run starts without a stall.
         Guarded("course ahead", [&] { if (selectedCourse) street->PrepareAhead(*selectedCourse); });
+        // Then the burst effects' shared meshes and textures, so a run's opening finds them built.
+        if (CoastalStreet::BuildsAhead() && !street->PreparingAhead())
+            Guarded("burst effects ahead", [] { BurstShockwaveFx::BuildSharedAssetsAhead(CoastalStreet::AheadSliceSeconds); });
         return;
     }
     if (run && !run->Complete()) Guarded("run camera", [&] { camera.DirectRun(Time::unscaledDeltaTime()); });

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audio_fx/BurstFxAssets.h"
 #include "audio_fx/BurstShockwaveFx.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -360,4 +361,24 @@ TEST_F(BurstFxTest, AnEffectRemovesItselfOnTheFrameItsClockRunsOut) {
     BurstShockwaveFx::SetDualHdrColor(nullptr, Color::white, Color::white, 1, 1, 1, 0);
     BurstShockwaveFx::SetAlphaMist(nullptr, Color::white, Color::white, 1, 0);
     BurstShockwaveFx::ConfigureFlow(nullptr, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// Built ahead with no time to spare, the shared assets come one a call, and
+// once they are all there the run's opening builds nothing more: every
+// asset is still the object built ahead.
+TEST_F(BurstFxTest, SharedAssetsBuiltAheadAreTheOnesARunUses) {
+    BurstFxAssets::Shared() = BurstFxAssets{};
+    int calls = 1;
+    while (!BurstShockwaveFx::BuildSharedAssetsAhead(0)) ++calls;
+    EXPECT_GT(calls, 20);
+    BurstFxAssets& a = BurstFxAssets::Shared();
+    std::shared_ptr<Mesh> quad = a.flatQuadMesh, swarm = a.petalSwarmMesh;
+    std::shared_ptr<Texture2D> ring = a.ringTexture, moon = a.moonCoreTexture;
+    ASSERT_TRUE(quad && swarm && ring && moon);
+    BurstShockwaveFx::EnsureSharedAssets();
+    EXPECT_EQ(a.flatQuadMesh, quad);
+    EXPECT_EQ(a.petalSwarmMesh, swarm);
+    EXPECT_EQ(a.ringTexture, ring);
+    EXPECT_EQ(a.moonCoreTexture, moon);
+    EXPECT_TRUE(BurstShockwaveFx::BuildSharedAssetsAhead(0));
 }
