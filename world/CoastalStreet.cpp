@@ -1,7 +1,6 @@
 #include "world/CoastalStreet.h"
 
-#include <chrono>
-
+#include "engine/core/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -176,10 +175,8 @@ void CoastalStreet::PrepareAhead(const GwangalliCourse& course, double budgetSec
         preparation = PreparationSteps(course);
     }
     if (!preparation.Pending()) return;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = Clock::now();
-    while (preparation.Step() && !preparation.Waiting() &&
-           std::chrono::duration<double>(Clock::now() - start).count() < budgetSeconds) {
+    const double start = Clock::MonotonicSeconds();
+    while (preparation.Step() && !preparation.Waiting() && Clock::MonotonicSeconds() - start < budgetSeconds) {
     }
 }
 

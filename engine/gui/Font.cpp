@@ -263,5 +263,4 @@ const FontFace* Font::Primary(bool bold) const {
     return chain.empty() ? nullptr : faces_[chain.front()].get();
 }
 
-
 }  // namespace vestrel

@@ -65,9 +65,8 @@ public:
     // Valid until the next glyph is placed.
     const AtlasGlyph* placed() const { return placed_.data(); }
     const AtlasGlyph* Find(const SizeTable& t, std::uint32_t glyph) const {
-        std::size_t block = glyph >> BlockBits;
-        if (block >= t.blocks.size() || t.blocks[block].empty()) return nullptr;
-        int index = t.blocks[block][glyph & ((1u << BlockBits) - 1)];
+        const int* slots = Block(t, glyph);
+        int index = slots ? slots[InBlock(glyph)] : -1;
         return index >= 0 ? &placed_[std::size_t(index)] : nullptr;
     }
     // The hollow box drawn for a character no face has.

@@ -393,6 +393,11 @@ struct TextCacheState {
         spare.push_back(std::uint16_t(index));
         --count;
     }
+    // Whether an entry can be added, after ageing out what was not asked for lately if full.
+    bool HasRoom() {
+        if (count >= TextCacheLimit) Age();
+        return count < TextCacheLimit;
+    }
     void Age() {
         last = nullptr;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -491,8 +496,7 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         if (texts.once.lastUsed == texts.frame) return texts.once.block;
         // Asked for again in a later frame, it is a string that stays: kept
         // now, it is not laid out afresh when a changing one takes its place.
-        if (texts.count >= TextCacheLimit) texts.Age();
-        if (texts.count >= TextCacheLimit) return texts.once.block;
+        if (!texts.HasRoom()) return texts.once.block;
         CachedText& kept = texts.Insert(key, hash, tag);
         kept.block = texts.once.block;  // a copy: the once buffers stay grown for the next such string
         texts.once.live = false;
@@ -506,8 +510,7 @@ const TextBlock& GuiDraw::Layout(std::string_view text, const TextSettings& sett
         texts.last = &texts.once;
         return texts.once.block;
     }
-    if (texts.count >= TextCacheLimit) texts.Age();
-    if (texts.count >= TextCacheLimit) {
+    if (!texts.HasRoom()) {
         // Every entry is in use this frame or the last: this one is not kept.
         TextLayout::Layout(font, text, settings, texts.scratch);
         return texts.scratch;
