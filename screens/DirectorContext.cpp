@@ -73,9 +73,6 @@ void DirectorContext::OpenRosterOverlayAlone(bool OverlayRouter::*overlay) {
 
 float DirectorContext::CameraAspect() const { return followCamera ? followCamera->aspect() : 16.0f / 9.0f; }
 
-float DirectorContext::GuiScale() {
-    float shortSide = static_cast<float>(std::min(Screen::width(), Screen::height()));
-    return std::clamp(shortSide / 390.0f, 1.0f, 4.0f);
-}
+float DirectorContext::GuiScale() { return GuiKit::NativeUiScale(); }
 
 }  // namespace vestrel

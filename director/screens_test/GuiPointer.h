@@ -6,14 +6,16 @@
 
 namespace vestrel::test {
 
-// A press and a release at the centre of a rect in GUI units, a frame each.
-inline void TapGui(const Rect& r) {
-    Vector2 at = r.center() * GuiKit::NativeUiScale();
+// A press and a release at a point in GUI units, a frame of `seconds` each.
+inline void TapGui(Vector2 gui, double seconds = 1.0 / 60.0) {
+    Vector2 at = gui * GuiKit::NativeUiScale();
     Input::FeedMouseButton(0, true, at);
-    Frame();
+    Frame(seconds);
     Input::FeedMouseButton(0, false, at);
-    Frame();
+    Frame(seconds);
 }
+// The same at the centre of a rect.
+inline void TapGui(const Rect& r) { TapGui(r.center()); }
 
 // The screen in GUI units and its safe area, as the overlays lay themselves out.
 struct GuiScreenSize {

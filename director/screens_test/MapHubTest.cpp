@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "director/screens_test/GuiPointer.h"
 #include "screens/HudIcons.h"
 #include "screens/RewardVisuals.h"
 #include "director/test/DirectorRig.h"
@@ -64,13 +65,7 @@ protected:
         return -1;
     }
     static std::string Saved() { return PlayerPrefs::GetString(FixedCourseDemo::CourseKey, ""); }
-    static void Tap(Vector2 gui) {
-        Vector2 at = gui * FixedCourseDemo::GuiScale();
-        Input::FeedMouseButton(0, true, at);
-        test::Frame();
-        Input::FeedMouseButton(0, false, at);
-        test::Frame();
-    }
+    static void Tap(Vector2 gui) { test::TapGui(gui); }
     // The map rectangle of the shown hub, as the course picker lays it out.
     static Rect MapRect(const FixedCourseDemo& director) { return director.CurrentMapHubLayout().map; }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "director/screens_test/GuiPointer.h"
 #include "director/test/DirectorRig.h"
 #include "rules/GameLocale.h"
 #include "screens/WorldGlobe.h"
@@ -45,13 +46,7 @@ protected:
         if (mustShow) { EXPECT_TRUE(shown); }
         return p;
     }
-    static void Tap(Vector2 gui) {
-        Vector2 at = gui * FixedCourseDemo::GuiScale();
-        Input::FeedMouseButton(0, true, at);
-        test::Frame();
-        Input::FeedMouseButton(0, false, at);
-        test::Frame();
-    }
+    static void Tap(Vector2 gui) { test::TapGui(gui); }
     static void RunFrames(int n) {
         for (int i = 0; i < n; ++i) test::Frame();
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "DirectorRig.h"
+#include "director/screens_test/GuiPointer.h"
 #include "engine/core/GuiEventQueue.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -53,13 +54,7 @@ protected:
     }
     // A tap at a point of the GUI's 390-unit space, in frames of no time so
     // the splash clock stands still.
-    static void Tap(Vector2 gui) {
-        Vector2 at = gui * FixedCourseDemo::GuiScale();
-        Input::FeedMouseButton(0, true, at);
-        test::Frame(0);
-        Input::FeedMouseButton(0, false, at);
-        test::Frame(0);
-    }
+    static void Tap(Vector2 gui) { test::TapGui(gui, 0); }
     static void Key(KeyCode key) {
         Input::FeedKey(key, true);
         test::Frame(0);
