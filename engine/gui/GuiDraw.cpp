@@ -570,12 +570,12 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     FontAtlas& glyphAtlas = atlas();
     float screenLine = block.lineHeight * s;
     int runPage = -1;  // a run is opened only when the atlas page changes
-    // Glyphs go to the list a run at a time.
-    static std::vector<GuiGlyphQuad> staged;
-    if (staged.size() < block.glyphs.size()) staged.resize(block.glyphs.size());
+    // Glyphs are written into the list's room for them and kept a run at a time.
+    GuiGlyphQuad* out = list->GlyphRoom(int(block.glyphs.size()));
     int stagedCount = 0;
     auto flush = [&] {
-        list->AddGlyphs(staged.data(), stagedCount);
+        list->KeepGlyphs(stagedCount);
+        out += stagedCount;
         stagedCount = 0;
     };
     // The atlas table of the face drawn last, searched for again only when
@@ -591,7 +591,6 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     const float fontSize = settings.size;
     const float cullX = cull.x, cullY = cull.y, cullXMax = cull.xMax(), cullYMax = cull.yMax();
     const LaidGlyph* glyphs = block.glyphs.data();
-    GuiGlyphQuad* out = staged.data();
 
     for (int li = 0; li < int(block.lines.size()); ++li) {
         const TextLine& line = block.lines[li];

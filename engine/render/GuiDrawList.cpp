@@ -11,7 +11,7 @@ namespace vestrel {
 
 void GuiDrawList::Clear() {
     commands_.clear();
-    glyphs_.clear();
+    glyphCount_ = 0;
     sheetCount_ = 0;
 }
 
@@ -37,7 +37,7 @@ void GuiDrawList::BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toS
         // A run in the same page, colour, frame, clip and depth just continues.
         if (last.kind == GuiDrawCommand::Kind::Glyphs && last.atlasPage == atlasPage && last.color == color &&
             last.clip == clip && last.depth == depth && last.toScreen == toScreen &&
-            last.clipFromScreen == clipFromScreen && last.firstGlyph + last.glyphCount == int(glyphs_.size())) {
+            last.clipFromScreen == clipFromScreen && last.firstGlyph + last.glyphCount == int(glyphCount_)) {
             return;
         }
     }
@@ -49,7 +49,7 @@ void GuiDrawList::BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toS
     run.clip = clip;
     run.clipFromScreen = clipFromScreen;
     run.depth = depth;
-    run.firstGlyph = int(glyphs_.size());
+    run.firstGlyph = int(glyphCount_);
     commands_.push_back(run);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Color.h"
@@ -116,15 +118,28 @@ public:
                        const GuiAffine& clipFromScreen, int depth);
     void AddGlyph(const GuiGlyphQuad& glyph) { AddGlyphs(&glyph, 1); }
     void AddGlyphs(const GuiGlyphQuad* glyphs, int count) {
+        if (count <= 0) return;
+        std::copy(glyphs, glyphs + count, GlyphRoom(count));
+        KeepGlyphs(count);
+    }
+    // Room for `count` glyphs after the last, to be written in place: it
+    // lasts until the next call that adds glyphs (opening a run does not).
+    GuiGlyphQuad* GlyphRoom(int count) {
+        std::size_t need = glyphCount_ + std::size_t(std::max(count, 0));
+        if (glyphStore_.size() < need) glyphStore_.resize(std::max(need, 2 * glyphStore_.size()));
+        return glyphStore_.data() + glyphCount_;
+    }
+    // The first `count` glyphs of the room join the run opened last.
+    void KeepGlyphs(int count) {
         if (count <= 0 || commands_.empty() || commands_.back().kind != GuiDrawCommand::Kind::Glyphs) return;
-        glyphs_.insert(glyphs_.end(), glyphs, glyphs + count);
+        glyphCount_ += std::size_t(count);
         commands_.back().glyphCount += count;
     }
     // Stable order from the highest depth to the lowest: lower depth draws on top.
     void SortByDepth();
 
     const std::vector<GuiDrawCommand>& commands() const { return commands_; }
-    const std::vector<GuiGlyphQuad>& glyphs() const { return glyphs_; }
+    std::span<const GuiGlyphQuad> glyphs() const { return {glyphStore_.data(), glyphCount_}; }
     bool empty() const { return commands_.empty(); }
 
     // The glyph atlas the runs refer to by page; the backend uploads the
@@ -159,7 +174,9 @@ public:
 
 private:
     std::vector<GuiDrawCommand> commands_;
-    std::vector<GuiGlyphQuad> glyphs_;
+    // Grown and kept across frames; the first glyphCount_ are this frame's.
+    std::vector<GuiGlyphQuad> glyphStore_;
+    std::size_t glyphCount_ = 0;
     // Kept across frames, so a screen that draws the same materials each
     // frame copies its values into the same storage.
     std::vector<PropertySheet> sheets_;
