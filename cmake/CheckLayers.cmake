@@ -52,9 +52,6 @@ set(allowed_tools ${engine_folders} rules tools)
 # These screens still define methods of the director's class; each line goes
 # when its sheet becomes a class of its own, reached through the context.
 set(SCREENS_STILL_ON_THE_DIRECTOR
-  screens/MapHub.ChapterMap.cpp
-  screens/MapHub.Globe.cpp
-  screens/MapHub.cpp
   screens/SpotBoard.cpp
   screens/SpotPicker.cpp
   screens/SpotTray.cpp

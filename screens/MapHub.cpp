@@ -1,8 +1,13 @@
-#include <set>
+#include "screens/MapHub.h"
+
+#include <algorithm>
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
+#include "screens/HomeLayout.h"
+#include "screens/HudIcons.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
@@ -19,7 +24,7 @@
 namespace vestrel {
 namespace {
 void SaveSelection(const GwangalliCourse& course) {
-    PlayerPrefs::SetString(FixedCourseDemo::CourseKey, course.Id());
+    PlayerPrefs::SetString(DirectorContext::CourseKey, course.Id());
     PlayerPrefs::Save();
 }
 
@@ -33,206 +38,168 @@ bool FreshEscape() {
 }
 }  // namespace
 
-void FixedCourseDemo::LoadCourses() {
-    courses.clear();
-    // Records, the album and the selection are keyed by id, so a second
-    // course under an id already listed would share the first one's record
-    // and could never be selected: it is left out.
-    std::set<std::string, std::less<>> seen;
-    for (GwangalliCourse& course : GwangalliCourse::LoadAll()) {
-        if (!seen.insert(course.Id()).second) {
-            Log::Warning("Course \"" + course.Id() + "\" is listed twice; the later one is left out");
-            continue;
-        }
-        courses.push_back(std::move(course));
-    }
-    courseWorldPaths.clear();
-    projectedNodePos.clear();
-    cachedProjectedChapter = 0;
-    mapAvatarInitialized = false;
-    mapTravelT = 1;
-    mapLastRepaintTime = 0;
-    cachedDistrictRect = Rect();
+bool MapHub::IsOpen() const { return ctx.overlays.coursePickerOpen; }
 
-    std::string saved = PlayerPrefs::GetString(CourseKey, "");
-    selectedCourse = GwangalliCourse::Scenic();
-    records.clear();
-    albumMask = 0;
-    for (const GwangalliCourse& course : courses) {
-        if (!saved.empty() && course.Id() == saved) selectedCourse = course;
-        CoastRunRecord record = CoastRunRecord::Load(CoastRunRecord::StorageKeyFor(course.Id()));
-        albumMask |= record.CardMask();
-        records.insert_or_assign(course.Id(), std::move(record));
-    }
-    // Cards won at the casting have no course record; the casting record keeps them.
-    if (idolCasting) albumMask |= idolCasting->GrantedCardMask();
-    clearStreak = std::max(0, PlayerPrefs::GetInt(StreakKey, 0));
+void MapHub::Draw() {
+    float scale = DirectorContext::GuiScale();
+    GuiKit::ScaledFrame frame(scale);
+    float width = Screen::width() / scale, height = Screen::height() / scale;
+    DrawCoursePicker(UsableSafeArea(GuiKit::NativeSafeRect(scale), width, height));
 }
 
-void FixedCourseDemo::ResetMapViewState() {
-    mapAvatarInitialized = false;
-    mapTravelT = 1;
-    mapLastRepaintTime = 0;
+void MapHub::ForgetCourseMaps() {
+    state.courseWorldPaths.clear();
+    state.projectedNodePos.clear();
+    state.cachedProjectedChapter = 0;
+    state.mapAvatarInitialized = false;
+    state.mapTravelT = 1;
+    state.mapLastRepaintTime = 0;
+    state.cachedDistrictRect = Rect();
 }
 
-void FixedCourseDemo::SelectHomeCourse(const std::string& id) {
-    if (!IsHome) return;
-    for (const GwangalliCourse& course : courses) {
+void MapHub::ResetMapViewState() {
+    state.mapAvatarInitialized = false;
+    state.mapTravelT = 1;
+    state.mapLastRepaintTime = 0;
+}
+
+void MapHub::SelectHomeCourse(const std::string& id) {
+    if (!ctx.IsHome) return;
+    for (const GwangalliCourse& course : ctx.courses) {
         if (course.Id() != id) continue;
-        selectedCourse = course;
-        mapChapter = course.Chapter();
+        ctx.selectedCourse = course;
+        state.mapChapter = course.Chapter();
         SaveSelection(course);
-        overlays.coursePickerOpen = false;
+        ctx.overlays.coursePickerOpen = false;
         ResetMapViewState();
         return;
     }
 }
 
-void FixedCourseDemo::SelectMapNode(const GwangalliCourse* course, Vector2 targetNodePos) {
+void MapHub::SelectMapNode(const GwangalliCourse* course, Vector2 targetNodePos) {
     if (!course) return;
-    selectedCourse = *course;
+    ctx.selectedCourse = *course;
     SaveSelection(*course);
-    mapFromPos = mapAvatarPos;
-    mapToPos = targetNodePos;
-    mapTravelT = 0;
-    mapLastRepaintTime = Time::unscaledTime();
-    if (streetAudio) streetAudio->PlayUiSwitch();
+    state.mapFromPos = state.mapAvatarPos;
+    state.mapToPos = targetNodePos;
+    state.mapTravelT = 0;
+    state.mapLastRepaintTime = Time::unscaledTime();
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
 }
 
-void FixedCourseDemo::SwitchMapChapter(int chapter) {
-    if (chapter == mapChapter) return;
-    mapChapter = chapter;
-    cachedProjectedChapter = 0;
+void MapHub::SwitchMapChapter(int chapter) {
+    if (chapter == state.mapChapter) return;
+    state.mapChapter = chapter;
+    state.cachedProjectedChapter = 0;
     ResetMapViewState();
-    if (streetAudio) streetAudio->PlayUiSwitch();
-    if (selectedCourse && selectedCourse->Chapter() == chapter) return;
-    for (const GwangalliCourse& course : courses) {
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
+    if (ctx.selectedCourse && ctx.selectedCourse->Chapter() == chapter) return;
+    for (const GwangalliCourse& course : ctx.courses) {
         if (course.Chapter() != chapter) continue;
-        selectedCourse = course;
+        ctx.selectedCourse = course;
         SaveSelection(course);
         return;
     }
 }
 
-void FixedCourseDemo::SwitchSpotChapter(int chapter) {
-    if (chapter == mapChapter) return;
-    mapChapter = chapter;
-    cachedProjectedChapter = 0;
-    if (streetAudio) streetAudio->PlayUiSwitch();
+void MapHub::SwitchSpotChapter(int chapter) {
+    if (chapter == state.mapChapter) return;
+    state.mapChapter = chapter;
+    state.cachedProjectedChapter = 0;
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
 }
 
-bool FixedCourseDemo::HasUnclaimedFirstClearInChapter(int chapter) const {
-    for (const GwangalliCourse& course : courses) {
-        if (course.IsScenic() || course.Chapter() != chapter) continue;
-        auto it = records.find(course.Id());
-        if (it != records.end() && it->second.Clears() == 0) return true;
-    }
-    return false;
-}
-
-bool FixedCourseDemo::HasUnclaimedFirstClear() const {
-    for (const GwangalliCourse& course : courses) {
-        if (course.IsScenic()) continue;
-        auto it = records.find(course.Id());
-        if (it != records.end() && it->second.Clears() == 0) return true;
-    }
-    return false;
-}
-
-void FixedCourseDemo::OpenWorldTourHub(MapHubTab tab) {
+void MapHub::OpenWorldTourHub(MapHubTab tab) {
     if (tab == MapHubTab::HomeSpot) {
-        overlays.coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
-        worldGlobeZoomAnim = 0;
-        OpenHomeSpotPicker();
+        ctx.overlays.coursePickerOpen = state.worldGlobeOpen = state.worldGlobeDragging = false;
+        state.worldGlobeZoomAnim = 0;
+        ctx.actions->OpenHomeSpotPicker();
         return;
     }
-    if (overlays.spotPickerOpen) {
-        overlays.spotPickerOpen = overlays.spotPreviewing = false;
-        pieceDownWho = -1;
-        homeOrbitYaw = homeOrbitPitch = 0;
-        homeOrbiting = false;
-    }
-    worldGlobeZoomAnim = 0;
-    overlays.coursePickerOpen = true;
-    worldGlobeDragging = false;
-    mapLastRepaintTime = 0;
+    if (ctx.overlays.spotPickerOpen) ctx.actions->LeaveHomeSpotPicker();
+    state.worldGlobeZoomAnim = 0;
+    ctx.overlays.coursePickerOpen = true;
+    state.worldGlobeDragging = false;
+    state.mapLastRepaintTime = 0;
     if (tab == MapHubTab::Globe) {
         OpenWorldGlobeView();
         return;
     }
-    worldGlobeOpen = false;
-    mapChapter = selectedCourse ? selectedCourse->Chapter() : 1;
-    cachedProjectedChapter = 0;
-    if (streetAudio) streetAudio->PlayUiSwitch();
+    state.worldGlobeOpen = false;
+    state.mapChapter = ctx.selectedCourse ? ctx.selectedCourse->Chapter() : 1;
+    state.cachedProjectedChapter = 0;
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
 }
 
-void FixedCourseDemo::CloseWorldTourHub() {
-    if (overlays.spotPickerOpen) {
-        CloseHomeSpotPicker();
+void MapHub::CloseWorldTourHub() {
+    if (ctx.overlays.spotPickerOpen) {
+        ctx.actions->CloseHomeSpotPicker();
         return;
     }
-    if (streetAudio) streetAudio->PlayUiBack();
-    overlays.coursePickerOpen = worldGlobeOpen = worldGlobeDragging = false;
-    worldGlobeZoomAnim = 0;
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiBack();
+    ctx.overlays.coursePickerOpen = state.worldGlobeOpen = state.worldGlobeDragging = false;
+    state.worldGlobeZoomAnim = 0;
 }
 
-void FixedCourseDemo::OpenCourseMap() {
-    overlays.coursePickerOpen = true;
-    worldGlobeOpen = worldGlobeDragging = false;
-    worldGlobeZoomAnim = 0;
-    mapChapter = selectedCourse ? selectedCourse->Chapter() : 1;
-    mapLastRepaintTime = 0;
-    if (streetAudio) streetAudio->PlayUiTap();
+void MapHub::CloseMapHubSilently() { ctx.overlays.coursePickerOpen = state.worldGlobeOpen = false; }
+
+void MapHub::OpenCourseMap() {
+    ctx.overlays.coursePickerOpen = true;
+    state.worldGlobeOpen = state.worldGlobeDragging = false;
+    state.worldGlobeZoomAnim = 0;
+    state.mapChapter = ctx.selectedCourse ? ctx.selectedCourse->Chapter() : 1;
+    state.mapLastRepaintTime = 0;
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
 }
 
-int FixedCourseDemo::MapSelectedIndex() {
+int MapHub::MapSelectedIndex() {
     int firstOfChapter = -1;
-    for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
-        if (courses[i].Chapter() != mapChapter) continue;
-        if (selectedCourse && courses[i].Id() == selectedCourse->Id()) return i;
+    for (int i = 0; i < static_cast<int>(ctx.courses.size()); ++i) {
+        if (ctx.courses[i].Chapter() != state.mapChapter) continue;
+        if (ctx.selectedCourse && ctx.courses[i].Id() == ctx.selectedCourse->Id()) return i;
         if (firstOfChapter < 0) firstOfChapter = i;
     }
     if (firstOfChapter >= 0) {
         // The run and the ribbon read the selection from the store too, so
         // the chapter's stand-in choice is saved like any other.
-        selectedCourse = courses[firstOfChapter];
-        SaveSelection(courses[firstOfChapter]);
+        ctx.selectedCourse = ctx.courses[firstOfChapter];
+        SaveSelection(ctx.courses[firstOfChapter]);
         return firstOfChapter;
     }
-    return courses.empty() ? -1 : 0;
+    return ctx.courses.empty() ? -1 : 0;
 }
 
-void FixedCourseDemo::EnsureMapLabelStyles() {
+void MapHub::EnsureMapLabelStyles() {
     if (mapLabelStylesReady) return;
     mapLabelStylesReady = true;
     mapNodeLabelStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10);
     globeInsetTagStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 9);
 }
 
-MapHubLayout FixedCourseDemo::CurrentMapHubLayout() const {
-    float scale = GuiScale();
+MapHubLayout MapHub::CurrentMapHubLayout() const {
+    float scale = DirectorContext::GuiScale();
     return LayOutMapHub(UsableSafeArea(GuiKit::NativeSafeRect(scale), Screen::width() / scale, Screen::height() / scale));
 }
 
-void FixedCourseDemo::DrawCoursePicker(const Rect& safe) {
+void MapHub::DrawCoursePicker(const Rect& safe) {
     EnsureMapPaths();
-    float s = GuiScale();
+    float s = DirectorContext::GuiScale();
     RewardVisuals::DrawMapBackdrop({0, 0, Screen::width() / s, Screen::height() / s});
     MapHubLayout l = LayOutMapHub(safe);
-    MapHubTab active = worldGlobeOpen ? MapHubTab::Globe : MapHubTab::Courses;
+    MapHubTab active = state.worldGlobeOpen ? MapHubTab::Globe : MapHubTab::Courses;
     if (DrawUnifiedMapHubTopBar(l.contentLeft, l.topBar.y, l.contentWidth, 44, active)) return;
-    mapCardCover = l.card;
+    state.mapCardCover = l.card;
     DrawGwangalliOverworldMap(l.map, l.wide);
-    if (IsHome && overlays.coursePickerOpen) courseCard.DrawSelectedCourseCard(l.card, l.wide);
-    mapCardCover = Rect();
+    if (ctx.IsHome && ctx.overlays.coursePickerOpen) courseCard.DrawSelectedCourseCard(l.card, l.wide);
+    state.mapCardCover = Rect();
 }
 
-bool FixedCourseDemo::DrawUnifiedMapHubTopBar(float x0, float y0, float W, float H, MapHubTab activeTab) {
-    if (kit.DrawIconButton({x0, y0, H, H}, HudIcon::Home, false, false)) {
+bool MapHub::DrawUnifiedMapHubTopBar(float x0, float y0, float W, float H, MapHubTab activeTab) {
+    if (ctx.kit.DrawIconButton({x0, y0, H, H}, HudIcon::Home, false, false)) {
         CloseWorldTourHub();
         return true;
     }
-    if (kit.DrawIconButton({x0 + W - H, y0, H, H}, HudIcon::Close, false, false) || FreshEscape()) {
+    if (ctx.kit.DrawIconButton({x0 + W - H, y0, H, H}, HudIcon::Close, false, false) || FreshEscape()) {
         CloseWorldTourHub();
         return true;
     }
@@ -246,7 +213,7 @@ bool FixedCourseDemo::DrawUnifiedMapHubTopBar(float x0, float y0, float W, float
         const std::string& label = MapText(labels[i]);
         bool isActive = i == static_cast<int>(activeTab);
         Rect tab(x0 + H + 12 + i * (wt + 4), y0 + 6, wt, H - 12);
-        if (kit.DrawHomeButton(tab, label, isActive, false) && !isActive) {
+        if (ctx.kit.DrawHomeButton(tab, label, isActive, false) && !isActive) {
             OpenWorldTourHub(static_cast<MapHubTab>(i));
             return true;
         }
