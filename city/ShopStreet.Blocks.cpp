@@ -118,7 +118,7 @@ BuildJob Street::CourseBlocksSteps() {
             }
         }
         co_yield NextSlice;
-        Flush(r, nullptr);
+        for (BuildJob flush = FlushSteps(r, nullptr); flush.Step();) co_yield NextSlice;
         co_yield NextSlice;
     }
 

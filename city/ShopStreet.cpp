@@ -251,7 +251,11 @@ bool Street::Outer(const Building& b) {
 
 void Street::Flush(int band, Transform* group) { FlushAs(std::to_string(band), group); }
 
-void Street::FlushAs(const std::string& label, Transform* group) {
+BuildJob Street::FlushSteps(int band, Transform* group) { return FlushAsSteps(std::to_string(band), group); }
+
+void Street::FlushAs(const std::string& label, Transform* group) { FlushAsSteps(label, group).Finish(); }
+
+BuildJob Street::FlushAsSteps(std::string label, Transform* group) {
     if (!group) group = street;
     struct Out {
         ShopMesh* mesh;
@@ -292,8 +296,12 @@ void Street::FlushAs(const std::string& label, Transform* group) {
     for (const Out& o : outs) {
         if (o.mesh->indices.empty()) continue;
         const bool intoCaster = merged && merges(o);
-        if (intoCaster) casters.Add(o.mesh->positions, o.mesh->indices, *o.material);
+        if (intoCaster) {
+            casters.Add(o.mesh->positions, o.mesh->indices, *o.material);
+            co_yield NextSlice;
+        }
         o.mesh->Finish(group, ownName(o.prefix), *o.material, o.shadows && !intoCaster, false);
+        co_yield NextSlice;
     }
     if (!casters.empty()) casters.Build(group, ownName("Shadow casters "));
 }

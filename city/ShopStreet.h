@@ -136,6 +136,9 @@ public:
     void BuildMappedBlocks();
     void BuildMappedBlocks(const District& district);
     void Flush(int band, Transform* group);
+    // The same a batch a slice (its welding into the band's shadow caster
+    // another), for a build spread over frames.
+    BuildJob FlushSteps(int band, Transform* group);
     // The band of a core z: 72 m slices, the higher one from each multiple on.
     static int BandOf(float coreZ);
     // The shared outer-blocks root for blocks wholly south or north of the street.
@@ -268,6 +271,7 @@ public:
 
 private:
     void FlushAs(const std::string& label, Transform* group);
+    BuildJob FlushAsSteps(std::string label, Transform* group);
     std::set<std::string> used_;
 };
 
