@@ -32,6 +32,11 @@ void SkinSurface::AddBone(int joint, int parentJoint, Vector3 head, Vector3 tail
     bones_.push_back({joint, parentJoint, head, tail});
 }
 
+void SkinSurface::HoldParentFromJoint(int joint) {
+    for (BoneSeg& b : bones_)
+        if (b.joint == joint) b.parentFromJoint = true;
+}
+
 void SkinSurface::BeginLimb(float join, Vector3 root, float reach) {
     if (joins_.size() >= MaxLimbs) throw std::length_error("SkinSurface: too many limbs");
     joins_.push_back({join, root, reach});
@@ -147,7 +152,8 @@ void SkinSurface::Weights(Vector3 p, int joint, int& bone0, int& bone1, float& w
     // segments: near a joint the two sides share the vertex, a bone's length
     // away one has it.
     auto pull = [&](const BoneSeg& b) {
-        float d = std::max(SegmentDistance(p, b.head, b.tail), 1e-4f);
+        const bool fromJoint = b.parentFromJoint && b.parent == joint;
+        float d = std::max(fromJoint ? (p - b.head).magnitude() : SegmentDistance(p, b.head, b.tail), 1e-4f);
         return 1.0f / std::pow(d, static_cast<float>(falloff_));
     };
     float mine = pull(*own), best = 0;

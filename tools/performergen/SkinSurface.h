@@ -23,6 +23,10 @@ public:
     // How fast a bone's hold falls off with distance (the power of it): the
     // lower, the wider the band a joint bends over.
     void SetFalloff(int power) { falloff_ = power; }
+    // The bone's hold on its parent's skin is measured from its joint rather
+    // than along its length: an arm hanging beside the chest then bends the
+    // shoulder without dragging the flank under it.
+    void HoldParentFromJoint(int joint);
     // Shapes after this belong to a new limb: they melt into each other and
     // into the trunk (the shapes before the first limb) over `join`, but not
     // into other limbs, so two legs side by side stay apart. With a `reach`
@@ -71,6 +75,7 @@ private:
     struct BoneSeg {
         int joint, parent;
         Vector3 head, tail;
+        bool parentFromJoint = false;
     };
     static float ShapeDistance(const Shape& s, Vector3 p);
     const Shape& NearestShape(Vector3 p) const;

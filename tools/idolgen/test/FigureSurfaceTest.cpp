@@ -153,9 +153,12 @@ std::vector<FigureCase> Figures() {
         FigureCase f{std::string("Infected") + look, [look] { return LoadModel(std::string("Encounters/") + look); }, {"Infected"}, 1.75f, 0, {}, {}, {}};
         f.name.erase(std::remove(f.name.begin(), f.name.end(), '-'), f.name.end());
         // The press at its two deepest stoops (about 42 degrees down): where a
-        // belly bent over one joint would fold into the hips.
+        // belly bent over one joint would fold into the hips. The recoil's
+        // sag, stooped with the arms still raised forward: where the flank
+        // under the arm would be dragged up with it.
         f.poses = {{"rest", [](const Loaded&) {}}, {"approach", Take("approach", 0.3f)}, {"reach", Take("approach", 1)},
-                   {"press", Take("press", 0.4f)}, {"press-late", Take("press", 0.75f)}, {"withdraw", Take("withdraw", 0.5f)}, {"recoil", Take("recoil", 0.4f)}};
+                   {"press", Take("press", 0.4f)}, {"press-late", Take("press", 0.75f)}, {"withdraw", Take("withdraw", 0.5f)},
+                   {"recoil", Take("recoil", 0.4f)}, {"recoil-late", Take("recoil", 0.87f)}};
         out.push_back(f);
     }
     return out;
