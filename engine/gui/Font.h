@@ -58,9 +58,13 @@ public:
     }
     // An array index once the character has been seen in that weight and language.
     const CharGlyph& Glyph(char32_t ch, bool bold, TextLanguage language) {
-        const GlyphTable<CharGlyph>& table = glyphs_[bold ? 1 : 0][LanguageIndex(language)];
-        if (const CharGlyph* known = table.Find(ch)) return *known;
+        if (const CharGlyph* known = Glyphs(bold, language).Find(ch)) return *known;
         return AddGlyph(ch, bold, language);
+    }
+    // The characters seen in a weight and language, for a caller that looks
+    // up many (Glyph when a character is not found): the table stays in place.
+    const GlyphTable<CharGlyph>& Glyphs(bool bold, TextLanguage language) const {
+        return glyphs_[bold ? 1 : 0][LanguageIndex(language)];
     }
     FontFace* face(int index) { return index >= 0 && index < int(faces_.size()) ? faces_[index].get() : nullptr; }
 

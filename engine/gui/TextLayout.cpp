@@ -106,6 +106,14 @@ void ShapeSpan(Font& font, std::string_view text, std::size_t begin, std::size_t
                float size, std::vector<LaidGlyph>& out, GlyphWriter& writer) {
     static thread_local std::u32string run;
     static thread_local std::vector<std::pair<char32_t, int>> sources;
+    const GlyphTable<CharGlyph>& table = font.Glyphs(settings.bold, settings.language);
+    auto lookUp = [&](char32_t c) -> const CharGlyph& {
+        if (const CharGlyph* known = table.Find(c)) return *known;
+        return font.Glyph(c, settings.bold, settings.language);
+    };
+    // No more nominal glyphs than characters, nor characters than bytes:
+    // the room is made once and the nominal glyphs written without a check.
+    writer.Reserve(end - begin);
     CharReader reader{text, begin, end};
     char32_t ch = 0;
     int offset = 0;
@@ -119,7 +127,7 @@ void ShapeSpan(Font& font, std::string_view text, std::size_t begin, std::size_t
             more = reader.Next(ch, offset);
             continue;
         }
-        CharGlyph glyph = font.Glyph(ch, settings.bold, settings.language);
+        CharGlyph glyph = lookUp(ch);
         if (glyph.ref.missing()) {
             writer.Add(glyph.ref, ch, offset, ShapedGlyph{}, 0);
             writer.back().advance = font.Advance(glyph.ref, size);
@@ -129,22 +137,32 @@ void ShapeSpan(Font& font, std::string_view text, std::size_t begin, std::size_t
         }
         int face = glyph.ref.face;
         float scale = size / font.face(face)->unitsPerEm();
+        // A nominal glyph's offsets, as a shaped glyph of offset 0 gives them.
+        const float xOffset = 0.0f * scale, yOffset = -0.0f * scale;
         std::size_t runStart = writer.count;
+        LaidGlyph* laid = out.data() + writer.count;
         std::uint32_t script = glyph.script;
         bool plain = true;
         for (;;) {
-            writer.Add(glyph.ref, ch, offset, ShapedGlyph{glyph.ref.glyph, 0, glyph.advance, 0, 0}, scale);
+            laid->ref = glyph.ref;
+            laid->ch = ch;
+            laid->byteOffset = offset;
+            laid->advance = float(glyph.advance) * scale;
+            laid->xOffset = xOffset;
+            laid->yOffset = yOffset;
+            ++laid;
             plain = plain && glyph.plain;
             bool space = IsSpace(ch);
             more = reader.Next(ch, offset);
             if (space || !more || ch == '\n' || ch == '\t') break;
-            glyph = font.Glyph(ch, settings.bold, settings.language);
+            glyph = lookUp(ch);
             if (glyph.ref.face != face) break;
             if (!JoinsAnyScript(glyph.script)) {
                 if (JoinsAnyScript(script)) script = glyph.script;
                 else if (glyph.script != script) break;
             }
         }
+        writer.count = std::size_t(laid - out.data());
         if (plain) continue;
         run.clear();
         sources.clear();
@@ -157,6 +175,9 @@ void ShapeSpan(Font& font, std::string_view text, std::size_t begin, std::size_t
             const auto& source = sources[std::size_t(std::clamp(g.cluster, 0, int(run.size()) - 1))];
             writer.Add(GlyphRef{face, g.glyph}, source.first, source.second, g, scale);
         }
+        // Shaping may have given more glyphs than characters: room again for
+        // the characters left, the one read ahead among them.
+        writer.Reserve(end - reader.pos + 1);
     }
 }
 
