@@ -38,12 +38,12 @@ FixedCourseDemo* HomeWithSquadOfThree(const benchmark::State& state) {
 // token and globe inset.
 void BM_JongnoChapterMap(benchmark::State& state) {
     FixedCourseDemo* director = HomeWithSquadOfThree(state);
-    director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
-    director->SwitchMapChapter(2);
-    MapHubLayout hub = director->CurrentMapHubLayout();
+    director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+    director->mapHub.SwitchMapChapter(2);
+    MapHubLayout hub = director->mapHub.CurrentMapHubLayout();
     std::function<void()> map = [&] {
         GuiKit::ScaledFrame frame(FixedCourseDemo::GuiScale());
-        director->DrawGwangalliOverworldMap(hub.map, hub.wide);
+        director->mapHub.DrawGwangalliOverworldMap(hub.map, hub.wide);
     };
     std::vector<Event> none;
     for (int i = 0; i < 3; ++i) GuiLayer::RunFrame(none, map);
@@ -68,7 +68,7 @@ BENCHMARK(BM_JongnoChapterMap)->Args({1170, 2532})->Args({2532, 1170})->Unit(ben
 // course card of a squad of three: globe, arc, pins, buttons, hint and card.
 void BM_GlobeScreen(benchmark::State& state) {
     FixedCourseDemo* director = HomeWithSquadOfThree(state);
-    director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Globe);
+    director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Globe);
     std::function<void()> menu = [&] { director->DrawMenu(); };
     std::vector<Event> none;
     for (int i = 0; i < 3; ++i) GuiLayer::RunFrame(none, menu);
@@ -76,7 +76,7 @@ void BM_GlobeScreen(benchmark::State& state) {
         GuiLayer::RunFrame(none, menu);
         benchmark::DoNotOptimize(GuiLayer::drawList().commands().size());
     }
-    if (!director->worldGlobeOpen) state.SkipWithError("the globe tab closed");
+    if (!director->mapHub.state.worldGlobeOpen) state.SkipWithError("the globe tab closed");
     state.counters["commands"] = double(GuiLayer::drawList().commands().size());
     state.counters["batches"] = double(GuiLayer::drawList().CountBatches());
     state.SetLabel("microseconds per globe screen pass");

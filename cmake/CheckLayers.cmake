@@ -52,12 +52,9 @@ set(allowed_tools ${engine_folders} rules tools)
 # These screens still define methods of the director's class; each line goes
 # when its sheet becomes a class of its own, reached through the context.
 set(SCREENS_STILL_ON_THE_DIRECTOR
-  screens/FixedCourseDemo.Courses.cpp
-  screens/MapHubGlobe.cpp
   screens/SpotBoard.cpp
   screens/SpotPicker.cpp
   screens/SpotTray.cpp
-  screens/WorldMapDraw.cpp
 )
 list(TRANSFORM SCREENS_STILL_ON_THE_DIRECTOR APPEND "|director/FixedCourseDemo.h")
 set(LAYER_EXCEPTIONS_TO_REMOVE ${SCREENS_STILL_ON_THE_DIRECTOR})

@@ -60,9 +60,7 @@ bool FreshKeyDown(KeyCode key) {
 
 void FixedCourseDemo::ReturnHome() {
     overlays.CloseForReturnHome();
-    mapAvatarInitialized = false;
-    mapTravelT = 1;
-    mapLastRepaintTime = 0;
+    mapHub.ResetMapViewState();
     IsHome = true;
     if (overlays.musicShelfOpen) {
         overlays.musicShelfOpen = false;
@@ -542,7 +540,7 @@ void FixedCourseDemo::DrawMenu() {
         case HomePanel::SpotPicker:
             overlays.spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe);
             return;
-        case HomePanel::CoursePicker: DrawCoursePicker(safe); return;
+        case HomePanel::CoursePicker: mapHub.DrawCoursePicker(safe); return;
         case HomePanel::Settings: settingsSheet.DrawAudioSettingsSheet(width, height, safe); return;
         case HomePanel::IdleEconomy: idleSheet.DrawIdleEconomySheet(width, height, safe); return;
         case HomePanel::Ota: downloadSheet.DrawOtaPanel(safe); return;
@@ -608,7 +606,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
         if (step != 0) SelectHomeChannel(homeChannelIndex + step);
     }
     homeDock.DrawHomeVisualRibbon(l.Ribbon());
-    if (GUI::Button(l.Ribbon(), GUIContent::none, GUIStyle::none())) OpenWorldTourHub(MapHubTab::Courses);
+    if (GUI::Button(l.Ribbon(), GUIContent::none, GUIStyle::none())) mapHub.OpenWorldTourHub(MapHubTab::Courses);
     bool emptySquad = squad.Count() == 0;
     std::string idols = GameLocale::T("아이돌", "Idols", "アイドル", "偶像");
     std::optional<Color> idolsDot;
@@ -631,7 +629,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     }
     std::string tour = GameLocale::T("월드 투어", "World Tour", "ワールドツアー", "世界巡演");
     bool go = kit.DrawIconTextButton(l.WorldTourButton(), HudIcon::Map, tour, true, false);
-    if (go || FreshKeyDown(KeyCode::Return)) OpenWorldTourHub(MapHubTab::Globe);
+    if (go || FreshKeyDown(KeyCode::Return)) mapHub.OpenWorldTourHub(MapHubTab::Globe);
 
     // The chrome's rows are controls in their own right: a press on them
     // between the buttons stops here instead of reaching the stage.

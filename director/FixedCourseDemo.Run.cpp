@@ -107,12 +107,10 @@ std::optional<GwangalliCourse> FixedCourseDemo::NextCourseAfter(const GwangalliC
 void FixedCourseDemo::AdvanceSelectedCourse(const GwangalliCourse* next) {
     if (!next) return;
     selectedCourse = *next;
-    mapChapter = next->Chapter();
+    mapHub.state.mapChapter = next->Chapter();
     PlayerPrefs::SetString(CourseKey, next->Id());
     PlayerPrefs::Save();
-    mapAvatarInitialized = false;
-    mapTravelT = 1;
-    mapLastRepaintTime = 0;
+    mapHub.ResetMapViewState();
 }
 
 void FixedCourseDemo::StartNextCourse(const GwangalliCourse& nextIn) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "audio_fx/BurstShockwaveFx.h"
 #include "audio_fx/RunSpeedFeelFx.h"
@@ -12,6 +13,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/core/Screen.h"
@@ -238,6 +240,36 @@ void FixedCourseDemo::LoadProgress() {
     DrainLegacyGifts();
 }
 
+void FixedCourseDemo::LoadCourses() {
+    courses.clear();
+    // Records, the album and the selection are keyed by id, so a second
+    // course under an id already listed would share the first one's record
+    // and could never be selected: it is left out.
+    std::set<std::string, std::less<>> seen;
+    for (GwangalliCourse& course : GwangalliCourse::LoadAll()) {
+        if (!seen.insert(course.Id()).second) {
+            Log::Warning("Course \"" + course.Id() + "\" is listed twice; the later one is left out");
+            continue;
+        }
+        courses.push_back(std::move(course));
+    }
+    mapHub.ForgetCourseMaps();
+
+    std::string saved = PlayerPrefs::GetString(CourseKey, "");
+    selectedCourse = GwangalliCourse::Scenic();
+    records.clear();
+    albumMask = 0;
+    for (const GwangalliCourse& course : courses) {
+        if (!saved.empty() && course.Id() == saved) selectedCourse = course;
+        CoastRunRecord record = CoastRunRecord::Load(CoastRunRecord::StorageKeyFor(course.Id()));
+        albumMask |= record.CardMask();
+        records.insert_or_assign(course.Id(), std::move(record));
+    }
+    // Cards won at the casting have no course record; the casting record keeps them.
+    if (idolCasting) albumMask |= idolCasting->GrantedCardMask();
+    clearStreak = std::max(0, PlayerPrefs::GetInt(StreakKey, 0));
+}
+
 void FixedCourseDemo::DrainLegacyGifts() {
     // Draining zeroes and saves the old gift counters, so it may only run when
     // the fandom state is there to receive the sticks; otherwise they wait.
@@ -293,7 +325,7 @@ void FixedCourseDemo::Update() {
     }
     Guarded("camera pinch", [&] {
         controls.UpdateCameraPinch();
-        UpdateWorldGlobePinch();
+        mapHub.UpdateWorldGlobePinch(story.SplashActive());
     });
     if (IsResultScreen()) {
         tutorial.UpdateRunTutorial(unscaled);

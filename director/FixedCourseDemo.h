@@ -16,8 +16,8 @@
 #include "screens/AudioSettingsSheet.h"
 #include "screens/CastingOverlay.h"
 #include "screens/CheerRoomOverlay.h"
-#include "screens/CourseCard.h"
 #include "screens/ItemsOverlay.h"
+#include "screens/MapHub.h"
 #include "screens/MusicShelfOverlay.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
@@ -90,15 +90,16 @@ class VideoPlayer;
 // topics with a class of their own get that context and keep their state to
 // themselves: in director/ RunBursts, RunEnding, RunTutorial, RunCamera,
 // SplashStory, RunControls, RunHud and RunResultCard; in screens/ the sheets
-// (album, progress reset, casting, cheer room, items, idol hub, course card,
-// idle sheet, download sheet, settings sheet, home dock, music shelf, the
-// saved home spots), which call back through DirectorActions. The rest still
-// live in topic files of this class: start-up and the frame loop in
-// FixedCourseDemo.cpp, the run flow in .Run, the run-end records in .Records,
+// (album, progress reset, casting, cheer room, items, idol hub, the map hub
+// with its course card, idle sheet, download sheet, settings sheet, home
+// dock, music shelf, the saved home spots), which call back through
+// DirectorActions. The rest still live in topic files of this class:
+// start-up, the course list and the frame loop in FixedCourseDemo.cpp, the
+// run flow in .Run, the run-end records in .Records,
 // the run screen's controls in .Controls, the bursts in .Burst, the guide
 // cards in .Tutorial, the home stage and its lobby in .Home, the progress
 // reset and roster sync in .Progress, the sheets' stage in .Overlays, and the
-// map hub, globe and spot picker under screens/.
+// spot picker under screens/.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -111,7 +112,6 @@ public:
     static inline const std::string LegacyPartyKey = "vestrel.coast.party.v1";
     static inline const std::string LineupKey = "vestrel.coast.lineup.v1";
     static inline const std::string StreakKey = "vestrel.coast.streak.v1";
-    static inline const std::string CourseKey = "vestrel.coast.course.v1";
 
     FixedCourseDemo();
     ~FixedCourseDemo() override;
@@ -131,7 +131,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
-    CourseCard courseCard{*this, idolHub};
+    MapHub mapHub{*this, idolHub};
     IdleEconomySheet idleSheet{*this};
     RunnerDownloadSheet downloadSheet{*this};
     AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
@@ -161,12 +161,6 @@ public:
     RunResultCard resultCard{*this, runResult, ending, album};
     int NewCardMask() const override { return runResult.newCardMask; }
 
-
-    // Screen flags.
-    int mapChapter = 1;
-    bool mapAvatarInitialized = false;
-    float mapTravelT = 1;
-    float mapLastRepaintTime = 0;
 
     // Chosen in the scene, not in code.
     std::shared_ptr<Material> surface;
@@ -225,7 +219,6 @@ public:
     void LoadCourses();
     void SetGraphicsTier(GraphicsTier tier, bool save) override;
     void SetAutoNextCourse(bool enabled, bool save) override;
-    void UpdateWorldGlobePinch();
     void DrawMenu();
     void HandleHomePointer();
     int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
@@ -271,7 +264,7 @@ public:
     std::vector<float> restLids;
     int CurrentHomePerformerIndex() const override;
     void AssignHomeSlot(int slot, int performer) override;
-    void OpenHomeSpotPicker();
+    void OpenHomeSpotPicker() override;
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
@@ -313,7 +306,8 @@ public:
     void DrawHomeSpotPreview(const Rect& safe);
     void EnterSpotPreview(int who);
     void ConfirmHomeSpot();
-    void CloseHomeSpotPicker();
+    void CloseHomeSpotPicker() override;
+    void LeaveHomeSpotPicker() override;
     static Color CityAccentColor(int chapter);
     static const std::string& CityShortTag(int chapter);
     float spotBoardFullAt = -10;
@@ -332,107 +326,13 @@ public:
     std::vector<Rect> spotPieceRects;
     std::vector<Vector2> spotPieceBases;
     void DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse);
-    void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse);
+    void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) override;
     void DrawSpotGuidePill(const Rect& mapRect, const GwangalliCourse& course, bool offCity, float pulse);
     void HandleSpotBoardPointer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect);
     // ---- end of home spots ----
 
-    // ---- world map hub: course selection, chapter maps and the course card ----
-    enum class MapHubTab { Globe = 0, Courses = 1, HomeSpot = 2 };
-    bool worldGlobeOpen = false;
-    float worldGlobeZoomAnim = 0;
-    bool worldGlobeDragging = false;
-    int cachedProjectedChapter = 0;
-    std::vector<MapPath> courseWorldPaths;
-    std::vector<Vector2> projectedNodePos;
-    std::vector<MapNode> mapNodeScratch;
-    MapPath projectedPathScratch{};
-    std::array<Vector2, 17> bridgeArcScratch{};
-    Rect cachedDistrictRect;
-    Vector2 mapAvatarPos, mapFromPos, mapToPos;
-    float mapDiveReveal = 1;
-    GUIStyle mapNodeLabelStyle, globeInsetTagStyle;
-    bool mapLabelStylesReady = false;
-    // The course card lies over the map's lower part on a short screen; the
-    // map's nodes leave presses inside it to the card.
-    Rect mapCardCover;
-    Rect mapShownRect;
-    void ResetMapViewState();
-    void SelectHomeCourse(const std::string& id);
-    void SelectMapNode(const GwangalliCourse* course, Vector2 targetNodePos);
-    void SwitchMapChapter(int chapter);
-    void SwitchSpotChapter(int chapter);
-    bool HasUnclaimedFirstClearInChapter(int chapter) const;
-    bool HasUnclaimedFirstClear() const;
-    void OpenWorldTourHub(MapHubTab tab);
-    void CloseWorldTourHub();
-    void CloseMapHubSilently() override { overlays.coursePickerOpen = worldGlobeOpen = false; }
-    void OpenCourseMap();
-    // The list index of the course the shown chapter selects, saving a new
-    // selection when the saved one is not of that chapter; -1 for none.
-    int MapSelectedIndex();
-    void DrawCoursePicker(const Rect& safe);
-    // The hub's rectangles as they stand on the current screen, in GUI units.
-    MapHubLayout CurrentMapHubLayout() const;
-    bool DrawUnifiedMapHubTopBar(float contentX, float topY, float maxContentW, float topBarH, MapHubTab activeTab);
-    void EnsureMapLabelStyles();
-    void EnsureMapPaths();
-    void EnsureProjectedNodes(const Rect& districtRect);
-    void FillProjectedRoute(int courseIndex, const Rect& districtRect);
-    void DrawGwangalliOverworldMap(const Rect& mapRect, bool wide);
-    void DrawGwanganBridgeArt(const Rect& seaRect, float pulse);
-    void DrawDistrictStreetGrid(const Rect& districtRect, bool isJongno);
-    void DrawMapCourseNode(int index, Vector2 pos, bool selected, int teamLv, float now, float pulse);
-    void DrawMapSquadAvatar(float now, bool wide);
-    // The globe tab and the map's globe inset, as the least the hub needs
-    // until the globe itself is built: flat fills, the city choices and the
-    // inset's way back to the globe tab.
-    void OpenWorldGlobeView();
-    void DrawWorldTourGlobeView(const Rect& mapRect, bool wide, float now, float pulse);
-    void DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse);
-    void DrawInsetCityPill(const Rect& r, int chapter, const std::string& label, Color accent);
-    // ---- end of world map hub ----
-
-    // ---- world-tour globe: camera, gestures, taps and toast ----
-    using WorldPin = globe::WorldPin;
-    globe::Camera worldGlobeCam;  // its zoomAnim mirrors worldGlobeZoomAnim, which the hub clears
-    bool worldGlobeDragMoved = false;
-    Vector2 worldGlobeDragStart, worldGlobeDragPrev;
-    float worldGlobePinchDist = 0;
-    int worldGlobePinchFingerA = 0, worldGlobePinchFingerB = 0;
-    Vector2 worldGlobePinchMid;
-    bool worldGlobePinchActive = false;
-    std::int64_t worldGlobeSuppressMouseFrame = -1;
-    std::int64_t worldGlobeRepaintFrame = -1;
-    float worldGlobeLastTapTime = -10;
-    Vector2 worldGlobeLastTapPos;
-    int worldGlobeLastTapPinChapter = 0;
-    float worldGlobeLastTime = 0;
-    std::string worldGlobeToast;
-    float worldGlobeToastUntil = 0;
-    GUIStyle globeCityLabelStyle, globeHintStyle;
-    bool globeStylesReady = false;
-    void FlyGlobeTo(float lat, float lon, float zoom);
-    void BeginZoomIntoCity(int chapter, float lat, float lon);
-    int ResolveNearestPlayableChapter(bool preferSelectedCourse) const;
-    void DiveIntoNearestChapter(bool preferSelectedCourse);
-    // One eased camera step per frame; true when it ended a dive.
-    bool StepWorldGlobeCamera(float now);
-    bool WorldGlobeMultiTouch() const;
-    void HandleWorldGlobePointer(const Rect& mapRect, const Rect& globeRect, float now);
-    void DrawWorldGlobeHubPins(const Rect& G, float now, float pulse, bool multiTouch);
-    void DrawWorldGlobeDistrictPins(const Rect& G, float pulse, bool multiTouch);
-    void EnsureGlobeStyles();
-    // The globe's GPU Earth: loaded once a process, the flat disc without them.
-    bool worldAssetsAttempted = false;
-    std::shared_ptr<Material> worldGlobeMat;
-    std::shared_ptr<Texture2D> worldEarthDayTex, worldEarthNightTex, worldEarthSpecTex, worldEarthCloudTex;
-    std::shared_ptr<Texture2D> worldKoreaSatTex, worldSeoulSatTex, worldBusanSatTex;
-    PropertySheet worldGlobeValues;
-    void EnsureWorldGlobeAssets();
-    void DrawGpuGlobeRect(const Rect& rect, float centerLonDeg, float centerLatDeg, float zoom, float alpha,
-                          bool isInset, float now);
-    // ---- end of world-tour globe ----
+    // The map hub's tabs, as the home lobby and the spot picker name them.
+    using MapHubTab = vestrel::MapHubTab;
 
     // Roster and progression screens.
     void DrawCheerFloatingControls();

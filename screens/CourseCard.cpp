@@ -17,6 +17,7 @@
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
 #include "screens/IdolHub.h"
+#include "screens/MapHub.h"
 #include "screens/WorldMap.h"
 #include "screens/WorldMapDrawing.h"
 
@@ -182,13 +183,13 @@ void CourseCard::DrawSelectedCourseCard(const Rect& rect, bool wide) {
         bool go = ctx.kit.DrawIconTextButton(l.button, HudIcon::Play, MapText(start), true, false);
         if (go || FreshReturn()) {
             if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
-            ctx.actions->CloseMapHubSilently();
+            hub.CloseMapHubSilently();
             ctx.actions->BeginRun();
         }
     } else if (ctx.kit.DrawIconTextButton(l.button, HudIcon::Squad, MapText(squadText), true, false)) {
         // Back home with the idol hub open on the tab it was left at, to fill the ctx.squad.
         if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
-        ctx.actions->CloseMapHubSilently();
+        hub.CloseMapHubSilently();
         idolHub.state.editingSlot = -1;
         idolHub.state.shelfOffset = 0;
         ctx.overlays.squadPanelOpen = true;

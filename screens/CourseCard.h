@@ -9,6 +9,7 @@ namespace vestrel {
 struct DirectorContext;
 class GwangalliCourse;
 class IdolHub;
+class MapHub;
 struct StageTrackInfo;
 
 // The selected course card's columns and rows in its rectangle (GUI units).
@@ -40,7 +41,7 @@ CardHearts CardHeartsFor(std::int64_t nextClearCheer, float fullAlpha);
 // the squad's readiness, and the start button, or the way to fill the squad.
 class CourseCard {
 public:
-    CourseCard(DirectorContext& ctx, IdolHub& idolHub) : ctx(ctx), idolHub(idolHub) {}
+    CourseCard(DirectorContext& ctx, IdolHub& idolHub, MapHub& hub) : ctx(ctx), idolHub(idolHub), hub(hub) {}
 
     void DrawSelectedCourseCard(const Rect& rect, bool wide);
     // The track a run of the course would play now; the first track without a course.
@@ -50,6 +51,7 @@ private:
     void EnsureCardStyles();
     DirectorContext& ctx;
     IdolHub& idolHub;
+    MapHub& hub;
     GUIStyle mapCardTitleStyle, mapTrackTagStyle;
     bool cardStylesReady = false;
 };

@@ -11,6 +11,7 @@ namespace vestrel {
 
 class GwangalliCourse;
 class SquadLineup;
+struct Rect;
 
 // How the items overlay opens, and where its close button leads back to.
 enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
@@ -55,9 +56,13 @@ public:
     virtual void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) = 0;
     virtual void CloseMusicShelf() = 0;
     virtual void OpenIdolHub(IdolHubTab tab, int preferredPerformer) = 0;
-    // Closes the map hub, its course list and globe tab, without the hub's
-    // back sound: the caller plays its own.
-    virtual void CloseMapHubSilently() = 0;
+    // The home spot picker, the map hub's third tab: it draws its pieces on
+    // the hub's chapter map. Leave closes it for another tab of the hub,
+    // without its back sound or a new pose of the stage.
+    virtual void OpenHomeSpotPicker() = 0;
+    virtual void CloseHomeSpotPicker() = 0;
+    virtual void LeaveHomeSpotPicker() = 0;
+    virtual void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) = 0;
     // Lets go of a held slider and the address field's keyboard once their sheet is gone.
     virtual void SettleSheetInput() = 0;
     // The idol a sheet is about stands alone in the featured idol's spot.

@@ -57,6 +57,24 @@ int DirectorContext::ClearedCourseCount() const {
         std::count_if(records.begin(), records.end(), [](const auto& entry) { return entry.second.Clears() > 0; }));
 }
 
+bool DirectorContext::HasUnclaimedFirstClearInChapter(int chapter) const {
+    for (const GwangalliCourse& course : courses) {
+        if (course.IsScenic() || course.Chapter() != chapter) continue;
+        auto it = records.find(course.Id());
+        if (it != records.end() && it->second.Clears() == 0) return true;
+    }
+    return false;
+}
+
+bool DirectorContext::HasUnclaimedFirstClear() const {
+    for (const GwangalliCourse& course : courses) {
+        if (course.IsScenic()) continue;
+        auto it = records.find(course.Id());
+        if (it != records.end() && it->second.Clears() == 0) return true;
+    }
+    return false;
+}
+
 int DirectorContext::CurrentBuzzLevel() const {
     int sRank = cheerFandom ? cheerFandom->SOrHigherCourseCount() : 0;
     return std::max(1, IdleEconomy::BuzzLevelFor(ClearedCourseCount(), sRank));

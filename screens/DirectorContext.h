@@ -88,6 +88,8 @@ struct DirectorContext {
     int albumMask = 0;
     int clearStreak = 0;
     std::optional<GwangalliCourse> selectedCourse;
+    // Where the selected course's id is saved, by whoever changes the selection.
+    static inline const std::string CourseKey = "vestrel.coast.course.v1";
     std::map<std::string, int, std::less<>> coursePlayCounts;
 
     // ---- Options, saved by their setters on the director.
@@ -149,6 +151,10 @@ struct DirectorContext {
     void OpenRosterOverlayAlone(bool OverlayRouter::*overlay);
     // Courses cleared at least once, and the buzz level they and the S ranks give the idle economy.
     int ClearedCourseCount() const;
+    // Whether a listed course (the scenic one aside) waits for its first
+    // clear, in one chapter or anywhere on the map.
+    bool HasUnclaimedFirstClearInChapter(int chapter) const;
+    bool HasUnclaimedFirstClear() const;
     int CurrentBuzzLevel() const;
     // The stage light takes the bias idol's colour while her theme is on.
     void SyncStageBiasColor();

@@ -53,8 +53,8 @@ int FanOutSteps(std::vector<Vector2>& bases, Vector2 at) {
 // The routes exist once the map has projected its nodes; before that the
 // route buffer would hold another course's points.
 bool FixedCourseDemo::RouteProjected(int courseIndex) const {
-    return courseIndex >= 0 && courseIndex < static_cast<int>(courseWorldPaths.size()) &&
-           courseIndex < static_cast<int>(projectedNodePos.size());
+    return courseIndex >= 0 && courseIndex < static_cast<int>(mapHub.state.courseWorldPaths.size()) &&
+           courseIndex < static_cast<int>(mapHub.state.projectedNodePos.size());
 }
 
 bool FixedCourseDemo::SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot) {
@@ -62,10 +62,10 @@ bool FixedCourseDemo::SnapToCourse(Vector2 point, const Rect& districtRect, Home
     bool found = false;
     for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
         const GwangalliCourse& course = courses[i];
-        if (course.Chapter() != mapChapter || !RouteProjected(i)) continue;
-        FillProjectedRoute(i, districtRect);
+        if (course.Chapter() != mapHub.state.mapChapter || !RouteProjected(i)) continue;
+        mapHub.FillProjectedRoute(i, districtRect);
         float fraction = 0;
-        if (!NearestOnRoute(projectedPathScratch, point, best, fraction)) continue;
+        if (!NearestOnRoute(mapHub.state.projectedPathScratch, point, best, fraction)) continue;
         spot = {course.Id(), homeSpotBook.ClearHomeSpot(course, fraction * static_cast<float>(course.Length()))};
         found = true;
     }
@@ -76,16 +76,16 @@ bool FixedCourseDemo::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, 
     const GwangalliCourse* course = nullptr;
     float distance = 0;
     homeSpotBook.ResolveHomeSpot(spot, course, distance);
-    if (course->Chapter() != mapChapter) return false;
+    if (course->Chapter() != mapHub.state.mapChapter) return false;
     int index = -1;
     for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
         if (&courses[i] == course) index = i;
     for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
         if (courses[i].Id() == course->Id()) index = i;
     if (index < 0 || !RouteProjected(index)) return false;
-    FillProjectedRoute(index, districtRect);
+    mapHub.FillProjectedRoute(index, districtRect);
     float length = static_cast<float>(courses[index].Length());
-    point = RoutePointAt(projectedPathScratch, length > 0 ? distance / length : 0);
+    point = RoutePointAt(mapHub.state.projectedPathScratch, length > 0 ? distance / length : 0);
     return true;
 }
 
@@ -124,23 +124,23 @@ void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, c
     using RV = RewardVisuals;
     EnsureSpotShelfStyles();
     lastSpotDistrictRect = districtRect;
-    Color accent = CityAccentColor(mapChapter);
-    bool jongno = mapChapter == 2;
+    Color accent = CityAccentColor(mapHub.state.mapChapter);
+    bool jongno = mapHub.state.mapChapter == 2;
     auto selected = spotPicks.find(spotPickWho);
     const GwangalliCourse* pickCourse = nullptr;
     if (selected != spotPicks.end()) {
         pickCourse = homeSpotBook.FindCourse(selected->second.CourseId);
         if (!pickCourse) pickCourse = &GwangalliCourse::Scenic();
     }
-    bool offCity = pickCourse && pickCourse->Chapter() != mapChapter;
+    bool offCity = pickCourse && pickCourse->Chapter() != mapHub.state.mapChapter;
     for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
-        if (courses[i].Chapter() != mapChapter || !RouteProjected(i)) continue;
-        FillProjectedRoute(i, districtRect);
+        if (courses[i].Chapter() != mapHub.state.mapChapter || !RouteProjected(i)) continue;
+        mapHub.FillProjectedRoute(i, districtRect);
         Color dots = jongno ? Color(0.94f, 0.6f, 0.92f, 0.62f) : Color(0.64f, 0.88f, 1, 0.6f);
         if (offCity) dots.a = 0.72f + 0.18f * pulse;
-        RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, offCity ? 3.2f : 2.6f, 8, dots, -1);
+        RV::DrawMapDottedPolyline(mapHub.state.projectedPathScratch.data(), MapPathSamples, offCity ? 3.2f : 2.6f, 8, dots, -1);
         // The idol stands in the other city: every route here invites a tap.
-        if (offCity) RV::DrawMapRing(projectedPathScratch[9], 7 + 3.5f * pulse, 1.3f, Color(accent.r, accent.g, accent.b, 0.45f));
+        if (offCity) RV::DrawMapRing(mapHub.state.projectedPathScratch[9], 7 + 3.5f * pulse, 1.3f, Color(accent.r, accent.g, accent.b, 0.45f));
     }
     float landAge = Time::unscaledTime() - spotLandAt;
     if (landAge >= 0 && landAge < 0.55f) {
@@ -169,7 +169,7 @@ void FixedCourseDemo::DrawSpotGuidePill(const Rect& mapRect, const GwangalliCour
                                   " · 点击钟路街道移动"},
         toBusan{" · 광안리 거리를 탭해 이동", " · Tap Gwangalli street to move", " · 広安里の通りをタップして移動",
                 " · 点击广安里街道移动"};
-    Color accent = CityAccentColor(mapChapter);
+    Color accent = CityAccentColor(mapHub.state.mapChapter);
     std::string name = RunnerCatalog::DisplayName(spotPickWho);
     spotGuideStyle.fontSize = 10;
     if (offCity) {
@@ -180,7 +180,7 @@ void FixedCourseDemo::DrawSpotGuidePill(const Rect& mapRect, const GwangalliCour
         RV::DrawPortraitThumb({pill.x + 4, pill.y + 3, 24, 24}, RunnerPortrait(spotPickWho), RV::XpGold, 1.4f, false, true);
         spotGuideStyle.normal.textColor = Color::white;
         GUI::Label({pill.x + 33, pill.y, width - 39, 30},
-                   GUIContent(name + MapText(mapChapter == 2 ? toSeoul : toBusan)), spotGuideStyle);
+                   GUIContent(name + MapText(mapHub.state.mapChapter == 2 ? toSeoul : toBusan)), spotGuideStyle);
         return;
     }
     Rect pill(mapRect.x + 10, mapRect.y + mapRect.height - 32, std::min(mapRect.width - 20, 224.0f), 24);

@@ -76,10 +76,10 @@ void FixedCourseDemo::OpenHomeSpotPicker() {
     bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), featured) != spotChannels.end();
     spotPickWho = onBoard ? featured : spotChannels.empty() ? -1 : spotChannels.front();
     const GwangalliCourse* course = spotPickWho >= 0 ? homeSpotBook.FindCourse(spotPicks[spotPickWho].CourseId) : nullptr;
-    mapChapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
+    mapHub.state.mapChapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
     pieceDownWho = lastPieceTapWho = shelfDragWho = -1;
     shelfDragging = false;
-    cachedProjectedChapter = 0;
+    mapHub.state.cachedProjectedChapter = 0;
     overlays.spotPickerOpen = true;
     overlays.spotPreviewing = false;
     if (streetAudio) streetAudio->PlayUiTap();
@@ -91,11 +91,11 @@ SpotPickerLayout FixedCourseDemo::CurrentSpotPickerLayout() const {
 }
 
 void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
-    EnsureMapPaths();
+    mapHub.EnsureMapPaths();
     float s = GuiScale();
     RewardVisuals::DrawMapBackdrop({0, 0, Screen::width() / s, Screen::height() / s});
     SpotPickerLayout l = LayOutSpotPicker(safe);
-    if (DrawUnifiedMapHubTopBar(l.topBar.x, l.topBar.y, l.topBar.width, 44, MapHubTab::HomeSpot)) return;
+    if (mapHub.DrawUnifiedMapHubTopBar(l.topBar.x, l.topBar.y, l.topBar.width, 44, MapHubTab::HomeSpot)) return;
     int who = spotPicks.count(spotPickWho) ? spotPickWho : -1;
     int boardCount = static_cast<int>(spotChannels.size());
 
@@ -131,7 +131,7 @@ void FixedCourseDemo::DrawHomeSpotPicker(const Rect& safe) {
         ConfirmHomeSpot();
         return;
     }
-    DrawGwangalliOverworldMap(l.map, l.wide);
+    mapHub.DrawGwangalliOverworldMap(l.map, l.wide);
     DrawSpotRosterTray(l.tray, l.map);
     DrawShelfDragGhost(l.map);
 }
@@ -205,6 +205,12 @@ void FixedCourseDemo::ConfirmHomeSpot() {
         streetAudio->PlayArrival(selected);
         streetAudio->PlayVoice(selected, VoiceCue::Greet, false);
     }
+}
+
+void FixedCourseDemo::LeaveHomeSpotPicker() {
+    overlays.CloseSpotPicker();
+    pieceDownWho = -1;
+    ResetHomeOrbit();
 }
 
 void FixedCourseDemo::CloseHomeSpotPicker() {

@@ -60,9 +60,9 @@ void FixedCourseDemo::SelectRunnerOnSpotShelf(int who) {
     if (pick == spotPicks.end()) return;
     const GwangalliCourse* course = homeSpotBook.FindCourse(pick->second.CourseId);
     int chapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
-    if (chapter != mapChapter) {
-        mapChapter = chapter;
-        cachedProjectedChapter = 0;
+    if (chapter != mapHub.state.mapChapter) {
+        mapHub.state.mapChapter = chapter;
+        mapHub.state.cachedProjectedChapter = 0;
     }
 }
 

@@ -116,7 +116,7 @@ TEST_P(WarmFrameAllocations, HomeLobby) {
 
 TEST_P(WarmFrameAllocations, MapHubCourses) {
     FixedCourseDemo* director = HomeWithSquad(GetParam().width, GetParam().height);
-    director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+    director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
     EXPECT_EQ(AllocationsPerFrames(), 0) << "heap allocations in " << CountedFrames << " warm map hub frames";
 }
 

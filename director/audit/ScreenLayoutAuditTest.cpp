@@ -89,16 +89,16 @@ const std::vector<ScreenCase>& Screens() {
     using Hub = FixedCourseDemo::IdolHubTab;
     static const std::vector<ScreenCase> all = {
         {"home", Start::Home, [](FixedCourseDemo&) {}},
-        {"map-courses", Start::Home, [](FixedCourseDemo& d) { d.OpenWorldTourHub(Tab::Courses); }},
-        {"map-globe", Start::Home, [](FixedCourseDemo& d) { d.OpenWorldTourHub(Tab::Globe); }},
+        {"map-courses", Start::Home, [](FixedCourseDemo& d) { d.mapHub.OpenWorldTourHub(Tab::Courses); }},
+        {"map-globe", Start::Home, [](FixedCourseDemo& d) { d.mapHub.OpenWorldTourHub(Tab::Globe); }},
         {"globe-korea", Start::Home,
          [](FixedCourseDemo& d) {
-             d.OpenWorldTourHub(Tab::Globe);
+             d.mapHub.OpenWorldTourHub(Tab::Globe);
              globe::View v = globe::PresetView(globe::Preset::Korea);
-             d.FlyGlobeTo(v.lat, v.lon, v.zoom);
+             d.mapHub.FlyGlobeTo(v.lat, v.lon, v.zoom);
              Frames(60);  // the flight ends
          }},
-        {"spot-picker", Start::Home, [](FixedCourseDemo& d) { d.OpenWorldTourHub(Tab::HomeSpot); }},
+        {"spot-picker", Start::Home, [](FixedCourseDemo& d) { d.mapHub.OpenWorldTourHub(Tab::HomeSpot); }},
         {"hub-squad", Start::Home, [](FixedCourseDemo& d) { d.OpenIdolHub(Hub::Squad, -1); }},
         {"hub-profile", Start::Home, [](FixedCourseDemo& d) { d.OpenIdolHub(Hub::Profile, -1); }},
         {"hub-gear", Start::Home, [](FixedCourseDemo& d) { d.OpenIdolHub(Hub::Gear, -1); }},

@@ -55,7 +55,7 @@ protected:
     static FixedCourseDemo* OnCourses(int squadSize = 1) {
         FixedCourseDemo* director = Home();
         director->squad = squadSize > 0 ? SquadLineup::Default(squadSize) : SquadLineup();
-        director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+        director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
         test::Frame();
         return director;
     }
@@ -67,22 +67,22 @@ protected:
     static std::string Saved() { return PlayerPrefs::GetString(FixedCourseDemo::CourseKey, ""); }
     static void Tap(Vector2 gui) { test::TapGui(gui); }
     // The map rectangle of the shown hub, as the course picker lays it out.
-    static Rect MapRect(const FixedCourseDemo& director) { return director.CurrentMapHubLayout().map; }
+    static Rect MapRect(const FixedCourseDemo& director) { return director.mapHub.CurrentMapHubLayout().map; }
 };
 
 TEST_F(MapHub, TheTopBarSwitchesTabsAndClosesOnHomeCloseAndAFreshEscape) {
     FixedCourseDemo* director = OnCourses();
-    MapHubLayout hub = director->CurrentMapHubLayout();
+    MapHubLayout hub = director->mapHub.CurrentMapHubLayout();
     const Rect& bar = hub.topBar;
     float tab = (std::max(140.0f, bar.width - 2 * 44 - 16) - 16) / 3;
     auto tabCentre = [&](int i) { return Vector2(bar.x + 44 + 12 + i * (tab + 4) + tab / 2, bar.y + 22); };
     Tap(tabCentre(0));
-    EXPECT_TRUE(director->worldGlobeOpen);
+    EXPECT_TRUE(director->mapHub.state.worldGlobeOpen);
     Tap(tabCentre(0));  // the highlighted tab: nothing
-    EXPECT_TRUE(director->worldGlobeOpen);
+    EXPECT_TRUE(director->mapHub.state.worldGlobeOpen);
     EXPECT_TRUE(director->overlays.coursePickerOpen);
     Tap(tabCentre(1));
-    EXPECT_FALSE(director->worldGlobeOpen);
+    EXPECT_FALSE(director->mapHub.state.worldGlobeOpen);
     Tap(tabCentre(2));
     EXPECT_TRUE(director->overlays.spotPickerOpen);
     EXPECT_FALSE(director->overlays.coursePickerOpen);
@@ -102,7 +102,7 @@ TEST_F(MapHub, TheTopBarSwitchesTabsAndClosesOnHomeCloseAndAFreshEscape) {
     EXPECT_TRUE(director->IsHome);
 
     for (Vector2 button : {Vector2(bar.x + 22, bar.y + 22), Vector2(bar.xMax() - 22, bar.y + 22)}) {
-        director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+        director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
         test::Frame();
         Tap(button);
         EXPECT_FALSE(director->overlays.coursePickerOpen);
@@ -122,9 +122,9 @@ TEST_F(MapHub, TheSavedSelectionOpensItsChapter) {
         FixedCourseDemo* director = Home();
         ASSERT_TRUE(director->selectedCourse);
         EXPECT_EQ(director->selectedCourse->Id(), c.selected) << c.saved;
-        director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+        director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
         test::Frame();
-        EXPECT_EQ(director->mapChapter, c.chapter) << c.saved;
+        EXPECT_EQ(director->mapHub.state.mapChapter, c.chapter) << c.saved;
         EXPECT_EQ(director->selectedCourse->Id(), c.selected) << "opening the map kept the selection";
         Scene::Clear();
     }
@@ -132,20 +132,20 @@ TEST_F(MapHub, TheSavedSelectionOpensItsChapter) {
 
 TEST_F(MapHub, SwitchingChaptersSelectsAndSavesTheChaptersFirstCourse) {
     FixedCourseDemo* director = OnCourses();
-    director->SwitchMapChapter(2);
+    director->mapHub.SwitchMapChapter(2);
     EXPECT_EQ(director->selectedCourse->Id(), "jn-01");
     EXPECT_EQ(Saved(), "jn-01");
-    director->SelectMapNode(&director->courses[IndexOf(*director, "jn-03")], {0, 0});
+    director->mapHub.SelectMapNode(&director->courses[IndexOf(*director, "jn-03")], {0, 0});
     EXPECT_EQ(Saved(), "jn-03");
-    director->SwitchMapChapter(2);  // the chapter shown: nothing happens
-    EXPECT_EQ(director->mapTravelT, 0) << "a switch to the shown chapter reset the token's hop";
-    director->SwitchMapChapter(1);
+    director->mapHub.SwitchMapChapter(2);  // the chapter shown: nothing happens
+    EXPECT_EQ(director->mapHub.state.mapTravelT, 0) << "a switch to the shown chapter reset the token's hop";
+    director->mapHub.SwitchMapChapter(1);
     EXPECT_EQ(director->selectedCourse->Id(), "02-03");
     EXPECT_EQ(Saved(), "02-03");
     // Back to a chapter that holds the selection: it stays.
-    director->SwitchMapChapter(2);
-    director->SelectMapNode(&director->courses[IndexOf(*director, "02-12")], {0, 0});
-    director->SwitchMapChapter(1);
+    director->mapHub.SwitchMapChapter(2);
+    director->mapHub.SelectMapNode(&director->courses[IndexOf(*director, "02-12")], {0, 0});
+    director->mapHub.SwitchMapChapter(1);
     EXPECT_EQ(director->selectedCourse->Id(), "02-12");
     EXPECT_EQ(Saved(), "02-12");
 }
@@ -154,8 +154,8 @@ TEST_F(MapHub, SwitchingChaptersSelectsAndSavesTheChaptersFirstCourse) {
 // other one; the run and the ribbon read the store, so that pick is saved.
 TEST_F(MapHub, AMapShowingAnotherChapterSavesItsStandInSelectionAndAnEmptyListDrawsSafely) {
     FixedCourseDemo* director = OnCourses();
-    director->SelectMapNode(&director->courses[IndexOf(*director, "jn-02")], {0, 0});
-    director->mapChapter = 1;  // as a home spot chapter tab leaves it
+    director->mapHub.SelectMapNode(&director->courses[IndexOf(*director, "jn-02")], {0, 0});
+    director->mapHub.state.mapChapter = 1;  // as a home spot chapter tab leaves it
     test::Frame();
     EXPECT_EQ(director->selectedCourse->Id(), "02-03");
     EXPECT_EQ(Saved(), "02-03");
@@ -163,9 +163,9 @@ TEST_F(MapHub, AMapShowingAnotherChapterSavesItsStandInSelectionAndAnEmptyListDr
     director->courses.clear();
     director->records.clear();
     for (int chapter : {1, 2}) {
-        director->mapChapter = chapter;
+        director->mapHub.state.mapChapter = chapter;
         test::Frame();
-        EXPECT_TRUE(director->projectedNodePos.empty());
+        EXPECT_TRUE(director->mapHub.state.projectedNodePos.empty());
         EXPECT_TRUE(director->overlays.coursePickerOpen);
     }
 }
@@ -195,14 +195,14 @@ TEST_F(MapHub, DuplicateCourseIdsAreSkippedWithAWarning) {
 
 TEST_F(MapHub, TheTrackPreviewIsTheTrackOfTheNextRun) {
     FixedCourseDemo* director = Home();
-    EXPECT_EQ(director->courseCard.PreviewNextTrackForCourse(nullptr), &StageTrackCatalog::Tracks().front());
+    EXPECT_EQ(director->mapHub.courseCard.PreviewNextTrackForCourse(nullptr), &StageTrackCatalog::Tracks().front());
     for (int clears : {0, 30}) {
         for (auto& [id, record] : director->records) record.clears = clears;
         for (const char* id : {"02-03", "02-11", "jn-01"}) {
             for (int play = 0; play < 3; ++play) {
                 int at = IndexOf(*director, id);
                 ASSERT_GE(at, 0);
-                const StageTrackInfo* preview = director->courseCard.PreviewNextTrackForCourse(&director->courses[at]);
+                const StageTrackInfo* preview = director->mapHub.courseCard.PreviewNextTrackForCourse(&director->courses[at]);
                 ASSERT_TRUE(test::BeginRunOn(*director, 1, id));
                 EXPECT_EQ(director->activeStageTrack, preview) << id << " play " << play << " clears " << clears;
                 director->ReturnHome();
@@ -215,15 +215,15 @@ TEST_F(MapHub, ANodeTapHopsTheTokenAndOnlyATapAfterTheHopStartsTheRun) {
     FixedCourseDemo* director = OnCourses();
     int target = IndexOf(*director, "02-12");
     ASSERT_GE(target, 0);
-    Vector2 node = director->projectedNodePos[target];
+    Vector2 node = director->mapHub.state.projectedNodePos[target];
     Tap(node);
     EXPECT_EQ(director->selectedCourse->Id(), "02-12");
     EXPECT_EQ(Saved(), "02-12");
-    EXPECT_LT(director->mapTravelT, 0.92f);
+    EXPECT_LT(director->mapHub.state.mapTravelT, 0.92f);
     Tap(node);
     EXPECT_TRUE(director->IsHome) << "a tap during the hop started the run";
     for (int i = 0; i < 30; ++i) test::Frame();
-    EXPECT_EQ(director->mapTravelT, 1);
+    EXPECT_EQ(director->mapHub.state.mapTravelT, 1);
 
     director->squad = SquadLineup();
     Tap(node);
@@ -244,11 +244,11 @@ TEST_F(MapHub, TheTokenOnAnyNodeLeavesTheOtherNodesLabelsClear) {
         test::StartEngine(true, size.width, size.height);
         FixedCourseDemo* director = OnCourses();
         for (int chapter : {1, 2}) {
-            director->SwitchMapChapter(chapter);
+            director->mapHub.SwitchMapChapter(chapter);
             test::Frame();
-            bool wide = director->CurrentMapHubLayout().wide;
+            bool wide = director->mapHub.CurrentMapHubLayout().wide;
             float tokenSize = wide ? 30.0f : 34.0f, lift = wide ? 16.0f : 18.0f;
-            const std::vector<MapNode>& nodes = director->mapNodeScratch;
+            const std::vector<MapNode>& nodes = director->mapHub.state.mapNodeScratch;
             for (const MapNode& on : nodes) {
                 if (!on.inChapter) continue;
                 Rect token = SquadTokenRect(SquadTokenGround(on.pos, nodes, tokenSize, lift), tokenSize);
@@ -272,16 +272,16 @@ TEST_F(MapHub, TheGlobeInsetAndTheCardTakeTheirPressesBeforeANodeUnderThem) {
     ASSERT_GE(under, 0);
     Rect inset = GlobeInsetRect(MapRect(*director));
     Vector2 seoulPill(inset.x + 53 + 28, inset.y + 28 + 9.5f);
-    director->projectedNodePos[under] = seoulPill;
+    director->mapHub.state.projectedNodePos[under] = seoulPill;
     Tap(seoulPill);
-    EXPECT_EQ(director->mapChapter, 2) << "the node under the inset took its press";
+    EXPECT_EQ(director->mapHub.state.mapChapter, 2) << "the node under the inset took its press";
     EXPECT_EQ(director->selectedCourse->Id(), "jn-01");
 
-    director->SwitchMapChapter(1);
+    director->mapHub.SwitchMapChapter(1);
     test::Frame();
-    MapHubLayout hub = director->CurrentMapHubLayout();
+    MapHubLayout hub = director->mapHub.CurrentMapHubLayout();
     Vector2 start = LayOutCourseCard(hub.card, hub.wide).button.center();
-    director->projectedNodePos[under] = start;
+    director->mapHub.state.projectedNodePos[under] = start;
     Tap(start);
     ASSERT_TRUE(director->IsLiveRun()) << "the node under the card took its press";
     EXPECT_EQ(director->activeCourse->Id(), "02-03");
@@ -300,10 +300,10 @@ TEST_F(MapHub, TheCardsButtonAndHearts) {
         test::StartEngine();
         FixedCourseDemo* director = OnCourses(c.members);
         director->records[c.id].clears = c.clears;
-        director->SelectMapNode(&director->courses[IndexOf(*director, c.id)], {0, 0});
-        director->OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
+        director->mapHub.SelectMapNode(&director->courses[IndexOf(*director, c.id)], {0, 0});
+        director->mapHub.OpenWorldTourHub(FixedCourseDemo::MapHubTab::Courses);
         test::Frame();
-        MapHubLayout hub = director->CurrentMapHubLayout();
+        MapHubLayout hub = director->mapHub.CurrentMapHubLayout();
         Rect card = hub.card;
         const Texture* heart = HudIcons::Get(HudIcon::Heart).get();
         const Texture* play = HudIcons::Get(HudIcon::Play).get();
@@ -335,7 +335,7 @@ TEST_F(MapHub, TheCardsButtonAndHearts) {
             Tap(LayOutCourseCard(card, hub.wide).button.center());
             EXPECT_TRUE(director->IsHome);
             EXPECT_TRUE(director->overlays.squadPanelOpen) << "an empty squad's button opens the squad page";
-            EXPECT_FALSE(director->overlays.coursePickerOpen || director->worldGlobeOpen) << "the map hub closes";
+            EXPECT_FALSE(director->overlays.coursePickerOpen || director->mapHub.state.worldGlobeOpen) << "the map hub closes";
             EXPECT_EQ(director->idolHub.state.editingSlot, -1);
             EXPECT_EQ(director->idolHub.state.idolHubTab, FixedCourseDemo::IdolHubTab::Squad);
         } else {
@@ -348,15 +348,15 @@ TEST_F(MapHub, TheCardsButtonAndHearts) {
 TEST_F(MapHub, AChapterMapAllocatesNothingAfterItsFirstFrame) {
     FixedCourseDemo* director = OnCourses(3);
     for (int chapter : {1, 2}) {
-        director->SwitchMapChapter(chapter);
-        MapHubLayout hub = director->CurrentMapHubLayout();
+        director->mapHub.SwitchMapChapter(chapter);
+        MapHubLayout hub = director->mapHub.CurrentMapHubLayout();
         // Made once: a lambda turned into the pass's function each time would allocate.
         std::function<void()> map = [&] {
             GuiKit::ScaledFrame frame(FixedCourseDemo::GuiScale());
-            director->DrawGwangalliOverworldMap(hub.map, hub.wide);
+            director->mapHub.DrawGwangalliOverworldMap(hub.map, hub.wide);
         };
         // A hop of the token between nodes is part of a normal frame too.
-        director->SelectMapNode(&director->courses[IndexOf(*director, chapter == 1 ? "02-12" : "jn-02")], {0, 0});
+        director->mapHub.SelectMapNode(&director->courses[IndexOf(*director, chapter == 1 ? "02-12" : "jn-02")], {0, 0});
         std::vector<Event> none;
         // The GUI's text cache keeps a label from its second sighting, so the
         // map's own first frame is followed by that one before counting.

@@ -148,7 +148,7 @@ TEST_F(SpotPickerScreen, RemoveSelectsTheNeighbourAndStopsAtOneIdol) {
     Tap(remove);
     EXPECT_EQ(d->spotChannels, (std::vector<int>{b})) << "a single idol cannot be removed";
 
-    d->CloseWorldTourHub();
+    d->mapHub.CloseWorldTourHub();
     EXPECT_FALSE(d->overlays.spotPickerOpen);
     d->homeChannelsLoaded = false;
     EXPECT_EQ(d->HomeChannelRoster(), (std::vector<int>{a, b, c})) << "closing discards the board";
@@ -192,7 +192,7 @@ TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
     ASSERT_GT(d->lastSpotDistrictRect.width, 10);
     int index = -1;
     for (int i = 0; i < static_cast<int>(d->courses.size()) && index < 0; ++i)
-        if (d->courses[i].Chapter() == d->mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic()) index = i;
+        if (d->courses[i].Chapter() == d->mapHub.state.mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic()) index = i;
     ASSERT_GE(index, 0);
     const GwangalliCourse& course = d->courses[index];
     FixedCourseDemo::HomeSpot target{course.Id(), HomeSpotBook::ClearHomeSpot(course, 0.5f * float(course.Length()))};
@@ -279,7 +279,7 @@ protected:
         d->idolCasting.reset();
         test::Frame();
         for (int i = 0; i < static_cast<int>(d->courses.size()) && !route; ++i)
-            if (d->courses[i].Chapter() == d->mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic())
+            if (d->courses[i].Chapter() == d->mapHub.state.mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic())
                 route = &d->courses[i];
         ASSERT_TRUE(route);
         d->spotPicks[0] = At(0.15f);
@@ -370,7 +370,7 @@ TEST_F(SpotBoardGestures, ATapLandsWithARingButADragDoesNot) {
 TEST_F(SpotBoardGestures, AnIdolInTheOtherCityIsGuidedBackByATapOnARoute) {
     const GwangalliCourse* other = nullptr;
     for (const GwangalliCourse& course : d->courses)
-        if (!other && course.Chapter() != d->mapChapter && !course.IsScenic()) other = &course;
+        if (!other && course.Chapter() != d->mapHub.state.mapChapter && !course.IsScenic()) other = &course;
     ASSERT_TRUE(other);
     d->spotPicks[0] = {other->Id(), 10};
     test::Frame();
@@ -379,10 +379,10 @@ TEST_F(SpotBoardGestures, AnIdolInTheOtherCityIsGuidedBackByATapOnARoute) {
     Release(MapPoint(At(0.4f)));
     const GwangalliCourse* landed = d->homeSpotBook.FindCourse(d->spotPicks[0].CourseId);
     ASSERT_TRUE(landed);
-    EXPECT_EQ(landed->Chapter(), d->mapChapter) << "the tap brings the idol to this city";
+    EXPECT_EQ(landed->Chapter(), d->mapHub.state.mapChapter) << "the tap brings the idol to this city";
 
     // The city switch of the map belongs to the map.
-    Rect tabs(d->mapShownRect.x + 10, d->mapShownRect.y + 8, 114, 30);
+    Rect tabs(d->mapHub.state.mapShownRect.x + 10, d->mapHub.state.mapShownRect.y + 8, 114, 30);
     FixedCourseDemo::HomeSpot before = d->spotPicks[0];
     Press(tabs.center());
     Release(tabs.center());

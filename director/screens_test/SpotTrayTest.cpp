@@ -78,11 +78,11 @@ TEST_F(SpotTrayBoard, SelectingAnIdolWhosePickIsInSeoulSwitchesTheMap) {
     d->SetHomeChannels({0, 1});
     d->OpenHomeSpotPicker();
     d->spotPickWho = 0;
-    d->mapChapter = 1;
+    d->mapHub.state.mapChapter = 1;
     d->spotPicks[1] = {seoul->Id(), 30};
     d->SelectRunnerOnSpotShelf(1);
-    EXPECT_EQ(d->mapChapter, 2);
-    EXPECT_EQ(d->cachedProjectedChapter, 0);
+    EXPECT_EQ(d->mapHub.state.mapChapter, 2);
+    EXPECT_EQ(d->mapHub.state.cachedProjectedChapter, 0);
 }
 
 }  // namespace

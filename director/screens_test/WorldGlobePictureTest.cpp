@@ -54,10 +54,10 @@ TEST(WorldGlobePicture, MarkedCitiesLandWhereTheProjectionSays) {
     Shader* shader = Shader::Find("World/WorldGlobe");
     ASSERT_TRUE(shader);
     FixedCourseDemo* d = test::CreateDirector();
-    d->worldAssetsAttempted = true;
-    d->worldEarthDayTex = MarkedMap();
-    d->worldGlobeMat = std::make_shared<Material>(shader);
-    d->worldGlobeMat->SetTexture("_MainTex", d->worldEarthDayTex);
+    d->mapHub.art.worldAssetsAttempted = true;
+    d->mapHub.art.worldEarthDayTex = MarkedMap();
+    d->mapHub.art.worldGlobeMat = std::make_shared<Material>(shader);
+    d->mapHub.art.worldGlobeMat->SetTexture("_MainTex", d->mapHub.art.worldEarthDayTex);
     auto backend = GlesBackend::Create();
     if (!backend) GTEST_SKIP() << "no GLES 3 backend";
     backend->SetScreenSize(Size, Size);
@@ -69,7 +69,7 @@ TEST(WorldGlobePicture, MarkedCitiesLandWhereTheProjectionSays) {
     for (const View& v : views) {
         GuiLayer::SetScreenSize(Size, Size);
         std::vector<Event> none;
-        GuiLayer::RunFrame(none, [&] { d->DrawGpuGlobeRect(G, v.lon, v.lat, v.zoom, 1, false, 100); });
+        GuiLayer::RunFrame(none, [&] { d->mapHub.DrawGpuGlobeRect(G, v.lon, v.lat, v.zoom, 1, false, 100); });
         ASSERT_EQ(GuiLayer::drawList().CountBatches(), 1);
         backend->DrawGui(GuiLayer::drawList());
         auto image = backend->ReadScreenPixels();
@@ -111,9 +111,9 @@ TEST(WorldGlobePicture, GeneratedEarthPutsTheCitiesOnLand) {
     test::StartEngine(true, Size, Size);
     Log::SetConsoleEnabled(false);
     FixedCourseDemo* d = test::CreateDirector();
-    d->EnsureWorldGlobeAssets();
-    ASSERT_TRUE(d->worldGlobeMat) << "the globe shader or the generated day map is missing";
-    EXPECT_TRUE(d->worldEarthNightTex && d->worldEarthSpecTex && d->worldEarthCloudTex);
+    d->mapHub.EnsureWorldGlobeAssets();
+    ASSERT_TRUE(d->mapHub.art.worldGlobeMat) << "the globe shader or the generated day map is missing";
+    EXPECT_TRUE(d->mapHub.art.worldEarthNightTex && d->mapHub.art.worldEarthSpecTex && d->mapHub.art.worldEarthCloudTex);
     auto backend = GlesBackend::Create();
     if (!backend) GTEST_SKIP() << "no GLES 3 backend";
     backend->SetScreenSize(Size, Size);
@@ -126,7 +126,7 @@ TEST(WorldGlobePicture, GeneratedEarthPutsTheCitiesOnLand) {
         std::vector<Event> none;
         // Noon over Korea, so the day side faces the camera.
         float now = (128.0f + 180.0f) / 360.0f / 0.0022f;
-        GuiLayer::RunFrame(none, [&] { d->DrawGpuGlobeRect(G, v.lon, v.lat, v.zoom, 1, false, now); });
+        GuiLayer::RunFrame(none, [&] { d->mapHub.DrawGpuGlobeRect(G, v.lon, v.lat, v.zoom, 1, false, now); });
         backend->DrawGui(GuiLayer::drawList());
         auto image = backend->ReadScreenPixels();
         ASSERT_TRUE(image);

@@ -68,7 +68,7 @@ TEST(ScriptedRun, HomeRunAndResultOnScreen) {
 
     Tap(director->CurrentHomeLayout().WorldTourButton().center());
     ASSERT_TRUE(director->overlays.coursePickerOpen) << "World Tour did not open the map hub";
-    MapHubLayout hub = director->CurrentMapHubLayout();
+    MapHubLayout hub = director->mapHub.CurrentMapHubLayout();
     Tap(LayOutCourseCard(hub.card, hub.wide).button.center());
     ASSERT_TRUE(director->IsLiveRun()) << "the course card's start button did not start a run";
     for (int i = 0; i < 150; ++i) test::Frame(Step, i >= 147);

@@ -1,16 +1,22 @@
+#include "screens/MapHub.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/gui/GUI.h"
 #include "engine/gui/GUISkin.h"
 #include "engine/gui/GuiDraw.h"
+#include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Texture2D.h"
 #include "screens/WorldGlobe.h"
 #include "screens/WorldMap.h"
 #include "screens/WorldMapDrawing.h"
@@ -64,9 +70,9 @@ void DrawFlatGlobe(const Rect& rect, float lon, float lat, float zoom, float alp
 }
 }  // namespace
 
-void FixedCourseDemo::EnsureWorldGlobeAssets() {
-    if (worldAssetsAttempted) return;
-    worldAssetsAttempted = true;
+void MapHub::EnsureWorldGlobeAssets() {
+    if (art.worldAssetsAttempted) return;
+    art.worldAssetsAttempted = true;
     // Raw values: the shader lights the maps itself and writes to the screen as the GUI does.
     auto load = [](const char* path) {
         std::shared_ptr<Texture2D> t = Texture2D::Load(path);
@@ -74,170 +80,170 @@ void FixedCourseDemo::EnsureWorldGlobeAssets() {
         return t;
     };
     Shader* shader = Shader::Find("World/WorldGlobe");
-    worldEarthDayTex = load("World/EarthDay");
-    if (!shader || !worldEarthDayTex) {
+    art.worldEarthDayTex = load("World/EarthDay");
+    if (!shader || !art.worldEarthDayTex) {
         Log::Warning("World globe: no globe shader or day map; the globe is drawn flat");
         return;
     }
-    worldEarthNightTex = load("World/EarthNight");
-    worldEarthSpecTex = load("World/EarthSpec");
-    worldEarthCloudTex = load("World/EarthClouds");
-    worldKoreaSatTex = load("World/KoreaSat");
-    worldSeoulSatTex = load("World/SeoulSat");
-    worldBusanSatTex = load("World/BusanSat");
-    worldGlobeMat = std::make_shared<Material>(shader);
-    worldGlobeMat->name = "WorldGlobe";
+    art.worldEarthNightTex = load("World/EarthNight");
+    art.worldEarthSpecTex = load("World/EarthSpec");
+    art.worldEarthCloudTex = load("World/EarthClouds");
+    art.worldKoreaSatTex = load("World/KoreaSat");
+    art.worldSeoulSatTex = load("World/SeoulSat");
+    art.worldBusanSatTex = load("World/BusanSat");
+    art.worldGlobeMat = std::make_shared<Material>(shader);
+    art.worldGlobeMat->name = "WorldGlobe";
     const std::pair<const char*, const std::shared_ptr<Texture2D>*> maps[] = {
-        {"_MainTex", &worldEarthDayTex},   {"_NightTex", &worldEarthNightTex}, {"_SpecTex", &worldEarthSpecTex},
-        {"_CloudTex", &worldEarthCloudTex}, {"_KoreaTex", &worldKoreaSatTex},  {"_SeoulTex", &worldSeoulSatTex},
-        {"_BusanTex", &worldBusanSatTex}};
+        {"_MainTex", &art.worldEarthDayTex},   {"_NightTex", &art.worldEarthNightTex}, {"_SpecTex", &art.worldEarthSpecTex},
+        {"_CloudTex", &art.worldEarthCloudTex}, {"_KoreaTex", &art.worldKoreaSatTex},  {"_SeoulTex", &art.worldSeoulSatTex},
+        {"_BusanTex", &art.worldBusanSatTex}};
     for (const auto& [name, tex] : maps)
-        if (*tex) worldGlobeMat->SetTexture(name, *tex);
+        if (*tex) art.worldGlobeMat->SetTexture(name, *tex);
 }
 
-void FixedCourseDemo::DrawGpuGlobeRect(const Rect& rect, float lon, float lat, float zoom, float alpha, bool isInset,
+void MapHub::DrawGpuGlobeRect(const Rect& rect, float lon, float lat, float zoom, float alpha, bool isInset,
                                        float now) {
     EnsureWorldGlobeAssets();
     if (!IsRepaint()) return;
-    if (!worldGlobeMat || !worldEarthDayTex) {
+    if (!art.worldGlobeMat || !art.worldEarthDayTex) {
         DrawFlatGlobe(rect, lon, lat, zoom, alpha, isInset);
         return;
     }
     static const int viewParams = Shader::PropertyToID("_ViewParams");
     static const int timeParams = Shader::PropertyToID("_TimeParams");
     const float Rad = 3.14159265f / 180;
-    PropertySheet& values = worldGlobeValues;  // kept: a frame of the map allocates nothing
+    PropertySheet& values = art.worldGlobeValues;  // kept: a frame of the map allocates nothing
     values.SetVector(viewParams, {lon * Rad, lat * Rad, std::max(zoom, 0.85f),
                                   std::max(rect.width / std::max(rect.height, 1.0f), 0.25f)});
     float phase = 0.0022f * now;
     values.SetVector(timeParams, {std::clamp(phase - std::floor(phase), 0.0f, 1.0f), 0.42f, alpha, isInset ? 1.0f : 0.0f});
-    GuiDraw::MaterialQuad(rect, worldGlobeMat.get(), values, Rect(0, 0, 1, 1), Color::white);
+    GuiDraw::MaterialQuad(rect, art.worldGlobeMat.get(), values, Rect(0, 0, 1, 1), Color::white);
 }
 
-void FixedCourseDemo::EnsureGlobeStyles() {
+void MapHub::EnsureGlobeStyles() {
     if (globeStylesReady) return;
     globeStylesReady = true;
     globeCityLabelStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 10, TextClipping::Overflow);
     globeHintStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 10);
 }
 
-void FixedCourseDemo::OpenWorldGlobeView() {
-    worldGlobeZoomAnim = 0;
-    worldGlobeOpen = true;
-    globe::Camera& cam = worldGlobeCam;
+void MapHub::OpenWorldGlobeView() {
+    state.worldGlobeZoomAnim = 0;
+    state.worldGlobeOpen = true;
+    globe::Camera& cam = state.worldGlobeCam;
     cam.zoomAnim = 0;
     cam.zoomChapter = 0;
-    worldGlobeToast.clear();
-    worldGlobeToastUntil = 0;
-    worldGlobePinchDist = 0;
-    worldGlobeLastTapTime = -10;
+    state.worldGlobeToast.clear();
+    state.worldGlobeToastUntil = 0;
+    state.worldGlobePinchDist = 0;
+    state.worldGlobeLastTapTime = -10;
     // The view eases in from a little farther out than the Korea view.
     cam.zoom = 0.78f * globe::KoreaZoom;
     cam.targetZoom = globe::KoreaZoom;
-    int chapter = selectedCourse ? selectedCourse->Chapter() : mapChapter;
+    int chapter = ctx.selectedCourse ? ctx.selectedCourse->Chapter() : state.mapChapter;
     cam.lon = cam.targetLon = chapter == 2 ? 127.65f : 128.15f;
     cam.lat = cam.targetLat = chapter == 2 ? 36.75f : 36.15f;
-    if (streetAudio) streetAudio->PlayUiSwitch();
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
 }
 
-void FixedCourseDemo::FlyGlobeTo(float lat, float lon, float zoom) { globe::FlyTo(worldGlobeCam, lat, lon, zoom); }
+void MapHub::FlyGlobeTo(float lat, float lon, float zoom) { globe::FlyTo(state.worldGlobeCam, lat, lon, zoom); }
 
-void FixedCourseDemo::BeginZoomIntoCity(int chapter, float lat, float lon) {
-    worldGlobeCam.zoomAnim = worldGlobeZoomAnim;
-    if (!globe::BeginDive(worldGlobeCam, chapter, lat, lon)) return;
-    worldGlobeZoomAnim = worldGlobeCam.zoomAnim;
-    worldGlobeDragging = false;
-    worldGlobePinchDist = 0;
-    if (streetAudio) streetAudio->PlayUiConfirm();
+void MapHub::BeginZoomIntoCity(int chapter, float lat, float lon) {
+    state.worldGlobeCam.zoomAnim = state.worldGlobeZoomAnim;
+    if (!globe::BeginDive(state.worldGlobeCam, chapter, lat, lon)) return;
+    state.worldGlobeZoomAnim = state.worldGlobeCam.zoomAnim;
+    state.worldGlobeDragging = false;
+    state.worldGlobePinchDist = 0;
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiConfirm();
 }
 
-int FixedCourseDemo::ResolveNearestPlayableChapter(bool preferSelectedCourse) const {
-    return globe::NearestPlayableChapter(worldGlobeCam, preferSelectedCourse,
-                                         selectedCourse ? selectedCourse->Chapter() : 0);
+int MapHub::ResolveNearestPlayableChapter(bool preferSelectedCourse) const {
+    return globe::NearestPlayableChapter(state.worldGlobeCam, preferSelectedCourse,
+                                         ctx.selectedCourse ? ctx.selectedCourse->Chapter() : 0);
 }
 
-void FixedCourseDemo::DiveIntoNearestChapter(bool preferSelectedCourse) {
+void MapHub::DiveIntoNearestChapter(bool preferSelectedCourse) {
     int chapter = ResolveNearestPlayableChapter(preferSelectedCourse);
     float lat, lon;
     globe::GetChapterLandmark(chapter, lat, lon);
     BeginZoomIntoCity(chapter, lat, lon);
 }
 
-bool FixedCourseDemo::StepWorldGlobeCamera(float now) {
-    float dt = worldGlobeLastTime > 0 ? now - worldGlobeLastTime : Time::unscaledDeltaTime();
-    worldGlobeLastTime = now;
-    worldGlobeCam.zoomAnim = worldGlobeZoomAnim;
-    bool ended = globe::Step(worldGlobeCam, dt, worldGlobeDragging, worldGlobePinchActive);
-    worldGlobeZoomAnim = worldGlobeCam.zoomAnim;
+bool MapHub::StepWorldGlobeCamera(float now) {
+    float dt = state.worldGlobeLastTime > 0 ? now - state.worldGlobeLastTime : Time::unscaledDeltaTime();
+    state.worldGlobeLastTime = now;
+    state.worldGlobeCam.zoomAnim = state.worldGlobeZoomAnim;
+    bool ended = globe::Step(state.worldGlobeCam, dt, state.worldGlobeDragging, state.worldGlobePinchActive);
+    state.worldGlobeZoomAnim = state.worldGlobeCam.zoomAnim;
     if (!ended) return false;
-    worldGlobeOpen = false;
-    mapDiveReveal = 0;
-    int chapter = worldGlobeCam.zoomChapter > 0 ? worldGlobeCam.zoomChapter : mapChapter;
-    worldGlobeCam.zoomChapter = 0;
+    state.worldGlobeOpen = false;
+    state.mapDiveReveal = 0;
+    int chapter = state.worldGlobeCam.zoomChapter > 0 ? state.worldGlobeCam.zoomChapter : state.mapChapter;
+    state.worldGlobeCam.zoomChapter = 0;
     SwitchMapChapter(chapter);
     return true;
 }
 
-bool FixedCourseDemo::WorldGlobeMultiTouch() const {
-    return worldGlobePinchActive || worldGlobeSuppressMouseFrame == Time::frameCount() || Input::touchCount() > 1;
+bool MapHub::WorldGlobeMultiTouch() const {
+    return state.worldGlobePinchActive || state.worldGlobeSuppressMouseFrame == Time::frameCount() || Input::touchCount() > 1;
 }
 
-void FixedCourseDemo::UpdateWorldGlobePinch() {
+void MapHub::UpdateWorldGlobePinch(bool splashShown) {
     std::int64_t frame = Time::frameCount();
-    bool blocked = overlays.CoversGlobe() || story.SplashActive();
-    if (!IsHome || !overlays.coursePickerOpen || !worldGlobeOpen || worldGlobeZoomAnim > 0 || blocked) {
-        if (worldGlobePinchActive) {
-            worldGlobePinchActive = false;
-            worldGlobePinchDist = 0;
-            worldGlobeSuppressMouseFrame = frame;
+    bool blocked = ctx.overlays.CoversGlobe() || splashShown;
+    if (!ctx.IsHome || !ctx.overlays.coursePickerOpen || !state.worldGlobeOpen || state.worldGlobeZoomAnim > 0 || blocked) {
+        if (state.worldGlobePinchActive) {
+            state.worldGlobePinchActive = false;
+            state.worldGlobePinchDist = 0;
+            state.worldGlobeSuppressMouseFrame = frame;
         }
         return;
     }
     int count = Input::touchCount();
     if (count != 2) {
-        worldGlobePinchDist = 0;
+        state.worldGlobePinchDist = 0;
         if (count > 2) {
-            worldGlobeDragging = false;
-            worldGlobePinchActive = true;
-        } else if (count == 0 && worldGlobePinchActive) {
-            worldGlobePinchActive = false;
-            worldGlobeSuppressMouseFrame = frame;
+            state.worldGlobeDragging = false;
+            state.worldGlobePinchActive = true;
+        } else if (count == 0 && state.worldGlobePinchActive) {
+            state.worldGlobePinchActive = false;
+            state.worldGlobeSuppressMouseFrame = frame;
         }
         return;
     }
     Touch a = Input::GetTouch(0), b = Input::GetTouch(1);
     auto over = [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; };
     if (over(a) || over(b)) {
-        worldGlobePinchDist = 0;
+        state.worldGlobePinchDist = 0;
         return;
     }
     float d = (a.position - b.position).magnitude();
     Vector2 m = (a.position + b.position) * 0.5f;
-    bool sameFingers = (a.fingerId == worldGlobePinchFingerA && b.fingerId == worldGlobePinchFingerB) ||
-                       (a.fingerId == worldGlobePinchFingerB && b.fingerId == worldGlobePinchFingerA);
-    if (worldGlobePinchActive && sameFingers && d > 8 && worldGlobePinchDist > 8 && a.phase != TouchPhase::Began &&
+    bool sameFingers = (a.fingerId == state.worldGlobePinchFingerA && b.fingerId == state.worldGlobePinchFingerB) ||
+                       (a.fingerId == state.worldGlobePinchFingerB && b.fingerId == state.worldGlobePinchFingerA);
+    if (state.worldGlobePinchActive && sameFingers && d > 8 && state.worldGlobePinchDist > 8 && a.phase != TouchPhase::Began &&
         b.phase != TouchPhase::Began) {
-        float zoomBefore = worldGlobeCam.zoom;
+        float zoomBefore = state.worldGlobeCam.zoom;
         // Touch positions run bottom up, GUI ones top down: the minus sign of
         // the pinch's latitude pan matches the drag's plus.
-        if (globe::ApplyPinchSample(worldGlobeCam, worldGlobePinchDist, d, worldGlobePinchMid, m,
+        if (globe::ApplyPinchSample(state.worldGlobeCam, state.worldGlobePinchDist, d, state.worldGlobePinchMid, m,
                                     GuiKit::NativeUiScale())) {
             DiveIntoNearestChapter(zoomBefore < globe::DistrictZoom);
             return;
         }
     }
-    worldGlobePinchActive = true;
-    worldGlobePinchFingerA = a.fingerId;
-    worldGlobePinchFingerB = b.fingerId;
-    worldGlobePinchDist = d;
-    worldGlobePinchMid = m;
-    worldGlobeDragging = false;
+    state.worldGlobePinchActive = true;
+    state.worldGlobePinchFingerA = a.fingerId;
+    state.worldGlobePinchFingerB = b.fingerId;
+    state.worldGlobePinchDist = d;
+    state.worldGlobePinchMid = m;
+    state.worldGlobeDragging = false;
 }
 
-void FixedCourseDemo::HandleWorldGlobePointer(const Rect& mapRect, const Rect& G, float now) {
+void MapHub::HandleWorldGlobePointer(const Rect& mapRect, const Rect& G, float now) {
     Event* e = Event::current;
     if (!e) return;
-    globe::Camera& cam = worldGlobeCam;
+    globe::Camera& cam = state.worldGlobeCam;
     float x = mapRect.x, y = mapRect.y, W = mapRect.width, H = mapRect.height;
     if (e->type == EventType::ScrollWheel && mapRect.Contains(e->mousePosition)) {
         float factor = e->delta.y < 0 ? 1.32f : 0.76f;
@@ -253,41 +259,41 @@ void FixedCourseDemo::HandleWorldGlobePointer(const Rect& mapRect, const Rect& G
         Vector2 p = e->mousePosition;
         Rect minus(x + W - 70, y + H - 36, 28, 26), plus(x + W - 38, y + H - 36, 28, 26);
         if (!mapRect.Contains(p) || p.y < y + 36 || minus.Contains(p) || plus.Contains(p)) return;
-        bool recent = now - worldGlobeLastTapTime <= 0.38f && (p - worldGlobeLastTapPos).magnitude() <= 38;
+        bool recent = now - state.worldGlobeLastTapTime <= 0.38f && (p - state.worldGlobeLastTapPos).magnitude() <= 38;
         if (e->clickCount > 1 || recent) {
             DiveIntoNearestChapter(true);
-            worldGlobeDragging = false;
-            worldGlobeLastTapTime = -10;
+            state.worldGlobeDragging = false;
+            state.worldGlobeLastTapTime = -10;
             e->Use();
             return;
         }
-        worldGlobeDragging = true;
-        worldGlobeDragMoved = false;
-        worldGlobeDragStart = worldGlobeDragPrev = p;
+        state.worldGlobeDragging = true;
+        state.worldGlobeDragMoved = false;
+        state.worldGlobeDragStart = state.worldGlobeDragPrev = p;
         e->Use();
         return;
     }
-    if (!worldGlobeDragging) return;
+    if (!state.worldGlobeDragging) return;
     if (e->type == EventType::MouseDrag) {
         Vector2 p = e->mousePosition;
-        globe::ApplyDrag(cam, p - worldGlobeDragPrev);
-        worldGlobeDragPrev = p;
-        if ((p - worldGlobeDragStart).sqrMagnitude() > 100) worldGlobeDragMoved = true;
+        globe::ApplyDrag(cam, p - state.worldGlobeDragPrev);
+        state.worldGlobeDragPrev = p;
+        if ((p - state.worldGlobeDragStart).sqrMagnitude() > 100) state.worldGlobeDragMoved = true;
         e->Use();
     } else if (e->type == EventType::MouseUp) {
-        if (!worldGlobeDragMoved) {
-            worldGlobeLastTapTime = now;
-            worldGlobeLastTapPos = e->mousePosition;
-            worldGlobeLastTapPinChapter = 0;
+        if (!state.worldGlobeDragMoved) {
+            state.worldGlobeLastTapTime = now;
+            state.worldGlobeLastTapPos = e->mousePosition;
+            state.worldGlobeLastTapPinChapter = 0;
         }
-        worldGlobeDragging = false;
+        state.worldGlobeDragging = false;
         e->Use();
     }
     (void)G;
 }
 
-void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float pulse, bool multiTouch) {
-    const globe::Camera& cam = worldGlobeCam;
+void MapHub::DrawWorldGlobeHubPins(const Rect& G, float now, float pulse, bool multiTouch) {
+    const globe::Camera& cam = state.worldGlobeCam;
     const auto& pins = globe::WorldHubPins();
     Vector2 busan, seoul;
     bool hasBusan = ProjectPin(pins[0], cam, G, busan), hasSeoul = ProjectPin(pins[1], cam, G, seoul);
@@ -295,7 +301,7 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
         Vector2 arc[3] = {busan, (busan + seoul) * 0.5f + Vector2(-10, -8), seoul};
         RV::DrawMapDottedPolyline(arc, 3, 2, 7, Color(1, 0.88f, 0.58f, 0.78f), 22 * now, Color::white, true);
     }
-    bool diving = worldGlobeZoomAnim > 0;
+    bool diving = state.worldGlobeZoomAnim > 0;
     int n = int(pins.size());
     for (int j = 0; j < n; ++j) {
         const WorldPin& pin = pins[PinOrder(j, n)];
@@ -310,7 +316,7 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
             }
             continue;
         }
-        bool current = pin.Chapter == mapChapter;
+        bool current = pin.Chapter == state.mapChapter;
         RV::DrawMapGlow(p, 3.5f * pulse + (current ? 18 : 14), WithAlpha(pin.Glow, 0.54f));
         RV::DrawMapRing(p, 2 * pulse + (current ? 11.5f : 9), 1.7f, pin.Glow);
         RV::DrawMapDot(p, current ? 5.6f : 4.6f, Color::white);
@@ -323,7 +329,7 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
         GUI::Label(plate, GUIContent(pin.Label()), globeCityLabelStyle);
         if (multiTouch || diving) continue;
         if (!GUI::Button({p.x - 28, p.y - 28, 56, 56}, GUIContent::none, GUIStyle::none())) continue;
-        if (worldGlobeLastTapPinChapter == pin.Chapter && now - worldGlobeLastTapTime <= globe::DoubleTapSeconds) {
+        if (state.worldGlobeLastTapPinChapter == pin.Chapter && now - state.worldGlobeLastTapTime <= globe::DoubleTapSeconds) {
             float lat, lon;
             globe::GetChapterLandmark(pin.Chapter, lat, lon);
             BeginZoomIntoCity(pin.Chapter, lat, lon);
@@ -331,17 +337,17 @@ void FixedCourseDemo::DrawWorldGlobeHubPins(const Rect& G, float now, float puls
         }
         globe::View v = globe::PresetView(pin.Chapter == 2 ? globe::Preset::Seoul : globe::Preset::Busan);
         FlyGlobeTo(v.lat, v.lon, v.zoom);
-        if (streetAudio) streetAudio->PlayUiSwitch();
-        worldGlobeLastTapTime = now;
-        worldGlobeLastTapPos = p;
-        worldGlobeLastTapPinChapter = pin.Chapter;
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
+        state.worldGlobeLastTapTime = now;
+        state.worldGlobeLastTapPos = p;
+        state.worldGlobeLastTapPinChapter = pin.Chapter;
     }
 }
 
-void FixedCourseDemo::DrawWorldGlobeDistrictPins(const Rect& G, float pulse, bool multiTouch) {
-    const globe::Camera& cam = worldGlobeCam;
+void MapHub::DrawWorldGlobeDistrictPins(const Rect& G, float pulse, bool multiTouch) {
+    const globe::Camera& cam = state.worldGlobeCam;
     const auto& pins = globe::MetroDistrictPins();
-    bool diving = worldGlobeZoomAnim > 0;
+    bool diving = state.worldGlobeZoomAnim > 0;
     int n = int(pins.size());
     for (int j = 0; j < n; ++j) {
         const WorldPin& pin = pins[PinOrder(j, n)];
@@ -376,21 +382,21 @@ void FixedCourseDemo::DrawWorldGlobeDistrictPins(const Rect& G, float pulse, boo
             return;
         }
         FlyGlobeTo(pin.Lat, pin.Lon, std::max(cam.zoom, 82.0f));
-        worldGlobeToast = pin.Label() + " · " + MapText(ComingSoon);
-        worldGlobeToastUntil = Time::unscaledTime() + 2.2f;
-        if (streetAudio) streetAudio->PlayUiTap();
+        state.worldGlobeToast = pin.Label() + " · " + MapText(ComingSoon);
+        state.worldGlobeToastUntil = Time::unscaledTime() + 2.2f;
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
     }
 }
 
-void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, float now, float pulse) {
+void MapHub::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, float now, float pulse) {
     EnsureGlobeStyles();
-    if (IsRepaint() && Time::frameCount() != worldGlobeRepaintFrame) {
-        worldGlobeRepaintFrame = Time::frameCount();
+    if (IsRepaint() && Time::frameCount() != state.worldGlobeRepaintFrame) {
+        state.worldGlobeRepaintFrame = Time::frameCount();
         if (StepWorldGlobeCamera(now)) return;
     }
-    globe::Camera& cam = worldGlobeCam;
-    bool diving = worldGlobeZoomAnim > 0;
-    float a = diving ? globe::DiveAlpha(worldGlobeZoomAnim) : 1;
+    globe::Camera& cam = state.worldGlobeCam;
+    bool diving = state.worldGlobeZoomAnim > 0;
+    float a = diving ? globe::DiveAlpha(state.worldGlobeZoomAnim) : 1;
     float x = mapRect.x, y = mapRect.y, W = mapRect.width, H = mapRect.height;
     Rect G(x + 2, y + 2, W - 4, H - 4);
     DrawGpuGlobeRect(G, cam.lon, cam.lat, cam.zoom, a, false, now);
@@ -399,7 +405,7 @@ void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, flo
         const WorldPin& pin = globe::WorldHubPins()[cam.zoomChapter == 2 ? 1 : 0];
         Vector2 p;
         if (globe::ProjectLatLonToGlobe(cam.targetLat, cam.targetLon, cam.lon, cam.lat, cam.zoom, G, p)) {
-            float r = 34 - 22 * Smooth01(worldGlobeZoomAnim);
+            float r = 34 - 22 * Smooth01(state.worldGlobeZoomAnim);
             RV::DrawMapGlow(p, 1.35f * r, WithAlpha(pin.Glow, 0.35f * a));
             RV::DrawMapRing(p, r, 2, Color(1, 1, 1, 0.9f * a));
             RV::DrawMapRing(p, 0.55f * r, 1.5f, WithAlpha(pin.Glow, 0.95f * a));
@@ -419,24 +425,24 @@ void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, flo
         bool pressed = false;
         for (int k = 0; k < 4; ++k) {
             Rect r(x + 10 + k * (bw + 5), y + 8, bw, 26);
-            if (!kit.DrawHomeButton(r, MapText(PresetNames[k]), highlight[k], false)) continue;
+            if (!ctx.kit.DrawHomeButton(r, MapText(PresetNames[k]), highlight[k], false)) continue;
             globe::View v = globe::PresetView(globe::Preset(k));
             FlyGlobeTo(v.lat, v.lon, v.zoom);
-            if (streetAudio) streetAudio->PlayUiSwitch();
+            if (ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
             pressed = true;
         }
-        if (kit.DrawHomeButton(minus, "\u2212", false, false)) {
+        if (ctx.kit.DrawHomeButton(minus, "\u2212", false, false)) {
             cam.targetZoom = std::clamp(cam.targetZoom / 2.2f, globe::MinZoom, globe::MaxZoom);
-            if (streetAudio) streetAudio->PlayUiTap();
+            if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
             pressed = true;
         }
-        if (kit.DrawHomeButton(plus, "+", false, false)) {
+        if (ctx.kit.DrawHomeButton(plus, "+", false, false)) {
             float next = cam.targetZoom * 2.15f;
             if (next >= globe::DiveThreshold) {
                 DiveIntoNearestChapter(cam.zoom < globe::DistrictZoom);
             } else {
                 cam.targetZoom = std::clamp(next, globe::MinZoom, globe::MaxZoom);
-                if (streetAudio) streetAudio->PlayUiTap();
+                if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
             }
             pressed = true;
         }
@@ -465,23 +471,23 @@ void FixedCourseDemo::DrawWorldTourGlobeView(const Rect& mapRect, bool wide, flo
     GUI::Label({x + 19, y + H - 32, barW - 14, 22}, GUIContent(MapText(district ? DistrictHint : WorldHint)),
                globeHintStyle);
 
-    if (!worldGlobeToast.empty() && worldGlobeToastUntil > now) {
+    if (!state.worldGlobeToast.empty() && state.worldGlobeToastUntil > now) {
         Rect plate(x + W / 2 - 105, y + 42, 210, 24);
         RV::DrawRoundedRect(plate, Color(0.06f, 0.1f, 0.18f, 0.9f), 12);
         RV::DrawRoundedRim(plate, Color(0.45f, 0.85f, 1, 0.75f), 1, 12);
         globeCityLabelStyle.fontSize = 10;
         globeCityLabelStyle.normal.textColor = Color::white;
-        GUI::Label(plate, GUIContent(worldGlobeToast), globeCityLabelStyle);
+        GUI::Label(plate, GUIContent(state.worldGlobeToast), globeCityLabelStyle);
     }
 
-    if (!handled && worldGlobeZoomAnim <= 0 && worldGlobeOpen) {
-        if (multiTouch) worldGlobeDragging = false;
+    if (!handled && state.worldGlobeZoomAnim <= 0 && state.worldGlobeOpen) {
+        if (multiTouch) state.worldGlobeDragging = false;
         else HandleWorldGlobePointer(mapRect, G, now);
     }
     RV::DrawRoundedRim(mapRect, Color(0.5f, 0.78f, 1, 0.36f), 1.3f, 20);
 }
 
-void FixedCourseDemo::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse) {
+void MapHub::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse) {
     EnsureMapLabelStyles();
     float x = mapRect.x, y = mapRect.y;
     Rect panel = GlobeInsetRect(mapRect);
@@ -499,7 +505,7 @@ void FixedCourseDemo::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse)
     if (seen[0] && seen[1]) RV::DrawMapDottedPolyline(at, 2, 1, 3, Color(1, 0.9f, 0.72f, 0.55f), 0);
     for (int i = 0; i < 2; ++i) {
         if (!seen[i]) continue;
-        if (pins[i].Chapter == mapChapter) {
+        if (pins[i].Chapter == state.mapChapter) {
             RV::DrawMapRing(at[i], pulse + 4.8f, 1.2f, pins[i].Glow);
             RV::DrawMapDot(at[i], 2.6f, Color::white);
         } else {
@@ -519,9 +525,9 @@ void FixedCourseDemo::DrawWorldGlobeScaleInset(const Rect& mapRect, float pulse)
     DrawInsetCityPill({x + 63, y + 36, 56, 19}, 2, MapText(PresetNames[2]), pins[1].Glow);
 }
 
-void FixedCourseDemo::DrawInsetCityPill(const Rect& r, int chapter, const std::string& label, Color accent) {
-    bool current = chapter == mapChapter;
-    bool unclaimed = HasUnclaimedFirstClearInChapter(chapter);
+void MapHub::DrawInsetCityPill(const Rect& r, int chapter, const std::string& label, Color accent) {
+    bool current = chapter == state.mapChapter;
+    bool unclaimed = ctx.HasUnclaimedFirstClearInChapter(chapter);
     RV::DrawRoundedRect(r, current ? WithAlpha(accent, 0.28f) : Color(1, 1, 1, 0.06f), 7);
     if (current) RV::DrawRoundedRim(r, WithAlpha(accent, 0.85f), 1, 7);
     RV::DrawRoundedRect({r.x + 6, r.center().y - 2.5f, 5, 5}, current ? Color::white : accent, 2.5f);

@@ -1,8 +1,11 @@
+#include "screens/MapHub.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
@@ -23,60 +26,60 @@ const CoastRunRecord* RecordOf(const CourseRecords& records, const GwangalliCour
 }
 }  // namespace
 
-void FixedCourseDemo::EnsureMapPaths() {
-    if (courseWorldPaths.size() == courses.size()) return;
-    courseWorldPaths.assign(courses.size(), MapPath{});
-    for (std::size_t i = 0; i < courses.size(); ++i) {
-        double length = courses[i].Length();
+void MapHub::EnsureMapPaths() {
+    if (state.courseWorldPaths.size() == ctx.courses.size()) return;
+    state.courseWorldPaths.assign(ctx.courses.size(), MapPath{});
+    for (std::size_t i = 0; i < ctx.courses.size(); ++i) {
+        double length = ctx.courses[i].Length();
         for (int j = 0; j < MapPathSamples; ++j) {
-            Vector3 p = courses[i].At(length * j / (MapPathSamples - 1), 0).position;
-            courseWorldPaths[i][j] = {p.x, p.z};
+            Vector3 p = ctx.courses[i].At(length * j / (MapPathSamples - 1), 0).position;
+            state.courseWorldPaths[i][j] = {p.x, p.z};
         }
     }
 }
 
-void FixedCourseDemo::EnsureProjectedNodes(const Rect& D) {
-    const Rect& c = cachedDistrictRect;
+void MapHub::EnsureProjectedNodes(const Rect& D) {
+    const Rect& c = state.cachedDistrictRect;
     bool same = std::abs(D.x - c.x) <= 0.5f && std::abs(D.y - c.y) <= 0.5f && std::abs(D.width - c.width) <= 0.5f &&
                 std::abs(D.height - c.height) <= 0.5f;
-    if (same && cachedProjectedChapter == mapChapter && projectedNodePos.size() == courses.size()) return;
-    cachedDistrictRect = D;
-    cachedProjectedChapter = mapChapter;
+    if (same && state.cachedProjectedChapter == state.mapChapter && state.projectedNodePos.size() == ctx.courses.size()) return;
+    state.cachedDistrictRect = D;
+    state.cachedProjectedChapter = state.mapChapter;
     EnsureMapPaths();
-    projectedNodePos.resize(courses.size());
-    mapNodeScratch.resize(courses.size());
-    for (std::size_t i = 0; i < courses.size(); ++i) {
-        Vector2 last = courseWorldPaths[i][MapPathSamples - 1];
-        bool scenic = courses[i].IsScenic();
-        mapNodeScratch[i] = {ProjectWorldToMap(D, mapChapter, scenic ? -4.0f : last.x, last.y),
-                             courses[i].Chapter() == mapChapter, scenic};
+    state.projectedNodePos.resize(ctx.courses.size());
+    state.mapNodeScratch.resize(ctx.courses.size());
+    for (std::size_t i = 0; i < ctx.courses.size(); ++i) {
+        Vector2 last = state.courseWorldPaths[i][MapPathSamples - 1];
+        bool scenic = ctx.courses[i].IsScenic();
+        state.mapNodeScratch[i] = {ProjectWorldToMap(D, state.mapChapter, scenic ? -4.0f : last.x, last.y),
+                             ctx.courses[i].Chapter() == state.mapChapter, scenic};
     }
-    SpreadMapNodes(mapNodeScratch, D);
-    for (std::size_t i = 0; i < courses.size(); ++i) projectedNodePos[i] = mapNodeScratch[i].pos;
-    mapAvatarInitialized = false;
+    SpreadMapNodes(state.mapNodeScratch, D);
+    for (std::size_t i = 0; i < ctx.courses.size(); ++i) state.projectedNodePos[i] = state.mapNodeScratch[i].pos;
+    state.mapAvatarInitialized = false;
 }
 
-void FixedCourseDemo::FillProjectedRoute(int i, const Rect& D) {
-    if (i < 0 || i >= static_cast<int>(courseWorldPaths.size()) || i >= static_cast<int>(projectedNodePos.size()))
+void MapHub::FillProjectedRoute(int i, const Rect& D) {
+    if (i < 0 || i >= static_cast<int>(state.courseWorldPaths.size()) || i >= static_cast<int>(state.projectedNodePos.size()))
         return;
     for (int j = 0; j < MapPathSamples; ++j)
-        projectedPathScratch[j] = ProjectWorldToMap(D, mapChapter, courseWorldPaths[i][j].x, courseWorldPaths[i][j].y);
-    BendRouteToNode(projectedPathScratch, projectedNodePos[i]);
+        state.projectedPathScratch[j] = ProjectWorldToMap(D, state.mapChapter, state.courseWorldPaths[i][j].x, state.courseWorldPaths[i][j].y);
+    BendRouteToNode(state.projectedPathScratch, state.projectedNodePos[i]);
 }
 
-void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) {
+void MapHub::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) {
     float now = Time::unscaledTime();
     float pulse = 0.5f + 0.5f * std::sin(4.2f * now);
-    if (worldGlobeOpen && overlays.coursePickerOpen) {
+    if (state.worldGlobeOpen && ctx.overlays.coursePickerOpen) {
         DrawWorldTourGlobeView(mapRect, wide, now, pulse);
         return;
     }
     const float x = mapRect.x, y = mapRect.y, H = mapRect.height;
-    bool jongno = mapChapter == 2;
+    bool jongno = state.mapChapter == 2;
     Color savedColor = GUI::color;
-    if (mapDiveReveal < 1) {
-        if (IsRepaint()) mapDiveReveal = std::min(1.0f, mapDiveReveal + std::clamp(Time::unscaledDeltaTime(), 0.0f, 0.05f) / 0.24f);
-        GUI::color.a *= MapSmooth(mapDiveReveal);
+    if (state.mapDiveReveal < 1) {
+        if (IsRepaint()) state.mapDiveReveal = std::min(1.0f, state.mapDiveReveal + std::clamp(Time::unscaledDeltaTime(), 0.0f, 0.05f) / 0.24f);
+        GUI::color.a *= MapSmooth(state.mapDiveReveal);
     }
     RV::DrawRoundedRect(mapRect, jongno ? Color(0.068f, 0.052f, 0.135f, 0.96f) : Color(0.055f, 0.088f, 0.155f, 0.94f),
                         20);
@@ -117,89 +120,89 @@ void FixedCourseDemo::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) 
         RV::DrawIcon({at.x - 13, at.y - 13, 26, 26}, HudIcon::Hanok, RV::XpGold);
     }
     EnsureProjectedNodes(D);
-    mapShownRect = mapRect;
+    state.mapShownRect = mapRect;
 
-    if (overlays.spotPickerOpen) {
+    if (ctx.overlays.spotPickerOpen) {
         Rect tabs(x + 10, y + 8, 114, 30);
-        DrawHomeSpotLayer(tabs, mapRect, D, pulse);
+        ctx.actions->DrawHomeSpotLayer(tabs, mapRect, D, pulse);
         RV::DrawRoundedRect(tabs, Color(0.03f, 0.05f, 0.11f, 0.82f), 11);
         RV::DrawRoundedRim(tabs, Color(0.5f, 0.78f, 1, 0.36f), 1.1f, 11);
         static const MapTexts busan{"부산", "Busan", "釜山", "釜山"}, seoul{"서울", "Seoul", "ソウル", "首尔"};
-        if (kit.DrawHomeButton({x + 13, y + 11, 52, 24}, MapText(busan), mapChapter == 1, false)) SwitchSpotChapter(1);
-        if (kit.DrawHomeButton({x + 69, y + 11, 52, 24}, MapText(seoul), mapChapter == 2, false)) SwitchSpotChapter(2);
+        if (ctx.kit.DrawHomeButton({x + 13, y + 11, 52, 24}, MapText(busan), state.mapChapter == 1, false)) SwitchSpotChapter(1);
+        if (ctx.kit.DrawHomeButton({x + 69, y + 11, 52, 24}, MapText(seoul), state.mapChapter == 2, false)) SwitchSpotChapter(2);
     } else {
         int selected = MapSelectedIndex();
         if (selected >= 0) {
-            Vector2 selectedNode = projectedNodePos[selected];
-            if (!mapAvatarInitialized) {
-                mapAvatarPos = mapFromPos = mapToPos = selectedNode;
-                mapTravelT = 1;
-                mapAvatarInitialized = true;
+            Vector2 selectedNode = state.projectedNodePos[selected];
+            if (!state.mapAvatarInitialized) {
+                state.mapAvatarPos = state.mapFromPos = state.mapToPos = selectedNode;
+                state.mapTravelT = 1;
+                state.mapAvatarInitialized = true;
             }
             if (IsRepaint()) {
-                float previous = mapLastRepaintTime;
-                mapLastRepaintTime = now;
-                if (mapTravelT < 1) {
+                float previous = state.mapLastRepaintTime;
+                state.mapLastRepaintTime = now;
+                if (state.mapTravelT < 1) {
                     float dt = previous > 0 ? std::clamp(now - previous, 0.0f, 0.05f) : 0.0f;
-                    mapTravelT = std::min(1.0f, mapTravelT + dt / MapAvatarTravelSeconds);
-                    mapAvatarPos = mapFromPos + (mapToPos - mapFromPos) * MapSmooth(mapTravelT);
+                    state.mapTravelT = std::min(1.0f, state.mapTravelT + dt / MapAvatarTravelSeconds);
+                    state.mapAvatarPos = state.mapFromPos + (state.mapToPos - state.mapFromPos) * MapSmooth(state.mapTravelT);
                 } else {
-                    mapAvatarPos = selectedNode;
+                    state.mapAvatarPos = selectedNode;
                 }
             }
-            int teamLv = squad.Count() > 0 ? TeamLevel(squad) : 1;
-            int count = static_cast<int>(courses.size());
+            int teamLv = ctx.squad.Count() > 0 ? ctx.actions->TeamLevel(ctx.squad) : 1;
+            int count = static_cast<int>(ctx.courses.size());
             for (int i = 0; i < count; ++i) {
-                if (i == selected || courses[i].Chapter() != mapChapter) continue;
+                if (i == selected || ctx.courses[i].Chapter() != state.mapChapter) continue;
                 FillProjectedRoute(i, D);
-                const CoastRunRecord* record = RecordOf(records, courses[i]);
+                const CoastRunRecord* record = RecordOf(ctx.records, ctx.courses[i]);
                 Color route = record && record->Clears() > 0 ? Color(0.95f, 0.82f, 0.48f, 0.28f)
                               : jongno                       ? Color(0.86f, 0.5f, 0.88f, 0.24f)
                                                              : Color(0.56f, 0.74f, 0.94f, 0.2f);
-                RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, 2, 9.5f, route, -1);
+                RV::DrawMapDottedPolyline(state.projectedPathScratch.data(), MapPathSamples, 2, 9.5f, route, -1);
             }
-            const GwangalliCourse& course = courses[selected];
+            const GwangalliCourse& course = ctx.courses[selected];
             Color c = RV::DifficultyColor(course.IsScenic(), teamLv, course.RecommendedLevel());
             FillProjectedRoute(selected, D);
-            RV::DrawMapDottedPolyline(projectedPathScratch.data(), MapPathSamples, 3.2f, 10.5f, c, 38 * now,
+            RV::DrawMapDottedPolyline(state.projectedPathScratch.data(), MapPathSamples, 3.2f, 10.5f, c, 38 * now,
                                       Color::white, true);
-            Vector2 start = projectedPathScratch[0];
+            Vector2 start = state.projectedPathScratch[0];
             RV::DrawMapGlow(start, 12 + 3 * pulse, WithAlpha(c, 0.42f));
             RV::DrawMapDot(start, 5.2f, Color::white);
             RV::DrawMapRing(start, 8.2f + 1.5f * pulse, 1.4f, c);
             // The selected node's wide glow goes under every node: drawn with
             // its node, it would lie over a close neighbour (1-1 beside 1-2 on
             // a landscape map) and hide it.
-            if (course.Chapter() == mapChapter)
-                RV::DrawMapGlow(projectedNodePos[selected], 18 * (2.25f + 0.35f * pulse),
+            if (course.Chapter() == state.mapChapter)
+                RV::DrawMapGlow(state.projectedNodePos[selected], 18 * (2.25f + 0.35f * pulse),
                                 WithAlpha(Color::Lerp(RV::XpGold, c, 0.3f), 0.5f));
             for (int i = 0; i < count; ++i)
-                if (i != selected && courses[i].Chapter() == mapChapter)
-                    DrawMapCourseNode(i, projectedNodePos[i], false, teamLv, now, pulse);
-            if (course.Chapter() == mapChapter) DrawMapCourseNode(selected, projectedNodePos[selected], true, teamLv, now, pulse);
+                if (i != selected && ctx.courses[i].Chapter() == state.mapChapter)
+                    DrawMapCourseNode(i, state.projectedNodePos[i], false, teamLv, now, pulse);
+            if (course.Chapter() == state.mapChapter) DrawMapCourseNode(selected, state.projectedNodePos[selected], true, teamLv, now, pulse);
             // A node press may have started a run; the token and inset then have nothing to show.
-            if (IsHome && overlays.coursePickerOpen) DrawMapSquadAvatar(now, wide);
+            if (ctx.IsHome && ctx.overlays.coursePickerOpen) DrawMapSquadAvatar(now, wide);
         }
-        if (IsHome && overlays.coursePickerOpen) DrawWorldGlobeScaleInset(mapRect, pulse);
+        if (ctx.IsHome && ctx.overlays.coursePickerOpen) DrawWorldGlobeScaleInset(mapRect, pulse);
     }
 
     GUI::color = savedColor;
     RV::DrawRoundedRim(mapRect, jongno ? Color(0.92f, 0.56f, 0.86f, 0.3f) : Color(0.62f, 0.8f, 0.98f, 0.24f), 1.3f, 20);
 }
 
-void FixedCourseDemo::DrawGwanganBridgeArt(const Rect& S, float pulse) {
+void MapHub::DrawGwanganBridgeArt(const Rect& S, float pulse) {
     const float sx = S.x, sy = S.y, sw = S.width, sh = S.height;
     float xd = sx + 0.48f * sw, yt = sy + 0.08f * sh, yb = sy + 0.92f * sh;
     RV::DrawMapSegment({xd, yt}, {xd, yb}, 2, Color(1, 0.78f, 0.44f, 0.36f));
     float xf = sx + 0.44f * sw, xt = xf - 0.26f * sw;
     float y1 = yt + 0.27f * (yb - yt), y2 = yt + 0.73f * (yb - yt);
-    int n = static_cast<int>(bridgeArcScratch.size());
+    int n = static_cast<int>(state.bridgeArcScratch.size());
     for (int k = 0; k < n; ++k) {
         float s = static_cast<float>(k) / (n - 1);
-        bridgeArcScratch[k] = {xf - 0.26f * sw * (1 - 0.82f * std::sin(Mathf::PI * s)), y1 + (y2 - y1) * s};
+        state.bridgeArcScratch[k] = {xf - 0.26f * sw * (1 - 0.82f * std::sin(Mathf::PI * s)), y1 + (y2 - y1) * s};
     }
     for (int k = 0; k + 1 < n; ++k)
-        RV::DrawMapSegment(bridgeArcScratch[k], bridgeArcScratch[k + 1], 1.6f, Color(1, 0.86f, 0.52f, 0.58f));
+        RV::DrawMapSegment(state.bridgeArcScratch[k], state.bridgeArcScratch[k + 1], 1.6f, Color(1, 0.86f, 0.52f, 0.58f));
     Color stay(1, 0.86f, 0.52f, 0.42f);
     RV::DrawMapSegment({xd, yt}, {xt, y1}, 1.3f, stay);
     RV::DrawMapSegment({xt, y2}, {xd, yb}, 1.3f, stay);
@@ -213,7 +216,7 @@ void FixedCourseDemo::DrawGwanganBridgeArt(const Rect& S, float pulse) {
     }
 }
 
-void FixedCourseDemo::DrawDistrictStreetGrid(const Rect& D, bool isJongno) {
+void MapHub::DrawDistrictStreetGrid(const Rect& D, bool isJongno) {
     if (isJongno) {
         Color street(0.69f, 0.52f, 0.75f, 0.22f);
         auto surveyStreet = [&](Vector3 start, Vector3 end) {
@@ -249,11 +252,11 @@ void FixedCourseDemo::DrawDistrictStreetGrid(const Rect& D, bool isJongno) {
     for (float z : DistrictCrossStreets) RV::DrawMapSegment(at(0, z), at(130, z), 1.1f, Color(0.48f, 0.68f, 0.9f, 0.14f));
 }
 
-void FixedCourseDemo::DrawMapCourseNode(int index, Vector2 pos, bool selected, int teamLv, float now, float pulse) {
-    if (index < 0 || index >= static_cast<int>(courses.size())) return;
+void MapHub::DrawMapCourseNode(int index, Vector2 pos, bool selected, int teamLv, float now, float pulse) {
+    if (index < 0 || index >= static_cast<int>(ctx.courses.size())) return;
     EnsureMapLabelStyles();
-    const GwangalliCourse& course = courses[index];
-    const CoastRunRecord* record = RecordOf(records, course);
+    const GwangalliCourse& course = ctx.courses[index];
+    const CoastRunRecord* record = RecordOf(ctx.records, course);
     bool scenic = course.IsScenic();
     Color c = RV::DifficultyColor(scenic, teamLv, course.RecommendedLevel());
     int clears = record ? record->Clears() : 0;
@@ -263,7 +266,7 @@ void FixedCourseDemo::DrawMapCourseNode(int index, Vector2 pos, bool selected, i
     Rect hit(pos.x - 24, pos.y - 24, 48, 48);
     // What lies over the map (the globe inset, the course card) answers
     // presses inside itself, even though it is drawn after the nodes.
-    bool covered = PointerIn(GlobeInsetRect(mapShownRect)) || PointerIn(mapCardCover);
+    bool covered = PointerIn(GlobeInsetRect(state.mapShownRect)) || PointerIn(state.mapCardCover);
     bool hot = !covered && PointerIn(hit);
     float r = selected ? 18 : 14.5f;
     if (!selected) RV::DrawMapGlow(pos, hot ? 28.275f : 23.925f, WithAlpha(c, hot ? 0.34f : 0.24f));
@@ -299,33 +302,33 @@ void FixedCourseDemo::DrawMapCourseNode(int index, Vector2 pos, bool selected, i
     if (covered || !GUI::Button(hit, GUIContent::none, GUIStyle::none())) return;
     if (!selected) {
         SelectMapNode(&course, pos);
-    } else if (mapTravelT >= 0.92f && squad.Count() > 0) {
-        if (streetAudio) streetAudio->PlayUiTap();
-        overlays.coursePickerOpen = false;
-        BeginRun();
+    } else if (state.mapTravelT >= 0.92f && ctx.squad.Count() > 0) {
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
+        ctx.overlays.coursePickerOpen = false;
+        ctx.actions->BeginRun();
     }
 }
 
-void FixedCourseDemo::DrawMapSquadAvatar(float now, bool wide) {
-    int members = squad.Count();
-    int focus = members > 0 ? squad.PerformerAt(squad.FocusIndex()) : 0;
+void MapHub::DrawMapSquadAvatar(float now, bool wide) {
+    int members = ctx.squad.Count();
+    int focus = members > 0 ? ctx.squad.PerformerAt(ctx.squad.FocusIndex()) : 0;
     Color ring = members > 0 ? RV::XpGold : RV::DimIcon;
-    float hop = mapTravelT < 1 ? std::abs(std::sin(3 * Mathf::PI * mapTravelT)) * 12 : 2 + 1.8f * std::sin(3.4f * now);
+    float hop = state.mapTravelT < 1 ? std::abs(std::sin(3 * Mathf::PI * state.mapTravelT)) * 12 : 2 + 1.8f * std::sin(3.4f * now);
     // The token stands on the node's top edge, not its middle, so the
     // course's round label under it stays readable and its node pressable;
     // it leans away from a close neighbour's label (1-1 above the scenic node
     // on a landscape map), blending between the two nodes of a hop.
     float size = wide ? 30.0f : 34.0f, lift = wide ? 16.0f : 18.0f;
-    auto standOn = [&](Vector2 node) { return SquadTokenGround(node, mapNodeScratch, size, lift) - node; };
-    Vector2 lean = mapTravelT < 1 ? Vector2::Lerp(standOn(mapFromPos), standOn(mapToPos), MapSmooth(mapTravelT))
-                                  : standOn(mapAvatarPos);
-    Vector2 ground = mapAvatarPos + lean;
-    RV::DrawMapAvatarToken(ground, size, RunnerPortrait(focus), ring, hop);
+    auto standOn = [&](Vector2 node) { return SquadTokenGround(node, state.mapNodeScratch, size, lift) - node; };
+    Vector2 lean = state.mapTravelT < 1 ? Vector2::Lerp(standOn(state.mapFromPos), standOn(state.mapToPos), MapSmooth(state.mapTravelT))
+                                  : standOn(state.mapAvatarPos);
+    Vector2 ground = state.mapAvatarPos + lean;
+    RV::DrawMapAvatarToken(ground, size, ctx.RunnerPortrait(focus), ring, hop);
     if (members < 2) return;
     for (int k = 0; k < members; ++k) {
         Vector2 at(ground.x - 4.5f * (members - 1) + 9 * k, ground.y + 4.5f);
         RV::DrawMapDot(at, 3.8f, Color(0.04f, 0.07f, 0.12f, 0.9f));
-        RV::DrawMapDot(at, 3, RV::RunnerAccent(squad.PerformerAt(k)));
+        RV::DrawMapDot(at, 3, RV::RunnerAccent(ctx.squad.PerformerAt(k)));
     }
 }
 
