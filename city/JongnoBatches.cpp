@@ -57,6 +57,15 @@ std::map<int, TileLists> CutIntoTiles(const std::vector<Vector3>& points, const 
     return tiles;
 }
 
+void TakeLists(CutBatch& batch, std::vector<Vector3>& points, std::vector<Vector3>& normals,
+               std::vector<Vector2>& uv, std::vector<int>& triangles) {
+    batch.empty = false;
+    batch.points = std::exchange(points, {});
+    batch.normals = std::exchange(normals, {});
+    batch.uv = std::exchange(uv, {});
+    batch.triangles = std::exchange(triangles, {});
+}
+
 bool CastsThrough(const std::shared_ptr<Material>& material, bool castShadows, const ShadowTiles* shadows) {
     return castShadows && shadows && ShadowBatch::Casts(material.get());
 }
@@ -84,16 +93,7 @@ CutBatch TakeBatch(PromenadeMesh& mesh, bool ground, const ShadowTiles* shadows)
     batch.ground = ground;
     batch.tangents = mesh.material && mesh.material->IsKeywordEnabled("_NORMALMAP");
     batch.through = CastsThrough(mesh.material, true, shadows);
-    if (mesh.vertices.empty()) return batch;
-    batch.empty = false;
-    batch.points = std::move(mesh.vertices);
-    batch.normals = std::move(mesh.normals);
-    batch.uv = std::move(mesh.uv);
-    batch.triangles = std::move(mesh.indices);
-    mesh.vertices.clear();
-    mesh.normals.clear();
-    mesh.uv.clear();
-    mesh.indices.clear();
+    if (!mesh.vertices.empty()) TakeLists(batch, mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
     return batch;
 }
 
@@ -104,16 +104,7 @@ CutBatch TakePhotoBatch(ShopMesh& mesh, std::string name, std::shared_ptr<Materi
     batch.through = CastsThrough(material, castShadows, shadows);
     batch.material = std::move(material);
     batch.castShadows = castShadows;
-    if (mesh.indices.empty()) return batch;
-    batch.empty = false;
-    batch.points = std::move(mesh.positions);
-    batch.normals = std::move(mesh.normals);
-    batch.uv = std::move(mesh.uvs);
-    batch.triangles = std::move(mesh.indices);
-    mesh.positions.clear();
-    mesh.normals.clear();
-    mesh.uvs.clear();
-    mesh.indices.clear();
+    if (!mesh.indices.empty()) TakeLists(batch, mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
     return batch;
 }
 
