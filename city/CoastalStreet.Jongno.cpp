@@ -1,5 +1,7 @@
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 #include <memory>
 
@@ -314,25 +316,32 @@ BuildJob CoastalStreet::JongnoDistrictSteps() {
     JongnoBatches::ShadowTiles shadows;
     signs->BuildOverhead(b[Steel], false);
     co_yield NextSlice;
-    signs->Build(jongnoDistrict, &shadows);
-    co_yield NextSlice;
-    for (BuildJob tiles = JongnoBatches::FinishWarpedTilesSteps(photos, jongnoDistrict,
-                                                                "Jongno photographed street elevations",
-                                                                JongnoPhotoMaterial(), true, &shadows);
-         tiles.Step();)
-        co_yield NextSlice;
+    // Every batch is complete: they are warped and cut into tiles on a
+    // worker, in the order their tiles are made below, while this waits a
+    // frame at a time. The sign sheets span the district like its batches.
+    JongnoBatches::CutWork work;
+    for (PromenadeMesh& sheet : signs->sheets) work.batches.push_back(JongnoBatches::TakeBatch(sheet, false, &shadows));
+    work.batches.push_back(JongnoBatches::TakePhotoBatch(photos, "Jongno photographed street elevations",
+                                                         JongnoPhotoMaterial(), true, &shadows));
+    for (PromenadeMesh& batch : b) work.batches.push_back(JongnoBatches::TakeBatch(batch, &batch == &b[Asphalt], &shadows));
+    work.shadows = std::move(shadows);
+    std::future<JongnoBatches::CutWork> cutting = JongnoBatches::CutAside(std::move(work));
+    while (cutting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) co_yield NextFrame;
+    JongnoBatches::CutWork cut = cutting.get();
+    const size_t photoBatch = signs->sheets.size();
+    for (size_t i = 0; i <= photoBatch; ++i)
+        for (BuildJob tiles = JongnoBatches::MakeTilesSteps(cut.batches[i], jongnoDistrict); tiles.Step();)
+            co_yield NextSlice;
     donhwamun = PhotoGate(false);
     co_yield NextSlice;
     gwanghwamun = PhotoGate(true);
     co_yield NextSlice;
     BuildSouthernSkyline();
     co_yield NextSlice;
-    for (int i = 0; i < BatchCount; ++i)
-        for (BuildJob tiles = JongnoBatches::WarpedTilesSteps(b[static_cast<size_t>(i)], jongnoDistrict, i == Asphalt,
-                                                              &shadows);
-             tiles.Step();)
+    for (size_t i = photoBatch + 1; i < cut.batches.size(); ++i)
+        for (BuildJob tiles = JongnoBatches::MakeTilesSteps(cut.batches[i], jongnoDistrict); tiles.Step();)
             co_yield NextSlice;
-    for (BuildJob casters = shadows.BuildSteps(jongnoDistrict); casters.Step();) co_yield NextSlice;
+    for (BuildJob casters = cut.shadows.BuildSteps(jongnoDistrict); casters.Step();) co_yield NextSlice;
 
     // ---- Course props
     jongnoStartLine = BuildStartLine(jongnoDistrict, "Jongno start");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <system_error>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
@@ -18,12 +20,6 @@ namespace vestrel::JongnoBatches {
 
 namespace {
 
-struct Lists {
-    std::vector<Vector3> points, normals;
-    std::vector<Vector2> uv;
-    std::vector<int> triangles;
-};
-
 // The plan cell of a triangle, numbered row by row west to east from the
 // south-west corner of the district.
 int TileOf(Vector3 a, Vector3 b, Vector3 c) {
@@ -36,16 +32,16 @@ int TileOf(Vector3 a, Vector3 b, Vector3 c) {
 }
 
 // Each tile gets the vertices its triangles use, renumbered in first use.
-std::map<int, Lists> CutIntoTiles(const std::vector<Vector3>& points, const std::vector<Vector3>& normals,
-                                  const std::vector<Vector2>& uv, const std::vector<int>& triangles) {
-    std::map<int, Lists> tiles;
+std::map<int, TileLists> CutIntoTiles(const std::vector<Vector3>& points, const std::vector<Vector3>& normals,
+                                      const std::vector<Vector2>& uv, const std::vector<int>& triangles) {
+    std::map<int, TileLists> tiles;
     std::map<int, std::vector<int>> remap;
     const int count = static_cast<int>(points.size());
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
         int v[3] = {triangles[t], triangles[t + 1], triangles[t + 2]};
         if (v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] >= count || v[1] >= count || v[2] >= count) continue;
         int tile = TileOf(points[v[0]], points[v[1]], points[v[2]]);
-        Lists& l = tiles[tile];
+        TileLists& l = tiles[tile];
         std::vector<int>& map = remap[tile];
         if (map.empty()) map.assign(points.size(), -1);
         for (int i : v) {
@@ -61,13 +57,17 @@ std::map<int, Lists> CutIntoTiles(const std::vector<Vector3>& points, const std:
     return tiles;
 }
 
-// A tile's casting: its own, or through the district's shadow tiles.
-void CastTile(GameObject* go, int tile, const Lists& l, const std::shared_ptr<Material>& material, bool castShadows,
-              ShadowTiles* shadows) {
-    const bool through = castShadows && shadows && ShadowBatch::Casts(material.get());
-    if (through) shadows->tiles[tile].Add(l.points, l.triangles, material);
-    go->GetComponent<MeshRenderer>()->shadowCastingMode =
-        castShadows && !through ? ShadowCastingMode::On : ShadowCastingMode::Off;
+void TakeLists(CutBatch& batch, std::vector<Vector3>& points, std::vector<Vector3>& normals,
+               std::vector<Vector2>& uv, std::vector<int>& triangles) {
+    batch.empty = false;
+    batch.points = std::exchange(points, {});
+    batch.normals = std::exchange(normals, {});
+    batch.uv = std::exchange(uv, {});
+    batch.triangles = std::exchange(triangles, {});
+}
+
+bool CastsThrough(const std::shared_ptr<Material>& material, bool castShadows, const ShadowTiles* shadows) {
+    return castShadows && shadows && ShadowBatch::Casts(material.get());
 }
 
 }  // namespace
@@ -82,6 +82,82 @@ BuildJob ShadowTiles::BuildSteps(Transform* parent) {
     tiles.clear();
 }
 
+void ShadowTiles::DropWelding() {
+    for (auto& [tile, batch] : tiles) batch.DropWelding();
+}
+
+CutBatch TakeBatch(PromenadeMesh& mesh, bool ground, const ShadowTiles* shadows) {
+    CutBatch batch;
+    batch.name = mesh.material ? mesh.material->name : std::string();
+    batch.material = mesh.material;
+    batch.ground = ground;
+    batch.tangents = mesh.material && mesh.material->IsKeywordEnabled("_NORMALMAP");
+    batch.through = CastsThrough(mesh.material, true, shadows);
+    if (!mesh.vertices.empty()) TakeLists(batch, mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
+    return batch;
+}
+
+CutBatch TakePhotoBatch(ShopMesh& mesh, std::string name, std::shared_ptr<Material> material, bool castShadows,
+                        const ShadowTiles* shadows) {
+    CutBatch batch;
+    batch.name = std::move(name);
+    batch.through = CastsThrough(material, castShadows, shadows);
+    batch.material = std::move(material);
+    batch.castShadows = castShadows;
+    if (!mesh.indices.empty()) TakeLists(batch, mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
+    return batch;
+}
+
+void Cut(CutBatch& batch, ShadowTiles* shadows) {
+    if (batch.empty) return;
+    // Warped whole first, so a long patch is already cut small and spreads
+    // over the tiles it covers; shared edges get one midpoint, no cracks.
+    JongnoAlignment::Warp(batch.points, batch.normals, batch.uv, batch.triangles);
+    batch.tiles = CutIntoTiles(batch.points, batch.normals, batch.uv, batch.triangles);
+    batch.points = {};
+    batch.normals = {};
+    batch.uv = {};
+    batch.triangles = {};
+    if (batch.through && shadows)
+        for (const auto& [tile, l] : batch.tiles) shadows->tiles[tile].Add(l.points, l.triangles, batch.material);
+}
+
+BuildJob MakeTilesSteps(CutBatch& batch, Transform* parent, std::vector<GameObject*>* made) {
+    for (auto& [tile, l] : batch.tiles) {
+        std::string name = batch.name + " " + std::to_string(tile);
+        auto built = BatchObject::MakeMesh(name, l.points, l.normals, l.uv, l.triangles);
+        if (batch.tangents) built->RecalculateTangents();
+        GameObject* go = BatchObject::Create(parent, name, built, batch.material);
+        if (batch.ground) go->AddComponent<MeshCollider>()->SetMesh(l.points, l.triangles);
+        go->GetComponent<MeshRenderer>()->shadowCastingMode =
+            batch.castShadows && !batch.through ? ShadowCastingMode::On : ShadowCastingMode::Off;
+        built->UploadAndDropCpuCopy();
+        l = {};
+        if (made) made->push_back(go);
+        co_yield NextSlice;
+    }
+    batch.tiles.clear();
+}
+
+std::future<CutWork> CutAside(CutWork work) {
+    JongnoAlignment::EnsureSurvey();
+    auto cutAll = [](CutWork w) {
+        for (CutBatch& batch : w.batches) Cut(batch, &w.shadows);
+        // Freed here rather than in the main thread's slices.
+        w.shadows.DropWelding();
+        return w;
+    };
+    // Held apart from the task, so that a thread that fails to start loses none of it.
+    auto held = std::make_shared<CutWork>(std::move(work));
+    try {
+        return std::async(std::launch::async, [cutAll, held] { return cutAll(std::move(*held)); });
+    } catch (const std::system_error&) {
+        std::promise<CutWork> done;
+        done.set_value(cutAll(std::move(*held)));
+        return done.get_future();
+    }
+}
+
 GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section) {
     if (mesh.vertices.empty()) return nullptr;
     std::string name = (mesh.material ? mesh.material->name : std::string()) + " " + std::to_string(section);
@@ -92,65 +168,10 @@ GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section) {
 
 std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows) {
     std::vector<GameObject*> made;
-    WarpedTilesSteps(mesh, parent, ground, shadows, &made).Finish();
+    CutBatch batch = TakeBatch(mesh, ground, shadows);
+    Cut(batch, shadows);
+    MakeTilesSteps(batch, parent, &made).Finish();
     return made;
-}
-
-BuildJob WarpedTilesSteps(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows,
-                          std::vector<GameObject*>* made) {
-    if (mesh.vertices.empty()) co_return;
-    // Warped whole first, so a long patch is already cut small and spreads
-    // over the tiles it covers; shared edges get one midpoint, no cracks.
-    JongnoAlignment::Warp(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
-    co_yield NextSlice;
-    const std::string base = mesh.material ? mesh.material->name : std::string();
-    const bool tangents = mesh.material && mesh.material->IsKeywordEnabled("_NORMALMAP");
-    std::map<int, Lists> tiles = CutIntoTiles(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
-    for (auto& [tile, l] : tiles) {
-        std::string name = base + " " + std::to_string(tile);
-        auto built = BatchObject::MakeMesh(name, l.points, l.normals, l.uv, l.triangles);
-        if (tangents) built->RecalculateTangents();
-        GameObject* go = BatchObject::Create(parent, name, built, mesh.material);
-        if (ground) go->AddComponent<MeshCollider>()->SetMesh(l.points, l.triangles);
-        CastTile(go, tile, l, mesh.material, true, shadows);
-        built->UploadAndDropCpuCopy();
-        if (made) made->push_back(go);
-        co_yield NextSlice;
-    }
-    mesh.vertices.clear();
-    mesh.normals.clear();
-    mesh.uv.clear();
-    mesh.indices.clear();
-}
-
-std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
-                                           const std::shared_ptr<Material>& material, bool castShadows,
-                                           ShadowTiles* shadows) {
-    std::vector<GameObject*> made;
-    FinishWarpedTilesSteps(mesh, parent, name, material, castShadows, shadows, &made).Finish();
-    return made;
-}
-
-BuildJob FinishWarpedTilesSteps(ShopMesh& mesh, Transform* parent, std::string name,
-                                std::shared_ptr<Material> material, bool castShadows, ShadowTiles* shadows,
-                                std::vector<GameObject*>* made) {
-    if (mesh.indices.empty()) co_return;
-    JongnoAlignment::Warp(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
-    co_yield NextSlice;
-    std::map<int, Lists> tiles = CutIntoTiles(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
-    for (auto& [tile, l] : tiles) {
-        std::string tileName = name + " " + std::to_string(tile);
-        auto built = BatchObject::MakeMesh(tileName, l.points, l.normals, l.uv, l.triangles);
-        built->UploadAndDropCpuCopy();
-        GameObject* go = BatchObject::Create(parent, tileName, built, material);
-        CastTile(go, tile, l, material, castShadows, shadows);
-        if (made) made->push_back(go);
-        co_yield NextSlice;
-    }
-    mesh.positions.clear();
-    mesh.normals.clear();
-    mesh.uvs.clear();
-    mesh.indices.clear();
 }
 
 }  // namespace vestrel::JongnoBatches

@@ -1,9 +1,12 @@
 #pragma once
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/Vector2.h"
+#include "engine/core/Vector3.h"
 #include "world/BuildJob.h"
 #include "world/ShadowBatch.h"
 
@@ -37,7 +40,56 @@ struct ShadowTiles {
     void Build(Transform* parent);
     // The same, a tile a slice.
     BuildJob BuildSteps(Transform* parent);
+    // Frees the tables that weld the points added so far.
+    void DropWelding();
 };
+
+// One tile's share of a batch, its vertices renumbered in first use.
+struct TileLists {
+    std::vector<Vector3> points, normals;
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;
+};
+
+// A batch taken over to be warped and cut into tiles, with what making its
+// tiles' objects needs decided beforehand, so that the cut touches nothing
+// but the batch itself.
+struct CutBatch {
+    std::string name;  // the tiles are "<name> <tile>"
+    std::shared_ptr<Material> material;
+    bool empty = true;  // nothing to build, as the batch had
+    bool ground = false;
+    bool castShadows = true;
+    bool tangents = false;
+    bool through = false;  // its tiles cast through the shadow tiles
+    std::vector<Vector3> points, normals;
+    std::vector<Vector2> uv;
+    std::vector<int> triangles;
+    std::map<int, TileLists> tiles;  // filled by Cut
+};
+// Take a batch's lists, leaving it empty (a batch with nothing to build
+// is left as it is). `shadows` only decides whether the tiles cast through.
+CutBatch TakeBatch(PromenadeMesh& mesh, bool ground, const ShadowTiles* shadows);
+CutBatch TakePhotoBatch(ShopMesh& mesh, std::string name, std::shared_ptr<Material> material, bool castShadows,
+                        const ShadowTiles* shadows);
+// Warps the batch onto the survey, then cuts it into tiles by triangle
+// centre; the tiles that cast through go into shadows.
+void Cut(CutBatch& batch, ShadowTiles* shadows);
+// The tiles' objects under parent, a tile a slice (each with a mesh collider
+// when `ground`), in tile order; they go to `made` when given.
+BuildJob MakeTilesSteps(CutBatch& batch, Transform* parent, std::vector<GameObject*>* made = nullptr);
+
+// Batches cut away from the main thread. Cut reads nothing but the batch, the
+// shadow tiles and the loaded survey, so the whole lot goes over to a worker
+// and comes back when it is done; until then neither side shares any of it.
+struct CutWork {
+    std::vector<CutBatch> batches;
+    ShadowTiles shadows;
+};
+// Cuts every batch in order (the shadow tiles welded in that order too).
+// The survey is loaded first, here. Where no thread can be started, the work
+// is done at once.
+std::future<CutWork> CutAside(CutWork work);
 
 // "<material> <section>" with the lists as they are: for gate-local and
 // far scenery that neither follows the survey nor bends toward Millak.
@@ -48,17 +100,6 @@ GameObject* BuildUnbent(PromenadeMesh& mesh, Transform* parent, int section = 0)
 // rather than on their own.
 std::vector<GameObject*> BuildWarpedTiles(PromenadeMesh& mesh, Transform* parent, bool ground,
                                           ShadowTiles* shadows = nullptr);
-// The same for a photo batch; tile objects are named `name` and the section.
-std::vector<GameObject*> FinishWarpedTiles(ShopMesh& mesh, Transform* parent, const std::string& name,
-                                           const std::shared_ptr<Material>& material, bool castShadows,
-                                           ShadowTiles* shadows = nullptr);
-// Both as jobs: the warp a slice, then a tile a slice; the objects made go
-// to `made` when given. The batch must outlive the job.
-BuildJob WarpedTilesSteps(PromenadeMesh& mesh, Transform* parent, bool ground, ShadowTiles* shadows,
-                          std::vector<GameObject*>* made = nullptr);
-BuildJob FinishWarpedTilesSteps(ShopMesh& mesh, Transform* parent, std::string name,
-                                std::shared_ptr<Material> material, bool castShadows, ShadowTiles* shadows,
-                                std::vector<GameObject*>* made = nullptr);
 
 }  // namespace JongnoBatches
 }  // namespace vestrel

@@ -42,8 +42,6 @@
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
-#include "screens/WorldGlobe.h"
-#include "screens/WorldMap.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Color.h"

@@ -1,6 +1,7 @@
 #pragma once
 #include <coroutine>
 #include <exception>
+#include <thread>
 #include <utility>
 
 namespace vestrel {
@@ -9,8 +10,9 @@ namespace vestrel {
 // NextSlice;` lines, so that a caller can spread it over frames: Step() runs
 // it to its next stop. Run to the end in one go it does exactly what the
 // function without the stops would. Main thread only, like everything it
-// makes. Dropping a job that has not finished leaves what it made so far in
-// the scene and frees the rest.
+// makes (what it hands to a worker it takes back before it goes on).
+// Dropping a job that has not finished leaves what it made so far in the
+// scene and frees the rest.
 class BuildJob {
 public:
     struct Slice {};
@@ -59,10 +61,11 @@ public:
         if (std::exception_ptr error = std::exchange(handle.promise().error, nullptr)) std::rethrow_exception(error);
         return !handle.done();
     }
-    // The rest of the build at once.
+    // The rest of the build at once; where it waits for another thread,
+    // this one gives way meanwhile.
     void Finish() {
-        while (Step()) {
-        }
+        while (Step())
+            if (Waiting()) std::this_thread::yield();
     }
 
 private:

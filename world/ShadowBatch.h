@@ -1,7 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Vector3.h"
@@ -33,22 +33,30 @@ public:
     // batch and the object itself stops casting.
     void TakeOver(GameObject* built, const PromenadeMesh& batch);
     bool empty() const { return triangles_.empty(); }
+    // Frees the table that welds the points added so far; a later Add
+    // builds it again.
+    void DropWelding() { welded_ = {}; }
 
     // A shadows-only object of that name under parent, or null when nothing
     // was added; empties the batch.
     GameObject* Build(Transform* parent, const std::string& name);
 
 private:
-    struct Key {
-        float x, y, z;
-        bool operator==(const Key&) const = default;
+    // The welding table: open addressing over points_, a slot holding a
+    // point's hash and its index + 1 (0 for free). A flat array rather than
+    // a node per point: a large batch welds a few hundred thousand, and
+    // freeing that many nodes stalls whichever thread frees the memory next.
+    struct Slot {
+        std::uint64_t hash = 0;
+        int index = 0;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const;
-    };
+    static std::uint64_t Hash(Vector3 p);
+    static size_t Home(std::uint64_t hash, size_t mask);
+    int Weld(Vector3 p);
+    void Grow();
     std::vector<Vector3> points_;
     std::vector<int> triangles_;
-    std::unordered_map<Key, int, KeyHash> welded_;
+    std::vector<Slot> welded_;
     std::shared_ptr<Material> material_;
 };
 

@@ -262,9 +262,45 @@ struct PieceCache {
     }
 };
 
-// The glyphs of text[0, end), a piece at a time.
+// Pen positions and lines of text that does not wrap, set as the glyphs
+// come in (lines end only at breaks), so laying out needs no second walk.
+struct LinePen {
+    TextBlock& block;
+    float x = 0;
+    int line = 0;
+    int lineStart = 0;
+    // The line's width is where the pen stands: the last glyph's x plus its
+    // advance, and 0 for a line with only its break.
+    void Close(int endGlyph) {
+        block.width = std::max(block.width, x);
+        block.lines.push_back(TextLine{lineStart, endGlyph - lineStart, x});
+        ++line;
+    }
+    void Place(LaidGlyph* glyphs, int first, int end) {
+        // In locals: the glyphs' stores could otherwise alias the pen.
+        float penX = x;
+        int penLine = line;
+        for (int index = first; index < end; ++index) {
+            LaidGlyph& laid = glyphs[index];
+            laid.x = penX;
+            laid.line = penLine;
+            if (laid.ch == '\n') {
+                x = penX;
+                Close(index + 1);
+                penLine = line;
+                lineStart = index + 1;
+                penX = 0;
+                continue;
+            }
+            penX += laid.advance;
+        }
+        x = penX;
+    }
+};
+
+// The glyphs of text[0, end), a piece at a time; with a pen, placed on their lines too.
 void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSettings& settings, float size,
-               std::vector<LaidGlyph>& out) {
+               std::vector<LaidGlyph>& out, LinePen* pen) {
     static PieceCache pieces;
     pieces.For(font);
     if (out.size() < end) out.resize(end);
@@ -272,25 +308,43 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
     for (std::size_t pos = 0; pos < end;) {
         std::size_t stop = PieceEnd(text, pos, end);
         std::string_view piece = text.substr(pos, stop - pos);
+        std::size_t first = writer.count;
         if (piece.size() > PieceCache::MaxBytes || piece[0] == '\n' || piece[0] == '\t') {
             ShapeSpan(font, text, pos, stop, settings, size, out, writer);
-            pos = stop;
-            continue;
-        }
-        std::uint64_t hash = PieceCache::Hash(piece, size, settings.bold, settings.language);
-        if (const PieceCache::Entry* known = pieces.Find(hash, piece, size, settings.bold, settings.language)) {
-            writer.Reserve(known->glyphs.size());
-            for (const LaidGlyph& g : known->glyphs) {
-                LaidGlyph& laid = out[writer.count++];
-                laid = g;
-                laid.byteOffset += int(pos);
-            }
         } else {
-            std::size_t first = writer.count;
+            std::uint64_t hash = PieceCache::Hash(piece, size, settings.bold, settings.language);
+            if (const PieceCache::Entry* known = pieces.Find(hash, piece, size, settings.bold, settings.language)) {
+                writer.Reserve(known->glyphs.size());
+                LaidGlyph* laid = out.data() + writer.count;
+                writer.count += known->glyphs.size();
+                // A kept piece holds no break: the pen only moves on.
+                if (pen) {
+                    float x = pen->x;
+                    int line = pen->line;
+                    for (const LaidGlyph& g : known->glyphs) {
+                        *laid = g;
+                        laid->byteOffset += int(pos);
+                        laid->x = x;
+                        laid->line = line;
+                        x += laid->advance;
+                        ++laid;
+                    }
+                    pen->x = x;
+                } else {
+                    for (const LaidGlyph& g : known->glyphs) {
+                        *laid = g;
+                        laid->byteOffset += int(pos);
+                        ++laid;
+                    }
+                }
+                pos = stop;
+                continue;
+            }
             ShapeSpan(font, text, pos, stop, settings, size, out, writer);
             pieces.Offer(hash, piece, size, settings.bold, settings.language, out.data() + first, writer.count - first,
                          int(pos));
         }
+        if (pen) pen->Place(out.data(), int(first), int(writer.count));
         pos = stop;
     }
     out.resize(writer.count);
@@ -337,7 +391,15 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     // No more characters than bytes: a short text is laid out whole.
     std::size_t end = text.size() <= std::size_t(MaxCharacters) ? text.size() : Utf8::Prefix(text, MaxCharacters);
     out.byteLength = int(end);
-    ShapeText(font, text, end, settings, size, out.glyphs);
+    if (!(wrap > 0)) {
+        // Most GUI text does not wrap: lines end only at breaks, and the
+        // glyphs are placed as they are shaped.
+        LinePen pen{out};
+        ShapeText(font, text, end, settings, size, out.glyphs, &pen);
+        pen.Close(int(out.glyphs.size()));
+        return;
+    }
+    ShapeText(font, text, end, settings, size, out.glyphs, nullptr);
 
     int lineIndex = 0;       // the line being laid out
     int lineStart = 0;       // first glyph of the current line
@@ -364,23 +426,6 @@ void TextLayout::Layout(Font& font, std::string_view text, const TextSettings& s
     // Glyphs get their pen positions and lines in place: each one's index
     // is where it was shaped, and a wrap moves only glyphs before it.
     int count = int(out.glyphs.size());
-    if (!(wrap > 0)) {
-        // Most GUI text does not wrap: lines end only at breaks.
-        for (int index = 0; index < count; ++index) {
-            LaidGlyph& laid = out.glyphs[index];
-            laid.x = x;
-            laid.line = lineIndex;
-            if (laid.ch == '\n') {
-                closeLine(index + 1, false);
-                lineStart = index + 1;
-                x = 0;
-                continue;
-            }
-            x += laid.advance;
-        }
-        closeLine(count, false);
-        return;
-    }
     for (int index = 0; index < count; ++index) {
         char32_t ch = out.glyphs[index].ch;
         if (ch == '\n') {

@@ -306,12 +306,42 @@ TEST(Text, UnshapedRunsMatchHarfBuzz) {
 // to HarfBuzz: either way each word must come out as HarfBuzz shapes it, at
 // its byte offsets, with carriage returns, breaks and tabs in between. The
 // same holds when words come from the cache of words seen before, at other
-// places in the text (the later rounds, the repeated words).
+// places in the text (the later rounds, the repeated words), and each glyph
+// stands where the advances before it on its line put it.
 TEST(Text, LaidOutWordsMatchHarfBuzz) {
     Font& font = Font::Default();
     ASSERT_TRUE(font.hasFaces());
     const std::string texts[] = {"무대 12 Stage ステージ 舞台", "보석\r\n9 AVA 应援\t专辑 Gear",
-                                 "123 4567 응원봉 アルバム", "Gear アルバム Gear\nアルバム Gear 12 アルバム 12"};
+                                 "123 4567 응원봉 アルバム", "Gear アルバム Gear\nアルバム Gear 12 アルバム 12",
+                                 "\n12\n\nGear 무대\n"};
+    auto expectPens = [](const TextBlock& block, const std::string& text) {
+        float x = 0, width = 0;
+        std::size_t line = 0;
+        int lineStart = 0;
+        auto closes = [&](int end) {
+            ASSERT_LT(line, block.lines.size()) << text;
+            EXPECT_EQ(block.lines[line].firstGlyph, lineStart) << text;
+            EXPECT_EQ(block.lines[line].glyphCount, end - lineStart) << text;
+            EXPECT_EQ(block.lines[line].width, x) << text;
+            width = std::max(width, x);
+        };
+        for (int i = 0; i < int(block.glyphs.size()); ++i) {
+            const LaidGlyph& g = block.glyphs[std::size_t(i)];
+            EXPECT_EQ(g.x, x) << text << " glyph " << i;
+            EXPECT_EQ(g.line, int(line)) << text << " glyph " << i;
+            if (g.ch != '\n') {
+                x += g.advance;
+                continue;
+            }
+            closes(i + 1);
+            ++line;
+            lineStart = i + 1;
+            x = 0;
+        }
+        closes(int(block.glyphs.size()));
+        EXPECT_EQ(block.lines.size(), line + 1) << text;
+        EXPECT_EQ(block.width, width) << text;
+    };
     for (int round = 0; round < 3; ++round)
     for (const std::string& text : texts) {
         for (bool bold : {false, true}) {
@@ -358,6 +388,7 @@ TEST(Text, LaidOutWordsMatchHarfBuzz) {
                 }
             }
             EXPECT_EQ(next, block.glyphs.size()) << text;
+            expectPens(block, text);
         }
     }
 }
