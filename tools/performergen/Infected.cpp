@@ -216,6 +216,9 @@ FigureBuilder Infected(const std::string& kind, const std::string& look) {
     // under it would go with the arm and fold when the arm rises.
     skin.HoldParentFromJoint(ArmL);
     skin.HoldParentFromJoint(ArmR);
+    // Where the back and the thighs meet at the hips, and under the arms,
+    // neighbouring vertices would follow different bones and fold apart.
+    skin.SetSeamBand(0.03f);
     auto E = [&](int b, Vector3 c, Vector3 r, float blend, int region) { skin.Ellipsoid(b, c, r * s, blend, region); };
     E(Hips, pat(Hips) + Vector3(0, 0.03f, 0), {0.13f, 0.1f, 0.105f}, 0.05f, Hem);
     E(Back, Vector3(0, 1.1f * s, 0.008f), {0.12f, 0.1f, 0.11f}, 0.06f, Trunk);

@@ -156,12 +156,34 @@ void SkinSurface::Weights(Vector3 p, int joint, int& bone0, int& bone1, float& w
         float d = std::max(fromJoint ? (p - b.head).magnitude() : SegmentDistance(p, b.head, b.tail), 1e-4f);
         return 1.0f / std::pow(d, static_cast<float>(falloff_));
     };
-    float mine = pull(*own), best = 0;
+    float mine = pull(*own), best = 0, second = 0;
     for (const BoneSeg& b : bones_) {
         if (b.joint == joint || (b.joint != own->parent && b.parent != joint)) continue;
-        if (float w = pull(b); w > best) best = w, bone1 = b.joint;
+        if (float w = pull(b); w > best) second = best, best = w, bone1 = b.joint;
+        else if (w > second) second = w;
     }
     if (best > 0) w1 = best / (mine + best);
+    if (seamBand_ > 0 && best > 0) {
+        auto ease = [](float t) { t = std::clamp(t, 0.0f, 1.0f); return t * t * (3 - 2 * t); };
+        // Where two neighbours pull alike the vertex changes partner; it is
+        // left to its own bone there, so the change makes no step.
+        if (second > 0) w1 *= ease((best / second - 1) / 0.5f);
+        // Where this bone's skin meets a sibling's (the back and a thigh at the
+        // hip, the two thighs at the crotch), the parent they share takes the
+        // vertex, so the two sides meet on the same weights.
+        if (bone1 == own->parent) {
+            float mineNear = Far, sibling = Far;
+            for (const Shape& s : shapes_) {
+                if (s.joint == joint) {
+                    mineNear = std::min(mineNear, ShapeDistance(s, p));
+                    continue;
+                }
+                for (const BoneSeg& b : bones_)
+                    if (b.joint == s.joint && b.parent == own->parent) sibling = std::min(sibling, ShapeDistance(s, p));
+            }
+            w1 = 1 - (1 - w1) * ease((sibling - mineNear) / seamBand_);
+        }
+    }
     // A vertex shared less than one percent is left to its own bone.
     if (w1 < 0.01f) w1 = 0, bone1 = 0;
 }

@@ -27,6 +27,11 @@ public:
     // than along its length: an arm hanging beside the chest then bends the
     // shoulder without dragging the flank under it.
     void HoldParentFromJoint(int joint);
+    // Weights without steps where a vertex's second bone changes: where two
+    // neighbours pull alike the vertex stays with its own bone, and over
+    // `metres` either side of where a bone's skin meets a sibling's it goes
+    // to their shared parent. Off (0) unless set.
+    void SetSeamBand(float metres) { seamBand_ = metres; }
     // Shapes after this belong to a new limb: they melt into each other and
     // into the trunk (the shapes before the first limb) over `join`, but not
     // into other limbs, so two legs side by side stay apart. With a `reach`
@@ -95,6 +100,7 @@ private:
     std::vector<Join> joins_ = {Join{}};  // by limb
     std::vector<std::pair<Vector3, float>> cuts_;
     int falloff_ = 4;
+    float seamBand_ = 0;
     bool splitRegions_ = false;
 };
 
