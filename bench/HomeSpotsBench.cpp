@@ -35,7 +35,7 @@ void BM_SpotPickerGuiPass(benchmark::State& state) {
     director->squad = SquadLineup::Default(3);
     director->ReturnHome();
     test::Frame();
-    director->OpenHomeSpotPicker();
+    director->spotPicker.OpenHomeSpotPicker();
     std::vector<Event> none;
     auto gui = [&] { director->OnGUI(); };
     GuiLayer::RunFrame(none, gui);

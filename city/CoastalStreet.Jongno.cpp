@@ -316,13 +316,15 @@ BuildJob CoastalStreet::JongnoDistrictSteps() {
     JongnoBatches::ShadowTiles shadows;
     signs->BuildOverhead(b[Steel], false);
     co_yield NextSlice;
+    std::shared_ptr<Material> photoMaterial = JongnoPhotoMaterial();  // two atlases to load
+    co_yield NextSlice;
     // Every batch is complete: they are warped and cut into tiles on a
     // worker, in the order their tiles are made below, while this waits a
     // frame at a time. The sign sheets span the district like its batches.
     JongnoBatches::CutWork work;
     for (PromenadeMesh& sheet : signs->sheets) work.batches.push_back(JongnoBatches::TakeBatch(sheet, false, &shadows));
     work.batches.push_back(JongnoBatches::TakePhotoBatch(photos, "Jongno photographed street elevations",
-                                                         JongnoPhotoMaterial(), true, &shadows));
+                                                         photoMaterial, true, &shadows));
     for (PromenadeMesh& batch : b) work.batches.push_back(JongnoBatches::TakeBatch(batch, &batch == &b[Asphalt], &shadows));
     work.shadows = std::move(shadows);
     std::future<JongnoBatches::CutWork> cutting = JongnoBatches::CutAside(std::move(work));
@@ -346,6 +348,7 @@ BuildJob CoastalStreet::JongnoDistrictSteps() {
     // ---- Course props
     jongnoStartLine = BuildStartLine(jongnoDistrict, "Jongno start");
     jongnoFinishLine = BuildMeetingPoint(jongnoDistrict, "Jongno finish", jongnoDestinationPlaques);
+    co_yield NextSlice;
     // The meeting point's enamel carries the Busan atlas; the Jongno plaques
     // swap in their own.
     auto plaqueMat = std::make_shared<Material>(signEnamel ? *signEnamel : *surface, "Jongno destinations");

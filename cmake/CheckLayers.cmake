@@ -49,15 +49,7 @@ set(allowed_tools ${engine_folders} rules tools)
 
 # Known crossings, each to be removed when its fix is merged; keep this empty.
 # Form: "<including folder or file>|<included folder or header>".
-# These screens still define methods of the director's class; each line goes
-# when its sheet becomes a class of its own, reached through the context.
-set(SCREENS_STILL_ON_THE_DIRECTOR
-  screens/SpotBoard.cpp
-  screens/SpotPicker.cpp
-  screens/SpotTray.cpp
-)
-list(TRANSFORM SCREENS_STILL_ON_THE_DIRECTOR APPEND "|director/FixedCourseDemo.h")
-set(LAYER_EXCEPTIONS_TO_REMOVE ${SCREENS_STILL_ON_THE_DIRECTOR})
+set(LAYER_EXCEPTIONS_TO_REMOVE)
 
 # The layer folder of a path inside the tree ("engine/gui/test/X.cpp" -> engine/gui).
 function(folder_of path out)

@@ -451,9 +451,21 @@ void FixedCourseDemo::SelectHomeChannel(int channel) {
     if (featured >= 0) streetAudio->PlayArrival(featured);
 }
 
+void FixedCourseDemo::RestartHomeStage(int channel, bool flip) {
+    if (channel >= 0) homeChannelIndex = channel;
+    homeTime = 0;
+    homeReaction = HomeReaction::None;
+    ResetHomeOrbit();
+    zoomDistanceScale = 1;
+    pinchReferenceDistance.reset();
+    if (flip) homeChannelAt = Time::unscaledTime();
+    PoseHomeParty();
+    FrameHome();
+}
+
 int FixedCourseDemo::HomeFeaturedPerformer() const {
     int count = squad.Count();
-    if (overlays.spotPickerOpen && overlays.spotPreviewing) return spotPickWho;
+    if (overlays.spotPickerOpen && overlays.spotPreviewing) return spotPicker.state.spotPickWho;
     if (overlays.squadPanelOpen) return count > 0 ? squad.PerformerAt(std::clamp(homeShowcaseSlot, 0, count - 1)) : -1;
     // Read before any load: the saved list is loaded on the first lobby frame.
     if (!homeChannels.empty()) {
@@ -538,7 +550,7 @@ void FixedCourseDemo::DrawMenu() {
     }
     switch (FirstOpenHomePanel(overlays.HomePanels())) {
         case HomePanel::SpotPicker:
-            overlays.spotPreviewing ? DrawHomeSpotPreview(safe) : DrawHomeSpotPicker(safe);
+            overlays.spotPreviewing ? spotPicker.DrawHomeSpotPreview(safe) : spotPicker.DrawHomeSpotPicker(safe);
             return;
         case HomePanel::CoursePicker: mapHub.DrawCoursePicker(safe); return;
         case HomePanel::Settings: settingsSheet.DrawAudioSettingsSheet(width, height, safe); return;
@@ -586,7 +598,7 @@ void FixedCourseDemo::DrawHomeLobby(float width, float height, const Rect& safe)
     }
     if (kit.DrawIconButton(l.DecorateButton(), HudIcon::Decorate, false, false)) {
         overlays.coursePickerOpen = false;
-        OpenHomeSpotPicker();
+        spotPicker.OpenHomeSpotPicker();
     }
     if (l.supplyPill) homeDock.DrawIdleSupplyPill(*l.supplyPill);
 

@@ -34,8 +34,8 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     LoadCourses();
 
     homeSpotBook.state = {};
-    spotPicks.clear();
-    spotChannels.clear();
+    spotPicker.state.spotPicks.clear();
+    spotPicker.state.spotChannels.clear();
     homeChannels.clear();
     homeChannelsLoaded = false;
     homeChannelIndex = 0;
@@ -133,21 +133,22 @@ void FixedCourseDemo::ApplyRosterSync(const ContentOta::SyncResult& result, bool
 
     // The spot picker's pending board names runners by index: it closes, its board remapped.
     overlays.CloseSpotPicker();
-    pieceDownWho = lastPieceTapWho = shelfDragWho = -1;
-    shelfDragging = false;
+    HomeSpotPicker::State& spot = spotPicker.state;
+    spot.pieceDownWho = spot.lastPieceTapWho = spot.shelfDragWho = -1;
+    spot.shelfDragging = false;
     std::vector<int> board;
     std::map<int, HomeSpot> picks;
-    for (int who : spotChannels) {
+    for (int who : spot.spotChannels) {
         int now = RemapRunnerIndex(who, before);
         if (now < 0) continue;
         board.push_back(now);
-        auto pick = spotPicks.find(who);
-        if (pick != spotPicks.end()) picks[now] = pick->second;
+        auto pick = spot.spotPicks.find(who);
+        if (pick != spot.spotPicks.end()) picks[now] = pick->second;
     }
-    spotChannels = std::move(board);
-    spotPicks = std::move(picks);
-    spotPickWho = RemapRunnerIndex(spotPickWho, before);
-    spotPieceOrder.clear();
+    spot.spotChannels = std::move(board);
+    spot.spotPicks = std::move(picks);
+    spot.spotPickWho = RemapRunnerIndex(spot.spotPickWho, before);
+    spot.spotPieceOrder.clear();
 
     downloadSheet.state.otaRosterBefore = RosterIds();
     if (pose && IsHome) {

@@ -38,8 +38,7 @@
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpotBook.h"
 #include "screens/HomeSpots.h"
-#include "screens/SpotPicker.h"
-#include "screens/SpotTray.h"
+#include "screens/HomeSpotPicker.h"
 #include "screens/CheerParticles.h"
 #include "screens/CheerRoom.h"
 #include "screens/PortraitCache.h"
@@ -90,14 +89,13 @@ class VideoPlayer;
 // SplashStory, RunControls, RunHud and RunResultCard; in screens/ the sheets
 // (album, progress reset, casting, cheer room, items, idol hub, the map hub
 // with its course card, idle sheet, download sheet, settings sheet, home
-// dock, music shelf, the saved home spots), which call back through
-// DirectorActions. The rest still live in topic files of this class:
-// start-up, the course list and the frame loop in FixedCourseDemo.cpp, the
-// run flow in .Run, the run-end records in .Records,
+// dock, music shelf, the saved home spots and the spot picker), which call
+// back through DirectorActions. The rest still live in topic files of this
+// class: start-up, the course list and the frame loop in FixedCourseDemo.cpp,
+// the run flow in .Run, the run-end records in .Records,
 // the run screen's controls in .Controls, the bursts in .Burst, the guide
 // cards in .Tutorial, the home stage and its lobby in .Home, the progress
-// reset and roster sync in .Progress, the sheets' stage in .Overlays, and the
-// spot picker under screens/.
+// reset and roster sync in .Progress, and the sheets' stage in .Overlays.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
     static constexpr double OpeningDuration = 0.9;
@@ -129,7 +127,7 @@ public:
     CheerRoomOverlay cheer{*this};
     ItemsOverlay items{*this, cheer};
     IdolHub idolHub{*this, items};
-    MapHub mapHub{*this, idolHub};
+    MapHub mapHub{*this, idolHub, spotPicker};
     IdleEconomySheet idleSheet{*this};
     RunnerDownloadSheet downloadSheet{*this};
     AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
@@ -241,6 +239,7 @@ public:
     void TapHomeIdol(Vector2 pointer);
     int HomeChannelCount();
     void SelectHomeChannel(int channel);
+    void RestartHomeStage(int channel, bool flip) override;
     std::vector<int> homeChannels;
     bool homeChannelsLoaded = false;
     std::vector<int> channelScratch;
@@ -248,13 +247,11 @@ public:
     int homeShowcaseSlot = 0;
     void LoadHomeChannels();
     void SetHomeChannels(const std::vector<int>& channels) override;
-    const std::vector<int>& HomeChannelRoster();
+    const std::vector<int>& HomeChannelRoster() override;
     int HomeFeaturedIndex() const;
-    void DrawChannelFlip(float width, float height);
+    void DrawChannelFlip(float width, float height) override;
     // Home dock, ribbon and squad dots; the idol hub's and spot preview's hold on the stage.
     // The idol hub's state (read by the home camera and the slot editor) is in the roster-overlays block.
-    // The spot picker's idol while it previews on the stage.
-    int spotPickWho = -1;
     int blinkingPerformer = -1;
     RunnerView* blinkingView = nullptr;
     std::vector<SkinnedMeshRenderer*> homeSkin;
@@ -262,7 +259,6 @@ public:
     std::vector<float> restLids;
     int CurrentHomePerformerIndex() const override;
     void AssignHomeSlot(int slot, int performer) override;
-    void OpenHomeSpotPicker() override;
     void CacheHomeLids(int performer);
     void BlinkHomeIdol();
     float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
@@ -284,49 +280,12 @@ public:
 
     // ---- home spots: where each idol stands on the home stage, and the spot picker's pending board ----
     using HomeSpot = vestrel::HomeSpot;
-    std::vector<int> spotChannels;
-    std::map<int, HomeSpot> spotPicks;
-    HomeSpotBook homeSpotBook{*this, spotPicks};
-    int pieceDownWho = -1, lastPieceTapWho = -1;
-    float pieceDownAt = -10, lastPieceTapAt = -10;
-    Vector2 pieceDownPos;
-    float spotLandAt = -10;
-    Vector2 spotLandPos;
-    int shelfDragWho = -1;
-    bool shelfDragging = false;
-    Vector2 shelfDragStart;
+    HomeSpotPicker spotPicker{*this, homeSpotBook, mapHub};
+    HomeSpotBook homeSpotBook{*this, spotPicker.state.spotPicks};
     // Id of the course whose scenery stands behind the home stage; empty when none was shown yet.
     std::string homeShownCourse;
     void ShowHomeScenery(const GwangalliCourse& course);
     void PoseAtHomeSpot(RunnerView& view, float lane, const GwangalliCourse& course, float distance);
-    void DrawHomeSpotPicker(const Rect& safe);
-    SpotPickerLayout CurrentSpotPickerLayout() const;
-    void DrawHomeSpotPreview(const Rect& safe);
-    void EnterSpotPreview(int who);
-    void ConfirmHomeSpot();
-    void CloseHomeSpotPicker() override;
-    void LeaveHomeSpotPicker() override;
-    static Color CityAccentColor(int chapter);
-    static const std::string& CityShortTag(int chapter);
-    float spotBoardFullAt = -10;
-    GUIStyle spotCardNameStyle, spotCityBadgeStyle, spotGuideStyle;
-    bool spotShelfStylesReady = false;
-    void EnsureSpotShelfStyles();
-    bool EnsureRunnerOnSpotBoard(int who);
-    void SelectRunnerOnSpotShelf(int who);
-    void DrawSpotRosterTray(const Rect& tray, const Rect& mapRect);
-    void DrawShelfDragGhost(const Rect& mapRect);
-    bool SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot);
-    bool SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point);
-    bool RouteProjected(int courseIndex) const;
-    Rect lastSpotDistrictRect;
-    std::vector<int> spotPieceOrder;
-    std::vector<Rect> spotPieceRects;
-    std::vector<Vector2> spotPieceBases;
-    void DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse);
-    void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) override;
-    void DrawSpotGuidePill(const Rect& mapRect, const GwangalliCourse& course, bool offCity, float pulse);
-    void HandleSpotBoardPointer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect);
     // ---- end of home spots ----
 
     // The map hub's tabs, as the home lobby and the spot picker name them.

@@ -11,7 +11,6 @@ namespace vestrel {
 
 class GwangalliCourse;
 class SquadLineup;
-struct Rect;
 
 // How the items overlay opens, and where its close button leads back to.
 enum class ItemPanelMode { CharacterGear = 0, StageProduction = 1 };
@@ -31,6 +30,13 @@ public:
     virtual void ShowLineup(const SquadLineup& lineup) = 0;
     // Puts an idol into a formation slot of the squad, saves it and poses the stage.
     virtual void AssignHomeSlot(int slot, int performer) = 0;
+    // The idols the home stage pages through: the saved channels, else the squad.
+    virtual const std::vector<int>& HomeChannelRoster() = 0;
+    // The stage starts its show over: breathing clock, reaction, orbit and zoom
+    // at rest, posed and framed. A channel >= 0 is shown; `flip` plays the
+    // channel flip over it.
+    virtual void RestartHomeStage(int channel, bool flip) = 0;
+    virtual void DrawChannelFlip(float width, float height) = 0;
 
     // ---- Screen changes
     virtual void ReturnHome() = 0;
@@ -56,13 +62,6 @@ public:
     virtual void OpenMusicShelf(const std::string& preferredAlbumId, const std::string& preferredTrackId) = 0;
     virtual void CloseMusicShelf() = 0;
     virtual void OpenIdolHub(IdolHubTab tab, int preferredPerformer) = 0;
-    // The home spot picker, the map hub's third tab: it draws its pieces on
-    // the hub's chapter map. Leave closes it for another tab of the hub,
-    // without its back sound or a new pose of the stage.
-    virtual void OpenHomeSpotPicker() = 0;
-    virtual void CloseHomeSpotPicker() = 0;
-    virtual void LeaveHomeSpotPicker() = 0;
-    virtual void DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) = 0;
     // Lets go of a held slider and the address field's keyboard once their sheet is gone.
     virtual void SettleSheetInput() = 0;
     // The idol a sheet is about stands alone in the featured idol's spot.

@@ -6,6 +6,7 @@
 #include "audio_fx/StreetAudio.h"
 #include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
+#include "screens/HomeSpotPicker.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Mathf.h"
@@ -124,7 +125,7 @@ void MapHub::DrawGwangalliOverworldMap(const Rect& mapRect, bool wide) {
 
     if (ctx.overlays.spotPickerOpen) {
         Rect tabs(x + 10, y + 8, 114, 30);
-        ctx.actions->DrawHomeSpotLayer(tabs, mapRect, D, pulse);
+        spotPicker.DrawHomeSpotLayer(tabs, mapRect, D, pulse);
         RV::DrawRoundedRect(tabs, Color(0.03f, 0.05f, 0.11f, 0.82f), 11);
         RV::DrawRoundedRim(tabs, Color(0.5f, 0.78f, 1, 0.36f), 1.1f, 11);
         static const MapTexts busan{"부산", "Busan", "釜山", "釜山"}, seoul{"서울", "Seoul", "ソウル", "首尔"};

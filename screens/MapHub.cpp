@@ -4,9 +4,9 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "screens/DirectorActions.h"
 #include "screens/DirectorContext.h"
 #include "screens/HomeLayout.h"
+#include "screens/HomeSpotPicker.h"
 #include "screens/HudIcons.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
@@ -113,10 +113,10 @@ void MapHub::OpenWorldTourHub(MapHubTab tab) {
     if (tab == MapHubTab::HomeSpot) {
         ctx.overlays.coursePickerOpen = state.worldGlobeOpen = state.worldGlobeDragging = false;
         state.worldGlobeZoomAnim = 0;
-        ctx.actions->OpenHomeSpotPicker();
+        spotPicker.OpenHomeSpotPicker();
         return;
     }
-    if (ctx.overlays.spotPickerOpen) ctx.actions->LeaveHomeSpotPicker();
+    if (ctx.overlays.spotPickerOpen) spotPicker.LeaveHomeSpotPicker();
     state.worldGlobeZoomAnim = 0;
     ctx.overlays.coursePickerOpen = true;
     state.worldGlobeDragging = false;
@@ -133,7 +133,7 @@ void MapHub::OpenWorldTourHub(MapHubTab tab) {
 
 void MapHub::CloseWorldTourHub() {
     if (ctx.overlays.spotPickerOpen) {
-        ctx.actions->CloseHomeSpotPicker();
+        spotPicker.CloseHomeSpotPicker();
         return;
     }
     if (ctx.streetAudio) ctx.streetAudio->PlayUiBack();

@@ -19,6 +19,7 @@ namespace vestrel {
 
 struct DirectorContext;
 class GwangalliCourse;
+class HomeSpotPicker;
 class IdolHub;
 class Material;
 class Texture2D;
@@ -32,7 +33,9 @@ enum class MapHubTab { Globe = 0, Courses = 1, HomeSpot = 2 };
 // picker; the spot picker's tab draws on the same chapter map.
 class MapHub : public Overlay {
 public:
-    MapHub(DirectorContext& ctx, IdolHub& idolHub) : courseCard(ctx, idolHub, *this), ctx(ctx) {}
+    // The spot picker is the hub's third tab and draws its board on the hub's chapter map.
+    MapHub(DirectorContext& ctx, IdolHub& idolHub, HomeSpotPicker& spotPicker)
+        : courseCard(ctx, idolHub, *this), ctx(ctx), spotPicker(spotPicker) {}
 
     struct State {
         int mapChapter = 1;
@@ -152,6 +155,7 @@ public:
 
 private:
     DirectorContext& ctx;
+    HomeSpotPicker& spotPicker;
     GUIStyle mapNodeLabelStyle, globeInsetTagStyle;
     bool mapLabelStylesReady = false;
     GUIStyle globeCityLabelStyle, globeHintStyle;

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorContext.h"
+#include "screens/HomeSpotBook.h"
+#include "screens/HomeSpotPicker.h"
+#include "screens/MapHub.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
 #include "engine/core/Time.h"
@@ -52,40 +55,40 @@ int FanOutSteps(std::vector<Vector2>& bases, Vector2 at) {
 
 // The routes exist once the map has projected its nodes; before that the
 // route buffer would hold another course's points.
-bool FixedCourseDemo::RouteProjected(int courseIndex) const {
-    return courseIndex >= 0 && courseIndex < static_cast<int>(mapHub.state.courseWorldPaths.size()) &&
-           courseIndex < static_cast<int>(mapHub.state.projectedNodePos.size());
+bool HomeSpotPicker::RouteProjected(int courseIndex) const {
+    return courseIndex >= 0 && courseIndex < static_cast<int>(hub.state.courseWorldPaths.size()) &&
+           courseIndex < static_cast<int>(hub.state.projectedNodePos.size());
 }
 
-bool FixedCourseDemo::SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot) {
+bool HomeSpotPicker::SnapToCourse(Vector2 point, const Rect& districtRect, HomeSpot& spot) {
     float best = HomeSpotSnapRadius * HomeSpotSnapRadius;
     bool found = false;
-    for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
-        const GwangalliCourse& course = courses[i];
-        if (course.Chapter() != mapHub.state.mapChapter || !RouteProjected(i)) continue;
-        mapHub.FillProjectedRoute(i, districtRect);
+    for (int i = 0; i < static_cast<int>(ctx.courses.size()); ++i) {
+        const GwangalliCourse& course = ctx.courses[i];
+        if (course.Chapter() != hub.state.mapChapter || !RouteProjected(i)) continue;
+        hub.FillProjectedRoute(i, districtRect);
         float fraction = 0;
-        if (!NearestOnRoute(mapHub.state.projectedPathScratch, point, best, fraction)) continue;
+        if (!NearestOnRoute(hub.state.projectedPathScratch, point, best, fraction)) continue;
         spot = {course.Id(), homeSpotBook.ClearHomeSpot(course, fraction * static_cast<float>(course.Length()))};
         found = true;
     }
     return found;
 }
 
-bool FixedCourseDemo::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point) {
+bool HomeSpotPicker::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, Vector2& point) {
     const GwangalliCourse* course = nullptr;
     float distance = 0;
     homeSpotBook.ResolveHomeSpot(spot, course, distance);
-    if (course->Chapter() != mapHub.state.mapChapter) return false;
+    if (course->Chapter() != hub.state.mapChapter) return false;
     int index = -1;
-    for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
-        if (&courses[i] == course) index = i;
-    for (int i = 0; i < static_cast<int>(courses.size()) && index < 0; ++i)
-        if (courses[i].Id() == course->Id()) index = i;
+    for (int i = 0; i < static_cast<int>(ctx.courses.size()) && index < 0; ++i)
+        if (&ctx.courses[i] == course) index = i;
+    for (int i = 0; i < static_cast<int>(ctx.courses.size()) && index < 0; ++i)
+        if (ctx.courses[i].Id() == course->Id()) index = i;
     if (index < 0 || !RouteProjected(index)) return false;
-    mapHub.FillProjectedRoute(index, districtRect);
-    float length = static_cast<float>(courses[index].Length());
-    point = RoutePointAt(mapHub.state.projectedPathScratch, length > 0 ? distance / length : 0);
+    hub.FillProjectedRoute(index, districtRect);
+    float length = static_cast<float>(ctx.courses[index].Length());
+    point = RoutePointAt(hub.state.projectedPathScratch, length > 0 ? distance / length : 0);
     return true;
 }
 
@@ -93,7 +96,7 @@ bool FixedCourseDemo::SpotOnMap(const HomeSpot& spot, const Rect& districtRect, 
 
 namespace vestrel {
 
-void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse) {
+void HomeSpotPicker::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& bases, bool held, float pulse) {
     using RV = RewardVisuals;
     int n = FanOutSteps(bases, at);
     float size = held ? 38 : 28;
@@ -103,9 +106,9 @@ void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& b
         RV::DrawMapGlow(at, 16 + 4 * pulse, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.42f));
         RV::DrawMapRing(at, 8 + 2 * pulse, 1.6f, RV::XpGold);
     }
-    if (pieceDownWho == who) {
+    if (state.pieceDownWho == who) {
         // Shrinks over the hold that opens the preview.
-        float q = std::clamp(2 * (Time::unscaledTime() - pieceDownAt), 0.0f, 1.0f);
+        float q = std::clamp(2 * (Time::unscaledTime() - state.pieceDownAt), 0.0f, 1.0f);
         RV::DrawMapRing(at, 30 - 20 * q, 2, Color(1, 1, 1, 0.25f + 0.6f * q));
     }
     float dot = held ? 4.6f : 3.4f;
@@ -115,136 +118,136 @@ void FixedCourseDemo::DrawSpotPiece(int who, Vector2 at, std::vector<Vector2>& b
     RV::DrawRoundedRect({head.x - 1, bottom, 2, std::max(at.y - 4 - bottom, 0.0f)}, color, 1);
     if (n > 0) RV::DrawRoundedRect({at.x - 1, bottom, 2, std::max(at.y - 4 - bottom, 0.0f)}, color, 1);
     Rect square(head.x - size / 2, head.y - size / 2, size, size);
-    RV::DrawPortraitThumb(square, RunnerPortrait(who), color, held ? 2.2f : 1.4f, false, true);
-    spotPieceOrder.push_back(who);
-    spotPieceRects.push_back({square.x - 6, square.y - 6, square.width + 12, square.height + 12});
+    RV::DrawPortraitThumb(square, ctx.RunnerPortrait(who), color, held ? 2.2f : 1.4f, false, true);
+    state.spotPieceOrder.push_back(who);
+    state.spotPieceRects.push_back({square.x - 6, square.y - 6, square.width + 12, square.height + 12});
 }
 
-void FixedCourseDemo::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) {
+void HomeSpotPicker::DrawHomeSpotLayer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect, float pulse) {
     using RV = RewardVisuals;
     EnsureSpotShelfStyles();
-    lastSpotDistrictRect = districtRect;
-    Color accent = CityAccentColor(mapHub.state.mapChapter);
-    bool jongno = mapHub.state.mapChapter == 2;
-    auto selected = spotPicks.find(spotPickWho);
+    state.lastSpotDistrictRect = districtRect;
+    Color accent = CityAccentColor(hub.state.mapChapter);
+    bool jongno = hub.state.mapChapter == 2;
+    auto selected = state.spotPicks.find(state.spotPickWho);
     const GwangalliCourse* pickCourse = nullptr;
-    if (selected != spotPicks.end()) {
+    if (selected != state.spotPicks.end()) {
         pickCourse = homeSpotBook.FindCourse(selected->second.CourseId);
         if (!pickCourse) pickCourse = &GwangalliCourse::Scenic();
     }
-    bool offCity = pickCourse && pickCourse->Chapter() != mapHub.state.mapChapter;
-    for (int i = 0; i < static_cast<int>(courses.size()); ++i) {
-        if (courses[i].Chapter() != mapHub.state.mapChapter || !RouteProjected(i)) continue;
-        mapHub.FillProjectedRoute(i, districtRect);
+    bool offCity = pickCourse && pickCourse->Chapter() != hub.state.mapChapter;
+    for (int i = 0; i < static_cast<int>(ctx.courses.size()); ++i) {
+        if (ctx.courses[i].Chapter() != hub.state.mapChapter || !RouteProjected(i)) continue;
+        hub.FillProjectedRoute(i, districtRect);
         Color dots = jongno ? Color(0.94f, 0.6f, 0.92f, 0.62f) : Color(0.64f, 0.88f, 1, 0.6f);
         if (offCity) dots.a = 0.72f + 0.18f * pulse;
-        RV::DrawMapDottedPolyline(mapHub.state.projectedPathScratch.data(), MapPathSamples, offCity ? 3.2f : 2.6f, 8, dots, -1);
+        RV::DrawMapDottedPolyline(hub.state.projectedPathScratch.data(), MapPathSamples, offCity ? 3.2f : 2.6f, 8, dots, -1);
         // The idol stands in the other city: every route here invites a tap.
-        if (offCity) RV::DrawMapRing(mapHub.state.projectedPathScratch[9], 7 + 3.5f * pulse, 1.3f, Color(accent.r, accent.g, accent.b, 0.45f));
+        if (offCity) RV::DrawMapRing(hub.state.projectedPathScratch[9], 7 + 3.5f * pulse, 1.3f, Color(accent.r, accent.g, accent.b, 0.45f));
     }
-    float landAge = Time::unscaledTime() - spotLandAt;
+    float landAge = Time::unscaledTime() - state.spotLandAt;
     if (landAge >= 0 && landAge < 0.55f) {
         float t = landAge / 0.55f;
-        RV::DrawMapRing(spotLandPos, 8 + 26 * t, 2.2f * (1 - t), Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.85f * (1 - t)));
+        RV::DrawMapRing(state.spotLandPos, 8 + 26 * t, 2.2f * (1 - t), Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.85f * (1 - t)));
     }
-    spotPieceOrder.clear();
-    spotPieceRects.clear();
-    std::vector<Vector2>& bases = spotPieceBases;
+    state.spotPieceOrder.clear();
+    state.spotPieceRects.clear();
+    std::vector<Vector2>& bases = state.spotPieceBases;
     bases.clear();
     Vector2 at;
-    for (int idol : spotChannels) {
-        auto pick = spotPicks.find(idol);
-        if (idol == spotPickWho || pick == spotPicks.end() || !SpotOnMap(pick->second, districtRect, at)) continue;
+    for (int idol : state.spotChannels) {
+        auto pick = state.spotPicks.find(idol);
+        if (idol == state.spotPickWho || pick == state.spotPicks.end() || !SpotOnMap(pick->second, districtRect, at)) continue;
         DrawSpotPiece(idol, at, bases, false, pulse);
     }
-    if (selected != spotPicks.end() && SpotOnMap(selected->second, districtRect, at))
-        DrawSpotPiece(spotPickWho, at, bases, true, pulse);
+    if (selected != state.spotPicks.end() && SpotOnMap(selected->second, districtRect, at))
+        DrawSpotPiece(state.spotPickWho, at, bases, true, pulse);
     if (pickCourse) DrawSpotGuidePill(mapRect, *pickCourse, offCity, pulse);
     HandleSpotBoardPointer(tabs, mapRect, districtRect);
 }
 
-void FixedCourseDemo::DrawSpotGuidePill(const Rect& mapRect, const GwangalliCourse& course, bool offCity, float pulse) {
+void HomeSpotPicker::DrawSpotGuidePill(const Rect& mapRect, const GwangalliCourse& course, bool offCity, float pulse) {
     using RV = RewardVisuals;
     static const MapTexts toSeoul{" · 종로 거리를 탭해 이동", " · Tap Jongno street to move", " · 鍾路の通りをタップして移動",
                                   " · 点击钟路街道移动"},
         toBusan{" · 광안리 거리를 탭해 이동", " · Tap Gwangalli street to move", " · 広安里の通りをタップして移動",
                 " · 点击广安里街道移动"};
-    Color accent = CityAccentColor(mapHub.state.mapChapter);
-    std::string name = RunnerCatalog::DisplayName(spotPickWho);
+    Color accent = CityAccentColor(hub.state.mapChapter);
+    std::string name = RunnerCatalog::DisplayName(state.spotPickWho);
     spotGuideStyle.fontSize = 10;
     if (offCity) {
         float width = std::min(mapRect.width - 138, 232.0f);
         Rect pill(mapRect.x + mapRect.width - width - 10, mapRect.y + 8, width, 30);
         RV::DrawRoundedRect(pill, Color(0.05f, 0.07f, 0.14f, 0.88f), 15);
         RV::DrawRoundedRim(pill, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.65f + 0.25f * pulse), 1.3f, 15);
-        RV::DrawPortraitThumb({pill.x + 4, pill.y + 3, 24, 24}, RunnerPortrait(spotPickWho), RV::XpGold, 1.4f, false, true);
+        RV::DrawPortraitThumb({pill.x + 4, pill.y + 3, 24, 24}, ctx.RunnerPortrait(state.spotPickWho), RV::XpGold, 1.4f, false, true);
         spotGuideStyle.normal.textColor = Color::white;
         GUI::Label({pill.x + 33, pill.y, width - 39, 30},
-                   GUIContent(name + MapText(mapHub.state.mapChapter == 2 ? toSeoul : toBusan)), spotGuideStyle);
+                   GUIContent(name + MapText(hub.state.mapChapter == 2 ? toSeoul : toBusan)), spotGuideStyle);
         return;
     }
     Rect pill(mapRect.x + 10, mapRect.y + mapRect.height - 32, std::min(mapRect.width - 20, 224.0f), 24);
     RV::DrawRoundedRect(pill, Color(0.04f, 0.06f, 0.12f, 0.8f), 12);
     RV::DrawRoundedRim(pill, Color(accent.r, accent.g, accent.b, 0.45f), 1, 12);
-    RV::DrawPortraitThumb({pill.x + 3, pill.y + 2, 20, 20}, RunnerPortrait(spotPickWho), accent, 1.2f, false, true);
+    RV::DrawPortraitThumb({pill.x + 3, pill.y + 2, 20, 20}, ctx.RunnerPortrait(state.spotPickWho), accent, 1.2f, false, true);
     spotGuideStyle.normal.textColor = Color(0.92f, 0.96f, 1, 0.92f);
     GUI::Label({pill.x + 27, pill.y, pill.width - 33, 24}, GUIContent(name + " · " + course.Title()), spotGuideStyle);
 }
 
-void FixedCourseDemo::HandleSpotBoardPointer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect) {
+void HomeSpotPicker::HandleSpotBoardPointer(const Rect& tabs, const Rect& mapRect, const Rect& districtRect) {
     Event* e = Event::current;
     // A press that began on a tray card belongs to the tray until it ends.
-    if (!e || shelfDragging || shelfDragWho >= 0) return;
+    if (!e || state.shelfDragging || state.shelfDragWho >= 0) return;
     float now = Time::unscaledTime();
     if (e->rawType == EventType::MouseUp) {
         // The release of a held piece belongs to the board, not to what lies under it.
-        if (pieceDownWho >= 0) e->Use();
-        pieceDownWho = -1;
-    } else if (pieceDownWho >= 0 && now - pieceDownAt >= PieceHoldSeconds) {
-        EnterSpotPreview(pieceDownWho);
+        if (state.pieceDownWho >= 0) e->Use();
+        state.pieceDownWho = -1;
+    } else if (state.pieceDownWho >= 0 && now - state.pieceDownAt >= PieceHoldSeconds) {
+        EnterSpotPreview(state.pieceDownWho);
         return;
     }
     if (e->button != 0 || (e->type != EventType::MouseDown && e->type != EventType::MouseDrag)) return;
     if (!mapRect.Contains(e->mousePosition) || tabs.Contains(e->mousePosition)) return;
     bool press = e->type == EventType::MouseDown;
-    if (!press && pieceDownWho >= 0) {
+    if (!press && state.pieceDownWho >= 0) {
         // A finger resting on a piece trembles; only a real drag lets go of the hold.
-        Vector2 moved = e->mousePosition - pieceDownPos;
+        Vector2 moved = e->mousePosition - state.pieceDownPos;
         if (moved.x * moved.x + moved.y * moved.y <= 100) {
             e->Use();
             return;
         }
-        pieceDownWho = -1;
+        state.pieceDownWho = -1;
     }
     if (press) {
-        for (int i = static_cast<int>(spotPieceRects.size()) - 1; i >= 0; --i) {
-            if (!spotPieceRects[i].Contains(e->mousePosition)) continue;
+        for (int i = static_cast<int>(state.spotPieceRects.size()) - 1; i >= 0; --i) {
+            if (!state.spotPieceRects[i].Contains(e->mousePosition)) continue;
             e->Use();
-            int who = spotPieceOrder[i];
-            if (who == lastPieceTapWho && now - lastPieceTapAt <= PieceDoubleTapSeconds) {
+            int who = state.spotPieceOrder[i];
+            if (who == state.lastPieceTapWho && now - state.lastPieceTapAt <= PieceDoubleTapSeconds) {
                 EnterSpotPreview(who);
                 return;
             }
-            if (who != spotPickWho && streetAudio) streetAudio->PlayUiSwitch();
-            spotPickWho = who;
-            lastPieceTapWho = pieceDownWho = who;
-            lastPieceTapAt = pieceDownAt = now;
-            pieceDownPos = e->mousePosition;
+            if (who != state.spotPickWho && ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
+            state.spotPickWho = who;
+            state.lastPieceTapWho = state.pieceDownWho = who;
+            state.lastPieceTapAt = state.pieceDownAt = now;
+            state.pieceDownPos = e->mousePosition;
             return;
         }
     }
-    auto selected = spotPicks.find(spotPickWho);
-    if (selected == spotPicks.end()) return;
+    auto selected = state.spotPicks.find(state.spotPickWho);
+    if (selected == state.spotPicks.end()) return;
     HomeSpot spot;
     if (!SnapToCourse(e->mousePosition, districtRect, spot)) return;
     e->Use();
     if (press && (spot.CourseId != selected->second.CourseId || std::fabs(spot.Distance - selected->second.Distance) > 0.5f)) {
         Vector2 landed;
         if (SpotOnMap(spot, districtRect, landed)) {
-            spotLandPos = landed;
-            spotLandAt = now;
+            state.spotLandPos = landed;
+            state.spotLandAt = now;
         }
-        if (streetAudio) streetAudio->PlayUiTap();
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
     }
     selected->second = spot;
 }

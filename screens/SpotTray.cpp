@@ -4,7 +4,11 @@
 #include <string>
 
 #include "audio_fx/StreetAudio.h"
-#include "director/FixedCourseDemo.h"
+#include "screens/DirectorActions.h"
+#include "screens/DirectorContext.h"
+#include "screens/HomeSpotBook.h"
+#include "screens/HomeSpotPicker.h"
+#include "screens/MapHub.h"
 #include "screens/GuiKit.h"
 #include "screens/RewardVisuals.h"
 #include "engine/core/Event.h"
@@ -36,37 +40,37 @@ int SpotTrayCardAt(const SpotTrayStrip& strip, Vector2 pointer, int raised) {
     return -1;
 }
 
-bool FixedCourseDemo::EnsureRunnerOnSpotBoard(int who) {
-    if (std::find(spotChannels.begin(), spotChannels.end(), who) != spotChannels.end()) return true;
-    if (static_cast<int>(spotChannels.size()) >= MaxHomeChannels) {
-        spotBoardFullAt = Time::unscaledTime();
-        if (streetAudio) streetAudio->PlayUiBack();
+bool HomeSpotPicker::EnsureRunnerOnSpotBoard(int who) {
+    if (std::find(state.spotChannels.begin(), state.spotChannels.end(), who) != state.spotChannels.end()) return true;
+    if (static_cast<int>(state.spotChannels.size()) >= MaxHomeChannels) {
+        state.spotBoardFullAt = Time::unscaledTime();
+        if (ctx.streetAudio) ctx.streetAudio->PlayUiBack();
         return false;
     }
-    spotChannels.push_back(who);
-    spotPicks[who] = homeSpotBook.HomeSpotOf(who);
-    if (streetAudio) streetAudio->PlayUiTap();
+    state.spotChannels.push_back(who);
+    state.spotPicks[who] = homeSpotBook.HomeSpotOf(who);
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
     return true;
 }
 
-void FixedCourseDemo::SelectRunnerOnSpotShelf(int who) {
-    bool wasOnBoard = std::find(spotChannels.begin(), spotChannels.end(), who) != spotChannels.end();
-    int previous = spotPickWho;
+void HomeSpotPicker::SelectRunnerOnSpotShelf(int who) {
+    bool wasOnBoard = std::find(state.spotChannels.begin(), state.spotChannels.end(), who) != state.spotChannels.end();
+    int previous = state.spotPickWho;
     if (!EnsureRunnerOnSpotBoard(who)) return;
-    if (who != previous && wasOnBoard && streetAudio) streetAudio->PlayUiSwitch();
-    spotPickWho = who;
+    if (who != previous && wasOnBoard && ctx.streetAudio) ctx.streetAudio->PlayUiSwitch();
+    state.spotPickWho = who;
     if (who == previous) return;
-    auto pick = spotPicks.find(who);
-    if (pick == spotPicks.end()) return;
+    auto pick = state.spotPicks.find(who);
+    if (pick == state.spotPicks.end()) return;
     const GwangalliCourse* course = homeSpotBook.FindCourse(pick->second.CourseId);
     int chapter = (course ? *course : GwangalliCourse::Scenic()).Chapter();
-    if (chapter != mapHub.state.mapChapter) {
-        mapHub.state.mapChapter = chapter;
-        mapHub.state.cachedProjectedChapter = 0;
+    if (chapter != hub.state.mapChapter) {
+        hub.state.mapChapter = chapter;
+        hub.state.cachedProjectedChapter = 0;
     }
 }
 
-void FixedCourseDemo::EnsureSpotShelfStyles() {
+void HomeSpotPicker::EnsureSpotShelfStyles() {
     if (spotShelfStylesReady) return;
     spotShelfStylesReady = true;
     spotCardNameStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleCenter, 9);
@@ -74,14 +78,14 @@ void FixedCourseDemo::EnsureSpotShelfStyles() {
     spotGuideStyle = GuiKit::BoldLineLabel(TextAnchor::MiddleLeft, 11);
 }
 
-void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) {
+void HomeSpotPicker::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) {
     using RV = RewardVisuals;
     EnsureSpotShelfStyles();
     GuiKit::DrawGlassSurface(tray, false, false, 16);
     float now = Time::unscaledTime();
-    float flash = std::clamp(1 - (now - spotBoardFullAt) / 0.6f, 0.0f, 1.0f);
+    float flash = std::clamp(1 - (now - state.spotBoardFullAt) / 0.6f, 0.0f, 1.0f);
     Color boardColor = Color::Lerp(RV::XpGold, RV::HpLow, flash);
-    int boardCount = static_cast<int>(spotChannels.size());
+    int boardCount = static_cast<int>(state.spotChannels.size());
 
     spotCardNameStyle.fontSize = 10;
     spotCardNameStyle.normal.textColor = boardColor;
@@ -98,14 +102,14 @@ void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) 
     SpotTrayStrip strip = LayOutSpotTray(tray, n);
     float F = strip.cardWidth, O = strip.cardHeight;
     for (int i = 0; i < n; ++i) {
-        bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), i) != spotChannels.end();
-        bool unlocked = !idolCasting || idolCasting->IsUnlocked(i);
+        bool onBoard = std::find(state.spotChannels.begin(), state.spotChannels.end(), i) != state.spotChannels.end();
+        bool unlocked = !ctx.idolCasting || ctx.idolCasting->IsUnlocked(i);
         bool locked = !onBoard && !unlocked;
-        bool selected = i == spotPickWho;
+        bool selected = i == state.spotPickWho;
         int city = 0;
         if (onBoard) {
-            auto pick = spotPicks.find(i);
-            if (pick != spotPicks.end()) {
+            auto pick = state.spotPicks.find(i);
+            if (pick != state.spotPicks.end()) {
                 const GwangalliCourse* course = homeSpotBook.FindCourse(pick->second.CourseId);
                 city = (course ? *course : GwangalliCourse::Scenic()).Chapter();
             }
@@ -116,7 +120,7 @@ void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) 
         if (selected) RV::DrawMapGlow(card.center(), 0.72f * F, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.24f));
         RV::DrawRoundedRect(card, onBoard ? Color(0.08f, 0.11f, 0.19f, 0.94f) : Color(0.06f, 0.08f, 0.13f, 0.65f), 10);
         Color border = selected ? RV::XpGold : onBoard ? Color(accent.r, accent.g, accent.b, 0.65f) : GuiKit::MenuLine;
-        RV::DrawPortraitThumb({x + 3, y + 3, F - 6, O - 18.5f}, RunnerPortrait(i), border, selected ? 1.8f : 1,
+        RV::DrawPortraitThumb({x + 3, y + 3, F - 6, O - 18.5f}, ctx.RunnerPortrait(i), border, selected ? 1.8f : 1,
                               !onBoard, true);
         spotCardNameStyle.fontSize = 9;
         spotCardNameStyle.normal.textColor = selected  ? RV::XpGold
@@ -142,76 +146,76 @@ void FixedCourseDemo::DrawSpotRosterTray(const Rect& tray, const Rect& mapRect) 
 
     Event* e = Event::current;
     if (e && e->type == EventType::MouseDown && e->button == 0) {
-        int hit = SpotTrayCardAt(strip, e->mousePosition, spotPickWho);
+        int hit = SpotTrayCardAt(strip, e->mousePosition, state.spotPickWho);
         if (hit >= 0) {
             e->Use();
-            bool onBoard = std::find(spotChannels.begin(), spotChannels.end(), hit) != spotChannels.end();
-            if (!onBoard && idolCasting && !idolCasting->IsUnlocked(hit)) {
+            bool onBoard = std::find(state.spotChannels.begin(), state.spotChannels.end(), hit) != state.spotChannels.end();
+            if (!onBoard && ctx.idolCasting && !ctx.idolCasting->IsUnlocked(hit)) {
                 CloseHomeSpotPicker();
-                OpenCastingPanel();
+                ctx.actions->OpenCastingPanel();
                 return;
             }
-            shelfDragWho = hit;
-            shelfDragging = false;
-            shelfDragStart = e->mousePosition;
+            state.shelfDragWho = hit;
+            state.shelfDragging = false;
+            state.shelfDragStart = e->mousePosition;
         }
     }
-    if (!e || shelfDragWho < 0) return;
+    if (!e || state.shelfDragWho < 0) return;
     if (e->type == EventType::MouseDrag && e->button == 0) {
-        if (shelfDragging) {
+        if (state.shelfDragging) {
             e->Use();
             return;
         }
-        Vector2 moved = e->mousePosition - shelfDragStart;
+        Vector2 moved = e->mousePosition - state.shelfDragStart;
         // Only a card that leaves the tray upwards starts a drag; sideways is a fumbled tap.
         if (moved.x * moved.x + moved.y * moved.y > 144 && e->mousePosition.y < tray.y + 10) {
-            if (EnsureRunnerOnSpotBoard(shelfDragWho)) {
-                shelfDragging = true;
-                spotPickWho = shelfDragWho;
+            if (EnsureRunnerOnSpotBoard(state.shelfDragWho)) {
+                state.shelfDragging = true;
+                state.spotPickWho = state.shelfDragWho;
                 e->Use();
             } else {
-                shelfDragWho = -1;
+                state.shelfDragWho = -1;
             }
         }
         return;
     }
     if (e->rawType != EventType::MouseUp) return;
-    int who = shelfDragWho;
-    bool dragged = shelfDragging;
-    shelfDragWho = -1;
-    shelfDragging = false;
+    int who = state.shelfDragWho;
+    bool dragged = state.shelfDragging;
+    state.shelfDragWho = -1;
+    state.shelfDragging = false;
     if (!dragged) {
         SelectRunnerOnSpotShelf(who);
         return;
     }
-    auto pick = spotPicks.find(who);
+    auto pick = state.spotPicks.find(who);
     HomeSpot spot;
-    if (!mapRect.Contains(e->mousePosition) || lastSpotDistrictRect.width <= 10 || pick == spotPicks.end() ||
-        !SnapToCourse(e->mousePosition, lastSpotDistrictRect, spot))
+    if (!mapRect.Contains(e->mousePosition) || state.lastSpotDistrictRect.width <= 10 || pick == state.spotPicks.end() ||
+        !SnapToCourse(e->mousePosition, state.lastSpotDistrictRect, spot))
         return;
     pick->second = spot;
-    spotPickWho = who;
+    state.spotPickWho = who;
     Vector2 landed;
-    if (SpotOnMap(spot, lastSpotDistrictRect, landed)) {
-        spotLandPos = landed;
-        spotLandAt = Time::unscaledTime();
+    if (SpotOnMap(spot, state.lastSpotDistrictRect, landed)) {
+        state.spotLandPos = landed;
+        state.spotLandAt = Time::unscaledTime();
     }
-    if (streetAudio) streetAudio->PlayUiTap();
+    if (ctx.streetAudio) ctx.streetAudio->PlayUiTap();
 }
 
-void FixedCourseDemo::DrawShelfDragGhost(const Rect& mapRect) {
+void HomeSpotPicker::DrawShelfDragGhost(const Rect& mapRect) {
     using RV = RewardVisuals;
     Event* e = Event::current;
-    if (!shelfDragging || shelfDragWho < 0 || !e) return;
+    if (!state.shelfDragging || state.shelfDragWho < 0 || !e) return;
     Vector2 pointer = e->mousePosition;
     HomeSpot spot;
     Vector2 landing;
-    if (mapRect.Contains(pointer) && lastSpotDistrictRect.width > 10 &&
-        SnapToCourse(pointer, lastSpotDistrictRect, spot) && SpotOnMap(spot, lastSpotDistrictRect, landing)) {
+    if (mapRect.Contains(pointer) && state.lastSpotDistrictRect.width > 10 &&
+        SnapToCourse(pointer, state.lastSpotDistrictRect, spot) && SpotOnMap(spot, state.lastSpotDistrictRect, landing)) {
         RV::DrawMapGlow(landing, 20, Color(RV::XpGold.r, RV::XpGold.g, RV::XpGold.b, 0.45f));
         RV::DrawMapRing(landing, 11, 2, RV::XpGold);
     }
-    RV::DrawPortraitThumb({pointer.x - 23, pointer.y - 44, 46, 46}, RunnerPortrait(shelfDragWho), RV::XpGold, 2.4f,
+    RV::DrawPortraitThumb({pointer.x - 23, pointer.y - 44, 46, 46}, ctx.RunnerPortrait(state.shelfDragWho), RV::XpGold, 2.4f,
                           false, true);
 }
 

@@ -252,7 +252,7 @@ TEST_F(DownloadSheet, ClosingTheSheetDropsTheFieldsKeyboard) {
 
 TEST_F(DownloadSheet, ARemovalInTheMiddleIsFollowedByRunnerId) {
     ThreeDownloaded();
-    d->OpenHomeSpotPicker();
+    d->spotPicker.OpenHomeSpotPicker();
     ASSERT_TRUE(d->overlays.spotPickerOpen);
     ASSERT_TRUE(d->views[4] || d->views[5]);
     feed.changeRoster = [] { KeepOnly({"blaze", "cielo"}); };
@@ -268,7 +268,7 @@ TEST_F(DownloadSheet, ARemovalInTheMiddleIsFollowedByRunnerId) {
     EXPECT_EQ(PlayerPrefs::GetInt(FixedCourseDemo::LineupKey), d->squad.Encode());
     EXPECT_EQ(d->HomeChannelRoster(), (std::vector<int>{5, 4}));
     EXPECT_FALSE(d->overlays.spotPickerOpen);
-    for (int who : d->spotChannels) EXPECT_LT(who, RunnerCatalog::Count());
+    for (int who : d->spotPicker.state.spotChannels) EXPECT_LT(who, RunnerCatalog::Count());
 }
 
 TEST_F(DownloadSheet, ASquadMemberWhoIsGoneGivesTheDefaultSquadOfItsSize) {

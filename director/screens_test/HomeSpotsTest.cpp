@@ -138,10 +138,10 @@ TEST_F(HomeSpotsDirector, PendingPicksCountOnlyWhileThePickerIsOpen) {
     const GwangalliCourse& other = d->courses.back();
     EXPECT_EQ(d->homeSpotBook.FindCourse(other.Id()), &other);
     EXPECT_EQ(d->homeSpotBook.FindCourse("missing"), nullptr);
-    d->spotPicks[2] = {other.Id(), 30};
-    EXPECT_NE(d->homeSpotBook.HomeSpotOf(2), d->spotPicks[2]);
+    d->spotPicker.state.spotPicks[2] = {other.Id(), 30};
+    EXPECT_NE(d->homeSpotBook.HomeSpotOf(2), d->spotPicker.state.spotPicks[2]);
     d->overlays.spotPickerOpen = true;
-    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(2), d->spotPicks[2]);
+    EXPECT_EQ(d->homeSpotBook.HomeSpotOf(2), d->spotPicker.state.spotPicks[2]);
     d->overlays.spotPickerOpen = false;
 }
 

@@ -98,7 +98,7 @@ TEST_F(HomeStage, FeaturedIdolFollowsTheSpotPreviewThenTheHubThenTheChannels) {
     d->homeShowcaseSlot = 7;  // clamped into the squad
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2));
     d->overlays.spotPickerOpen = true;
-    d->spotPickWho = 4;
+    d->spotPicker.state.spotPickWho = 4;
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2)) << "the picker counts only while previewing";
     d->overlays.spotPreviewing = true;
     EXPECT_EQ(d->HomeFeaturedPerformer(), 4);

@@ -78,19 +78,19 @@ protected:
 TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     ASSERT_GE(d->squad.Count(), 1);
     int featured = d->HomeFeaturedPerformer();
-    d->OpenHomeSpotPicker();
+    d->spotPicker.OpenHomeSpotPicker();
     ASSERT_TRUE(d->overlays.spotPickerOpen);
-    EXPECT_EQ(d->spotChannels, Squad());
-    EXPECT_EQ(d->spotPickWho, featured);
-    for (int idol : d->spotChannels) EXPECT_EQ(d->spotPicks[idol], HomeSpotBook::DefaultHomeSpot());
+    EXPECT_EQ(d->spotPicker.state.spotChannels, Squad());
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, featured);
+    for (int idol : d->spotPicker.state.spotChannels) EXPECT_EQ(d->spotPicker.state.spotPicks[idol], HomeSpotBook::DefaultHomeSpot());
 
     ASSERT_FALSE(d->courses.empty());
     const GwangalliCourse& course = d->courses.back();
-    d->spotPicks[featured] = {course.Id(), 40};
-    for (int idol : d->spotChannels)
-        if (idol != featured) d->spotPicks[idol] = {"gone", 12};  // placed on the scenic course
+    d->spotPicker.state.spotPicks[featured] = {course.Id(), 40};
+    for (int idol : d->spotPicker.state.spotChannels)
+        if (idol != featured) d->spotPicker.state.spotPicks[idol] = {"gone", 12};  // placed on the scenic course
     test::Frame();
-    Tap(d->CurrentSpotPickerLayout().apply);
+    Tap(d->spotPicker.CurrentSpotPickerLayout().apply);
     EXPECT_FALSE(d->overlays.spotPickerOpen);
     EXPECT_TRUE(PlayerPrefs::HasKey(HomeChannelsKey));
     d->homeChannelsLoaded = false;
@@ -99,7 +99,7 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     EXPECT_EQ(d->homeSpotBook.HomeSpotOf(featured), (FixedCourseDemo::HomeSpot{course.Id(), HomeSpotBook::ClearHomeSpot(course, 40)}));
     EXPECT_EQ(d->HomeFeaturedPerformer(), featured);
     const GwangalliCourse& scenic = GwangalliCourse::Scenic();
-    for (int idol : d->spotChannels)
+    for (int idol : d->spotPicker.state.spotChannels)
         if (idol != featured) {
             EXPECT_EQ(d->homeSpotBook.HomeSpotOf(idol), (FixedCourseDemo::HomeSpot{scenic.Id(), HomeSpotBook::ClearHomeSpot(scenic, 12)}));
         }
@@ -133,20 +133,20 @@ TEST_F(SpotPickerScreen, RemoveSelectsTheNeighbourAndStopsAtOneIdol) {
     int a = 0, b = 1, c = 2;
     ASSERT_GE(RunnerCatalog::Count(), 3);
     d->SetHomeChannels({a, b, c});
-    d->OpenHomeSpotPicker();
-    d->spotPickWho = c;
+    d->spotPicker.OpenHomeSpotPicker();
+    d->spotPicker.state.spotPickWho = c;
     test::Frame();
-    Rect remove = d->CurrentSpotPickerLayout().remove;
+    Rect remove = d->spotPicker.CurrentSpotPickerLayout().remove;
     Tap(remove);
-    EXPECT_EQ(d->spotChannels, (std::vector<int>{a, b}));
-    EXPECT_EQ(d->spotPickWho, b) << "the last idol removed selects the new last";
-    EXPECT_EQ(d->spotPicks.count(c), 0u);
-    d->spotPickWho = a;
+    EXPECT_EQ(d->spotPicker.state.spotChannels, (std::vector<int>{a, b}));
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, b) << "the last idol removed selects the new last";
+    EXPECT_EQ(d->spotPicker.state.spotPicks.count(c), 0u);
+    d->spotPicker.state.spotPickWho = a;
     Tap(remove);
-    EXPECT_EQ(d->spotChannels, (std::vector<int>{b}));
-    EXPECT_EQ(d->spotPickWho, b);
+    EXPECT_EQ(d->spotPicker.state.spotChannels, (std::vector<int>{b}));
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, b);
     Tap(remove);
-    EXPECT_EQ(d->spotChannels, (std::vector<int>{b})) << "a single idol cannot be removed";
+    EXPECT_EQ(d->spotPicker.state.spotChannels, (std::vector<int>{b})) << "a single idol cannot be removed";
 
     d->mapHub.CloseWorldTourHub();
     EXPECT_FALSE(d->overlays.spotPickerOpen);
@@ -155,11 +155,11 @@ TEST_F(SpotPickerScreen, RemoveSelectsTheNeighbourAndStopsAtOneIdol) {
 }
 
 TEST_F(SpotPickerScreen, PreviewShowsThePickOnTheStageAndEscapeReturnsToTheMap) {
-    d->OpenHomeSpotPicker();
-    int who = d->spotPickWho;
+    d->spotPicker.OpenHomeSpotPicker();
+    int who = d->spotPicker.state.spotPickWho;
     ASSERT_GE(who, 0);
     test::Frame();
-    Tap(d->CurrentSpotPickerLayout().preview);
+    Tap(d->spotPicker.CurrentSpotPickerLayout().preview);
     EXPECT_TRUE(d->overlays.spotPreviewing);
     EXPECT_EQ(d->HomeFeaturedPerformer(), who);
     Input::FeedKey(KeyCode::Escape, true);
@@ -167,53 +167,53 @@ TEST_F(SpotPickerScreen, PreviewShowsThePickOnTheStageAndEscapeReturnsToTheMap) 
     Input::FeedKey(KeyCode::Escape, false);
     EXPECT_FALSE(d->overlays.spotPreviewing);
     EXPECT_TRUE(d->overlays.spotPickerOpen);
-    d->EnterSpotPreview(-1);
+    d->spotPicker.EnterSpotPreview(-1);
     EXPECT_FALSE(d->overlays.spotPreviewing) << "only a board idol can be previewed";
 }
 
 TEST_F(SpotPickerScreen, TappingATrayCardPutsTheIdolOnTheBoard) {
     ASSERT_GE(RunnerCatalog::Count(), 2);
     d->SetHomeChannels({0});
-    d->OpenHomeSpotPicker();
+    d->spotPicker.OpenHomeSpotPicker();
     d->idolCasting.reset();  // every idol counts as unlocked
     test::Frame();
-    SpotTrayStrip strip = LayOutSpotTray(d->CurrentSpotPickerLayout().tray, RunnerCatalog::Count());
+    SpotTrayStrip strip = LayOutSpotTray(d->spotPicker.CurrentSpotPickerLayout().tray, RunnerCatalog::Count());
     Tap(strip.Card(1, false));
-    EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1}));
-    EXPECT_EQ(d->spotPickWho, 1);
+    EXPECT_EQ(d->spotPicker.state.spotChannels, (std::vector<int>{0, 1}));
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, 1);
     EXPECT_TRUE(d->overlays.spotPickerOpen);
 }
 
 TEST_F(SpotPickerScreen, APressOnARouteMovesTheSelectedIdolThere) {
     d->SetHomeChannels({0, 1});
-    d->OpenHomeSpotPicker();
-    d->spotPickWho = 1;
+    d->spotPicker.OpenHomeSpotPicker();
+    d->spotPicker.state.spotPickWho = 1;
     test::Frame();
-    ASSERT_GT(d->lastSpotDistrictRect.width, 10);
+    ASSERT_GT(d->spotPicker.state.lastSpotDistrictRect.width, 10);
     int index = -1;
     for (int i = 0; i < static_cast<int>(d->courses.size()) && index < 0; ++i)
-        if (d->courses[i].Chapter() == d->mapHub.state.mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic()) index = i;
+        if (d->courses[i].Chapter() == d->mapHub.state.mapChapter && d->spotPicker.RouteProjected(i) && !d->courses[i].IsScenic()) index = i;
     ASSERT_GE(index, 0);
     const GwangalliCourse& course = d->courses[index];
     FixedCourseDemo::HomeSpot target{course.Id(), HomeSpotBook::ClearHomeSpot(course, 0.5f * float(course.Length()))};
     Vector2 point;
-    ASSERT_TRUE(d->SpotOnMap(target, d->lastSpotDistrictRect, point));
+    ASSERT_TRUE(d->spotPicker.SpotOnMap(target, d->spotPicker.state.lastSpotDistrictRect, point));
     FixedCourseDemo::HomeSpot snapped;
-    ASSERT_TRUE(d->SnapToCourse(point, d->lastSpotDistrictRect, snapped));
+    ASSERT_TRUE(d->spotPicker.SnapToCourse(point, d->spotPicker.state.lastSpotDistrictRect, snapped));
     Vector2 gui = point;
     Input::FeedMouseButton(0, true, gui * FixedCourseDemo::GuiScale());
     test::Frame();
     Input::FeedMouseButton(0, false, gui * FixedCourseDemo::GuiScale());
     test::Frame();
-    EXPECT_EQ(d->spotPicks[1], snapped);
-    EXPECT_EQ(d->spotPicks[0], HomeSpotBook::DefaultHomeSpot()) << "only the selected idol moves";
-    EXPECT_FALSE(d->SnapToCourse({point.x, point.y + 2000}, d->lastSpotDistrictRect, snapped));
+    EXPECT_EQ(d->spotPicker.state.spotPicks[1], snapped);
+    EXPECT_EQ(d->spotPicker.state.spotPicks[0], HomeSpotBook::DefaultHomeSpot()) << "only the selected idol moves";
+    EXPECT_FALSE(d->spotPicker.SnapToCourse({point.x, point.y + 2000}, d->spotPicker.state.lastSpotDistrictRect, snapped));
 }
 
 
 TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
-    d->OpenHomeSpotPicker();
-    int who = d->spotPickWho;
+    d->spotPicker.OpenHomeSpotPicker();
+    int who = d->spotPicker.state.spotPickWho;
     ASSERT_GE(who, 0);
     const GwangalliCourse* busan = nullptr;
     const GwangalliCourse* jongno = nullptr;
@@ -228,8 +228,8 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
         float distance;
     } cases[] = {{jongno, 30}, {busan, 0.5f * float(busan->Length())}, {&GwangalliCourse::Scenic(), 20}};
     for (const Case& c : cases) {
-        d->spotPicks[who] = {c.course->Id(), c.distance};
-        d->EnterSpotPreview(who);
+        d->spotPicker.state.spotPicks[who] = {c.course->Id(), c.distance};
+        d->spotPicker.EnterSpotPreview(who);
         ASSERT_TRUE(d->overlays.spotPreviewing);
         EXPECT_EQ(d->homeShownCourse, c.course->Id());
         ASSERT_LT(who, static_cast<int>(d->views.size()));
@@ -239,9 +239,9 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
         EXPECT_NEAR((got - want).magnitude(), 0, 1e-3f) << c.course->Id();
         d->overlays.spotPreviewing = false;
     }
-    d->spotPicks[who] = {jongno->Id(), 30};
+    d->spotPicker.state.spotPicks[who] = {jongno->Id(), 30};
     test::Frame();
-    Tap(d->CurrentSpotPickerLayout().apply);
+    Tap(d->spotPicker.CurrentSpotPickerLayout().apply);
     ASSERT_FALSE(d->overlays.spotPickerOpen);
     EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "the applied spot stays behind the home stage";
 
@@ -275,30 +275,30 @@ protected:
     void SetUp() override {
         SpotPickerScreen::SetUp();
         d->SetHomeChannels({0, 1});
-        d->OpenHomeSpotPicker();
+        d->spotPicker.OpenHomeSpotPicker();
         d->idolCasting.reset();
         test::Frame();
         for (int i = 0; i < static_cast<int>(d->courses.size()) && !route; ++i)
-            if (d->courses[i].Chapter() == d->mapHub.state.mapChapter && d->RouteProjected(i) && !d->courses[i].IsScenic())
+            if (d->courses[i].Chapter() == d->mapHub.state.mapChapter && d->spotPicker.RouteProjected(i) && !d->courses[i].IsScenic())
                 route = &d->courses[i];
         ASSERT_TRUE(route);
-        d->spotPicks[0] = At(0.15f);
-        d->spotPicks[1] = At(0.85f);
-        d->spotPickWho = 0;
+        d->spotPicker.state.spotPicks[0] = At(0.15f);
+        d->spotPicker.state.spotPicks[1] = At(0.85f);
+        d->spotPicker.state.spotPickWho = 0;
         test::Frame();
-        ASSERT_EQ(d->spotPieceOrder, (std::vector<int>{1, 0}));
+        ASSERT_EQ(d->spotPicker.state.spotPieceOrder, (std::vector<int>{1, 0}));
     }
     FixedCourseDemo::HomeSpot At(float fraction) const {
         return {route->Id(), HomeSpotBook::ClearHomeSpot(*route, fraction * float(route->Length()))};
     }
     Vector2 MapPoint(const FixedCourseDemo::HomeSpot& spot) {
         Vector2 point;
-        EXPECT_TRUE(d->SpotOnMap(spot, d->lastSpotDistrictRect, point));
+        EXPECT_TRUE(d->spotPicker.SpotOnMap(spot, d->spotPicker.state.lastSpotDistrictRect, point));
         return point;
     }
     Vector2 PieceOf(int who) const {
-        for (std::size_t i = 0; i < d->spotPieceOrder.size(); ++i)
-            if (d->spotPieceOrder[i] == who) return d->spotPieceRects[i].center();
+        for (std::size_t i = 0; i < d->spotPicker.state.spotPieceOrder.size(); ++i)
+            if (d->spotPicker.state.spotPieceOrder[i] == who) return d->spotPicker.state.spotPieceRects[i].center();
         ADD_FAILURE() << "no piece for " << who;
         return {};
     }
@@ -322,20 +322,20 @@ TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
     };
     for (const Case& c : cases) {
         d->overlays.spotPreviewing = false;
-        d->spotPicks[0] = At(0.15f);
-        d->spotPicks[1] = At(0.85f);
-        d->spotPickWho = 0;
-        d->lastPieceTapWho = -1;
+        d->spotPicker.state.spotPicks[0] = At(0.15f);
+        d->spotPicker.state.spotPicks[1] = At(0.85f);
+        d->spotPicker.state.spotPickWho = 0;
+        d->spotPicker.state.lastPieceTapWho = -1;
         test::Frame(1.0);
         Vector2 piece = PieceOf(1);
         Press(piece);
-        EXPECT_EQ(d->spotPickWho, 1) << c.what << ": a press selects the piece";
-        EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": selecting does not move it";
+        EXPECT_EQ(d->spotPicker.state.spotPickWho, 1) << c.what << ": a press selects the piece";
+        EXPECT_EQ(d->spotPicker.state.spotPicks[1], At(0.85f)) << c.what << ": selecting does not move it";
         Vector2 end = piece + Vector2(c.slide, 0);
         if (c.slide > 0) Move(end);
         if (c.releaseFirst) {
             Release(end, c.firstHold);
-            EXPECT_EQ(d->pieceDownWho, -1) << c.what;
+            EXPECT_EQ(d->spotPicker.state.pieceDownWho, -1) << c.what;
             if (c.secondTapAfter >= 0) {
                 test::Frame(c.secondTapAfter);
                 Press(piece);
@@ -347,24 +347,24 @@ TEST_F(SpotBoardGestures, AHeldOrDoubleTappedPieceOpensThePreview) {
             Release(end);
         }
         EXPECT_EQ(d->overlays.spotPreviewing, c.previews) << c.what;
-        if (c.slide > 10) { EXPECT_NE(d->spotPicks[1], At(0.85f)) << c.what; }
-        if (c.slide > 0 && c.slide <= 10) { EXPECT_EQ(d->spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing"; }
+        if (c.slide > 10) { EXPECT_NE(d->spotPicker.state.spotPicks[1], At(0.85f)) << c.what; }
+        if (c.slide > 0 && c.slide <= 10) { EXPECT_EQ(d->spotPicker.state.spotPicks[1], At(0.85f)) << c.what << ": a tremble moves nothing"; }
     }
 }
 
 TEST_F(SpotBoardGestures, ATapLandsWithARingButADragDoesNot) {
     Vector2 target = MapPoint(At(0.5f));
     Press(target);
-    EXPECT_EQ(d->spotPickWho, 0);
-    Vector2 landed = MapPoint(d->spotPicks[0]);
-    EXPECT_NEAR(d->spotLandAt, Time::unscaledTime(), 0.1f) << "the press starts the landing ring";
-    EXPECT_NEAR((d->spotLandPos - landed).magnitude(), 0, 0.5f);
-    float rung = d->spotLandAt;
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, 0);
+    Vector2 landed = MapPoint(d->spotPicker.state.spotPicks[0]);
+    EXPECT_NEAR(d->spotPicker.state.spotLandAt, Time::unscaledTime(), 0.1f) << "the press starts the landing ring";
+    EXPECT_NEAR((d->spotPicker.state.spotLandPos - landed).magnitude(), 0, 0.5f);
+    float rung = d->spotPicker.state.spotLandAt;
     Vector2 along = MapPoint(At(0.6f));
     Move(along, 0.2);
     Release(along);
-    EXPECT_FLOAT_EQ(d->spotLandAt, rung) << "dragging and releasing add no ring";
-    EXPECT_NEAR(d->spotPicks[0].Distance, At(0.6f).Distance, 0.05f * float(route->Length()));
+    EXPECT_FLOAT_EQ(d->spotPicker.state.spotLandAt, rung) << "dragging and releasing add no ring";
+    EXPECT_NEAR(d->spotPicker.state.spotPicks[0].Distance, At(0.6f).Distance, 0.05f * float(route->Length()));
 }
 
 TEST_F(SpotBoardGestures, AnIdolInTheOtherCityIsGuidedBackByATapOnARoute) {
@@ -372,26 +372,26 @@ TEST_F(SpotBoardGestures, AnIdolInTheOtherCityIsGuidedBackByATapOnARoute) {
     for (const GwangalliCourse& course : d->courses)
         if (!other && course.Chapter() != d->mapHub.state.mapChapter && !course.IsScenic()) other = &course;
     ASSERT_TRUE(other);
-    d->spotPicks[0] = {other->Id(), 10};
+    d->spotPicker.state.spotPicks[0] = {other->Id(), 10};
     test::Frame();
-    EXPECT_EQ(d->spotPieceOrder, (std::vector<int>{1})) << "an idol in the other city has no piece here";
+    EXPECT_EQ(d->spotPicker.state.spotPieceOrder, (std::vector<int>{1})) << "an idol in the other city has no piece here";
     Press(MapPoint(At(0.4f)));
     Release(MapPoint(At(0.4f)));
-    const GwangalliCourse* landed = d->homeSpotBook.FindCourse(d->spotPicks[0].CourseId);
+    const GwangalliCourse* landed = d->homeSpotBook.FindCourse(d->spotPicker.state.spotPicks[0].CourseId);
     ASSERT_TRUE(landed);
     EXPECT_EQ(landed->Chapter(), d->mapHub.state.mapChapter) << "the tap brings the idol to this city";
 
     // The city switch of the map belongs to the map.
     Rect tabs(d->mapHub.state.mapShownRect.x + 10, d->mapHub.state.mapShownRect.y + 8, 114, 30);
-    FixedCourseDemo::HomeSpot before = d->spotPicks[0];
+    FixedCourseDemo::HomeSpot before = d->spotPicker.state.spotPicks[0];
     Press(tabs.center());
     Release(tabs.center());
-    EXPECT_EQ(d->spotPicks[0], before);
+    EXPECT_EQ(d->spotPicker.state.spotPicks[0], before);
 }
 
 TEST_F(SpotBoardGestures, ATrayCardDraggedOntoTheMapLandsWhereItIsDropped) {
     ASSERT_GE(RunnerCatalog::Count(), 3);
-    SpotPickerLayout l = d->CurrentSpotPickerLayout();
+    SpotPickerLayout l = d->spotPicker.CurrentSpotPickerLayout();
     SpotTrayStrip strip = LayOutSpotTray(l.tray, RunnerCatalog::Count());
     Vector2 card = strip.Card(2, false).center();
     struct Case {
@@ -399,27 +399,27 @@ TEST_F(SpotBoardGestures, ATrayCardDraggedOntoTheMapLandsWhereItIsDropped) {
         bool onMap;
     } cases[] = {{"dropped on a route", true}, {"dropped back on the tray", false}};
     for (const Case& c : cases) {
-        d->spotChannels = {0, 1};
-        d->spotPicks.erase(2);
-        d->spotPickWho = 0;
+        d->spotPicker.state.spotChannels = {0, 1};
+        d->spotPicker.state.spotPicks.erase(2);
+        d->spotPicker.state.spotPickWho = 0;
         test::Frame();
         Press(card);
         Move(card + Vector2(30, 0));
-        EXPECT_FALSE(d->shelfDragging) << c.what << ": sideways within the tray is no drag";
+        EXPECT_FALSE(d->spotPicker.state.shelfDragging) << c.what << ": sideways within the tray is no drag";
         Vector2 drop = c.onMap ? MapPoint(At(0.5f)) : card;
         Move(MapPoint(At(0.5f)));
-        EXPECT_TRUE(d->shelfDragging) << c.what;
-        EXPECT_EQ(d->spotPickWho, 2) << c.what;
-        EXPECT_EQ(d->spotPicks[0], At(0.15f)) << c.what << ": the board does not move the selected idol under a card";
+        EXPECT_TRUE(d->spotPicker.state.shelfDragging) << c.what;
+        EXPECT_EQ(d->spotPicker.state.spotPickWho, 2) << c.what;
+        EXPECT_EQ(d->spotPicker.state.spotPicks[0], At(0.15f)) << c.what << ": the board does not move the selected idol under a card";
         Move(drop);
         Release(drop);
-        EXPECT_FALSE(d->shelfDragging);
-        EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1, 2})) << c.what;
+        EXPECT_FALSE(d->spotPicker.state.shelfDragging);
+        EXPECT_EQ(d->spotPicker.state.spotChannels, (std::vector<int>{0, 1, 2})) << c.what;
         if (c.onMap) {
-            EXPECT_EQ(d->spotPicks[2].CourseId, route->Id()) << c.what;
-            EXPECT_NEAR(d->spotLandAt, Time::unscaledTime(), 0.1f) << c.what;
+            EXPECT_EQ(d->spotPicker.state.spotPicks[2].CourseId, route->Id()) << c.what;
+            EXPECT_NEAR(d->spotPicker.state.spotLandAt, Time::unscaledTime(), 0.1f) << c.what;
         } else {
-            EXPECT_EQ(d->spotPicks[2], d->homeSpotBook.HomeSpotOf(2)) << c.what << ": kept at its saved or default spot";
+            EXPECT_EQ(d->spotPicker.state.spotPicks[2], d->homeSpotBook.HomeSpotOf(2)) << c.what << ": kept at its saved or default spot";
         }
     }
 }
@@ -427,17 +427,17 @@ TEST_F(SpotBoardGestures, ATrayCardDraggedOntoTheMapLandsWhereItIsDropped) {
 TEST_F(SpotBoardGestures, AFullBoardDropsTheDraggedCard) {
     ASSERT_GE(RunnerCatalog::Count(), 3);
     // The shipped roster is smaller than the board; stand-ins without picks fill the other places.
-    d->spotChannels = {0, 1, 40, 41, 42};
+    d->spotPicker.state.spotChannels = {0, 1, 40, 41, 42};
     test::Frame();
-    SpotTrayStrip strip = LayOutSpotTray(d->CurrentSpotPickerLayout().tray, RunnerCatalog::Count());
+    SpotTrayStrip strip = LayOutSpotTray(d->spotPicker.CurrentSpotPickerLayout().tray, RunnerCatalog::Count());
     Vector2 card = strip.Card(2, false).center();
     Press(card);
     Move(MapPoint(At(0.5f)));
-    EXPECT_FALSE(d->shelfDragging);
-    EXPECT_EQ(d->shelfDragWho, -1);
-    EXPECT_NEAR(d->spotBoardFullAt, Time::unscaledTime(), 0.1f) << "the counter flashes";
+    EXPECT_FALSE(d->spotPicker.state.shelfDragging);
+    EXPECT_EQ(d->spotPicker.state.shelfDragWho, -1);
+    EXPECT_NEAR(d->spotPicker.state.spotBoardFullAt, Time::unscaledTime(), 0.1f) << "the counter flashes";
     Release(MapPoint(At(0.5f)));
-    EXPECT_EQ(d->spotChannels.size(), 5u);
+    EXPECT_EQ(d->spotPicker.state.spotChannels.size(), 5u);
 }
 
 }  // namespace

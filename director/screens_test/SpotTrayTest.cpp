@@ -51,23 +51,23 @@ using SpotTrayBoard = test::HomeDirector;
 TEST_F(SpotTrayBoard, AnIdolPastAFullBoardIsRefusedWithAFlash) {
     ASSERT_GE(RunnerCatalog::Count(), 4);
     d->SetHomeChannels({0, 1, 2});
-    d->OpenHomeSpotPicker();
-    d->SelectRunnerOnSpotShelf(2);
-    EXPECT_EQ(d->spotPickWho, 2);
+    d->spotPicker.OpenHomeSpotPicker();
+    d->spotPicker.SelectRunnerOnSpotShelf(2);
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, 2);
     // The shipped roster is smaller than the board; stand-ins fill the other places.
-    d->spotChannels = {0, 1, 2, 40, 41};
-    d->spotPickWho = 0;
-    d->SelectRunnerOnSpotShelf(3);
-    EXPECT_EQ(d->spotPickWho, 0) << "a full board selects nothing";
-    EXPECT_EQ(d->spotChannels.size(), 5u);
-    EXPECT_EQ(d->spotPicks.count(3), 0u);
-    EXPECT_NEAR(d->spotBoardFullAt, Time::unscaledTime(), 1e-3);
+    d->spotPicker.state.spotChannels = {0, 1, 2, 40, 41};
+    d->spotPicker.state.spotPickWho = 0;
+    d->spotPicker.SelectRunnerOnSpotShelf(3);
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, 0) << "a full board selects nothing";
+    EXPECT_EQ(d->spotPicker.state.spotChannels.size(), 5u);
+    EXPECT_EQ(d->spotPicker.state.spotPicks.count(3), 0u);
+    EXPECT_NEAR(d->spotPicker.state.spotBoardFullAt, Time::unscaledTime(), 1e-3);
 
-    d->spotChannels.pop_back();
-    d->SelectRunnerOnSpotShelf(3);
-    EXPECT_EQ(d->spotChannels, (std::vector<int>{0, 1, 2, 40, 3}));
-    EXPECT_EQ(d->spotPicks[3], d->homeSpotBook.HomeSpotOf(3));
-    EXPECT_EQ(d->spotPickWho, 3);
+    d->spotPicker.state.spotChannels.pop_back();
+    d->spotPicker.SelectRunnerOnSpotShelf(3);
+    EXPECT_EQ(d->spotPicker.state.spotChannels, (std::vector<int>{0, 1, 2, 40, 3}));
+    EXPECT_EQ(d->spotPicker.state.spotPicks[3], d->homeSpotBook.HomeSpotOf(3));
+    EXPECT_EQ(d->spotPicker.state.spotPickWho, 3);
 }
 
 TEST_F(SpotTrayBoard, SelectingAnIdolWhosePickIsInSeoulSwitchesTheMap) {
@@ -76,11 +76,11 @@ TEST_F(SpotTrayBoard, SelectingAnIdolWhosePickIsInSeoulSwitchesTheMap) {
         if (course.Chapter() == 2) seoul = &course;
     if (!seoul) GTEST_SKIP() << "no Jongno course loaded";
     d->SetHomeChannels({0, 1});
-    d->OpenHomeSpotPicker();
-    d->spotPickWho = 0;
+    d->spotPicker.OpenHomeSpotPicker();
+    d->spotPicker.state.spotPickWho = 0;
     d->mapHub.state.mapChapter = 1;
-    d->spotPicks[1] = {seoul->Id(), 30};
-    d->SelectRunnerOnSpotShelf(1);
+    d->spotPicker.state.spotPicks[1] = {seoul->Id(), 30};
+    d->spotPicker.SelectRunnerOnSpotShelf(1);
     EXPECT_EQ(d->mapHub.state.mapChapter, 2);
     EXPECT_EQ(d->mapHub.state.cachedProjectedChapter, 0);
 }
