@@ -238,18 +238,15 @@ GuiVertexQuad* AddGlyphs(GuiVertexQuad* out, const GuiDrawList& list, const GuiD
     Shared(shared, c, Glyph);
     const GuiGlyphQuad* glyphs = list.glyphs().data() + c.firstGlyph;
     bool unrotated = c.toScreen.IsIdentity();
-    // Each quad is made whole and stored once: stores over a copy of the
-    // shared part would write most of its bytes twice.
     for (int i = 0; i < c.glyphCount; ++i, ++out) {
         const GuiGlyphQuad& g = glyphs[i];
-        GuiVertexQuad q = shared;
-        if (unrotated) PlaceUnmapped(q, g.x, g.y, g.width, g.height);
-        else Place(q, c.toScreen, g.x, g.y, g.width, g.height);
-        q.uv0[0] = float(g.atlasX) * InvPage;
-        q.uv0[1] = float(g.atlasY) * InvPage;
-        q.uv1[0] = float(g.atlasX + g.atlasWidth) * InvPage;
-        q.uv1[1] = float(g.atlasY + g.atlasHeight) * InvPage;
-        *out = q;
+        *out = shared;
+        if (unrotated) PlaceUnmapped(*out, g.x, g.y, g.width, g.height);
+        else Place(*out, c.toScreen, g.x, g.y, g.width, g.height);
+        out->uv0[0] = float(g.atlasX) * InvPage;
+        out->uv0[1] = float(g.atlasY) * InvPage;
+        out->uv1[0] = float(g.atlasX + g.atlasWidth) * InvPage;
+        out->uv1[1] = float(g.atlasY + g.atlasHeight) * InvPage;
     }
     return out;
 }
