@@ -36,10 +36,10 @@ void FixedCourseDemo::ResetAllGameProgress(bool replayStoryAndTutorial) {
     homeSpotBook.state = {};
     spotPicker.state.spotPicks.clear();
     spotPicker.state.spotChannels.clear();
-    homeChannels.clear();
-    homeChannelsLoaded = false;
-    homeChannelIndex = 0;
-    homeShownCourse.clear();
+    homeStage.state.homeChannels.clear();
+    homeStage.state.homeChannelsLoaded = false;
+    homeStage.state.homeChannelIndex = 0;
+    homeStage.state.homeShownCourse.clear();
 
     squad = SquadLineup::Default(1);
     for (int party = 0; party < squad.Count(); ++party) {
@@ -94,12 +94,12 @@ void FixedCourseDemo::ApplyRosterSync(const ContentOta::SyncResult& result, bool
     EnsureViewSlots();
     if (result.Updated > 0 || result.Removed > 0) {
         // Downloaded runners may have new bodies or other indices: their views are made again when next shown.
-        if (blinkingView) {
-            blinkingView = nullptr;
-            blinkingPerformer = -1;
-            homeSkin.clear();
-            homeLids.clear();
-            restLids.clear();
+        if (homeStage.state.blinkingView) {
+            homeStage.state.blinkingView = nullptr;
+            homeStage.state.blinkingPerformer = -1;
+            homeStage.state.homeSkin.clear();
+            homeStage.state.homeLids.clear();
+            homeStage.state.restLids.clear();
         }
         for (std::size_t i = RunnerCatalog::BuiltInCount; i < views.size(); ++i) {
             if (!views[i]) continue;
@@ -125,11 +125,11 @@ void FixedCourseDemo::ApplyRosterSync(const ContentOta::SyncResult& result, bool
     }
 
     // The channels are saved by id: reading them again places each where it stands now.
-    homeChannels.clear();
-    homeChannelsLoaded = false;
+    homeStage.state.homeChannels.clear();
+    homeStage.state.homeChannelsLoaded = false;
     const std::vector<int>& channels = HomeChannelRoster();
     auto at = std::find(channels.begin(), channels.end(), featuredBefore);
-    homeChannelIndex = at == channels.end() ? 0 : static_cast<int>(at - channels.begin());
+    homeStage.state.homeChannelIndex = at == channels.end() ? 0 : static_cast<int>(at - channels.begin());
 
     // The spot picker's pending board names runners by index: it closes, its board remapped.
     overlays.CloseSpotPicker();

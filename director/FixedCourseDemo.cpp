@@ -343,7 +343,7 @@ void FixedCourseDemo::LateUpdate() {
         Guarded("stage halo", [&] { street->UpdateStageFloorHalo(Vector3::zero, 0, 0, false, false); });
         Guarded("home camera", [&] { FrameHome(); });
         if (speedFeelFx) speedFeelFx->HideAll();
-        Guarded("cheer reaction", [&] { cheer.UpdateCheerLiveReaction(homeTime); });
+        Guarded("cheer reaction", [&] { cheer.UpdateCheerLiveReaction(homeStage.state.homeTime); });
         // The selected course's district, built ahead while home is up, so that its run starts without a stall.
         Guarded("course ahead", [&] { if (selectedCourse) street->PrepareAhead(*selectedCourse); });
         // Then the burst effects' shared meshes and textures, so a run's opening finds them built.
@@ -383,7 +383,7 @@ void FixedCourseDemo::OnGUI() {
         Guarded("toast", [&] {
             if (!story.SplashActive() && !story.IsEp0StoryOpen()) progressReset.DrawResetToastOverlay();
         });
-        if (IsHome) Guarded("home pointer", [&] { HandleHomePointer(); });
+        if (IsHome) Guarded("home pointer", [&] { homeStage.HandleHomePointer(); });
         else Guarded("ending pointer", [&] { ending.HandleEndingPointer(); });
     } else if (run) {
         Guarded("HUD", [&] { DrawRunControls(); });

@@ -34,6 +34,7 @@
 #include "director/RunHud.h"
 #include "director/RunResultCard.h"
 #include "director/RunTutorial.h"
+#include "director/HomeStage.h"
 #include "director/SplashStory.h"
 #include "screens/HomeLayout.h"
 #include "screens/HomeSpotBook.h"
@@ -86,7 +87,7 @@ class VideoPlayer;
 // The state its topics share is the DirectorContext it derives from. The
 // topics with a class of their own get that context and keep their state to
 // themselves: in director/ RunBursts, RunEnding, RunTutorial, RunCamera,
-// SplashStory, RunControls, RunHud and RunResultCard; in screens/ the sheets
+// SplashStory, RunControls, RunHud, RunResultCard and HomeStage; in screens/ the sheets
 // (album, progress reset, casting, cheer room, items, idol hub, the map hub
 // with its course card, idle sheet, download sheet, settings sheet, home
 // dock, music shelf, the saved home spots and the spot picker), which call
@@ -94,7 +95,7 @@ class VideoPlayer;
 // class: start-up, the course list and the frame loop in FixedCourseDemo.cpp,
 // the run flow in .Run, the run-end records in .Records,
 // the run screen's controls in .Controls, the bursts in .Burst, the guide
-// cards in .Tutorial, the home stage and its lobby in .Home, the progress
+// cards in .Tutorial, the home lobby's chrome in .Home, the progress
 // reset and roster sync in .Progress, and the sheets' stage in .Overlays.
 class FixedCourseDemo : public Behaviour, public DirectorContext, public DirectorActions {
 public:
@@ -133,6 +134,7 @@ public:
     AudioSettingsSheet settingsSheet{*this, progressReset, downloadSheet};
     HomeDock homeDock{*this};
     MusicShelfOverlay musicShelf{*this};
+    HomeStage homeStage{*this, camera, homeSpotBook, spotPicker, idolHub, story};
 
     // Engine entry points.
     void Awake() override;
@@ -164,10 +166,10 @@ public:
     CaptureScenario scenario = CaptureScenario::CourseDefault;
 
     // Operations of the director.
-    void SaveSquad();
+    void SaveSquad() override;
     void SetAutoBurst(bool enabled, bool save);
     bool AutoBurst() const { return autoBurst; }
-    void EnsureViewSlots();
+    void EnsureViewSlots() override;
     void InterruptCameraPinch();
     // Loads the four progress states, then moves the legacy gifts into cheer sticks.
     void LoadProgress();
@@ -210,58 +212,26 @@ public:
 
     // Home, world map and settings screens.
     void ReturnHome() override;
-    void FrameHome() override;
     void ShowLineup(const SquadLineup& lineup) override;
     void LoadCourses();
     void SetGraphicsTier(GraphicsTier tier, bool save) override;
     void SetAutoNextCourse(bool enabled, bool save) override;
     void DrawMenu();
-    void HandleHomePointer();
-    int HomeFeaturedPerformer() const override;  // const: reads the channels as last loaded
-    // ---- home lobby: stage, camera, panels and pointer ----
-    int homeChannelIndex = 0;
-    float homeTime = 0;      // breathing clock, wraps every 10 s
-    float homeLiveTime = 0;  // idle clock, never wraps
-    HomeReaction homeReaction = HomeReaction::None;
-    float homeReactionAt = 0;
-    int homeReactionTurn = 0;
-    bool homePressing = false;
-    Vector2 homePressPosition;
-    float homePressAt = 0;
-    bool homeOrbiting = false;
-    float homeOrbitYaw = 0, homeOrbitPitch = 0;
-    bool HomeSceneOpen() const;
-    void OrbitHome(float deltaX, float deltaY);
-    void ResetHomeOrbit() override;
+    // ---- home lobby: the stage is HomeStage; the lobby's chrome is drawn here ----
     void DrawHomeLobby(float width, float height, const Rect& safe);
     // The lobby's chrome as it stands on the current screen, in GUI units.
     HomeLayout CurrentHomeLayout() const;
-    void TapHomeIdol(Vector2 pointer);
-    int HomeChannelCount();
-    void SelectHomeChannel(int channel);
-    void RestartHomeStage(int channel, bool flip) override;
-    std::vector<int> homeChannels;
-    bool homeChannelsLoaded = false;
-    std::vector<int> channelScratch;
-    float homeChannelAt = -10;
-    int homeShowcaseSlot = 0;
-    void LoadHomeChannels();
-    void SetHomeChannels(const std::vector<int>& channels) override;
-    const std::vector<int>& HomeChannelRoster() override;
-    int HomeFeaturedIndex() const;
-    void DrawChannelFlip(float width, float height) override;
-    // Home dock, ribbon and squad dots; the idol hub's and spot preview's hold on the stage.
-    // The idol hub's state (read by the home camera and the slot editor) is in the roster-overlays block.
-    int blinkingPerformer = -1;
-    RunnerView* blinkingView = nullptr;
-    std::vector<SkinnedMeshRenderer*> homeSkin;
-    std::vector<int> homeLids;
-    std::vector<float> restLids;
-    int CurrentHomePerformerIndex() const override;
-    void AssignHomeSlot(int slot, int performer) override;
-    void CacheHomeLids(int performer);
-    void BlinkHomeIdol();
-    float PullHomeCameraIn(Vector3 target, Vector3 direction, float distance) const;
+    // The stage's operations the sheets call through DirectorActions.
+    void PoseHomeParty() override { homeStage.PoseHomeParty(); }
+    void FrameHome() override { homeStage.FrameHome(); }
+    void ResetHomeOrbit() override { homeStage.ResetHomeOrbit(); }
+    void RestartHomeStage(int channel, bool flip) override { homeStage.RestartHomeStage(channel, flip); }
+    void SetHomeChannels(const std::vector<int>& channels) override { homeStage.SetHomeChannels(channels); }
+    const std::vector<int>& HomeChannelRoster() override { return homeStage.HomeChannelRoster(); }
+    void DrawChannelFlip(float width, float height) override { homeStage.DrawChannelFlip(width, height); }
+    int CurrentHomePerformerIndex() const override { return homeStage.CurrentHomePerformerIndex(); }
+    void AssignHomeSlot(int slot, int performer) override { homeStage.AssignHomeSlot(slot, performer); }
+    int HomeFeaturedPerformer() const override { return homeStage.HomeFeaturedPerformer(); }
     // ---- end of home lobby ----
 
     // ---- settings options, progress reset and roster sync ----
@@ -282,10 +252,6 @@ public:
     using HomeSpot = vestrel::HomeSpot;
     HomeSpotPicker spotPicker{*this, homeSpotBook, mapHub};
     HomeSpotBook homeSpotBook{*this, spotPicker.state.spotPicks};
-    // Id of the course whose scenery stands behind the home stage; empty when none was shown yet.
-    std::string homeShownCourse;
-    void ShowHomeScenery(const GwangalliCourse& course);
-    void PoseAtHomeSpot(RunnerView& view, float lane, const GwangalliCourse& course, float distance);
     // ---- end of home spots ----
 
     // The map hub's tabs, as the home lobby and the spot picker name them.
@@ -364,7 +330,6 @@ private:
     void ChooseSquad();
     void GestureReset();
     void DrawRunControls();
-    void PoseHomeParty() override;
 
 public:
     // Runs one sub-step of a frame; an error in it is logged once and the

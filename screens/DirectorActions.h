@@ -28,6 +28,9 @@ public:
     virtual void ResetHomeOrbit() = 0;
     virtual void SetHomeChannels(const std::vector<int>& channels) = 0;
     virtual void ShowLineup(const SquadLineup& lineup) = 0;
+    // One view slot per idol of the catalogue, each empty until that idol is first posed.
+    virtual void EnsureViewSlots() = 0;
+    virtual void SaveSquad() = 0;
     // Puts an idol into a formation slot of the squad, saves it and poses the stage.
     virtual void AssignHomeSlot(int slot, int performer) = 0;
     // The idols the home stage pages through: the saved channels, else the squad.

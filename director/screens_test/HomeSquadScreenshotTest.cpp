@@ -39,7 +39,7 @@ TEST_P(HomeSquadShot, KeepsAllThreeFacesInThePicture) {
     director->ReturnHome();
     director->overlays.squadPanelOpen = true;
     director->idolHub.state.idolHubTab = FixedCourseDemo::IdolHubTab::Squad;
-    director->SelectHomeChannel(0);  // poses the stage again
+    director->homeStage.SelectHomeChannel(0);  // poses the stage again
     for (int i = 0; i < 3; ++i) test::Frame(1.0 / 30, i == 2);
     test::KeepScreenPicture("vestrel-home-shots", std::string("home-squad-") + shot.name + ".png");
 

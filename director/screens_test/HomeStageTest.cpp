@@ -44,13 +44,13 @@ TEST_F(HomeStage, APressOnTheDockBetweenItsCellsNeverReachesTheStage) {
     Vector2 gap = Vector2(dock.Cell(0).center().x, dock.Cell(0).yMax() + 2.5f) * s;
     Input::FeedMouseButton(0, true, gap);
     test::Frame();
-    EXPECT_FALSE(d->homePressing);
+    EXPECT_FALSE(d->homeStage.state.homePressing);
     Input::FeedMouseButton(0, false, gap);
     test::Frame();
     Vector2 stage = Vector2(dock.dock.x - 40, dock.dock.center().y) * s;
     Input::FeedMouseButton(0, true, stage);
     test::Frame();
-    EXPECT_TRUE(d->homePressing);
+    EXPECT_TRUE(d->homeStage.state.homePressing);
     Input::FeedMouseButton(0, false, stage);
     test::Frame();
 
@@ -92,10 +92,10 @@ TEST_F(HomeStage, ADockCellShowsItsRimAndDotOnlyWhenHighlighted) {
 
 TEST_F(HomeStage, FeaturedIdolFollowsTheSpotPreviewThenTheHubThenTheChannels) {
     FixedCourseDemo* d = Home(3);
-    d->homeChannelIndex = 2;
+    d->homeStage.state.homeChannelIndex = 2;
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2));
     d->overlays.squadPanelOpen = true;
-    d->homeShowcaseSlot = 7;  // clamped into the squad
+    d->homeStage.state.homeShowcaseSlot = 7;  // clamped into the squad
     EXPECT_EQ(d->HomeFeaturedPerformer(), d->squad.PerformerAt(2));
     d->overlays.spotPickerOpen = true;
     d->spotPicker.state.spotPickWho = 4;
@@ -133,7 +133,7 @@ TEST_F(HomeStage, AssigningASlotSavesTheSquadAndFeaturesTheNewIdol) {
     EXPECT_EQ(d->squad.Item(open), newcomer);
     EXPECT_EQ(d->idolHub.state.editingSlot, -1);
     EXPECT_TRUE(PlayerPrefs::HasKey(FixedCourseDemo::LineupKey));
-    EXPECT_EQ(d->squad.PerformerAt(d->homeShowcaseSlot), newcomer);
+    EXPECT_EQ(d->squad.PerformerAt(d->homeStage.state.homeShowcaseSlot), newcomer);
     // Without saved channels the squad is the channel list, so the newcomer's channel is chosen.
     EXPECT_EQ(d->HomeFeaturedPerformer(), newcomer);
     ASSERT_TRUE(d->views[newcomer]);
@@ -142,7 +142,7 @@ TEST_F(HomeStage, AssigningASlotSavesTheSquadAndFeaturesTheNewIdol) {
     // Emptying it falls back to the squad's focus.
     d->AssignHomeSlot(open, -1);
     EXPECT_EQ(d->squad.Count(), 2);
-    EXPECT_EQ(d->homeShowcaseSlot, std::clamp(d->squad.FocusIndex(), 0, 1));
+    EXPECT_EQ(d->homeStage.state.homeShowcaseSlot, std::clamp(d->squad.FocusIndex(), 0, 1));
 
     // Away from home the squad is not touched.
     d->IsHome = false;
@@ -174,8 +174,8 @@ TEST_F(HomeStage, TheIdolStandsMidScreenAtHomeAndLeftOfTheHubsPanel) {
 TEST_F(HomeStage, APairOnTheSquadTabIsFramedLeaningTowardsTheFeaturedOne) {
     FixedCourseDemo* d = Home(2);
     d->overlays.squadPanelOpen = true;
-    d->homeShowcaseSlot = 0;
-    d->SelectHomeChannel(0);  // poses the pair side by side
+    d->homeStage.state.homeShowcaseSlot = 0;
+    d->homeStage.SelectHomeChannel(0);  // poses the pair side by side
     test::Frame();
     Vector3 featured = d->views[d->squad.PerformerAt(0)]->Root()->position();
     Vector3 other = d->views[d->squad.PerformerAt(1)]->Root()->position();
@@ -203,16 +203,16 @@ TEST_F(HomeStage, SceneryBetweenTheIdolAndTheCameraPullsTheCameraIn) {
 TEST_F(HomeStage, TheFeaturedIdolBlinksOnceEveryTenSeconds) {
     FixedCourseDemo* d = Home(1);
     int idol = d->squad.PerformerAt(0);
-    ASSERT_EQ(d->blinkingPerformer, idol);
+    ASSERT_EQ(d->homeStage.state.blinkingPerformer, idol);
     std::size_t lid = 0;
-    while (lid < d->homeLids.size() && d->homeLids[lid] < 0) ++lid;
-    if (lid == d->homeLids.size()) GTEST_SKIP() << "this idol's model has no blink shape";
+    while (lid < d->homeStage.state.homeLids.size() && d->homeStage.state.homeLids[lid] < 0) ++lid;
+    if (lid == d->homeStage.state.homeLids.size()) GTEST_SKIP() << "this idol's model has no blink shape";
     auto weightAt = [&](float clock) {
-        d->homeTime = clock;
+        d->homeStage.state.homeTime = clock;
         d->FrameHome();
-        return d->homeSkin[lid]->GetBlendShapeWeight(d->homeLids[lid]);
+        return d->homeStage.state.homeSkin[lid]->GetBlendShapeWeight(d->homeStage.state.homeLids[lid]);
     };
-    float rest = d->restLids[lid];
+    float rest = d->homeStage.state.restLids[lid];
     EXPECT_NEAR(weightAt(1), rest, 1e-3);
     EXPECT_GT(weightAt(4.17f), 90);
     EXPECT_NEAR(weightAt(6), rest, 1e-3);

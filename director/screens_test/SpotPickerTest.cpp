@@ -56,8 +56,8 @@ protected:
         test::HomeDirector::SetUp();
         PlayerPrefs::DeleteKey(HomeChannelsKey);
         PlayerPrefs::DeleteKey(HomeSpotKey);
-        d->homeChannels.clear();
-        d->homeChannelsLoaded = false;
+        d->homeStage.state.homeChannels.clear();
+        d->homeStage.state.homeChannelsLoaded = false;
         d->homeSpotBook.state.homeSpots.clear();
         d->homeSpotBook.state.homeSpotsLoaded = false;
     }
@@ -93,7 +93,7 @@ TEST_F(SpotPickerScreen, TheSquadFillsAnUnsavedBoardAndApplySavesItAsChannels) {
     Tap(d->spotPicker.CurrentSpotPickerLayout().apply);
     EXPECT_FALSE(d->overlays.spotPickerOpen);
     EXPECT_TRUE(PlayerPrefs::HasKey(HomeChannelsKey));
-    d->homeChannelsLoaded = false;
+    d->homeStage.state.homeChannelsLoaded = false;
     d->homeSpotBook.state.homeSpotsLoaded = false;
     EXPECT_EQ(d->HomeChannelRoster(), Squad());
     EXPECT_EQ(d->homeSpotBook.HomeSpotOf(featured), (FixedCourseDemo::HomeSpot{course.Id(), HomeSpotBook::ClearHomeSpot(course, 40)}));
@@ -150,7 +150,7 @@ TEST_F(SpotPickerScreen, RemoveSelectsTheNeighbourAndStopsAtOneIdol) {
 
     d->mapHub.CloseWorldTourHub();
     EXPECT_FALSE(d->overlays.spotPickerOpen);
-    d->homeChannelsLoaded = false;
+    d->homeStage.state.homeChannelsLoaded = false;
     EXPECT_EQ(d->HomeChannelRoster(), (std::vector<int>{a, b, c})) << "closing discards the board";
 }
 
@@ -231,7 +231,7 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
         d->spotPicker.state.spotPicks[who] = {c.course->Id(), c.distance};
         d->spotPicker.EnterSpotPreview(who);
         ASSERT_TRUE(d->overlays.spotPreviewing);
-        EXPECT_EQ(d->homeShownCourse, c.course->Id());
+        EXPECT_EQ(d->homeStage.state.homeShownCourse, c.course->Id());
         ASSERT_LT(who, static_cast<int>(d->views.size()));
         ASSERT_TRUE(d->views[who]);
         Vector3 want = c.course->At(HomeSpotBook::ClearHomeSpot(*c.course, c.distance), 0).position;
@@ -243,15 +243,15 @@ TEST_F(SpotPickerScreen, ThePreviewAndApplyStandTheIdolOnItsSpotsCourse) {
     test::Frame();
     Tap(d->spotPicker.CurrentSpotPickerLayout().apply);
     ASSERT_FALSE(d->overlays.spotPickerOpen);
-    EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "the applied spot stays behind the home stage";
+    EXPECT_EQ(d->homeStage.state.homeShownCourse, jongno->Id()) << "the applied spot stays behind the home stage";
 
     d->ReturnHome();
-    EXPECT_EQ(d->homeShownCourse, jongno->Id()) << "coming home shows the saved spot again";
+    EXPECT_EQ(d->homeStage.state.homeShownCourse, jongno->Id()) << "coming home shows the saved spot again";
     PlayerPrefs::DeleteKey(HomeSpotKey);
     d->homeSpotBook.state.homeSpotsLoaded = false;
     d->homeSpotBook.state.homeSpots.clear();
     d->ReturnHome();
-    EXPECT_EQ(d->homeShownCourse, GwangalliCourse::Scenic().Id()) << "without a saved spot the stage is the promenade";
+    EXPECT_EQ(d->homeStage.state.homeShownCourse, GwangalliCourse::Scenic().Id()) << "without a saved spot the stage is the promenade";
 }
 
 

@@ -57,7 +57,7 @@ TEST_F(HomeLobby, APressOnTheDockRowBetweenButtonsNeverReachesTheStage) {
     Vector2 gap = Vector2(l.IdolsButton().xMax() + 4, l.dockY + 28) * s;
     Input::FeedMouseButton(0, true, gap);
     test::Frame();
-    EXPECT_FALSE(director->homePressing);
+    EXPECT_FALSE(director->homeStage.state.homePressing);
     Input::FeedMouseButton(0, false, gap);
     test::Frame();
     EXPECT_TRUE(director->IsHome);
@@ -66,10 +66,10 @@ TEST_F(HomeLobby, APressOnTheDockRowBetweenButtonsNeverReachesTheStage) {
     Vector2 stage = Vector2(l.left + l.ribbonWidth / 2, l.ribbonY - 120) * s;
     Input::FeedMouseButton(0, true, stage);
     test::Frame();
-    EXPECT_TRUE(director->homePressing);
+    EXPECT_TRUE(director->homeStage.state.homePressing);
     Input::FeedMouseButton(0, false, stage);
     test::Frame();
-    EXPECT_FALSE(director->homePressing);
+    EXPECT_FALSE(director->homeStage.state.homePressing);
 }
 
 TEST_F(HomeLobby, DraggingTheStageOrbitsTheCameraWithinItsBounds) {
@@ -84,14 +84,14 @@ TEST_F(HomeLobby, DraggingTheStageOrbitsTheCameraWithinItsBounds) {
         Input::FeedMouseMove(at + Vector2(0, -60.0f * i) * s);
         test::Frame();
     }
-    EXPECT_TRUE(director->homeOrbiting);
-    EXPECT_FLOAT_EQ(director->homeOrbitPitch, HomeOrbitMaxPitch);
+    EXPECT_TRUE(director->homeStage.state.homeOrbiting);
+    EXPECT_FLOAT_EQ(director->homeStage.state.homeOrbitPitch, HomeOrbitMaxPitch);
     Input::FeedMouseButton(0, false, at + Vector2(0, -600) * s);
     test::Frame();
-    EXPECT_FALSE(director->homeOrbiting);
-    EXPECT_FLOAT_EQ(director->homeOrbitPitch, HomeOrbitMaxPitch);  // the orbit stays until home is re-entered
+    EXPECT_FALSE(director->homeStage.state.homeOrbiting);
+    EXPECT_FLOAT_EQ(director->homeStage.state.homeOrbitPitch, HomeOrbitMaxPitch);  // the orbit stays until home is re-entered
     director->ReturnHome();
-    EXPECT_EQ(director->homeOrbitPitch, 0);
+    EXPECT_EQ(director->homeStage.state.homeOrbitPitch, 0);
 }
 
 TEST_F(HomeLobby, ArrowKeysStepThroughTheSquadAndOnlyTheFeaturedIdolStands) {
@@ -124,13 +124,13 @@ TEST_F(HomeLobby, SavedChannelsNamingMissingRunnersAreDroppedAndTheRestSaved) {
     const std::string& a = RunnerCatalog::All()[2].Id();
     const std::string& b = RunnerCatalog::All()[0].Id();
     PlayerPrefs::SetString(HomeChannelsKey, "," + a + ",removed-runner," + a + "," + b);
-    director->homeChannelsLoaded = false;
+    director->homeStage.state.homeChannelsLoaded = false;
     EXPECT_EQ(director->HomeChannelRoster(), (std::vector<int>{2, 0}));
-    director->homeChannelIndex = 5;  // past the list: used modulo its length
+    director->homeStage.state.homeChannelIndex = 5;  // past the list: used modulo its length
     EXPECT_EQ(director->HomeFeaturedPerformer(), 0);
     // A channel outside the squad is the only idol on the stage.
     int outsider = director->squad.PerformerAt(0) == 2 ? 0 : 2;
-    director->homeChannelIndex = outsider == 2 ? 0 : 1;
+    director->homeStage.state.homeChannelIndex = outsider == 2 ? 0 : 1;
     director->ReturnHome();
     test::Frame();
     ASSERT_TRUE(director->views[outsider]);
