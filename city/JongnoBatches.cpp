@@ -57,13 +57,9 @@ std::map<int, TileLists> CutIntoTiles(const std::vector<Vector3>& points, const 
     return tiles;
 }
 
-void TakeLists(CutBatch& batch, std::vector<Vector3>& points, std::vector<Vector3>& normals,
-               std::vector<Vector2>& uv, std::vector<int>& triangles) {
-    batch.empty = false;
-    batch.points = std::exchange(points, {});
-    batch.normals = std::exchange(normals, {});
-    batch.uv = std::exchange(uv, {});
-    batch.triangles = std::exchange(triangles, {});
+TileLists TakeLists(std::vector<Vector3>& points, std::vector<Vector3>& normals, std::vector<Vector2>& uv,
+                    std::vector<int>& triangles) {
+    return {std::exchange(points, {}), std::exchange(normals, {}), std::exchange(uv, {}), std::exchange(triangles, {})};
 }
 
 bool CastsThrough(const std::shared_ptr<Material>& material, bool castShadows, const ShadowTiles* shadows) {
@@ -93,7 +89,7 @@ CutBatch TakeBatch(PromenadeMesh& mesh, bool ground, const ShadowTiles* shadows)
     batch.ground = ground;
     batch.tangents = mesh.material && mesh.material->IsKeywordEnabled("_NORMALMAP");
     batch.through = CastsThrough(mesh.material, true, shadows);
-    if (!mesh.vertices.empty()) TakeLists(batch, mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
+    if (!mesh.vertices.empty()) batch.whole = TakeLists(mesh.vertices, mesh.normals, mesh.uv, mesh.indices);
     return batch;
 }
 
@@ -104,20 +100,18 @@ CutBatch TakePhotoBatch(ShopMesh& mesh, std::string name, std::shared_ptr<Materi
     batch.through = CastsThrough(material, castShadows, shadows);
     batch.material = std::move(material);
     batch.castShadows = castShadows;
-    if (!mesh.indices.empty()) TakeLists(batch, mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
+    if (!mesh.indices.empty()) batch.whole = TakeLists(mesh.positions, mesh.normals, mesh.uvs, mesh.indices);
     return batch;
 }
 
 void Cut(CutBatch& batch, ShadowTiles* shadows) {
-    if (batch.empty) return;
+    TileLists& w = batch.whole;
+    if (w.points.empty() && w.triangles.empty()) return;
     // Warped whole first, so a long patch is already cut small and spreads
     // over the tiles it covers; shared edges get one midpoint, no cracks.
-    JongnoAlignment::Warp(batch.points, batch.normals, batch.uv, batch.triangles);
-    batch.tiles = CutIntoTiles(batch.points, batch.normals, batch.uv, batch.triangles);
-    batch.points = {};
-    batch.normals = {};
-    batch.uv = {};
-    batch.triangles = {};
+    JongnoAlignment::Warp(w.points, w.normals, w.uv, w.triangles);
+    batch.tiles = CutIntoTiles(w.points, w.normals, w.uv, w.triangles);
+    w = {};
     if (batch.through && shadows)
         for (const auto& [tile, l] : batch.tiles) shadows->tiles[tile].Add(l.points, l.triangles, batch.material);
 }

@@ -57,14 +57,11 @@ struct TileLists {
 struct CutBatch {
     std::string name;  // the tiles are "<name> <tile>"
     std::shared_ptr<Material> material;
-    bool empty = true;  // nothing to build, as the batch had
     bool ground = false;
     bool castShadows = true;
     bool tangents = false;
     bool through = false;  // its tiles cast through the shadow tiles
-    std::vector<Vector3> points, normals;
-    std::vector<Vector2> uv;
-    std::vector<int> triangles;
+    TileLists whole;  // the batch's lists until Cut; none when it had nothing to build
     std::map<int, TileLists> tiles;  // filled by Cut
 };
 // Take a batch's lists, leaving it empty (a batch with nothing to build
