@@ -54,7 +54,7 @@ constexpr std::size_t TextCacheLimit = 4096;
 // Strings longer than this are laid out every time rather than kept.
 constexpr std::size_t CachedTextLimit = 1024;
 
-Rect Intersect(const Rect& a, const Rect& b) {
+inline Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
     return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
@@ -93,8 +93,6 @@ bool NearIdentity(const GuiAffine& m) {
     return std::fabs(m.a - 1) < E && std::fabs(m.b) < E && std::fabs(m.c) < E && std::fabs(m.d - 1) < E &&
            std::fabs(m.tx) < 0.01f && std::fabs(m.ty) < 0.01f;
 }
-
-bool Rotated() { return S().matrixRotated; }
 
 float AnchorX(TextAnchor a) {
     switch (a) {
@@ -179,22 +177,11 @@ bool GuiDraw::PopGroup() {
 }
 
 int GuiDraw::groupDepth() { return int(S().groups.size()) - 1; }
-Vector2 GuiDraw::offset() { return S().groups.back().offset; }
-Rect GuiDraw::clip() { return S().groups.back().clip; }
-const GuiAffine& GuiDraw::clipFromScreen() { return S().groups.back().clipFromScreen; }
 
-GuiAffine GuiDraw::LocalToScreen() {
-    if (!Rotated()) return {};
+GuiAffine GuiDraw::RotatedToScreen() {
     const Matrix4x4& m = GUI::matrix();
     float s = Scale();
     return {m(0, 0) / s, m(1, 0) / s, m(0, 1) / s, m(1, 1) / s, m(0, 3), m(1, 3)};
-}
-
-Rect GuiDraw::ToLocal(const Rect& gui) {
-    if (!Rotated()) return S().ToScreen(gui);
-    float s = Scale();
-    Vector2 o = offset();
-    return Rect((gui.x + o.x) * s, (gui.y + o.y) * s, gui.width * s, gui.height * s);
 }
 
 bool GuiDraw::Drawable(const Texture* texture) {
@@ -210,11 +197,6 @@ void GuiDraw::MeasureMatrix() {
     S().matrixRotated = m(0, 1) != 0 || m(1, 0) != 0;
     float s = std::sqrt(std::fabs(det));
     S().matrixScale = std::isfinite(s) && s > 0 ? s : 1.0f;
-}
-
-bool GuiDraw::Usable(const Rect& r) {
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
-           r.width > 0 && r.height > 0;
 }
 
 bool GuiDraw::Placed(const Rect& gui, Rect& local, GuiAffine& toScreen, Rect& clipRect) {
@@ -333,7 +315,7 @@ struct CachedText {
 };
 
 // One cache line of the text cache's index: eleven slots (a 16-bit tag of
-// the hash, 0 for an empty slot, and the entry), and the last two strings
+// the hash, 0 for an empty slot, and the entry), and the last four strings
 // seen once whose hash falls here. A miss, the common case of changing
 // text, reads this line and nothing else.
 struct alignas(64) TextGroup {
@@ -344,9 +326,12 @@ struct alignas(64) TextGroup {
     // that does not find its string here goes on too.
     std::uint16_t overflowed;
     std::uint16_t unused;
-    struct Seen {
-        std::uint32_t hash, frame;
-    } seen[2];
+    // A string seen once: 24 bits of its hash above the low 8 bits of the
+    // frame it came in (0: none). Four places, so that strings new every
+    // frame (counters) seldom find them all taken and are kept at once:
+    // each string kept so is laid out again into an entry long unused.
+    static constexpr int SeenPlaces = 4;
+    std::uint32_t seen[SeenPlaces];
 };
 static_assert(sizeof(TextGroup) == 64);
 constexpr std::size_t TextGroups = 1024;  // a power of two; at most about a third of the slots in use
@@ -419,14 +404,25 @@ struct TextCacheState {
     // noted and laid out without being kept.
     bool SeenBefore(std::uint64_t hash) {
         TextGroup& home = groups[std::size_t(hash) & (TextGroups - 1)];
-        std::uint32_t h = std::uint32_t(hash >> 16) | 1;
-        if (home.seen[0].hash == h || home.seen[1].hash == h) return true;
-        TextGroup::Seen& older = home.seen[0].frame <= home.seen[1].frame ? home.seen[0] : home.seen[1];
+        const std::uint32_t h = (std::uint32_t(hash >> 40) | 1) << 8;
+        const std::uint32_t now = frame & 0xFF;
+        int oldest = 0;
+        std::uint32_t oldestAge = 0;
+        for (int i = 0; i < TextGroup::SeenPlaces; ++i) {
+            std::uint32_t place = home.seen[i];
+            if ((place & ~0xFFu) == h) return true;
+            // Frames apart, modulo 256; an empty place is older than any.
+            std::uint32_t age = place == 0 ? 256 : (now - place) & 0xFF;
+            if (age > oldestAge) {
+                oldestAge = age;
+                oldest = i;
+            }
+        }
         // Strings that share a place and all come every frame would push
-        // each other out for ever: one that finds both places taken this
+        // each other out for ever: one that finds every place taken this
         // frame or the last is kept at once.
-        if (older.hash != 0 && older.frame + 1 >= frame) return true;
-        older = {h, frame};
+        if (oldestAge <= 1) return true;
+        home.seen[oldest] = h | now;
         return false;
     }
     CachedText& Insert(const TextKeyView& key, std::uint64_t hash, std::uint16_t tag) {

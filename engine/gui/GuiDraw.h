@@ -45,9 +45,12 @@ public:
     static void PushGroup(const Rect& guiRect, Vector2 scroll);
     static bool PopGroup();
     static int groupDepth();
-    static Vector2 offset();
-    static Rect clip();  // in its own frame (clipFromScreen)
-    static const GuiAffine& clipFromScreen();
+    // The accessors below are inline: every control and line of text asks,
+    // and a rect or map returned from a call goes through the stack in
+    // pieces that the caller then reads whole, which stalls.
+    static Vector2 offset() { return GuiContext::Current().groups.back().offset; }
+    static Rect clip() { return GuiContext::Current().groups.back().clip; }  // in its own frame (clipFromScreen)
+    static const GuiAffine& clipFromScreen() { return GuiContext::Current().groups.back().clipFromScreen; }
 
     static bool MatrixUsable() { return GuiContext::Current().matrixUsable; }
     // Works out what MatrixUsable, Scale and LocalToScreen tell of the matrix; GUI::SetMatrix calls it.
@@ -58,10 +61,22 @@ public:
     // for a matrix without rotation or shear (its commands are in screen
     // pixels), else the matrix's rotation and shear with its translation,
     // its scale having gone into the local pixels.
-    static GuiAffine LocalToScreen();
+    static GuiAffine LocalToScreen() {
+        if (!GuiContext::Current().matrixRotated) return {};
+        return RotatedToScreen();
+    }
     // A GUI-unit rect (the group offset applied) in local pixels.
-    static Rect ToLocal(const Rect& gui);
-    static bool Usable(const Rect& rect);
+    static Rect ToLocal(const Rect& gui) {
+        const GuiContext& c = GuiContext::Current();
+        if (!c.matrixRotated) return c.ToScreen(gui);
+        float s = c.matrixScale;
+        Vector2 o = c.groups.back().offset;
+        return Rect((gui.x + o.x) * s, (gui.y + o.y) * s, gui.width * s, gui.height * s);
+    }
+    static bool Usable(const Rect& r) {
+        return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height) &&
+               r.width > 0 && r.height > 0;
+    }
     // A GUI-unit rect's local pixels, frame and clip; false when nothing of it can show.
     static bool Placed(const Rect& gui, Rect& local, GuiAffine& toScreen, Rect& clipRect);
 
@@ -94,6 +109,9 @@ public:
         auto f = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
         return {f(c.r), f(c.g), f(c.b), f(c.a)};
     }
+
+private:
+    static GuiAffine RotatedToScreen();
 };
 
 }  // namespace vestrel

@@ -143,24 +143,34 @@ void ShapeSpan(Font& font, std::string_view text, std::size_t begin, std::size_t
         LaidGlyph* laid = out.data() + writer.count;
         std::uint32_t script = glyph.script;
         bool plain = true;
+        // The glyph's fields in scalars: a copy of the whole record kept on
+        // the stack would be stored in halves and read back whole, which the
+        // processor cannot forward, once per glyph.
+        std::uint32_t id = glyph.ref.glyph;
+        int advance = glyph.advance;
+        bool glyphPlain = glyph.plain;
         for (;;) {
-            laid->ref = glyph.ref;
+            laid->ref.face = face;
+            laid->ref.glyph = id;
             laid->ch = ch;
             laid->byteOffset = offset;
-            laid->advance = float(glyph.advance) * scale;
+            laid->advance = float(advance) * scale;
             laid->xOffset = xOffset;
             laid->yOffset = yOffset;
             ++laid;
-            plain = plain && glyph.plain;
+            plain = plain && glyphPlain;
             bool space = IsSpace(ch);
             more = reader.Next(ch, offset);
             if (space || !more || ch == '\n' || ch == '\t') break;
-            glyph = lookUp(ch);
-            if (glyph.ref.face != face) break;
-            if (!JoinsAnyScript(glyph.script)) {
-                if (JoinsAnyScript(script)) script = glyph.script;
-                else if (glyph.script != script) break;
+            const CharGlyph& next = lookUp(ch);
+            if (next.ref.face != face) break;
+            if (!JoinsAnyScript(next.script)) {
+                if (JoinsAnyScript(script)) script = next.script;
+                else if (next.script != script) break;
             }
+            id = next.ref.glyph;
+            advance = next.advance;
+            glyphPlain = next.plain;
         }
         writer.count = std::size_t(laid - out.data());
         if (plain) continue;
@@ -319,6 +329,16 @@ struct LinePen {
     }
 };
 
+// A piece of digits alone is a counter's, which changes from frame to frame:
+// looking it up among kept pieces would only miss, and offering it would
+// take the place of a word's.
+bool Digits(std::string_view piece) {
+    for (char c : piece) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 // The glyphs of text[0, end), a piece at a time; with a pen, placed on their lines too.
 void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSettings& settings, float size,
                std::vector<LaidGlyph>& out, LinePen* pen) {
@@ -330,7 +350,7 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
         std::size_t stop = PieceEnd(text, pos, end);
         std::string_view piece = text.substr(pos, stop - pos);
         std::size_t first = writer.count;
-        if (piece.size() > PieceCache::MaxBytes || piece[0] == '\n' || piece[0] == '\t') {
+        if (piece.size() > PieceCache::MaxBytes || piece[0] == '\n' || piece[0] == '\t' || Digits(piece)) {
             ShapeSpan(font, text, pos, stop, settings, size, out, writer);
         } else {
             std::uint64_t hash = PieceCache::Hash(piece, size, settings.bold, settings.language);
@@ -343,11 +363,15 @@ void ShapeText(Font& font, std::string_view text, std::size_t end, const TextSet
                     float x = pen->x;
                     int line = pen->line;
                     for (const LaidGlyph& g : known->glyphs) {
+                        // Read from the piece, not back from the copy just
+                        // stored: the pen's sum would wait on that store.
+                        const float advance = g.advance;
+                        const int byteOffset = g.byteOffset + int(pos);
                         *laid = g;
-                        laid->byteOffset += int(pos);
+                        laid->byteOffset = byteOffset;
                         laid->x = x;
                         laid->line = line;
-                        x += laid->advance;
+                        x += advance;
                         ++laid;
                     }
                     pen->x = x;

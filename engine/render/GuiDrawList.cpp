@@ -16,7 +16,7 @@ void GuiDrawList::Clear() {
 }
 
 GuiDrawCommand& GuiDrawList::AddMaterialQuad(const Material* material, const PropertySheet& properties) {
-    GuiDrawCommand& c = commands_.emplace_back();
+    GuiDrawCommand& c = commands_.emplace_back(Fresh());
     c.kind = GuiDrawCommand::Kind::Material;
     c.material = material;
     c.sheet = sheetCount_++;
@@ -41,7 +41,7 @@ void GuiDrawList::BeginGlyphRun(int atlasPage, Color color, const GuiAffine& toS
             return;
         }
     }
-    GuiDrawCommand& run = commands_.emplace_back();
+    GuiDrawCommand& run = commands_.emplace_back(Fresh());
     run.kind = GuiDrawCommand::Kind::Glyphs;
     run.atlasPage = atlasPage;
     run.color = color;
@@ -234,7 +234,10 @@ void Shared(GuiVertexQuad& q, const GuiDrawCommand& c, GuiVertexMode mode) {
 
 GuiVertexQuad* AddGlyphs(GuiVertexQuad* out, const GuiDrawList& list, const GuiDrawCommand& c) {
     constexpr float InvPage = 1.0f / float(GuiAtlasPage::Size);
-    GuiVertexQuad shared{};
+    // Copied from a blank: a record this size cleared in place is cleared
+    // with a string store, whose start-up costs more than the copy.
+    static constexpr GuiVertexQuad Blank{};
+    GuiVertexQuad shared = Blank;
     Shared(shared, c, Glyph);
     const GuiGlyphQuad* glyphs = list.glyphs().data() + c.firstGlyph;
     bool unrotated = c.toScreen.IsIdentity();
@@ -253,8 +256,9 @@ GuiVertexQuad* AddGlyphs(GuiVertexQuad* out, const GuiDrawList& list, const GuiD
 
 GuiVertexQuad* AddRect(GuiVertexQuad* out, const GuiDrawCommand& c) {
     const Rect& r = c.rect;
+    // Every field is written below, so the record is not cleared first
+    // (clearing it costs as much as a blank's copy, see AddGlyphs).
     GuiVertexQuad& q = *out;
-    q = GuiVertexQuad{};
     Shared(q, c, TextureMode(c));
     Place(q, c.toScreen, r.x, r.y, r.width, r.height);
     // uv has v up: the top of the rect is at v + height.

@@ -106,7 +106,7 @@ public:
     void Clear();
     void AddQuad(const GuiDrawCommand& quad);
     // A new quad to fill in place, in its default state.
-    GuiDrawCommand& AddQuad() { return commands_.emplace_back(); }
+    GuiDrawCommand& AddQuad() { return commands_.emplace_back(Fresh()); }
     // A rect drawn through `material`, with `properties` (copied: the caller
     // may set other values for the next draw) over the material's own.
     GuiDrawCommand& AddMaterialQuad(const Material* material, const PropertySheet& properties);
@@ -173,6 +173,13 @@ public:
     int CountQuads() const;
 
 private:
+    // Commands start as a copy of this: building one from its member
+    // defaults clears its ~190 bytes with a string store, whose start-up
+    // costs more than the copy, once per command.
+    static const GuiDrawCommand& Fresh() {
+        static const GuiDrawCommand fresh{};
+        return fresh;
+    }
     std::vector<GuiDrawCommand> commands_;
     // Grown and kept across frames; the first glyphCount_ are this frame's.
     std::vector<GuiGlyphQuad> glyphStore_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -447,6 +448,29 @@ TEST(Text, CacheKeepsAStringThatComesEveryFrame) {
     GuiDraw::Layout("+141 counted", settings);
     EXPECT_EQ(&GuiDraw::Layout("Dock label kept", settings), kept);
     EXPECT_FALSE(kept->glyphs.empty());
+}
+
+// Text new every frame (a screen of counters) is laid out into one block
+// that stays, not kept in the cache: each string kept so is laid out again
+// into an entry of its own, which is what made such screens slow.
+TEST(Text, CountersNewEveryFrameAreNotKept) {
+    TextSettings settings;
+    settings.size = 15;
+    std::map<const TextBlock*, int> blocks;
+    int strings = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        GuiDraw::BeginTextFrame();
+        for (int i = 0; i < 150; ++i, ++strings) {
+            std::string text = "Gold " + std::to_string(frame * 1000 + i);
+            const TextBlock& block = GuiDraw::Layout(text, settings);
+            // Measured, then drawn: the second ask is the same layout.
+            ASSERT_EQ(&GuiDraw::Layout(text, settings), &block);
+            ++blocks[&block];
+        }
+    }
+    int reused = 0;
+    for (const auto& [block, count] : blocks) reused = std::max(reused, count);
+    EXPECT_GE(reused, strings - strings / 200) << "of " << strings << " strings, in " << blocks.size() << " blocks";
 }
 
 // Layout decodes Hangul, kana and ideographs itself: every byte string must
