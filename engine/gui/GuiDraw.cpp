@@ -581,6 +581,7 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
     std::uint32_t tableBlock = 0;
     const int* slots = nullptr;  // the table's block of tableBlock
     const AtlasGlyph* placedGlyphs = nullptr;
+    AtlasGlyph placedNow;  // a glyph placed by this text
 
     // Kept in locals: the loop's stores into the staged quads could otherwise
     // alias them, and they would be read again for every glyph.
@@ -634,13 +635,15 @@ void GuiDraw::Text(const Rect& rect, const TextBlock& block, const TextSettings&
                 slots = table ? FontAtlas::Block(*table, g.ref.glyph) : nullptr;
             }
             const int slot = slots ? slots[FontAtlas::InBlock(g.ref.glyph)] : -1;
-            AtlasGlyph a;
+            // Read in place: a copy of the record would go through the stack.
+            const AtlasGlyph* placedGlyph = &placedNow;
             if (slot >= 0) {
-                a = placedGlyphs[slot];
+                placedGlyph = placedGlyphs + slot;
             } else {
-                a = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
+                placedNow = glyphAtlas.Glyph(g.ref, pixelSize, settings.italic);
                 tableFace = -2;  // placing may have moved or made tables
             }
+            const AtlasGlyph& a = *placedGlyph;
             if (a.page < 0) continue;
             GuiGlyphQuad q;
             q.x = gx + float(a.left) * stretch;
