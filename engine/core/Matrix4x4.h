@@ -32,8 +32,18 @@ struct Matrix4x4 {
     float determinant() const;
 
     Vector3 MultiplyPoint(Vector3 p) const;     // with the perspective divide
-    Vector3 MultiplyPoint3x4(Vector3 p) const;  // affine
-    Vector3 MultiplyVector(Vector3 v) const;    // no translation
+    // Inline: skinning and the shadow batch call these once a vertex.
+    Vector3 MultiplyPoint3x4(Vector3 p) const {  // affine
+        const Matrix4x4& a = *this;
+        return {a(0, 0) * p.x + a(0, 1) * p.y + a(0, 2) * p.z + a(0, 3),
+                a(1, 0) * p.x + a(1, 1) * p.y + a(1, 2) * p.z + a(1, 3),
+                a(2, 0) * p.x + a(2, 1) * p.y + a(2, 2) * p.z + a(2, 3)};
+    }
+    Vector3 MultiplyVector(Vector3 v) const {  // no translation
+        const Matrix4x4& a = *this;
+        return {a(0, 0) * v.x + a(0, 1) * v.y + a(0, 2) * v.z, a(1, 0) * v.x + a(1, 1) * v.y + a(1, 2) * v.z,
+                a(2, 0) * v.x + a(2, 1) * v.y + a(2, 2) * v.z};
+    }
     Vector4 GetColumn(int i) const { return {m[i * 4], m[i * 4 + 1], m[i * 4 + 2], m[i * 4 + 3]}; }
     Vector3 GetPosition() const { return {m[12], m[13], m[14]}; }
 

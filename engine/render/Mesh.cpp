@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/core/ArgumentError.h"
@@ -11,9 +12,16 @@ int NextMeshId() {
     static int next = 1;
     return next++;
 }
+std::uint64_t NextTrianglesStamp() {
+    static std::uint64_t next = 1;
+    return next++;
+}
 }  // namespace
 
-Mesh::Mesh() : id_(NextMeshId()) { subMeshes_.resize(1); indexCounts_.resize(1); }
+Mesh::Mesh() : id_(NextMeshId()), trianglesStamp_(NextTrianglesStamp()) {
+    subMeshes_.resize(1);
+    indexCounts_.resize(1);
+}
 
 std::shared_ptr<Mesh> Mesh::Clone() const {
     RequireReadable("copy it");
@@ -52,17 +60,41 @@ void Mesh::RecountMaxIndex() {
     for (const auto& s : subMeshes_) m = std::max(m, s.maxIndex);
     maxIndex_ = m;
     vertexSubmeshes_.clear();
+    trianglesStamp_ = NextTrianglesStamp();
 }
 
 const std::vector<int>& Mesh::VertexSubmeshes() const {
     if (vertexSubmeshes_.size() == vertices_.size()) return vertexSubmeshes_;
     vertexSubmeshes_.assign(vertices_.size(), NoSubmesh);
+    sharedVertices_.clear();
+    bool shared = false;
     for (size_t s = 0; s < subMeshes_.size(); ++s)
         for (auto i : subMeshes_[s].indices) {
             int& owner = vertexSubmeshes_[i];
             owner = owner == NoSubmesh || owner == static_cast<int>(s) ? static_cast<int>(s) : SeveralSubmeshes;
+            shared = shared || owner == SeveralSubmeshes;
         }
+    if (shared) {
+        for (size_t s = 0; s < subMeshes_.size(); ++s)
+            for (auto i : subMeshes_[s].indices)
+                if (vertexSubmeshes_[i] == SeveralSubmeshes) sharedVertices_.push_back({i, static_cast<int>(s)});
+        std::sort(sharedVertices_.begin(), sharedVertices_.end(), [](const SharedVertex& a, const SharedVertex& b) {
+            return a.vertex != b.vertex ? a.vertex < b.vertex : a.submesh < b.submesh;
+        });
+        sharedVertices_.erase(std::unique(sharedVertices_.begin(), sharedVertices_.end(),
+                                          [](const SharedVertex& a, const SharedVertex& b) {
+                                              return a.vertex == b.vertex && a.submesh == b.submesh;
+                                          }),
+                              sharedVertices_.end());
+    }
     return vertexSubmeshes_;
+}
+
+const std::vector<Mesh::SharedVertex>& Mesh::SharedVertices() const {
+    VertexSubmeshes();
+    // With no vertices the owners' list is always current, so the pairs may not be.
+    if (vertices_.empty()) sharedVertices_.clear();
+    return sharedVertices_;
 }
 
 void Mesh::SetComputedBounds(const Bounds& all, const std::vector<Bounds>& perSubmesh) {
@@ -271,6 +303,7 @@ void Mesh::Clear() {
     indexCounts_.assign(1, 0);
     maxIndex_ = 0;
     vertexSubmeshes_.clear();
+    trianglesStamp_ = NextTrianglesStamp();
     vertexCount_ = 0;
     bounds_ = Bounds();
     readable_ = true;
@@ -289,6 +322,7 @@ void Mesh::DropCpuCopy() {
     blendShapes_ = {};
     for (auto& s : subMeshes_) s.indices = {};
     vertexSubmeshes_ = {};
+    trianglesStamp_ = NextTrianglesStamp();
     readable_ = false;
 }
 

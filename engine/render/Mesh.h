@@ -113,6 +113,18 @@ public:
     // more than one. Kept until the triangles or the vertex count change.
     static constexpr int NoSubmesh = -1, SeveralSubmeshes = -2;
     const std::vector<int>& VertexSubmeshes() const;
+    // Each vertex of several submeshes with each of them, (vertex, submesh)
+    // once a pair in vertex order, so that such a vertex can go into every
+    // box it belongs to. Kept as VertexSubmeshes is.
+    struct SharedVertex {
+        std::uint32_t vertex;
+        int submesh;
+    };
+    const std::vector<SharedVertex>& SharedVertices() const;
+    // Changes whenever any submesh's triangles may have changed, and is never
+    // the same for two meshes: what was built from the triangles can be kept
+    // while it stays.
+    std::uint64_t trianglesStamp() const { return trianglesStamp_; }
     // Area-weighted face normals averaged per vertex (vertices are not merged).
     void RecalculateNormals();
     void RecalculateTangents();
@@ -151,6 +163,8 @@ private:
     std::vector<int> indexCounts_;  // kept when the CPU copy goes
     std::uint32_t maxIndex_ = 0;    // over every submesh, so new vertices are checked without a walk
     mutable std::vector<int> vertexSubmeshes_;
+    mutable std::vector<SharedVertex> sharedVertices_;
+    std::uint64_t trianglesStamp_ = 0;
     int vertexCount_ = 0;
     IndexFormat indexFormat_ = IndexFormat::UInt16;
     Bounds bounds_;

@@ -332,6 +332,17 @@ struct ShadowBatchMesh {
     Mesh mesh;
     std::vector<Vector3> vertices;
     std::vector<int> triangles;
+    // What the mesh's triangles are made of, draw by draw: the source's
+    // triangles (by stamp), its submesh and its first vertex in the batch,
+    // then the vertex count. The casters move every frame but their
+    // triangles seldom change, so the mesh keeps them while these stay.
+    struct Source {
+        std::uint64_t stamp = 0;
+        int submesh = 0, base = 0;
+        const std::vector<std::uint32_t>* indices = nullptr;
+        bool operator==(const Source& o) const { return stamp == o.stamp && submesh == o.submesh && base == o.base; }
+    };
+    std::vector<Source> sources, builtFrom;
 };
 
 ShadowBatchMesh& PosedCasters() {
@@ -379,7 +390,7 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
     const bool batching = posed >= 2;
     ShadowBatchMesh& batch = PosedCasters();
     batch.vertices.clear();
-    batch.triangles.clear();
+    batch.sources.clear();
     const DrawItem* firstPosed = nullptr;
     Bounds posedBox;
     last = nullptr;
@@ -393,11 +404,14 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
         if (batching && batches(item)) {
             if (!last || !sameRenderer(*last, item)) {
                 base = static_cast<int>(batch.vertices.size());
-                for (const Vector3& v : item.mesh->vertices())
-                    batch.vertices.push_back(item.objectToWorld.MultiplyPoint3x4(v));
+                const std::vector<Vector3>& source = item.mesh->vertices();
+                batch.vertices.resize(batch.vertices.size() + source.size());
+                Vector3* to = batch.vertices.data() + base;
+                for (const Vector3& v : source) *to++ = item.objectToWorld.MultiplyPoint3x4(v);
             }
             last = &item;
-            for (std::uint32_t i : item.mesh->indices(item.submesh)) batch.triangles.push_back(base + static_cast<int>(i));
+            batch.sources.push_back(
+                {item.mesh->trianglesStamp(), item.submesh, base, &item.mesh->indices(item.submesh)});
             if (firstPosed) posedBox.Encapsulate(item.worldBounds);
             else firstPosed = &item, posedBox = item.worldBounds;
             continue;
@@ -417,9 +431,20 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
     }
     if (!firstPosed) return;
     Mesh& mesh = batch.mesh;
-    mesh.SetTriangles({}, 0, false);  // the old triangles may reach past the new vertices
-    mesh.SwapVertices(batch.vertices);
-    mesh.SetTriangles(batch.triangles, 0, false);
+    batch.sources.push_back({0, -1, static_cast<int>(batch.vertices.size()), nullptr});
+    if (batch.sources == batch.builtFrom) {
+        mesh.SwapVertices(batch.vertices);
+    } else {
+        batch.triangles.clear();
+        for (const ShadowBatchMesh::Source& source : batch.sources) {
+            if (!source.indices) continue;
+            for (std::uint32_t i : *source.indices) batch.triangles.push_back(source.base + static_cast<int>(i));
+        }
+        mesh.SetTriangles({}, 0, false);  // the old triangles may reach past the new vertices
+        mesh.SwapVertices(batch.vertices);
+        mesh.SetTriangles(batch.triangles, 0, false);
+        batch.builtFrom.swap(batch.sources);
+    }
     mesh.SetBounds(posedBox);
     DrawItem joined;
     joined.mesh = &mesh;

@@ -83,11 +83,10 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
 
     const auto& bw = src.boneWeights();
     const auto& bind = src.bindposes();
-    // The boxes come out of the skinning loop itself: each vertex belongs to one
-    // submesh (or is shared, when the mesh's own walk over the triangles is
-    // needed after all).
+    // The boxes come out of the skinning loop itself: a vertex of one submesh
+    // goes into its box there, and one of several (a seam where two
+    // materials meet) into each of theirs after the loop.
     const std::vector<int>& owners = src.VertexSubmeshes();
-    bool boundsInLoop = true;
     std::vector<Vector3>& lo = boundsLo_;
     std::vector<Vector3>& hi = boundsHi_;
     const size_t submeshes = static_cast<size_t>(src.subMeshCount());
@@ -100,8 +99,6 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
         if (owner >= 0) {
             lo[static_cast<size_t>(owner)] = Vector3::Min(lo[static_cast<size_t>(owner)], p);
             hi[static_cast<size_t>(owner)] = Vector3::Max(hi[static_cast<size_t>(owner)], p);
-        } else if (owner == Mesh::SeveralSubmeshes) {
-            boundsInLoop = false;
         }
     };
     if (withBones && !bw.empty() && !bones.empty()) {
@@ -158,8 +155,13 @@ void SkinnedMeshRenderer::Skin(Mesh& out, bool withBones) {
     } else {
         out.SwapVertices(v);
     }
+    for (const Mesh::SharedVertex& shared : src.SharedVertices()) {
+        const Vector3& p = out.vertices()[shared.vertex];
+        lo[static_cast<size_t>(shared.submesh)] = Vector3::Min(lo[static_cast<size_t>(shared.submesh)], p);
+        hi[static_cast<size_t>(shared.submesh)] = Vector3::Max(hi[static_cast<size_t>(shared.submesh)], p);
+    }
     out.SwapNormals(n);
-    if (!boundsInLoop || src.vertices().empty()) {
+    if (src.vertices().empty()) {
         out.RecalculateBounds();
         return;
     }
