@@ -336,6 +336,45 @@ TEST_F(Pipeline, ShadowDrawsJoinSubmeshesAndSmallOrSkinnedCasters) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_LT(Vector3::Distance(batch->vertices()[i], expected[i]), 1e-4f);
     EXPECT_EQ(batch->GetTriangles(), triangles);
 
+    // The batch keeps its triangles from one frame to the next only while
+    // its casters' stay: a caster's triangles changed in place, as many as
+    // before, are seen, and so is their change back.
+    MeshFilter* floorFilter = nullptr;
+    for (Renderer* any : Renderer::all())
+        if (any->gameObject()->name() == "floor") floorFilter = any->GetComponent<MeshFilter>();
+    ASSERT_NE(floorFilter, nullptr);
+    auto batchedTriangles = [&] {
+        items.clear();
+        for (Renderer* any : Renderer::all()) any->CollectDraws(items);
+        RenderPipeline::ShadowCasters(items, -1, casters);
+        for (const DrawItem& d : casters)
+            if (d.mesh->name == "Shadow batch") return d.mesh->GetTriangles();
+        return std::vector<int>{};
+    };
+    // What the batch should hold now, caster by caster as above.
+    auto expectedTriangles = [&] {
+        std::vector<int> out;
+        int vertices = 0;
+        Mesh posed;
+        for (Renderer* any : Renderer::all()) {
+            const Mesh* mesh = nullptr;
+            if (auto* skin = dynamic_cast<SkinnedMeshRenderer*>(any)) skin->BakeMesh(posed), mesh = &posed;
+            else if (any->gameObject()->name() == "floor") mesh = floorFilter->sharedMesh.get();
+            if (!mesh) continue;
+            for (int t : mesh->GetTriangles()) out.push_back(t + vertices);
+            vertices += static_cast<int>(mesh->vertices().size());
+        }
+        return out;
+    };
+    auto own = floorFilter->sharedMesh->Clone();
+    floorFilter->sharedMesh = own;
+    const std::vector<int> first = own->GetTriangles();
+    own->SetTriangles(std::vector<int>(first.rbegin(), first.rend()), 0);
+    EXPECT_NE(expectedTriangles(), triangles);
+    EXPECT_EQ(batchedTriangles(), expectedTriangles()) << "triangles changed in place";
+    own->SetTriangles(first, 0);
+    EXPECT_EQ(batchedTriangles(), triangles);
+
     // Out of reach of the eye, a caster is culled on its own again.
     // From (0, 0, -10) the first skinned caster lies 10.06 m off, the others
     // 10.2 m and more.
