@@ -404,10 +404,10 @@ void RenderPipeline::ShadowCasters(const std::vector<DrawItem>& items, int light
         if (batching && batches(item)) {
             if (!last || !sameRenderer(*last, item)) {
                 base = static_cast<int>(batch.vertices.size());
-                const std::vector<Vector3>& source = item.mesh->vertices();
-                batch.vertices.resize(batch.vertices.size() + source.size());
-                Vector3* to = batch.vertices.data() + base;
-                for (const Vector3& v : source) *to++ = item.objectToWorld.MultiplyPoint3x4(v);
+                // The array comes back from the mesh each frame with last
+                // frame's room, so the pushes grow nothing once warm.
+                for (const Vector3& v : item.mesh->vertices())
+                    batch.vertices.push_back(item.objectToWorld.MultiplyPoint3x4(v));
             }
             last = &item;
             batch.sources.push_back(
